@@ -1,0 +1,62 @@
+// The problem record, its defaults and the upkeep of its constant table.
+#include "fit/problem.h"
+
+namespace vexa::fit {
+
+Problem problem;
+
+const char* fitTypeText(FitType type) {
+  static constexpr const char* kTexts[FIT_TYPE_COUNT] = {
+      "0. Function fit (normalised)",
+      "1. Function fit (absolute)  ",
+      "2. Find function minimum    ",
+      "3. Find function maximum    ",
+      "4. Solve function           ",
+  };
+  return kTexts[static_cast<int>(type) % FIT_TYPE_COUNT];
+}
+
+void resetProblem(Problem& p) {
+  p = Problem{};
+  p.constants[independentSlot].name = "x";
+}
+
+void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>& usedSlots,
+                          bool clearUnused) {
+  if (clearUnused) {
+    for (int k = 1; k <= MAX_CONSTANTS; ++k)
+      if (!usedSlots[k]) p.constants[k] = Constant{};
+  }
+  std::array<bool, MAX_CONSTANTS + 1> placed{};
+  int count = 0;
+  for (int k = 1; k <= MAX_CONSTANTS; ++k)
+    if (!p.constants[k].name.empty()) ++count;
+  p.constantCount = count;
+  // Selection: the lowest-numbered unplaced slot, replaced by any later slot whose name is lower;
+  // std::string compares bytewise with a proper prefix lower.
+  for (int j = 0; j < count; ++j) {
+    int best = 0;
+    for (int k = 1; k <= MAX_CONSTANTS; ++k) {
+      const auto& name = p.constants[k].name;
+      if (placed[k] || name.empty()) continue;
+      if (best == 0 || name < p.constants[best].name) best = k;
+    }
+    placed[best] = true;
+    p.constantOrder[j] = best;
+  }
+}
+
+std::vector<int> markedConstants(const Problem& p) {
+  std::vector<int> slots;
+  for (int j = 0; j < p.constantCount; ++j) {
+    int slot = p.constantOrder[j];
+    if (p.constants[slot].fitMark == '*') slots.push_back(slot);
+  }
+  return slots;
+}
+
+RowRange fittingRows(const Problem& p) {
+  return {p.blockFirst, p.blockLast < p.dataCount ? p.blockLast : p.dataCount};
+}
+
+}  // namespace vexa::fit

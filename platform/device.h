@@ -1,0 +1,63 @@
+// The device behind the console: it shows the 80 x 25 cell buffer and delivers keys.
+// Two implementations: the real terminal and the headless device that tests drive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexa::platform {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+// One screen cell: a code page 437 character and a PC text attribute
+// (foreground bits 0-3, background bits 4-6, blink bit 7).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// The whole text screen, row-major (cells[row][column], both from 0), plus the hardware cursor.
+struct ScreenBuffer {
+  Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+  int cursorCol = 0;  // 0-based; a cursor outside the screen is hidden
+  int cursorRow = 0;
+};
+
+// A key as the keyboard delivers it: ch is the character, or 0 for an extended key, in which
+// case scan is its scan code.
+struct Key {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Makes what the user sees match `screen` (a terminal sends only the changed cells).
+  virtual void present(const ScreenBuffer& screen) = 0;
+  // Waits for the next key.
+  virtual Key readKey() = 0;
+  // True when a key is waiting; never blocks.
+  virtual bool keyWaiting() = 0;
+  // Rings the bell.
+  virtual void beep() = 0;
+  // Waits ms milliseconds on the device's clock.
+  virtual void delay(int ms) = 0;
+  // Milliseconds since an arbitrary start, on the device's clock.
+  virtual std::int64_t nowMs() = 0;
+  // Number of colours the display can show (2 for a monochrome display).
+  virtual int colourCount() const = 0;
+};
+
+// Ends the program with an exit code: thrown by endProgram and caught where the program's run
+// begins, so that the terminal is restored on every way out.
+struct ProgramExit {
+  int code;
+};
+
+[[noreturn]] inline void endProgram(int code) { throw ProgramExit{code}; }
+
+}  // namespace vexa::platform

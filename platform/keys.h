@@ -1,0 +1,43 @@
+// Scan codes of the extended keys the programs use (the character of such a key is 0).
+#pragma once
+
+#include <cstdint>
+
+namespace vexa::platform::scan {
+
+constexpr std::uint8_t F1 = 59;   // F1..F10 are 59..68
+constexpr std::uint8_t F6 = 64;
+constexpr std::uint8_t F10 = 68;
+constexpr std::uint8_t Home = 71;
+constexpr std::uint8_t Up = 72;
+constexpr std::uint8_t PgUp = 73;
+constexpr std::uint8_t Left = 75;
+constexpr std::uint8_t Right = 77;
+constexpr std::uint8_t End = 79;
+constexpr std::uint8_t Down = 80;
+constexpr std::uint8_t PgDn = 81;
+constexpr std::uint8_t Ins = 82;
+constexpr std::uint8_t Del = 83;
+constexpr std::uint8_t ShiftF1 = 84;  // Shift-F1..F10 are 84..93
+constexpr std::uint8_t CtrlF1 = 94;   // Ctrl-F1..F10 are 94..103
+constexpr std::uint8_t AltF1 = 104;   // Alt-F1..F10 are 104..113
+constexpr std::uint8_t CtrlLeft = 115;
+constexpr std::uint8_t CtrlRight = 116;
+constexpr std::uint8_t CtrlEnd = 117;
+constexpr std::uint8_t CtrlPgDn = 118;
+constexpr std::uint8_t CtrlHome = 119;
+constexpr std::uint8_t CtrlPgUp = 132;
+
+}  // namespace vexa::platform::scan
+
+namespace vexa::platform {
+
+// Scan code of the key that carries letter c ('a'..'z') on a PC keyboard; used for the
+// control keys ^A..^Z, whose character is 1..26.
+constexpr std::uint8_t letterScan(char c) {
+  constexpr std::uint8_t kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  return (c >= 'a' && c <= 'z') ? kScans[c - 'a'] : 0;
+}
+
+}  // namespace vexa::platform
