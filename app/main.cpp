@@ -1,1 +1,22 @@
-int main() { return 0; }
+// vexa: fits a function to measured data, finds its minimum, maximum or roots, tabulates and
+// graphs it.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "platform/terminal_device.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto terminal = vexa::platform::openTerminal(error);
+  if (!terminal) {
+    std::fprintf(stderr, "vexa: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const int code = vexa::app::runVexa(args, *terminal);
+  terminal.reset();  // gives the terminal back before anything is printed
+  if (!vexa::app::exitMessage().empty()) std::fprintf(stderr, "%s\n", vexa::app::exitMessage().c_str());
+  return code;
+}

@@ -1,1 +1,87 @@
-// placeholder
+// Start-up of vexa, in its fixed order, and the way out.
+#include "app/startup.h"
+
+#include "app/command_loop.h"
+#include "app/main_screen.h"
+#include "fit/problem.h"
+#include "platform/display_drivers.h"
+#include "platform/graphics.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+
+namespace vexa::app {
+
+MainState mainState;
+
+namespace {
+
+std::string g_exitMessage;
+
+constexpr const char* kVersionLabel = VEXA_VERSION;
+
+// The display families linked into the program, in the order they are registered.
+constexpr const platform::graphics::DisplayDriver* kLinkedDrivers[] = {
+    &platform::graphics::cgaDriver,  &platform::graphics::egaVgaDriver,
+    &platform::graphics::hercDriver, &platform::graphics::attDriver,
+    &platform::graphics::pc3270Driver,
+};
+
+void readCommandLine(const std::vector<std::string>& args) {
+  ui::monochrome = !args.empty() && ui::upperStr(args[0]) == "/M";
+  ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
+}
+
+// Registers every linked driver; on a failure writes "<name>: <message>" and ends the program
+// with exit code 1.
+void registerDisplayDrivers() {
+  for (const auto* driver : kLinkedDrivers) {
+    const int result = platform::graphics::registerDriver(*driver);
+    if (result < 0) {
+      g_exitMessage = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
+      ui::writeText(g_exitMessage);
+      platform::endProgram(1);
+    }
+  }
+}
+
+void showBanner() {
+  ui::setColour(14);
+  ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, MESSAGE_ROW);
+  mainState.bannerShown = true;
+}
+
+}  // namespace
+
+const std::string& exitMessage() { return g_exitMessage; }
+
+int runVexa(const std::vector<std::string>& args, platform::Device& device) {
+  g_exitMessage.clear();
+  mainState = MainState{};
+  shownLine = 1;
+  ui::monochrome = false;
+  ui::attachDevice(device);
+  ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
+  try {
+    readCommandLine(args);
+    fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";
+    ui::setWindow(1, 1, 80, 25);
+    ui::clearWindow();
+    registerDisplayDrivers();
+    ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
+    fit::resetProblem(fit::problem);
+    drawMainScreen();
+    drawFunctionLines();
+    showBanner();
+    ui::gotoXY(1, FIRST_LINE_ROW);
+    commandLoop();
+    ui::clearScreen(ui::startupAttr);
+    ui::gotoXY(1, 22);
+    ui::present();
+    return 0;
+  } catch (const platform::ProgramExit& exit) {
+    ui::present();
+    return exit.code;
+  }
+}
+
+}  // namespace vexa::app

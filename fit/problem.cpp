@@ -18,7 +18,7 @@ const char* fitTypeText(FitType type) {
 
 void resetProblem(Problem& p) {
   p = Problem{};
-  p.constants[independentSlot].name = "x";
+  p.constants[independentSlot].name = std::string(1, 'x');
 }
 
 void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>& usedSlots,

@@ -1,1 +1,35 @@
-// placeholder
+// The scripted device that screen tests run the programs on.
+#include "platform/headless_device.h"
+
+namespace vexa::platform {
+
+HeadlessDevice::HeadlessDevice(std::vector<Key> keys, int colours)
+    : keys_(keys.begin(), keys.end()), colours_(colours) {}
+
+void HeadlessDevice::present(const ScreenBuffer& screen) {
+  shown_ = screen;
+  ++presents_;
+}
+
+Key HeadlessDevice::readKey() {
+  if (keys_.empty()) throw ScriptEnded{};
+  Key k = keys_.front();
+  keys_.pop_front();
+  return k;
+}
+
+bool HeadlessDevice::keyWaiting() { return !keys_.empty(); }
+
+void HeadlessDevice::beep() { beeps_.push_back(clock_); }
+
+void HeadlessDevice::delay(int ms) {
+  if (ms > 0) clock_ += ms;
+}
+
+std::int64_t HeadlessDevice::nowMs() { return clock_; }
+
+void HeadlessDevice::addKeys(const std::vector<Key>& keys) {
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+}  // namespace vexa::platform

@@ -77,6 +77,11 @@ bool keyPressed();
 std::uint8_t readKeyFlush();
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
 void waitAnyKey();
+// Reads whole keys until one is Y or N in either case; returns 'Y' or 'N'.
+char readYesNo();
+// Reads a line typed at the cursor with echo, ended by Enter; Backspace removes the last
+// character and the line never runs past the window's right edge.
+std::string readLine();
 void beep();
 void delay(int ms);
 

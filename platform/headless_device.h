@@ -1,0 +1,43 @@
+// The headless device for tests: keys come from a script, the screen is a buffer the test reads,
+// time is a virtual clock and beeps are recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/device.h"
+
+namespace vexa::platform {
+
+// Thrown by readKey when the script has no keys left, so that no key loop can hang a test.
+struct ScriptEnded {};
+
+class HeadlessDevice : public Device {
+ public:
+  explicit HeadlessDevice(std::vector<Key> keys = {}, int colours = 16);
+
+  void present(const ScreenBuffer& screen) override;
+  Key readKey() override;
+  bool keyWaiting() override;
+  void beep() override;
+  void delay(int ms) override;
+  std::int64_t nowMs() override;
+  int colourCount() const override { return colours_; }
+
+  void addKeys(const std::vector<Key>& keys);
+  const ScreenBuffer& shown() const { return shown_; }   // the last buffer presented
+  const std::vector<std::int64_t>& beeps() const { return beeps_; }  // clock time of each beep
+  int presents() const { return presents_; }
+  std::size_t keysLeft() const { return keys_.size(); }
+
+ private:
+  std::deque<Key> keys_;
+  int colours_;
+  ScreenBuffer shown_{};
+  std::vector<std::int64_t> beeps_;
+  std::int64_t clock_ = 0;
+  int presents_ = 0;
+};
+
+}  // namespace vexa::platform

@@ -1,0 +1,27 @@
+// Runs the real vexa start-up and command loop on the headless device with a key script.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless_device.h"
+
+namespace vexa::testing {
+
+struct VexaRun {
+  int exitCode = -1;                // -1 when the keys ran out before the program ended
+  platform::ScreenBuffer screen{};  // the screen when the run stopped
+  std::vector<std::int64_t> beeps;  // virtual-clock time of every beep
+};
+
+struct RunOptions {
+  std::vector<std::string> args;  // command-line arguments
+  int colours = 16;               // colours of the headless display (< 8 counts as monochrome)
+};
+
+// Starts vexa with the options and feeds it the keys of script (see key_script.h). The problem
+// and the other global records stay as the run left them, for the test to inspect.
+VexaRun runVexa(std::string_view script, const RunOptions& options = {});
+
+}  // namespace vexa::testing
