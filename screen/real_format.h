@@ -1,7 +1,14 @@
-// How reals are shown: the display kind and decimals chosen on the main screen.
+// How reals are shown and read: the display kind and decimals chosen on the main screen, the
+// fixed and scientific conversions every shown number rests on, and the conversions of typed
+// text to reals and integers. Pure code: no screen, no heap in the conversions to RealText.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fit/real.h"
 
 namespace vexa::ui {
 
@@ -11,5 +18,51 @@ struct RealFormat {
   RealKind kind = RealKind::Auto;  // display kind
   std::int16_t decimals = 4;       // decimal places; each kind uses them its own way
 };
+
+// The range of the problem's number type (a 6-byte real: 39-bit mantissa, exponent -128..126).
+// Typed numbers and literals beyond REAL_MAX are refused; smaller than REAL_MIN become 0.
+constexpr Real REAL_MAX = 0x1.fffffffffep126;  // about 1.7014118346e38
+constexpr Real REAL_MIN = 0x1p-128;            // about 2.9387358771e-39
+
+constexpr int MAX_SIGNIFICANT_DIGITS = 11;  // no conversion shows more
+constexpr int MAX_TEXT = 255;               // longest text a conversion gives
+
+// A converted number held without heap memory: at most MAX_TEXT characters.
+struct RealText {
+  std::array<char, MAX_TEXT + 1> chars{};
+  int length = 0;
+
+  std::string_view view() const noexcept { return {chars.data(), static_cast<std::size_t>(length)}; }
+  std::string str() const { return std::string(view()); }
+};
+
+// Fixed conversion: optional "-", the integer digits (a single 0 below 1), and when decimals > 0
+// a "." and that many digits (decimals beyond 11 are taken as 11, below 0 as 0); padded on the
+// left with blanks to width. At most 11 significant digits, rounded half up.
+RealText fixedToText(Real value, int width, int decimals) noexcept;
+
+// Scientific conversion: a blank or "-", one digit, ".", digits - 1 digits, "E", the exponent's
+// sign and at least two exponent digits. digits is taken as 2..11; rounded half up.
+RealText scientificToText(Real value, int digits) noexcept;
+
+// The text of a real in a display format, right-aligned in width columns when shorter
+// (width 0: no padding); stripZeros removes the trailing zeros of the fraction.
+RealText formatRealText(Real value, int width, RealFormat format, bool stripZeros) noexcept;
+std::string formatReal(Real value, int width, RealFormat format, bool stripZeros);
+
+// Converts a typed number after repairing the forms ".5", "-.5", "7.", "1.e3" and a leading "_".
+// errorPosition 0: success. Otherwise it is the 1-based position, in the repaired text, of the
+// first unusable character (one past the end when the text ends too early), and value is 0.
+void textToReal(std::string_view text, Real& value, int& errorPosition) noexcept;
+
+// The decimal conversion under textToReal, without its repairs: leading blanks, one optional
+// sign ("+", "-" or a blank), digits, optionally "." and digits, optionally "E"/"e" and a signed
+// exponent of -63..63. Returns 0 or the error position as textToReal does.
+int convertReal(std::string_view text, Real& value) noexcept;
+
+// Integer conversion: leading blanks, one optional sign, decimal digits or "$" and hexadecimal
+// digits, nothing after them; the value must fit 32 bits (hexadecimal: any 32-bit pattern).
+// errorPosition 0: success; otherwise the 1-based position of the first bad character and 0.
+void textToInt(std::string_view text, std::int32_t& value, int& errorPosition) noexcept;
 
 }  // namespace vexa::ui

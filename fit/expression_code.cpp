@@ -1,0 +1,45 @@
+// Messages and the readable listing of compiled code.
+#include "fit/expression_code.h"
+
+namespace vexa::fit {
+
+std::string_view syntaxErrorMessage(int code) {
+  if (code < 0 || code > SYNTAX_ERROR_COUNT) return {};
+  return kSyntaxMessages[static_cast<std::size_t>(code)];
+}
+
+std::string disassemble(const CompiledFunction& code) {
+  static constexpr std::string_view kSymbols[] = {"+", "-", "*", "/", "^", "neg"};
+  std::string out;
+  auto part = [&out](std::string_view s) {
+    if (!out.empty()) out += ' ';
+    out += s;
+  };
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    auto b = static_cast<std::uint8_t>(code[i]);
+    if (b >= 'A' && b <= 'F') {
+      part(kSymbols[b - 'A']);
+    } else if (isFunction(b)) {
+      part(kOperators[static_cast<std::size_t>(b - 'A')]);
+    } else if (b == 'Z') {
+      part("x");
+    } else if (b == '_') {
+      std::size_t end = i + 1;
+      while (end < code.size() && isLiteralByte(static_cast<std::uint8_t>(code[end]))) ++end;
+      part(std::string_view(code).substr(i + 1, end - i - 1));
+      i = end - 1;
+    } else if (b == '(' || b == ')') {
+      part(std::string(1, static_cast<char>(b)));
+    } else if (isConstantByte(b)) {
+      part("c" + std::to_string(b - 127));
+    } else if (isMarker(b)) {
+      part("<" + std::to_string(b) + ">");
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      part(std::string{'?', kHex[b >> 4], kHex[b & 15]});
+    }
+  }
+  return out;
+}
+
+}  // namespace vexa::fit

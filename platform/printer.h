@@ -1,0 +1,27 @@
+// The printer: a byte stream. VEXA_PRINTER names where it goes: a path (a device such as
+// /dev/usb/lp0, or a file, appended to) or "|command" to pipe into a command such as lp.
+// Unset, the bytes are appended to vexa.prn in the current directory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa::platform {
+
+// Where the printer stream goes, from VEXA_PRINTER.
+std::string printerTarget();
+
+// Opens the printer stream. Returns 0, or an error number (errno) when it cannot be opened.
+int openPrinter();
+// Writes bytes to the open stream; false when the stream is not open or the write failed.
+bool printerWrite(std::string_view bytes);
+// Closes the stream. Returns 0, or an error number when a write or the close failed (for a
+// command, a non-zero exit status counts as a failure).
+int closePrinter();
+bool printerIsOpen();
+
+// For tests: while sink is set, opening always succeeds and every byte is appended to *sink
+// instead of going to the printer target.
+void capturePrinterOutput(std::string* sink);
+
+}  // namespace vexa::platform

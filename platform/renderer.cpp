@@ -1,0 +1,234 @@
+// Diffing renderer: per row, the changed cells with the fewest cursor moves and SGR changes.
+#include "platform/renderer.h"
+
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "platform/cp437.h"
+
+namespace vexa::platform {
+
+namespace {
+
+// PC colour order is black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue
+// and red, cyan and brown.
+constexpr int ANSI_INDEX[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA palette.
+constexpr std::uint32_t VGA_RGB[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The nearest entries of the 256-colour palette's cube and grey ramp, which (unlike its first
+// 16 entries) do not depend on the user's palette.
+constexpr int XTERM256_INDEX[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                    240, 63, 83, 87, 203, 207, 227, 231};
+
+void appendNumber(std::string& s, int n) {
+  char buf[12];
+  const int len = std::snprintf(buf, sizeof buf, "%d", n);
+  s.append(buf, static_cast<std::size_t>(len));
+}
+
+void appendRgb(std::string& s, int layer, std::uint32_t rgb) {
+  s += ';';
+  appendNumber(s, layer);
+  s += ";2";
+  for (int shift = 16; shift >= 0; shift -= 8) {
+    s += ';';
+    appendNumber(s, static_cast<int>((rgb >> shift) & 0xFF));
+  }
+}
+
+std::string makeSgr(std::uint8_t attr, ColourMode mode) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  const bool blink = (attr & 0x80) != 0;
+  std::string s = "\x1b[0";
+  switch (mode) {
+    case ColourMode::Mono:
+      if (fg & 8) s += ";1";
+      if (bg != 0) s += ";7";
+      if (blink) s += ";5";
+      break;
+    case ColourMode::Linux:
+      if (fg & 8) s += ";1";
+      if (blink) s += ";5";
+      s += ';';
+      appendNumber(s, 30 + ANSI_INDEX[fg & 7]);
+      s += ';';
+      appendNumber(s, 40 + ANSI_INDEX[bg]);
+      break;
+    case ColourMode::Ansi16:
+      if (blink) s += ";5";
+      s += ';';
+      appendNumber(s, fg < 8 ? 30 + ANSI_INDEX[fg] : 90 + ANSI_INDEX[fg & 7]);
+      s += ';';
+      appendNumber(s, 40 + ANSI_INDEX[bg]);
+      break;
+    case ColourMode::Ansi256:
+      if (blink) s += ";5";
+      s += ";38;5;";
+      appendNumber(s, XTERM256_INDEX[fg]);
+      s += ";48;5;";
+      appendNumber(s, XTERM256_INDEX[bg]);
+      break;
+    case ColourMode::TrueColour:
+      if (blink) s += ";5";
+      appendRgb(s, 38, VGA_RGB[fg]);
+      appendRgb(s, 48, VGA_RGB[bg]);
+      break;
+  }
+  s += 'm';
+  return s;
+}
+
+constexpr int MODES = 5;
+
+const std::array<std::array<std::string, 256>, MODES>& sgrTables() {
+  static const auto tables = [] {
+    std::array<std::array<std::string, 256>, MODES> t;
+    for (int m = 0; m < MODES; ++m) {
+      for (int a = 0; a < 256; ++a) {
+        t[static_cast<std::size_t>(m)][static_cast<std::size_t>(a)] =
+            makeSgr(static_cast<std::uint8_t>(a), static_cast<ColourMode>(m));
+      }
+    }
+    return t;
+  }();
+  return tables;
+}
+
+bool insideScreen(int row, int col) {
+  return row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLUMNS;
+}
+
+// The shortest bytes that move the cursor from (fromRow, fromCol) (-1: unknown) to (row, col).
+std::string cursorMove(int fromRow, int fromCol, int row, int col) {
+  std::string best = "\x1b[";
+  appendNumber(best, row + 1);
+  best += ';';
+  appendNumber(best, col + 1);
+  best += 'H';
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (fromRow == row) {
+    if (fromCol == col) return {};
+    if (col == 0) consider("\r");
+    std::string g = "\x1b[";
+    appendNumber(g, col + 1);
+    consider(g + 'G');
+    if (fromCol >= 0 && col > fromCol) {
+      std::string c = "\x1b[";
+      if (col - fromCol > 1) appendNumber(c, col - fromCol);
+      consider(c + 'C');
+    }
+  } else if (fromRow >= 0 && row > fromRow && col == 0 && row - fromRow <= 4) {
+    // LF moves straight down (output processing is off), CR to the first column.
+    consider("\r" + std::string(static_cast<std::size_t>(row - fromRow), '\n'));
+  }
+  return best;
+}
+
+// Builds one frame; the terminal's cursor and SGR are tracked as the bytes are added.
+class Frame {
+ public:
+  Frame(TerminalView& view, ColourMode mode)
+      : view_(view), sgr_(sgrTables()[static_cast<std::size_t>(mode)]) {}
+
+  void moveTo(int row, int col) {
+    out_ += cursorMove(view_.cursorRow, view_.cursorCol, row, col);
+    view_.cursorRow = row;
+    view_.cursorCol = col;
+  }
+
+  // Writes cell (row, col) with the cursor already there.
+  void put(const Cell& cell) {
+    const std::string& sgr = sgr_[cell.attr];
+    if (view_.sgrAttr < 0 || sgr_[static_cast<std::size_t>(view_.sgrAttr)] != sgr) {
+      out_ += sgr;
+      view_.sgrAttr = cell.attr;
+    }
+    out_ += cp437ToUtf8(cell.ch);
+    // With autowrap off the cursor stays on the last column, where the next glyph would
+    // overwrite it: treat its column as unknown so the next cell moves explicitly.
+    view_.cursorCol = view_.cursorCol + 1 < SCREEN_COLUMNS ? view_.cursorCol + 1 : -1;
+  }
+
+  // Cost in bytes of reaching column `col` of the cursor's row by rewriting the unchanged
+  // cells in between, or -1 when that would change the attribute.
+  int bridgeCost(const Cell* row, int col) const {
+    if (view_.cursorCol < 0 || view_.cursorCol >= col || view_.sgrAttr < 0) return -1;
+    const std::string& sgr = sgr_[static_cast<std::size_t>(view_.sgrAttr)];
+    int cost = 0;
+    for (int c = view_.cursorCol; c < col; ++c) {
+      if (sgr_[row[c].attr] != sgr) return -1;
+      cost += static_cast<int>(cp437ToUtf8(row[c].ch).size());
+    }
+    return cost;
+  }
+
+  // Puts the cursor on the cell at (row, col), by a move or by rewriting a short gap.
+  void reach(const Cell* cells, int row, int col) {
+    if (view_.cursorRow == row) {
+      const int bridge = bridgeCost(cells, col);
+      if (bridge >= 0 &&
+          bridge < static_cast<int>(cursorMove(row, view_.cursorCol, row, col).size())) {
+        for (int c = view_.cursorCol; c < col; ++c) put(cells[c]);
+        return;
+      }
+    }
+    moveTo(row, col);
+  }
+
+  std::string& bytes() { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  TerminalView& view_;
+  const std::array<std::string, 256>& sgr_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string_view sgrFor(std::uint8_t attr, ColourMode mode) {
+  return sgrTables()[static_cast<std::size_t>(mode)][attr];
+}
+
+std::string renderFrame(TerminalView& view, const ScreenBuffer& want, ColourMode mode) {
+  const bool repaint = !view.valid;
+  // -1: visibility unknown, so the frame states it either way.
+  const int wasVisible =
+      repaint ? -1 : (insideScreen(view.shown.cursorRow, view.shown.cursorCol) ? 1 : 0);
+  const bool visible = insideScreen(want.cursorRow, want.cursorCol);
+
+  Frame frame(view, mode);
+  std::string& out = frame.bytes();
+  if (!visible && wasVisible != 0) out += "\x1b[?25l";
+  if (repaint) {
+    out += "\x1b[0m\x1b[2J";
+    view.sgrAttr = -1;  // SGR 0 is no PC attribute: the first cell sets its own
+    view.cursorRow = view.cursorCol = -1;
+  }
+  for (int r = 0; r < SCREEN_ROWS; ++r) {
+    const Cell* cells = want.cells[r];
+    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+      if (!repaint && cells[c] == view.shown.cells[r][c]) continue;
+      frame.reach(cells, r, c);
+      frame.put(cells[c]);
+    }
+  }
+  if (visible) {
+    frame.moveTo(want.cursorRow, want.cursorCol);
+    if (wasVisible != 1) out += "\x1b[?25h";
+  }
+  view.shown = want;
+  view.valid = true;
+  return frame.take();
+}
+
+}  // namespace vexa::platform

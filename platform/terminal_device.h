@@ -1,0 +1,74 @@
+// The device on a real terminal: raw mode, the alternate screen, keys through the decoder,
+// the screen through the diffing renderer, and the terminal restored on every way out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/device.h"
+#include "platform/key_decoder.h"
+#include "platform/renderer.h"
+
+namespace vexa::platform {
+
+class TerminalDevice : public Device {
+ public:
+  ~TerminalDevice() override;  // restores the terminal
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Shows `screen` (only the changed cells), or the size notice while the terminal is smaller
+  // than 80 x 25. While the terminal is given away (suspend, stopped) it is only remembered.
+  void present(const ScreenBuffer& screen) override;
+  // Waits for a key. Keys typed while the terminal is too small are held until it is not.
+  // A terminal that hangs up ends the program (endProgram(1)).
+  Key readKey() override;
+  bool keyWaiting() override;
+  void beep() override;
+  void delay(int ms) override;
+  std::int64_t nowMs() override;
+  int colourCount() const override { return colourCount_; }
+
+  // Leaves raw mode and the alternate screen, so that a command can use the terminal.
+  // readKey still works meanwhile (raw only while it waits, the screen left alone).
+  void suspend();
+  // Takes the terminal back after suspend and repaints the last presented screen whole.
+  void resume();
+
+  ColourMode colourMode() const { return mode_; }
+
+ private:
+  friend std::unique_ptr<TerminalDevice> openTerminalOn(int, int, std::string&);
+  TerminalDevice(ColourMode mode, int colourCount);
+
+  void service();
+  void readSize();
+  void repaint();
+  void showSizeNotice();
+  void readInput(int timeoutMs);
+
+  KeyDecoder decoder_;
+  TerminalView view_;
+  ScreenBuffer want_{};
+  ColourMode mode_;
+  int colourCount_;
+  int columns_ = SCREEN_COLUMNS;
+  int rows_ = SCREEN_ROWS;
+  bool stale_ = true;  // the terminal's content is unknown: repaint whole at the next chance
+  std::int64_t startNs_ = 0;
+};
+
+// Opens the terminal on standard input and output: raw mode, alternate screen, signal
+// handling. Returns null with a message in `error` when they are not a terminal or one is
+// already open. SIGPIPE is ignored while the device is open.
+std::unique_ptr<TerminalDevice> openTerminal(std::string& error);
+
+// The same on any terminal pair (tests use a pseudo-terminal).
+std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string& error);
+
+// suspend() / resume() of the open terminal device; nothing when none is open.
+void suspendTerminal();
+void resumeTerminal();
+
+}  // namespace vexa::platform

@@ -1,0 +1,165 @@
+// The output channel: the printer stream and report files with the overwrite/append question.
+#include "work/output_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fit/problem.h"
+#include "platform/headless_device.h"
+#include "platform/printer.h"
+#include "screen/console.h"
+#include "tests/support/key_script.h"
+#include "tests/support/screen_text.h"
+
+namespace vexa::work {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::rowTrimmed;
+
+class OutputChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vexa-channel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    fit::resetProblem(fit::problem);
+    fit::problem.outputFileName = (dir_ / "report.out").string();
+  }
+  void TearDown() override {
+    platform::capturePrinterOutput(nullptr);
+    fs::remove_all(dir_);
+  }
+  void keys(std::string_view script) {
+    device_ = std::make_unique<platform::HeadlessDevice>(testing::keys(script));
+    ui::attachDevice(*device_);
+  }
+  // Opens the disk channel with the given answer keys, writes text and closes it.
+  int writeReport(std::string_view answer, const std::string& text) {
+    keys(answer);
+    fit::problem.outputDestination = 3;
+    const int status = openOutputChannel();
+    if (status == CHANNEL_READY) {
+      channelWrite(text);
+      EXPECT_TRUE(closeOutputChannel());
+    }
+    return status;
+  }
+  std::string fileText() {
+    std::ifstream in(fit::problem.outputFileName, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+  std::unique_ptr<platform::HeadlessDevice> device_;
+};
+
+TEST_F(OutputChannelTest, NewFileIsCreatedWithoutAQuestion) {
+  EXPECT_EQ(writeReport("", "first\r\n"), CHANNEL_READY);
+  EXPECT_EQ(fileText(), "first\r\n");
+  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
+}
+
+TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
+  struct Case {
+    const char* answer;
+    int status;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"o", CHANNEL_READY, "new"}, {"O", CHANNEL_READY, "new"}, {"a", CHANNEL_READY, "oldnew"},
+      {"A", CHANNEL_READY, "oldnew"}, {"c", CHANNEL_CANCELLED, "old"}, {"x", CHANNEL_CANCELLED, "old"},
+      {"{F1}", CHANNEL_CANCELLED, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::ofstream(fit::problem.outputFileName, std::ios::binary) << "old";
+    EXPECT_EQ(writeReport(c.answer, "new"), c.status);
+    EXPECT_EQ(fileText(), c.after);
+    EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");  // the question is gone again
+    EXPECT_EQ(device_->keysLeft(), 0u);
+  }
+}
+
+TEST_F(OutputChannelTest, QuestionText) {
+  std::ofstream(fit::problem.outputFileName) << "old";
+  keys("");
+  fit::problem.outputDestination = 3;
+  EXPECT_THROW(openOutputChannel(), platform::ScriptEnded);
+  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "File exists.  Overwrite/Append/Cancel?  (O,A,C) :");
+  EXPECT_EQ(testing::attrAt(ui::screen(), 1, 11), 14);
+}
+
+TEST_F(OutputChannelTest, MissingDirectoryIsADiskAccessError) {
+  fit::problem.outputFileName = (dir_ / "no such dir" / "r.out").string();
+  keys("");
+  fit::problem.outputDestination = 3;
+  EXPECT_THROW(openOutputChannel(), platform::ScriptEnded);  // waiting for the key
+  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "*** Disk access error ***    Any key...");
+  keys("{F1}");
+  EXPECT_GT(openOutputChannel(), 0);
+  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
+  EXPECT_FALSE(outputChannel.isOpen);
+}
+
+TEST_F(OutputChannelTest, PrinterStreamStartsWithBlankBackspaceAndLineEnd) {
+  std::string printed;
+  platform::capturePrinterOutput(&printed);
+  keys("");
+  fit::problem.outputDestination = 2;
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  channelWrite("report\r\n\f");
+  EXPECT_TRUE(closeOutputChannel());
+  EXPECT_EQ(printed, " \b\r\nreport\r\n\f");
+}
+
+TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
+  const fs::path target = dir_ / "printer.bytes";
+  ::setenv("VEXA_PRINTER", target.c_str(), 1);
+  keys("");
+  fit::problem.outputDestination = 2;
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  channelWrite("x\f");
+  EXPECT_TRUE(closeOutputChannel());
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);  // a printer file is appended to
+  EXPECT_TRUE(closeOutputChannel());
+  std::ifstream in(target, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), " \b\r\nx\f \b\r\n");
+
+  ::setenv("VEXA_PRINTER", (dir_ / "missing" / "lp").c_str(), 1);
+  keys("{Enter}");
+  EXPECT_GT(openOutputChannel(), 0);
+  EXPECT_EQ(device_->keysLeft(), 0u);
+
+  ::setenv("VEXA_PRINTER", ("|cat > '" + (dir_ / "piped").string() + "'").c_str(), 1);
+  keys("");
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  channelWrite("p");
+  EXPECT_TRUE(closeOutputChannel());
+  std::ifstream piped(dir_ / "piped", std::ios::binary);
+  std::stringstream p;
+  p << piped.rdbuf();
+  EXPECT_EQ(p.str(), " \b\r\np");
+  ::unsetenv("VEXA_PRINTER");
+}
+
+TEST_F(OutputChannelTest, FailingPrinterCommandIsReportedOnClose) {
+  ::setenv("VEXA_PRINTER", "|exit 3", 1);
+  keys("{Enter}");
+  fit::problem.outputDestination = 2;
+  if (openOutputChannel() == CHANNEL_READY) {
+    EXPECT_FALSE(closeOutputChannel());
+  }
+  EXPECT_EQ(device_->keysLeft(), 0u);  // the error waited for its key
+  ::unsetenv("VEXA_PRINTER");
+}
+
+}  // namespace
+}  // namespace vexa::work

@@ -1,0 +1,123 @@
+// Opening, writing and closing the output channel.
+#include "work/output_channel.h"
+
+#include <cerrno>
+
+#include "fit/problem.h"
+#include "platform/printer.h"
+#include "screen/console.h"
+
+namespace vexa::work {
+
+OutputChannel outputChannel;
+
+namespace {
+
+constexpr int kMessageRow = 11;
+constexpr const char* kPrinterError = "*** Printer access error ***";
+constexpr const char* kDiskError = "*** Disk access error ***";
+
+int errorNumber() { return errno != 0 ? errno : EIO; }
+
+void showMessage(const char* text) {
+  ui::setColour(14);
+  ui::writeText(text);
+}
+
+// "    Any key... ", a key, then the message row cleared in colour 3.
+void waitAndClearMessageRow() {
+  ui::writeText("    Any key... \b");
+  ui::readKeyFlush();
+  ui::setColour(3);
+  ui::gotoXY(1, kMessageRow);
+  ui::clearToEol();
+}
+
+int openPrinterChannel() {
+  int status = platform::openPrinter();
+  // Every printed report starts on a fresh, empty line.
+  if (status == 0 && !platform::printerWrite(" \b\r\n")) status = EIO;
+  if (status != 0) {
+    platform::closePrinter();
+    showMessage(kPrinterError);
+    return status;
+  }
+  outputChannel.isOpen = true;
+  return 0;
+}
+
+// Asks what to do with an existing report file; returns 'O', 'A' or another (upper-cased) key.
+char askAboutExistingFile() {
+  ui::setColour(14);
+  ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
+  const char answer = ui::upperStr(std::string(1, static_cast<char>(ui::readKeyFlush())))[0];
+  ui::setColour(3);
+  ui::gotoXY(1, kMessageRow);
+  ui::clearToEol();
+  return answer;
+}
+
+int openDiskChannel() {
+  const std::string& name = fit::problem.outputFileName;
+  char answer = 'O';
+  if (std::FILE* probe = std::fopen(name.c_str(), "rb")) {
+    std::fclose(probe);
+    answer = askAboutExistingFile();
+  }
+  if (answer != 'O' && answer != 'A') return CHANNEL_CANCELLED;
+  errno = 0;
+  outputChannel.file = std::fopen(name.c_str(), answer == 'A' ? "ab" : "wb");
+  if (outputChannel.file == nullptr) {
+    const int status = errorNumber();
+    ui::gotoXY(1, kMessageRow);
+    showMessage(kDiskError);
+    return status;
+  }
+  outputChannel.isOpen = true;
+  return 0;
+}
+
+}  // namespace
+
+int openOutputChannel() {
+  outputChannel = OutputChannel{};
+  outputChannel.destination = fit::problem.outputDestination;
+  ui::gotoXY(1, kMessageRow);
+  int status = CHANNEL_READY;
+  if (outputChannel.destination == 2)
+    status = openPrinterChannel();
+  else if (outputChannel.destination == 3)
+    status = openDiskChannel();
+  if (status > 0) waitAndClearMessageRow();
+  return status;
+}
+
+void channelWrite(std::string_view text) {
+  if (!outputChannel.isOpen) return;
+  bool ok;
+  if (outputChannel.destination == 2)
+    ok = platform::printerWrite(text);
+  else
+    ok = std::fwrite(text.data(), 1, text.size(), outputChannel.file) == text.size();
+  if (!ok) outputChannel.writeFailed = true;
+}
+
+bool closeOutputChannel() {
+  if (!outputChannel.isOpen) return true;
+  bool ok = !outputChannel.writeFailed;
+  if (outputChannel.destination == 2) {
+    ok = platform::closePrinter() == 0 && ok;
+  } else {
+    ok = std::fclose(outputChannel.file) == 0 && ok;
+    outputChannel.file = nullptr;
+  }
+  outputChannel.isOpen = false;
+  if (!ok) {
+    ui::gotoXY(1, kMessageRow);
+    showMessage(outputChannel.destination == 2 ? kPrinterError : kDiskError);
+    waitAndClearMessageRow();
+  }
+  return ok;
+}
+
+}  // namespace vexa::work

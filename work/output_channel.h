@@ -1,0 +1,37 @@
+// The output channel: where the second copy of a report goes (printer or disk file), chosen by
+// the problem's outputDestination. It is open only while a report is written.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace vexa::work {
+
+struct OutputChannel {
+  int destination = 1;          // 2 printer, 3 disk file (1: not used)
+  std::FILE* file = nullptr;    // the disk file while open
+  bool isOpen = false;
+  bool writeFailed = false;     // some write since opening failed
+};
+
+extern OutputChannel outputChannel;
+
+// Status values of openOutputChannel besides positive error numbers.
+constexpr int CHANNEL_READY = 0;
+constexpr int CHANNEL_CANCELLED = -1;
+
+// Opens the channel for problem.outputDestination (2 or 3): the printer stream, or the file
+// outputFileName after asking Overwrite/Append/Cancel when it exists. Returns 0 when open,
+// -1 when the user cancelled, or an error number after showing the access error and waiting
+// for a key.
+int openOutputChannel();
+
+// Writes text to the open channel; a failure is remembered for closeOutputChannel.
+void channelWrite(std::string_view text);
+
+// Closes the channel. When any write or the close failed, shows the access error on the message
+// row, waits for a key and returns false.
+bool closeOutputChannel();
+
+}  // namespace vexa::work
