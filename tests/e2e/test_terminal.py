@@ -1,0 +1,75 @@
+"""The terminal around vexa: resizing, signals, suspend and resume."""
+
+import os
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from tmux_screen import Tmux
+
+VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
+
+
+class TerminalAroundVexa(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.term = Tmux("bash --norc --noprofile", env={"PS1": "$ "})
+        self.addCleanup(self.term.close)
+        self.addCleanup(self.dir.cleanup)
+        self.term.type(f"cd {self.dir.name} && stty -g > before; {os.path.abspath(VEXA)}; echo EXIT=$?; "
+                       f"stty -g > after; cmp -s before after && echo TTY-SAME")
+        self.term.keys("Enter")
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def vexa_pid(self):
+        shell = self.term._tmux("display", "-p", "-t", "e2e", "#{pane_pid}").stdout.strip()
+        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout.split()
+        self.assertEqual(len(out), 1, "expected one child of the shell")
+        return int(out[0])
+
+    def test_small_terminal_shows_a_notice_until_resized(self):
+        self.term.type("abc")
+        self.term.wait_for(lambda s: s.text(14).startswith("abc"), what="typed text")
+        self.term._tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
+        self.term.wait_for(lambda s: "80 x 25" in s.dump(), what="size notice")
+        self.term.type("d")  # kept until the screen is big enough again
+        self.term._tmux("resize-window", "-t", "e2e", "-x", "100", "-y", "30")
+        s = self.term.wait_for(lambda s: s.text(14).startswith("abcd"), what="repaint after resize")
+        self.assertEqual(s.text(1, 1, 36), " Vexa : Function Fitting and Solving")
+
+    def test_sigterm_restores_the_terminal(self):
+        os.kill(self.vexa_pid(), signal.SIGTERM)
+        self.term.wait_for_text("TTY-SAME")
+        self.assertIn("EXIT=143", self.term.plain())
+        self.assertFalse(self.term.alternate_on())
+        self.assertTrue(self.term.cursor()[2])
+
+    def test_sighup_restores_the_terminal(self):
+        os.kill(self.vexa_pid(), signal.SIGHUP)
+        self.term.wait_for_text("TTY-SAME")
+        self.assertIn("EXIT=129", self.term.plain())
+
+    def test_suspend_and_resume(self):
+        self.term.type("x+1")
+        self.term.wait_for(lambda s: s.text(14).startswith("x+1"), what="typed text")
+        os.kill(self.vexa_pid(), signal.SIGTSTP)
+        self.term.wait_for_text("Stopped")
+        self.assertFalse(self.term.alternate_on())
+        self.term.type("stty -g > during; cmp -s before during && echo STOPPED-SAME")
+        self.term.keys("Enter")
+        self.term.wait_for_text("STOPPED-SAME")
+        self.term.type("fg")
+        self.term.keys("Enter")
+        s = self.term.wait_for(lambda s: s.text(14).startswith("x+1") and "Fitting" in s.text(1),
+                               what="repaint after fg")
+        self.assertTrue(self.term.alternate_on())
+        self.term.type("y")
+        self.term.wait_for(lambda s: s.text(14).startswith("x+1y"), what="keys after resume")
+        self.term.keys("C-q", "y")
+        self.term.wait_for_text("EXIT=0")
+
+
+if __name__ == "__main__":
+    unittest.main()
