@@ -1,6 +1,8 @@
 // Colour setup from the environment and the compiled terminal description.
 #include "platform/terminal_colours.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

@@ -1,1 +1,518 @@
-// placeholder
+// The terminal device: termios raw mode, the alternate screen, poll() driven key reading,
+// one write per frame, and a restore that runs on every way out, signals included.
+#include "platform/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "platform/terminal_colours.h"
+
+namespace vexa::platform {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// State shared with the signal handlers
+
+// Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
+// bottom-right cell can never scroll), attributes reset, screen cleared.
+constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+// The way back: attributes reset, autowrap on, cursor shown, normal screen and cursor back.
+constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// Everything the signal handlers touch: file descriptors fixed while the device is open,
+// the two termios settings, and flags.
+struct Shared {
+  int in = -1;
+  int out = -1;
+  termios saved{};  // as found at open: every restore goes back to this
+  termios raw{};
+  volatile sig_atomic_t active = 0;   // raw mode and the alternate screen are in force
+  volatile sig_atomic_t wanted = 0;   // the program wants them (not while suspended)
+  volatile sig_atomic_t rawOnly = 0;  // suspended, but raw while readKey waits
+  volatile sig_atomic_t stale = 0;    // continued after a stop: repaint whole
+  volatile sig_atomic_t resized = 0;
+  int wakeRead = -1;                  // self-pipe: a handler writes, poll() wakes
+  volatile sig_atomic_t wakeWrite = -1;
+};
+Shared g;
+TerminalDevice* g_device = nullptr;
+
+// Writes all of data, retrying interrupted and short writes. Async-signal-safe. Gives up
+// quietly when the terminal is gone: nothing more can be shown then.
+void writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, 1000) > 0) continue;
+    }
+    return;
+  }
+}
+
+void writeAll(int fd, std::string_view s) { writeAll(fd, s.data(), s.size()); }
+
+// True unless another process group owns the terminal. A terminal that is not our
+// controlling one (no job control applies to it) counts as ours.
+bool inForeground() {
+  const pid_t owner = ::tcgetpgrp(g.in);
+  return owner < 0 || owner == ::getpgrp();
+}
+
+// Raw mode and the screen. Async-signal-safe.
+void enterTerminal() {
+  ::tcsetattr(g.in, TCSANOW, &g.raw);
+  writeAll(g.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+  g.active = 1;
+}
+
+// Gives the terminal back as it was found. Async-signal-safe and idempotent. SIGTTOU is
+// blocked meanwhile so that a process in the background can restore too instead of stopping.
+void leaveTerminal() {
+  if (!g.active && !g.rawOnly) return;
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  if (g.active) {
+    g.active = 0;
+    writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+  }
+  ::tcsetattr(g.in, TCSANOW, &g.saved);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void wake() {
+  const int fd = g.wakeWrite;
+  if (fd < 0) return;
+  const char c = 0;
+  const ssize_t n = ::write(fd, &c, 1);  // a full pipe already wakes poll()
+  (void)n;
+}
+
+// After a stop: take the terminal back if the program wants it and owns the foreground
+// (touching the terminal from the background would stop the process again).
+void takeBackAfterContinue() {
+  if (inForeground()) {
+    if (g.wanted && !g.active) enterTerminal();
+    else if (g.rawOnly) ::tcsetattr(g.in, TCSANOW, &g.raw);
+  }
+  g.stale = 1;
+  wake();
+}
+
+// ---------------------------------------------------------------------------------------
+// Signal handlers
+
+constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int OTHER_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+
+struct sigaction g_previous[NSIG];
+bool g_installed[NSIG];
+
+// Ending and crash signals: restore, then let the signal do what it did before the device
+// was opened (normally: end the process, so its exit status tells the truth). A fault
+// happens again when the handler returns; a signal that was sent is raised again.
+void onFatalSignal(int sig, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  leaveTerminal();
+  struct sigaction previous = g_previous[sig];
+  if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  sigaction(sig, &previous, nullptr);
+  if (!info || info->si_code <= 0) raise(sig);
+  errno = savedErrno;
+}
+
+void installStopHandler();
+
+// A stop request (^Z is a key in raw mode, so this comes from kill): restore, stop for real,
+// and on continuing take the terminal back.
+void onStop(int) {
+  const int savedErrno = errno;
+  leaveTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  raise(SIGTSTP);  // the process stops here until continued
+  sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  installStopHandler();
+  takeBackAfterContinue();
+  errno = savedErrno;
+}
+
+// Continued after a stop the program could not see (SIGSTOP).
+void onContinue(int) {
+  const int savedErrno = errno;
+  takeBackAfterContinue();
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  const int savedErrno = errno;
+  g.resized = 1;
+  wake();
+  errno = savedErrno;
+}
+
+void install(int sig, void (*handler)(int), int blocked) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  if (blocked) sigaddset(&sa.sa_mask, blocked);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, nullptr);
+}
+
+void installStopHandler() { install(SIGTSTP, onStop, SIGCONT); }
+
+void installHandlers() {
+  auto remember = [](int sig) {
+    sigaction(sig, nullptr, &g_previous[sig]);
+    g_installed[sig] = true;
+  };
+  for (int sig : END_SIGNALS) {
+    struct sigaction previous {};
+    sigaction(sig, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: keep it so
+    remember(sig);
+    struct sigaction sa {};
+    sa.sa_sigaction = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO;
+    sigaction(sig, &sa, nullptr);
+  }
+  for (int sig : CRASH_SIGNALS) {
+    remember(sig);
+    struct sigaction sa {};
+    sa.sa_sigaction = onFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(sig, &sa, nullptr);
+  }
+  remember(SIGTSTP);
+  if (g_previous[SIGTSTP].sa_handler != SIG_IGN) installStopHandler();
+  remember(SIGCONT);
+  install(SIGCONT, onContinue, SIGTSTP);
+  remember(SIGWINCH);
+  install(SIGWINCH, onResize, 0);
+  remember(SIGPIPE);
+  signal(SIGPIPE, SIG_IGN);  // a closed pipe is an error return, not the end of the program
+}
+
+void uninstallHandlers() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!g_installed[sig]) continue;
+    sigaction(sig, &g_previous[sig], nullptr);
+    g_installed[sig] = false;
+  }
+}
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+void onTerminate() {
+  leaveTerminal();
+  if (g_previousTerminate) g_previousTerminate();
+  std::abort();
+}
+
+void onExit() { leaveTerminal(); }
+
+// cfmakeraw, spelled out: no signals from ^C ^Z ^\, no flow control from ^S ^Q, no ^V ^O,
+// no line editing, no CR -> LF, no output processing, 8-bit bytes one at a time.
+termios makeRaw(termios t) {
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+std::int64_t monotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The notice shown while the terminal is too small, folded at blanks to `width` columns.
+std::vector<std::string> sizeNotice(int columns, int rows, int width) {
+  const std::string text = "Vexa needs a terminal of at least 80 x 25; this one is " +
+                           std::to_string(columns) + " x " + std::to_string(rows) + ".";
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  for (std::string& l : lines) {
+    if (static_cast<int>(l.size()) > width) l.resize(static_cast<std::size_t>(width));
+  }
+  return lines;
+}
+
+// While suspended, readKey still needs single keys without echo: raw mode for the wait only.
+struct RawWhileSuspended {
+  RawWhileSuspended() : on(!g.wanted) {
+    if (!on) return;
+    g.rawOnly = 1;
+    ::tcsetattr(g.in, TCSANOW, &g.raw);
+  }
+  ~RawWhileSuspended() {
+    if (!on) return;
+    g.rawOnly = 0;
+    ::tcsetattr(g.in, TCSANOW, &g.saved);
+  }
+  RawWhileSuspended(const RawWhileSuspended&) = delete;
+  RawWhileSuspended& operator=(const RawWhileSuspended&) = delete;
+  bool on;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The device
+
+TerminalDevice::TerminalDevice(ColourMode mode, int colourCount)
+    : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
+      mode_(mode),
+      colourCount_(colourCount),
+      startNs_(monotonicNs()) {}
+
+TerminalDevice::~TerminalDevice() {
+  g.wanted = 0;
+  leaveTerminal();
+  uninstallHandlers();
+  const int wakeWrite = g.wakeWrite;
+  g.wakeWrite = -1;
+  ::close(wakeWrite);
+  ::close(g.wakeRead);
+  g.wakeRead = -1;
+  g_device = nullptr;
+}
+
+std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string& error) {
+  if (g_device) {
+    error = "the terminal is already in use";
+    return nullptr;
+  }
+  if (!::isatty(inFd) || !::isatty(outFd)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  termios found{};
+  if (::tcgetattr(inFd, &found) != 0) {
+    error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+    return nullptr;
+  }
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    return nullptr;
+  }
+  g.in = inFd;
+  g.out = outFd;
+  g.saved = found;
+  g.raw = makeRaw(found);
+  g.wakeRead = pipeFds[0];
+  g.wakeWrite = pipeFds[1];
+  g.stale = 0;
+  g.resized = 0;
+
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit(onExit);
+    g_previousTerminate = std::set_terminate(onTerminate);
+  }
+
+  const ColourSetup colours = coloursFromEnvironment();
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(colours.mode, colours.count));
+  g_device = device.get();
+  installHandlers();
+  g.wanted = 1;
+  // TCSANOW, not TCSAFLUSH: keys typed before start-up stay queued for the program.
+  enterTerminal();
+  device->readSize();
+  return device;
+}
+
+std::unique_ptr<TerminalDevice> openTerminal(std::string& error) {
+  return openTerminalOn(STDIN_FILENO, STDOUT_FILENO, error);
+}
+
+void suspendTerminal() {
+  if (g_device) g_device->suspend();
+}
+
+void resumeTerminal() {
+  if (g_device) g_device->resume();
+}
+
+void TerminalDevice::readSize() {
+  winsize ws{};
+  if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    columns_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  } else {
+    columns_ = SCREEN_COLUMNS;
+    rows_ = SCREEN_ROWS;
+  }
+}
+
+bool TerminalDevice::tooSmall() const { return columns_ < SCREEN_COLUMNS || rows_ < SCREEN_ROWS; }
+
+// Acts on what the signal handlers noted: a resize or a continue means a new size and
+// unknown content, so the last presented screen (or the size notice) is painted whole.
+void TerminalDevice::service() {
+  char drain[64];
+  while (::read(g.wakeRead, drain, sizeof drain) > 0) {
+  }
+  if (g.resized || g.stale) {
+    g.resized = 0;
+    g.stale = 0;
+    readSize();
+    stale_ = true;
+  }
+  if (stale_ && g.active) repaint();
+}
+
+void TerminalDevice::repaint() {
+  stale_ = false;
+  view_.valid = false;
+  if (tooSmall()) {
+    showSizeNotice();
+    return;
+  }
+  writeAll(g.out, renderFrame(view_, want_, mode_));
+}
+
+void TerminalDevice::showSizeNotice() {
+  std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+  const std::vector<std::string> lines = sizeNotice(columns_, rows_, columns_);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows_; ++i) {
+    out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+  }
+  writeAll(g.out, out);
+}
+
+void TerminalDevice::present(const ScreenBuffer& screen) {
+  want_ = screen;
+  service();
+  if (!g.active || tooSmall()) return;
+  const std::string frame = renderFrame(view_, want_, mode_);
+  writeAll(g.out, frame);
+}
+
+bool TerminalDevice::holdingKeys() const { return g.active && tooSmall(); }
+
+[[noreturn]] static void terminalGone() {
+  g.wanted = 0;
+  leaveTerminal();
+  endProgram(1);
+}
+
+void TerminalDevice::readAvailable() {
+  char buf[512];
+  const ssize_t n = ::read(g.in, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs());
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  terminalGone();  // end of file or an error: the terminal has hung up
+}
+
+bool TerminalDevice::waitForInput(int timeoutMs) {
+  pollfd fds[2] = {{g.in, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
+  const int n = ::poll(fds, 2, timeoutMs);
+  if (n == 0) return false;
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readAvailable();
+  return true;
+}
+
+Key TerminalDevice::readKey() {
+  RawWhileSuspended raw;
+  for (;;) {
+    service();
+    if (decoder_.hasKey() && !holdingKeys()) return decoder_.nextKey();
+    // Wait for bytes; when an unfinished sequence is pending, only until its Esc timeout.
+    if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
+  }
+}
+
+bool TerminalDevice::keyWaiting() {
+  service();
+  for (int i = 0; i < 16; ++i) {
+    pollfd p{g.in, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    readAvailable();
+  }
+  if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
+  return decoder_.hasKey() && !holdingKeys();
+}
+
+void TerminalDevice::beep() { writeAll(g.out, "\a", 1); }
+
+void TerminalDevice::delay(int ms) {
+  const std::int64_t end = nowMs() + ms;
+  for (;;) {
+    service();
+    const std::int64_t left = end - nowMs();
+    if (left <= 0) return;
+    pollfd p{g.wakeRead, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+}
+
+std::int64_t TerminalDevice::nowMs() { return (monotonicNs() - startNs_) / 1000000; }
+
+void TerminalDevice::suspend() {
+  if (!g.wanted) return;
+  g.wanted = 0;
+  leaveTerminal();
+}
+
+void TerminalDevice::resume() {
+  if (g.wanted) return;
+  g.wanted = 1;
+  if (inForeground()) enterTerminal();  // else the continue that brings us forward does it
+  readSize();
+  stale_ = true;
+  service();
+}
+
+}  // namespace vexa::platform

@@ -44,9 +44,12 @@ class TerminalDevice : public Device {
 
   void service();
   void readSize();
+  bool tooSmall() const;
+  bool holdingKeys() const;
   void repaint();
   void showSizeNotice();
-  void readInput(int timeoutMs);
+  void readAvailable();
+  bool waitForInput(int timeoutMs);
 
   KeyDecoder decoder_;
   TerminalView view_;

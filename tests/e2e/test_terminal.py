@@ -60,7 +60,8 @@ class TerminalAroundVexa(unittest.TestCase):
         self.term.type("stty -g > during; cmp -s before during && echo STOPPED-SAME")
         self.term.keys("Enter")
         self.term.wait_for_text("STOPPED-SAME")
-        self.term.type("fg")
+        # The shell already ran the rest of its command list when vexa stopped.
+        self.term.type("fg; echo RESUMED-EXIT=$?")
         self.term.keys("Enter")
         s = self.term.wait_for(lambda s: s.text(14).startswith("x+1") and "Fitting" in s.text(1),
                                what="repaint after fg")
@@ -68,7 +69,7 @@ class TerminalAroundVexa(unittest.TestCase):
         self.term.type("y")
         self.term.wait_for(lambda s: s.text(14).startswith("x+1y"), what="keys after resume")
         self.term.keys("C-q", "y")
-        self.term.wait_for_text("EXIT=0")
+        self.term.wait_for_text("RESUMED-EXIT=0")
 
 
 if __name__ == "__main__":

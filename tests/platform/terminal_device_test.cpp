@@ -1,0 +1,316 @@
+// The terminal device on a pseudo-terminal: raw mode, keys, frames, the size notice, giving
+// the terminal away and taking it back, and the restore on signals and abnormal ends.
+#include "platform/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace vexa::platform {
+namespace {
+
+constexpr char ALTERNATE_ON[] = "\x1b[?1049h";
+constexpr char ALTERNATE_OFF[] = "\x1b[?1049l";
+constexpr char CURSOR_ON[] = "\x1b[?25h";
+
+// A pseudo-terminal: the device gets the slave side, the test types into and reads the
+// master side.
+class Pty {
+ public:
+  explicit Pty(int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
+    resize(columns, rows);
+  }
+  ~Pty() {
+    ::close(slave_);
+    ::close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int slave() const { return slave_; }
+  bool ok() const { return master_ >= 0 && slave_ >= 0; }
+
+  void resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  void type(const std::string& bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // What the device wrote since the last call, read until nothing more comes for quietMs.
+  std::string output(int quietMs = 50) {
+    std::string out;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, quietMs) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+
+  termios settings() const {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool contains(const std::string& s, const std::string& part) {
+  return s.find(part) != std::string::npos;
+}
+
+// True when the terminal was left: the alternate screen switched off after it was last
+// switched on, with the cursor shown.
+bool leftScreen(const std::string& out) {
+  const std::size_t on = out.rfind(ALTERNATE_ON);
+  const std::size_t off = out.rfind(ALTERNATE_OFF);
+  return off != std::string::npos && (on == std::string::npos || off > on) &&
+         out.find(CURSOR_ON, on == std::string::npos ? 0 : on) != std::string::npos;
+}
+
+ScreenBuffer screenWith(const std::string& text) {
+  ScreenBuffer s;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    s.cells[2][i].ch = static_cast<std::uint8_t>(text[i]);
+  }
+  s.cursorRow = 2;
+  s.cursorCol = 0;
+  return s;
+}
+
+std::string keyText(Key k) { return std::to_string(k.ch) + ":" + std::to_string(k.scan); }
+
+TEST(TerminalDevice, RefusesWhatIsNotATerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string error;
+  EXPECT_EQ(openTerminalOn(fds[0], fds[1], error), nullptr);
+  EXPECT_EQ(error, "standard input and output must be a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(TerminalDevice, RawModeWhileOpenAndTheOldSettingsAfter) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.settings();
+  std::string error;
+  {
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    ASSERT_NE(device, nullptr) << error;
+    EXPECT_TRUE(contains(pty.output(), ALTERNATE_ON));
+    const termios raw = pty.settings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    std::string second;
+    EXPECT_EQ(openTerminalOn(pty.slave(), pty.slave(), second), nullptr);
+    EXPECT_EQ(second, "the terminal is already in use");
+  }
+  EXPECT_TRUE(leftScreen(pty.output()));
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+}
+
+TEST(TerminalDevice, ReadsKeysIncludingTypeAheadAndALoneEsc) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  pty.type("q");  // typed before the program set raw mode: kept
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_EQ(keyText(device->readKey()), "113:0");
+  EXPECT_FALSE(device->keyWaiting());
+  pty.type("\x1b[1;5Da\x03\x13");
+  EXPECT_EQ(keyText(device->readKey()), "0:115");
+  EXPECT_EQ(keyText(device->readKey()), "97:0");
+  EXPECT_EQ(keyText(device->readKey()), "3:46");   // ^C is a key, not a signal
+  EXPECT_EQ(keyText(device->readKey()), "19:31");  // ^S is a key, not flow control
+  pty.type("\x1b");
+  const std::int64_t start = device->nowMs();
+  EXPECT_EQ(keyText(device->readKey()), "27:1");
+  EXPECT_GE(device->nowMs() - start, 20);  // waited for the rest of a sequence first
+}
+
+TEST(TerminalDevice, SendsOnlyChangedCells) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  device->present(screenWith("Hello"));
+  EXPECT_TRUE(contains(pty.output(), "Hello"));
+  device->present(screenWith("Hello"));
+  EXPECT_EQ(pty.output(), "");
+  device->present(screenWith("Hallo"));
+  EXPECT_EQ(pty.output(), "Ha\r");  // rewriting "H" is cheaper than a move
+  device->beep();
+  EXPECT_EQ(pty.output(), "\a");
+}
+
+TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
+  Pty pty(40, 10);
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  device->present(screenWith("Hello"));
+  const std::string notice = pty.output();
+  EXPECT_TRUE(contains(notice, "Vexa needs a terminal of at least 80 x")) << notice;
+  EXPECT_TRUE(contains(notice, "25; this one is 40 x 10.")) << notice;
+  EXPECT_FALSE(contains(notice, "Hello"));
+  pty.type("a");
+  EXPECT_FALSE(device->keyWaiting());
+  pty.resize(100, 30);
+  raise(SIGWINCH);  // the pseudo-terminal is not ours: deliver the signal by hand
+  EXPECT_TRUE(device->keyWaiting());
+  const std::string repaint = pty.output();
+  EXPECT_TRUE(contains(repaint, "\x1b[2J"));  // the area beyond 80 x 25 is cleared
+  EXPECT_TRUE(contains(repaint, "Hello"));
+  EXPECT_EQ(keyText(device->readKey()), "97:0");
+}
+
+TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.settings();
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  device->present(screenWith("Hello"));
+  pty.output();
+  suspendTerminal();
+  EXPECT_TRUE(leftScreen(pty.output()));
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+  device->present(screenWith("World"));  // remembered, not shown
+  EXPECT_EQ(pty.output(), "");
+  pty.type("z");  // read as a single key, without waiting for a line
+  EXPECT_EQ(keyText(device->readKey()), "122:0");
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+  resumeTerminal();
+  const std::string back = pty.output();
+  EXPECT_TRUE(contains(back, ALTERNATE_ON));
+  EXPECT_TRUE(contains(back, "World"));
+  EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
+}
+
+[[noreturn]] void fail() { throw std::runtime_error("failed"); }
+
+// An exception that nothing catches (a test body's own handler would catch a plain throw).
+void throwThroughNoexcept() noexcept { fail(); }
+
+// Runs `body` in a child process that has the device open with a screen shown; returns its
+// wait status, with everything the child wrote in `out`.
+int runChild(Pty& pty, const std::function<void(TerminalDevice&)>& body, std::string& out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    if (!device) _exit(98);
+    device->present(screenWith("Hello"));
+    body(*device);
+    _exit(99);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  out = pty.output();
+  return status;
+}
+
+TEST(TerminalDevice, RestoredWhenTheProgramEndsAbnormally) {
+  struct Case {
+    const char* name;
+    std::function<void(TerminalDevice&)> body;
+    int signal;  // 0: a normal exit with code 3
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](TerminalDevice&) { raise(SIGTERM); }, SIGTERM},
+      {"SIGHUP", [](TerminalDevice&) { raise(SIGHUP); }, SIGHUP},
+      {"SIGINT sent by kill", [](TerminalDevice&) { kill(getpid(), SIGINT); }, SIGINT},
+      {"abort", [](TerminalDevice&) { std::abort(); }, SIGABRT},
+      {"uncaught exception", [](TerminalDevice&) { throwThroughNoexcept(); }, SIGABRT},
+      {"exit without closing", [](TerminalDevice&) { std::exit(3); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.settings();
+    std::string out;
+    const int status = runChild(pty, c.body, out);
+    if (c.signal) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    EXPECT_TRUE(contains(out, "Hello"));
+    EXPECT_TRUE(leftScreen(out));
+    EXPECT_TRUE(sameSettings(pty.settings(), before));
+  }
+}
+
+TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const termios before = pty.settings();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    if (!device) _exit(98);
+    device->present(screenWith("Hello"));
+    raise(SIGTSTP);         // as `kill -TSTP` would: stops here until continued
+    device->keyWaiting();   // the next look at the keyboard repaints
+    raise(SIGTERM);
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(leftScreen(pty.output()));
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+  kill(pid, SIGCONT);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  const std::string after = pty.output();
+  const std::size_t on = after.find(ALTERNATE_ON);
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_NE(after.find("Hello", on), std::string::npos);  // repainted whole
+  EXPECT_TRUE(leftScreen(after));
+  EXPECT_TRUE(sameSettings(pty.settings(), before));
+}
+
+}  // namespace
+}  // namespace vexa::platform
