@@ -2,7 +2,9 @@
 #include "app/startup.h"
 
 #include "app/command_loop.h"
+#include "app/fatal_report.h"
 #include "app/main_screen.h"
+#include "fit/fatal_error.h"
 #include "fit/problem.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
@@ -53,6 +55,7 @@ void showBanner() {
 }  // namespace
 
 const std::string& exitMessage() { return g_exitMessage; }
+void setExitMessage(const std::string& message) { g_exitMessage = message; }
 
 int runVexa(const std::vector<std::string>& args, platform::Device& device) {
   g_exitMessage.clear();
@@ -60,6 +63,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device) {
   shownLine = 1;
   ui::monochrome = false;
   ui::attachDevice(device);
+  fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   try {
     readCommandLine(args);

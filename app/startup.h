@@ -25,5 +25,6 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device);
 
 // A message for the standard error stream once the terminal is restored (empty when none).
 const std::string& exitMessage();
+void setExitMessage(const std::string& message);
 
 }  // namespace vexa::app
