@@ -8,9 +8,11 @@
 #include "app/pending_commands.h"
 #include "app/settings_commands.h"
 #include "app/startup.h"
+#include "fit/compile_function.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/console.h"
+#include "work/constants_screen.h"
 
 namespace vexa::app {
 
@@ -68,7 +70,7 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('V'), 0, [](EditPos&) { changeIndependentVariable(); }},
     {ctrl('X'), 0, deleteLine},
     {ctrl('Y'), 0, [](EditPos&) { evaluationTable(); }},
-    {'?', 0, [](EditPos&) { constantsScreen(true); }},
+    {'?', 0, [](EditPos&) { work::constantsScreen(true); }},
 };
 
 platform::Key readWholeKey() {
@@ -114,6 +116,8 @@ void commandLoop() {
       mainState.bannerShown = false;
     }
     if (dispatch(k, pos)) return;
+    // A command whose compile failed has put the editor at the faulty character.
+    fit::takeSyntaxErrorCursor(pos.col, pos.row);
     keepCursorValid(pos);
   }
 }

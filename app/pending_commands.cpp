@@ -11,6 +11,5 @@ void solveCommand() {}
 void readDataFile() {}
 void saveDataFile() {}
 void evaluationTable() {}
-void constantsScreen(bool /*allowMarking*/) {}
 
 }  // namespace vexa::app

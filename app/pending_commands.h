@@ -12,6 +12,5 @@ void solveCommand();      // ^N  run the chosen type of fit
 void readDataFile();      // ^R  read a data file
 void saveDataFile();      // ^S  save the problem
 void evaluationTable();   // ^Y  tabulate the function
-void constantsScreen(bool allowMarking);  // ?  constants and their values
 
 }  // namespace vexa::app

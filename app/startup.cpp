@@ -10,6 +10,8 @@
 #include "platform/graphics.h"
 #include "screen/colours.h"
 #include "screen/console.h"
+#include "screen/popups.h"
+#include "work/main_screen_redraw.h"
 
 namespace vexa::app {
 
@@ -63,6 +65,12 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device) {
   shownLine = 1;
   ui::monochrome = false;
   ui::attachDevice(device);
+  ui::initPopups();
+  // The work screens leave the main screen behind them through this redraw.
+  work::setMainScreenRedraw([] {
+    drawMainScreen();
+    drawFunctionLines();
+  });
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   try {

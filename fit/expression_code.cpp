@@ -11,9 +11,10 @@ std::string_view syntaxErrorMessage(int code) {
 std::string disassemble(const CompiledFunction& code) {
   static constexpr std::string_view kSymbols[] = {"+", "-", "*", "/", "^", "neg"};
   std::string out;
-  auto part = [&out](std::string_view s) {
+  auto part = [&out](std::string_view s, std::string_view more = {}) {
     if (!out.empty()) out += ' ';
     out += s;
+    out += more;
   };
   for (std::size_t i = 0; i < code.size(); ++i) {
     auto b = static_cast<std::uint8_t>(code[i]);
@@ -29,14 +30,17 @@ std::string disassemble(const CompiledFunction& code) {
       part(std::string_view(code).substr(i + 1, end - i - 1));
       i = end - 1;
     } else if (b == '(' || b == ')') {
-      part(std::string(1, static_cast<char>(b)));
+      const char bracket = static_cast<char>(b);
+      part(std::string_view(&bracket, 1));
     } else if (isConstantByte(b)) {
-      part("c" + std::to_string(b - 127));
+      part("c", std::to_string(b - 127));
     } else if (isMarker(b)) {
-      part("<" + std::to_string(b) + ">");
+      part("<", std::to_string(b));
+      out += '>';
     } else {
       static constexpr char kHex[] = "0123456789abcdef";
-      part(std::string{'?', kHex[b >> 4], kHex[b & 15]});
+      const char hex[] = {'?', kHex[b >> 4], kHex[b & 15]};
+      part(std::string_view(hex, 3));
     }
   }
   return out;

@@ -1,0 +1,82 @@
+// The expression evaluator: runs postfix code on a stack of 127 reals with the constants' current
+// values. A bad argument gives 0 and an error text; a malformed code ends the program through
+// fatalError. Evaluation takes no heap memory, also when it fails.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "fit/expression_code.h"
+#include "fit/problem.h"
+
+namespace vexa::fit {
+
+constexpr int EVAL_STACK_SIZE = 127;
+
+// The evaluator's error text: empty on success, otherwise "!DivByZero", "!Overflow" or
+// "!" + function word + "(" + argument + ")", cut to 21 characters.
+struct EvalError {
+  static constexpr int CAPACITY = 21;
+  std::array<char, CAPACITY> chars{};
+  int length = 0;
+
+  bool empty() const noexcept { return length == 0; }
+  std::string_view view() const noexcept { return {chars.data(), static_cast<std::size_t>(length)}; }
+  void clear() noexcept { length = 0; }
+  // Appends what still fits.
+  void append(std::string_view text) noexcept {
+    for (char c : text)
+      if (length < CAPACITY) chars[static_cast<std::size_t>(length++)] = c;
+  }
+};
+
+// The shared error text of every evaluation a command runs.
+extern EvalError evalError;
+
+// A postfix code decoded once: number literals converted, stack depths checked, a whole literal
+// exponent recognised, and a push of x, a constant or a number merged into the operator that
+// takes it as its operand (as the right one, or as the left one of the exchangeable + and *).
+// Evaluating it gives exactly what evaluating the code byte by byte gives.
+struct PreparedFunction {
+  enum class StepOp : std::uint8_t {
+    PushVariable, PushConstant, PushNumber,
+    PushVariablePower,  // x ^ a whole number of at most 16
+    // Entry below the top OP the top.
+    Add, Subtract, Multiply, Divide, Power,
+    // The top OP an operand that takes no stack entry: x, a constant or a number.
+    AddVariable, SubtractVariable, MultiplyVariable, DivideVariable, PowerVariable,
+    AddConstant, SubtractConstant, MultiplyConstant, DivideConstant, PowerConstant,
+    AddNumber, SubtractNumber, MultiplyNumber, DivideNumber, PowerNumber,
+    PowerWhole,  // the top ^ a whole number of at most 16
+    Negate, Sqrt, Ln, Log, Exp, Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh, Asinh, Acosh, Atanh,
+    StackError,  // the code is malformed here: fatalError when evaluation gets this far
+    Finish,      // the result is the single value on the stack
+  };
+  struct Step {
+    StepOp op = StepOp::Finish;
+    std::uint8_t slot = 0;  // ...Constant: slot 1..128
+    int whole = 0;          // ...Power(Whole): the exponent as an integer
+    Real value = 0;         // ...Number: the literal; ...Power(Whole): the exponent
+    Real low = 0, high = 0; // ...Power(Whole): bases strictly between them need no logarithm
+  };
+  static constexpr int MAX_STEPS = MAX_CODE_LENGTH + 3;
+  std::array<Step, MAX_STEPS> steps{};
+  int count = 0;
+};
+
+// Decodes postfix code for evaluatePrepared.
+void prepareFunction(const CompiledFunction& postfix, PreparedFunction& prepared) noexcept;
+
+// f(x) with the constant values p holds now. evalError is emptied first; after an argument
+// error it holds the error text (arguments shown in p.realFormat) and the result is 0.
+Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalError& evalError);
+
+// The same for postfix code; the decoded form of the last code evaluated is kept, so repeated
+// calls with the same code decode it only once.
+Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& evalError);
+
+// The same with the program's problem record.
+Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& evalError);
+
+}  // namespace vexa::fit

@@ -1,0 +1,206 @@
+// Numeric fields over lineEdit, and the prompt editor.
+#include "screen/fields.h"
+
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "screen/console.h"
+
+namespace vexa::ui {
+
+namespace {
+
+namespace scan = platform::scan;
+
+struct Place {
+  int column;
+  int row;
+};
+
+// The field's position, the cursor's column or row standing in for one off the screen.
+Place fieldPlace(const NumberField& field) {
+  return {field.column >= 1 && field.column <= 80 ? field.column : whereX(),
+          field.row >= 1 && field.row <= 25 ? field.row : whereY()};
+}
+
+// Edits text as a numeric field allowing `allowed`; the cursor starts on the first character.
+EditEnd editNumber(std::string& text, std::string_view allowed, const NumberField& field,
+                   Place place, bool& insertMode) {
+  LineEditOptions options;
+  options.allowed = allowed;
+  options.leaveKeys = field.leaveKeys;
+  options.leaveScanCodes = field.leaveScanCodes;
+  options.column = place.column;
+  options.row = place.row;
+  options.maxLength = field.width;
+  options.width = field.width;
+  options.replaceFirst = field.replaceFirst;
+  options.editAttr = field.editAttr;
+  options.doneAttr = field.doneAttr;
+  int cursor = 0;
+  int scroll = 1;
+  return lineEdit(text, options, insertMode, cursor, scroll);
+}
+
+// Writes the final value inside the field, blanking what is left of the edited text.
+void showResult(std::string shown, const std::string& edited, Place place) {
+  shown += ' ';
+  if (shown.size() < edited.size()) shown.resize(edited.size(), ' ');
+  writeAt(shown, place.column + 1, place.row);
+}
+
+constexpr std::uint8_t kCtrlG = 7;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kCtrlL = 12;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kCtrlQ = 17;
+constexpr std::uint8_t kCtrlT = 20;
+constexpr std::uint8_t kCtrlU = 21;
+constexpr std::uint8_t kCtrlY = 25;
+constexpr std::uint8_t kEsc = 27;
+
+std::uint8_t upperKey(std::uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
+}
+
+// The prompt's text padded to its field, at the field's start.
+void drawPrompt(const std::string& text, int maxLength, int column, int row) {
+  std::string shown = text;
+  shown.resize(static_cast<std::size_t>(maxLength), ' ');
+  writeAt(shown, column, row);
+}
+
+}  // namespace
+
+Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
+              const NumberField& field, bool& insertMode, EditEnd& end) {
+  std::string text = formatReal(value, 0, format, stripZeros);
+  const Place place = fieldPlace(field);
+  end = editNumber(text, REAL_CHARACTERS, field, place, insertMode);
+  Real result = 0;
+  int errorPosition = 0;
+  textToReal(text, result, errorPosition);
+  if (errorPosition != 0) result = 0;
+  if (minimum != 0 || maximum != 0) {
+    if (result < minimum)
+      result = minimum;
+    else if (result > maximum)
+      result = maximum;
+  }
+  showResult(formatReal(result, 0, format, stripZeros), text, place);
+  value = result;
+  return result;
+}
+
+std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maximum,
+                     const NumberField& field, bool& insertMode, EditEnd& end) {
+  std::string text = std::to_string(value);
+  const Place place = fieldPlace(field);
+  end = editNumber(text, INT_CHARACTERS, field, place, insertMode);
+  std::int32_t typed = 0;
+  int errorPosition = 0;
+  textToInt(text, typed, errorPosition);
+  if (errorPosition != 0) typed = 0;
+  if (minimum == 0 && maximum == 0) {
+    minimum = DEFAULT_INT_MIN;
+    maximum = DEFAULT_INT_MAX;
+  }
+  if (typed < minimum)
+    typed = minimum;
+  else if (typed > maximum)
+    typed = maximum;
+  const auto result = static_cast<std::int16_t>(typed);
+  showResult(std::to_string(result), text, place);
+  return result;
+}
+
+bool promptEdit(std::string& text, int maxLength) {
+  maxLength = std::clamp(maxLength, 0, 255);
+  if (static_cast<int>(text.size()) > maxLength) text.resize(static_cast<std::size_t>(maxLength));
+  const std::string entryText = text;
+  const int startColumn = whereX();
+  const int startRow = whereY();
+  auto length = [&] { return static_cast<int>(text.size()); };
+  auto eraseAt = [&](int pos, int count) {
+    if (pos >= 1 && pos <= length())
+      text.erase(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(count));
+  };
+  int cursor = length() + 1;
+  bool firstKey = true;
+  bool changed = true;  // the first pass draws the field
+  std::uint8_t code = 0;
+  do {
+    cursor = std::min(std::clamp(cursor, 1, length() + 1), std::max(maxLength, 1));
+    if (changed) drawPrompt(text, maxLength, startColumn, startRow);
+    gotoXY(startColumn + cursor - 1, startRow);
+    const std::string before = text;
+    code = readKey();
+    if (code == 0) {
+      switch (readKey()) {
+        case scan::Home: cursor = 1; break;
+        case scan::Left: --cursor; break;
+        case scan::Right: ++cursor; break;
+        case scan::End: cursor = length() + 1; break;
+        case scan::Del: eraseAt(cursor, 1); break;
+        case scan::CtrlLeft: cursor = cursor > 10 ? cursor - 10 : 1; break;
+        case scan::CtrlRight: cursor += 10; break;
+        default: break;
+      }
+    } else if (code >= ' ') {
+      if (firstKey && maxLength >= 1) {
+        text.assign(1, static_cast<char>(code));
+        cursor = 2;
+      } else if (length() < maxLength) {
+        text.insert(static_cast<std::size_t>(cursor - 1), 1, static_cast<char>(code));
+        ++cursor;
+      }
+    } else {
+      switch (code) {
+        case kCtrlG: eraseAt(cursor, 1); break;
+        case kBackspace:
+          if (cursor > 1) eraseAt(--cursor, 1);
+          break;
+        case kCtrlQ: {
+          const std::uint8_t next = upperKey(readKeyFlush());
+          if (next == kCtrlY || next == 'Y')
+            eraseAt(cursor, length() - cursor + 1);
+          else if (next == kCtrlL || next == 'L')
+            text = entryText;
+          break;
+        }
+        case kCtrlT: eraseAt(cursor, 10); break;
+        case kCtrlY: text.clear(); break;
+        case kCtrlU:
+        case kEsc: text = entryText; break;
+        default: break;
+      }
+    }
+    firstKey = false;
+    changed = text != before;
+  } while (code != kEnter && code != kEsc);
+  drawPrompt(text, maxLength, startColumn, startRow);
+  cursor = std::min(std::clamp(cursor, 1, length() + 1), std::max(maxLength, 1));
+  gotoXY(startColumn + cursor - 1, startRow);
+  return code == kEnter;
+}
+
+bool promptInt(std::int16_t& value, int maxLength) {
+  const int column = whereX();
+  const int row = whereY();
+  std::int16_t shown = value;
+  for (;;) {
+    std::string text = std::to_string(shown);
+    gotoXY(column, row);
+    if (!promptEdit(text, maxLength)) return false;
+    std::int32_t typed = 0;
+    int errorPosition = 0;
+    textToInt(text, typed, errorPosition);
+    if (errorPosition == 0) {
+      value = static_cast<std::int16_t>(std::clamp<std::int32_t>(typed, INT16_MIN, INT16_MAX));
+      return true;
+    }
+    shown = 0;
+  }
+}
+
+}  // namespace vexa::ui

@@ -1,0 +1,65 @@
+// The evaluator takes no heap memory: not when it succeeds, not when it composes an error text,
+// not when it decodes a new code. Every allocation of this test program is counted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "fit/compiler.h"
+#include "fit/evaluator.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace vexa::fit {
+namespace {
+
+CompiledFunction postfixOf(Problem& p, const FunctionText& text) {
+  CompiledFunction code;
+  ErrorPosition where;
+  EXPECT_EQ(compileFunction(p, text, code, where), 0);
+  toPostfix(code);
+  return code;
+}
+
+TEST(EvaluatorMemory, NoAllocationInALoopOfEvaluations) {
+  Problem p;
+  resetProblem(p);
+  p.realFormat = {ui::RealKind::Scientific, 9};  // long argument texts in the errors
+  const CompiledFunction codes[] = {
+      postfixOf(p, {"a*exp(-b*x)+c"}),
+      postfixOf(p, {"-2.5e-3*x^2+sqrt(x^2+1)"}),
+      postfixOf(p, {"sqrt(-x-1.23456789012e-10)"}),  // always an error text, cut to 21
+      postfixOf(p, {"1/(x-1)+acosh(x)+x^b"}),
+  };
+  p.constants[1].value = 2;
+  p.constants[2].value = 0.5;
+
+  long before = allocations.load();
+  int errors = 0;
+  Real sum = 0;
+  for (int i = 0; i < 1000; ++i) {
+    for (const auto& code : codes) {
+      sum += evaluateFunction(p, code, i * 0.01, evalError);
+      if (!evalError.empty()) ++errors;
+    }
+  }
+  long during = allocations.load() - before;
+
+  EXPECT_EQ(during, 0);
+  EXPECT_GT(errors, 1000);  // the error paths did run
+  EXPECT_NE(sum, 0);
+}
+
+}  // namespace
+}  // namespace vexa::fit

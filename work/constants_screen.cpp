@@ -1,0 +1,242 @@
+// The constants screen.
+#include "work/constants_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fit/compile_function.h"
+#include "fit/problem.h"
+#include "help/context_help.h"
+#include "platform/keys.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+#include "work/main_screen_redraw.h"
+
+namespace vexa::work {
+
+using fit::problem;
+
+namespace {
+
+namespace scan = platform::scan;
+
+constexpr int kListRows = 20;   // entries visible at once
+constexpr int kFirstRow = 5;    // screen row of list line 1
+constexpr int kLastRow = kFirstRow + kListRows - 1;
+constexpr int kMarkColumn = 15;
+constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one column right
+constexpr int kFieldWidth = 15;
+constexpr int kMessageRow = 11;
+
+constexpr char kCtrlQ = 17;
+constexpr char kEnter = 13;
+
+// Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
+constexpr char kLeaveKeys[] = {'*', '?', kCtrlQ, 0};
+constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::F1),   static_cast<char>(scan::Home),
+                                    static_cast<char>(scan::Up),   static_cast<char>(scan::PgUp),
+                                    static_cast<char>(scan::End),  static_cast<char>(scan::Down),
+                                    static_cast<char>(scan::PgDn), 0};
+
+// A copy of one constant; the screen edits these and writes them back when it is left.
+struct Entry {
+  int slot;
+  std::string name;
+  Real value;
+  char fitMark;
+};
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
+
+// Writes text at column col of screen row row and clears the rest of the row.
+void writeRowFrom(const std::string& text, int col, int row) {
+  ui::writeAt(text, col, row);
+  ui::gotoXY(col + static_cast<int>(text.size()), row);
+  ui::clearToEol();
+}
+
+struct ConstantsScreen {
+  std::vector<Entry> entries;  // the working list, entry i at index i - 1
+  bool allowMarking;
+  int top = 0;  // entries scrolled off above the list
+  int row = 1;  // list line of the current entry, 1..20
+
+  int count() const { return static_cast<int>(entries.size()); }
+  int current() const { return top + row; }
+  Entry& entry(int number) { return entries[static_cast<std::size_t>(number - 1)]; }
+
+  // "    3.      ab* = 2.5": number, name, mark and value, the rest of the row cleared.
+  void writeEntry(int number, int screenRow) {
+    const Entry& e = entry(number);
+    writeRowFrom(rightAligned(std::to_string(number), 5) + "." + rightAligned(e.name, 8) +
+                     e.fitMark + " = " + formatted(e.value),
+                 1, screenRow);
+  }
+
+  void drawList() {
+    ui::setColour(3);
+    int line = 1;
+    for (; line <= kListRows && top + line <= count(); ++line) writeEntry(top + line, kFirstRow + line - 1);
+    if (line <= kListRows) {
+      ui::gotoXY(1, kFirstRow + line - 1);
+      ui::clearToEol();
+    }
+  }
+
+  void drawHeader() {
+    ui::setWindow(1, 1, 80, 25);
+    ui::setColour(3);
+    ui::clearWindow();
+    ui::writeAt(" Assign values to the " + std::to_string(count()) + " constants", 1, 1);
+    ui::writeAt(std::string(35, '*'), 1, 2);
+    ui::writeAt(" ^Q,? = Quit,    * = Mark as a variable for function fitting.", 1, 3);
+  }
+
+  // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
+  void scrollList(bool down) {
+    ui::setWindow(1, kFirstRow, 80, kLastRow);
+    ui::gotoXY(1, 1);
+    if (down)
+      ui::insertLine();
+    else
+      ui::deleteLine();
+    ui::setWindow(1, 1, 80, 25);
+  }
+
+  void moveUp() {
+    if (current() == 1) return;
+    if (row > 1) {
+      --row;
+      return;
+    }
+    --top;
+    ui::gotoXY(1, kLastRow);
+    ui::clearToEol();
+    scrollList(true);
+    writeEntry(current(), kFirstRow);
+  }
+
+  void moveDown() {
+    if (current() >= count()) return;
+    if (row < kListRows) {
+      ++row;
+      return;
+    }
+    ++top;
+    scrollList(false);
+    writeEntry(current(), kLastRow);
+  }
+
+  void toggleMark() {
+    Entry& e = entry(current());
+    e.fitMark = e.fitMark == '*' ? ' ' : '*';
+    writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn, kFirstRow + row - 1);
+  }
+
+  void jumpTo(int newTop) {
+    top = std::max(newTop, 0);
+    row = 1;
+    drawList();
+  }
+
+  // The value field of the current entry; returns the key that ended it.
+  ui::EditEnd editValue() {
+    ui::NumberField field;
+    field.leaveKeys = kLeaveKeys;
+    field.leaveScanCodes = kLeaveScanCodes;
+    field.replaceFirst = true;
+    field.editAttr = ui::fieldAttribute;
+    field.doneAttr = 3;
+    field.column = kFieldColumn;
+    field.row = kFirstRow + row - 1;
+    field.width = kFieldWidth;
+    ui::gotoXY(field.column, field.row);
+    ui::EditEnd end;
+    Entry& e = entry(current());
+    ui::readReal(e.value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+    return end;
+  }
+
+  // Runs the editing loop until ^Q or '?'.
+  void run() {
+    for (;;) {
+      const ui::EditEnd end = editValue();
+      if (end.extended) {
+        switch (end.key) {
+          case scan::F1: help::contextHelp(help::CONTEXT_CONSTANTS); break;
+          case scan::Home: jumpTo(0); break;
+          case scan::End:
+            jumpTo(count() - kListRows);
+            row = count() - top;
+            break;
+          case scan::PgUp: jumpTo(top - kListRows); break;
+          case scan::PgDn: jumpTo(std::min(top + kListRows, count() - kListRows)); break;
+          case scan::Up: moveUp(); break;
+          case scan::Down: moveDown(); break;
+          default: break;
+        }
+        continue;
+      }
+      if (end.key == '*' && allowMarking) toggleMark();
+      if (end.key == kEnter || end.key == '*') moveDown();
+      if (end.key == kCtrlQ || end.key == '?') return;
+    }
+  }
+
+  // Copies values and marks back into the slots that still hold the same names.
+  void writeBack() const {
+    for (const Entry& e : entries) {
+      fit::Constant& slot = problem.constants[static_cast<std::size_t>(e.slot)];
+      if (slot.name == e.name) {
+        slot.value = e.value;
+        slot.fitMark = e.fitMark;
+      }
+    }
+  }
+};
+
+// "No constants defined." on the message row until a key is pressed.
+void showNoConstants() {
+  ui::setWindow(1, 1, 80, 25);
+  ui::gotoXY(1, kMessageRow);
+  ui::setColour(14);
+  ui::writeText("No constants defined.   ");
+  ui::writeText("    Any key... \b");
+  ui::readKeyFlush();
+  ui::setColour(3);
+  ui::gotoXY(1, kMessageRow);
+  ui::clearToEol();
+}
+
+}  // namespace
+
+void constantsScreen(bool allowMarking) {
+  // An empty function compiles without error; it simply has no constants.
+  int errorCode = 0;
+  fit::compileFunction(errorCode, fit::functionCode, problem.functionLines);
+  if (errorCode != fit::NO_SYNTAX_ERROR) return;
+
+  ConstantsScreen screen{{}, allowMarking};
+  for (int i = 0; i < problem.constantCount; ++i) {
+    const int slot = problem.constantOrder[static_cast<std::size_t>(i)];
+    const fit::Constant& c = problem.constants[static_cast<std::size_t>(slot)];
+    screen.entries.push_back({slot, c.name, c.value, c.fitMark});
+  }
+  if (screen.entries.empty()) {
+    showNoConstants();
+    return;
+  }
+  screen.drawHeader();
+  screen.drawList();
+  screen.run();
+  screen.writeBack();
+  redrawMainScreen();
+}
+
+}  // namespace vexa::work
