@@ -287,6 +287,10 @@ TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {
   const termios before = pty.settings();
   const pid_t pid = fork();
   if (pid == 0) {
+    // A group of its own with the test in another group of the session, so the group is not
+    // orphaned: the kernel discards a stop signal sent into an orphaned group (as under CI,
+    // which runs without a terminal), and the stop would never happen.
+    setpgid(0, 0);
     std::string error;
     auto device = openTerminalOn(pty.slave(), pty.slave(), error);
     if (!device) _exit(98);
