@@ -143,7 +143,7 @@ class Tmux:
 
     def type(self, text):
         """Types text literally."""
-        self._tmux("send-keys", "-t", "e2e", "-l", text)
+        self._tmux("send-keys", "-t", "e2e", "-l", "--", text)
 
     def capture(self):
         out = self._tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N").stdout
