@@ -9,6 +9,7 @@
 #include "platform/headless_device.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::fit {
@@ -24,15 +25,13 @@ using testing::rowTrimmed;
 class CompileCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    device_ = std::make_unique<platform::HeadlessDevice>(keys("{Down}x"));
-    ui::monochrome = false;
-    ui::attachDevice(*device_);
+    device_ = &testing::attachScript("{Down}x");
     ui::setWindow(1, 1, 80, 25);
     resetProblem(problem);
     functionCode = "junk";
   }
 
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(CompileCommand, SyntaxErrorIsShownAnsweredAndPointedAt) {

@@ -5,6 +5,7 @@
 
 #include "platform/headless_device.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::ui {
@@ -16,13 +17,11 @@ using testing::rowText;
 class ConsoleTest : public ::testing::Test {
  protected:
   void attach(std::string_view script, int colours = 16) {
-    device_ = std::make_unique<platform::HeadlessDevice>(keys(script), colours);
-    monochrome = false;
-    attachDevice(*device_);
+    device_ = &testing::attachScript(script, colours);
   }
   void SetUp() override { attach(""); }
   void TearDown() override { monochrome = false; }
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(ConsoleTest, SetColourMapsForMonochromeDisplays) {

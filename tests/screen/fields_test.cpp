@@ -8,6 +8,7 @@
 #include "platform/headless_device.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::ui {
@@ -21,9 +22,7 @@ using testing::rowText;
 class FieldsTest : public ::testing::Test {
  protected:
   void attach(std::string_view script) {
-    device_ = std::make_unique<platform::HeadlessDevice>(keys(script));
-    monochrome = false;
-    attachDevice(*device_);
+    device_ = &testing::attachScript(script);
   }
   void SetUp() override {
     field.column = 10;
@@ -48,7 +47,7 @@ class FieldsTest : public ::testing::Test {
   RealFormat format{RealKind::Auto, 4};
   bool insertMode = true;
   EditEnd end;
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(FieldsTest, ReadRealConvertsAndClamps) {

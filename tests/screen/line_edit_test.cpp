@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::ui {
@@ -41,16 +42,14 @@ class LineEditTest : public ::testing::Test {
   }
   // Runs one lineEdit over text with the keys of script.
   Outcome edit(std::string text, std::string_view script, int cursor = 1, int scroll = 1) {
-    device_ = std::make_unique<platform::HeadlessDevice>(keys(script));
-    monochrome = false;
-    attachDevice(*device_);
+    device_ = &testing::attachScript(script);
     const EditEnd end = lineEdit(text, options, insertMode, cursor, scroll);
     return {text, cursor, scroll, end, device_->beeps().size()};
   }
 
   LineEditOptions options;
   bool insertMode = true;
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(LineEditTest, DelimitersAreTheBlankAndThePunctuation) {

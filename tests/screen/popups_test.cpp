@@ -11,6 +11,7 @@
 #include "screen/popups.h"
 #include "screen/screen_save.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::ui {
@@ -25,9 +26,7 @@ namespace scan = platform::scan;
 class PopupTest : public ::testing::Test {
  protected:
   void attach(std::string_view script, int colours = 16) {
-    device_ = std::make_unique<platform::HeadlessDevice>(keys(script), colours);
-    monochrome = false;
-    attachDevice(*device_);
+    device_ = &testing::attachScript(script, colours);
     initPopups();
   }
   void SetUp() override { attach(""); }
@@ -37,7 +36,7 @@ class PopupTest : public ::testing::Test {
     setWindow(1, 1, 80, 25);
     for (int r = 1; r <= 25; ++r) writeAt(std::string(80, static_cast<char>('A' + r - 1)), 1, r);
   }
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 // ---- drawBox and drawPanel ----

@@ -9,6 +9,7 @@
 #include "platform/headless_device.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 
@@ -164,16 +165,14 @@ TEST(ConstantsScreen, ThreeConstantsStayOnOnePage) {
 }
 
 TEST(ConstantsScreen, WithoutMarkingStarOnlyMovesOn) {
-  auto device = std::make_unique<platform::HeadlessDevice>(keys("*7?"));
-  ui::monochrome = false;
-  ui::attachDevice(*device);
+  platform::HeadlessDevice& device = attachScript("*7?");
   fit::resetProblem(problem);
   problem.functionLines[0] = "a*x+b";
   work::constantsScreen(false);
   EXPECT_EQ(constant("a").fitMark, ' ');
   EXPECT_EQ(constant("b").fitMark, ' ');
   EXPECT_EQ(constant("b").value, 7);
-  EXPECT_EQ(device->keysLeft(), 0u);
+  EXPECT_EQ(device.keysLeft(), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
 
 namespace vexa::work {
@@ -35,8 +36,7 @@ class OutputChannelTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   void keys(std::string_view script) {
-    device_ = std::make_unique<platform::HeadlessDevice>(testing::keys(script));
-    ui::attachDevice(*device_);
+    device_ = &testing::attachScript(script);
   }
   // Opens the disk channel with the given answer keys, writes text and closes it.
   int writeReport(std::string_view answer, const std::string& text) {
@@ -56,7 +56,7 @@ class OutputChannelTest : public ::testing::Test {
     return s.str();
   }
   fs::path dir_;
-  std::unique_ptr<platform::HeadlessDevice> device_;
+  platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(OutputChannelTest, NewFileIsCreatedWithoutAQuestion) {
