@@ -87,6 +87,15 @@ TEST(Editor, RightFromColumnEightyGoesToTheNextLine) {
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{1, 15}));
 }
 
+TEST(Editor, InsertingIntoAFullLineCarriesItsLastCharacterOn) {
+  // Line 1 is made 80 characters long by typing at its end, then a character goes in at column 1:
+  // all 81 characters survive, 60 on line 1 and 21 on line 2.
+  const VexaRun run = runVexa(digits(79) + "{Home}{Right*79}y{Up}{Home}z");
+  EXPECT_EQ(line(1), "z" + digits(59));
+  EXPECT_EQ(line(2), digits(79).substr(59) + "y");
+  expectLinesShown(run);
+}
+
 TEST(Editor, TextPushedPastLineTenIsLost) {
   std::string script;
   for (int k = 0; k < 10; ++k) script += std::string(79, static_cast<char>('a' + k)) + "{Down}";
