@@ -78,8 +78,8 @@ class MainScreenInTmux(unittest.TestCase):
         self.term.keys("n")
         self.term.wait_for(lambda s: s.text(11).strip() == "", what="quit refused")
         self.term.keys("C-q", "y")
-        self.term.wait_for_text("TTY-SAME")
-        self.assertIn("EXIT=0", self.term.plain())
+        self.term.wait_for_line("TTY-SAME")
+        self.assertIn("EXIT=0", self.term.plain().splitlines())
         self.assertFalse(self.term.alternate_on())
         self.assertTrue(self.term.cursor()[2])
 

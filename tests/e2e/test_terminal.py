@@ -41,15 +41,15 @@ class TerminalAroundVexa(unittest.TestCase):
 
     def test_sigterm_restores_the_terminal(self):
         os.kill(self.vexa_pid(), signal.SIGTERM)
-        self.term.wait_for_text("TTY-SAME")
-        self.assertIn("EXIT=143", self.term.plain())
+        self.term.wait_for_line("TTY-SAME")
+        self.assertIn("EXIT=143", self.term.plain().splitlines())
         self.assertFalse(self.term.alternate_on())
         self.assertTrue(self.term.cursor()[2])
 
     def test_sighup_restores_the_terminal(self):
         os.kill(self.vexa_pid(), signal.SIGHUP)
-        self.term.wait_for_text("TTY-SAME")
-        self.assertIn("EXIT=129", self.term.plain())
+        self.term.wait_for_line("TTY-SAME")
+        self.assertIn("EXIT=129", self.term.plain().splitlines())
 
     def test_suspend_and_resume(self):
         self.term.type("x+1")
@@ -59,7 +59,7 @@ class TerminalAroundVexa(unittest.TestCase):
         self.assertFalse(self.term.alternate_on())
         self.term.type("stty -g > during; cmp -s before during && echo STOPPED-SAME")
         self.term.keys("Enter")
-        self.term.wait_for_text("STOPPED-SAME")
+        self.term.wait_for_line("STOPPED-SAME")
         # The shell already ran the rest of its command list when vexa stopped.
         self.term.type("fg; echo RESUMED-EXIT=$?")
         self.term.keys("Enter")
@@ -69,7 +69,7 @@ class TerminalAroundVexa(unittest.TestCase):
         self.term.type("y")
         self.term.wait_for(lambda s: s.text(14).startswith("x+1y"), what="keys after resume")
         self.term.keys("C-q", "y")
-        self.term.wait_for_text("RESUMED-EXIT=0")
+        self.term.wait_for_line("RESUMED-EXIT=0")
 
 
 if __name__ == "__main__":

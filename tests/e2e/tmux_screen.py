@@ -175,6 +175,12 @@ class Tmux:
     def wait_for_text(self, text, timeout=5.0):
         return self.wait_for(lambda s: text in s.dump(), timeout, repr(text))
 
+    def wait_for_line(self, text, timeout=5.0):
+        """Waits until some row reads exactly text (a command's output, not the command line
+        that printed it)."""
+        return self.wait_for(lambda s: any(s.text(r).rstrip() == text for r in range(1, len(s.rows) + 1)),
+                             timeout, f"a line {text!r}")
+
     def close(self):
         self._tmux("kill-server", check=False)
 
