@@ -10,6 +10,7 @@ import re
 import shutil
 import subprocess
 import time
+import uuid
 
 # PC colour number -> the SGR colour index the 16-colour renderer uses (red and blue swap).
 PC_TO_ANSI = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
@@ -124,7 +125,8 @@ class Tmux:
     def __init__(self, command, width=80, height=25, env=None):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is not installed")
-        self.socket = f"vexa-e2e-{os.getpid()}-{id(self)}"
+        # A name of its own for every server: a reused name could meet a server still exiting.
+        self.socket = f"vexa-e2e-{os.getpid()}-{uuid.uuid4().hex[:12]}"
         self.width, self.height = width, height
         environment = {"TERM": "xterm-256color", "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                        "HOME": os.environ.get("HOME", "/tmp"), "LANG": "C.UTF-8"}
@@ -134,8 +136,11 @@ class Tmux:
                    f"env -i {exports} {command}")
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
-                              check=check, capture_output=True, text=True)
+        result = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                                capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(args[:1])} failed: {result.stderr.strip()}")
+        return result
 
     def keys(self, *names):
         """Sends tmux key names (Enter, C-q, F1, C-Left, ...)."""
