@@ -64,6 +64,9 @@ const char* insertModeText() { return problem.insertMode ? "Insert   " : "Typeov
 
 }  // namespace
 
+const char* destinationName(int destination) { return kDestinationNames[(destination - 1 + 3) % 3]; }
+const char* formatKindName(int kind) { return kKindNames[kind % 3]; }
+
 void drawMainScreen() {
   ui::setWindow(1, 1, 80, 25);
   ui::setColour(10);
@@ -88,12 +91,12 @@ void drawMainScreen() {
 void drawSettings() {
   ui::setColour(12);
   ui::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
-  ui::writeAt(kDestinationNames[(problem.outputDestination - 1 + 3) % 3], 20, 4);
+  ui::writeAt(destinationName(problem.outputDestination), 20, 4);
   ui::writeAt("       ", 20, 5);
   ui::writeAt(std::to_string(problem.maxIter) + ",", 20, 5);
   ui::writeAt(std::string("1e-") + problem.tolDigit, 28, 5);
   ui::writeAt(std::to_string(problem.realFormat.decimals) + " dec places, " +
-                  kKindNames[static_cast<int>(problem.realFormat.kind) % 3],
+                  formatKindName(static_cast<int>(problem.realFormat.kind)),
               20, 6);
   writeFileField(8, problem.dataFilePattern);
   writeFileField(9, problem.dataFileName);

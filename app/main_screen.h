@@ -9,6 +9,11 @@ constexpr int LABEL_ROW = 13;
 constexpr int FIRST_LINE_ROW = 14;  // function line k is on row 13 + k
 constexpr int LAST_LINE_ROW = 23;
 
+// Names of the settings as the panel shows them: the output destination (1 screen, 2 printer,
+// 3 disk) and the number format kind (0 Natural, 1 Scientific, 2 Auto).
+const char* destinationName(int destination);
+const char* formatKindName(int kind);
+
 // The line number last written on the status row.
 extern int shownLine;
 

@@ -18,9 +18,6 @@ constexpr char kCtrlA = 1;
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-constexpr const char* kKindNames[] = {"Natural  ", "Scientific", "Auto Sc.  "};
-constexpr const char* kDestinationNames[] = {"screen ", "printer", "disk   "};
-
 }  // namespace
 
 void changeNumberFormat() {
@@ -36,7 +33,7 @@ void changeNumberFormat() {
   if (stepKind) {
     const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
     problem.realFormat.kind = static_cast<ui::RealKind>(next);
-    ui::writeAt(kKindNames[next], 34, 6);
+    ui::writeAt(formatKindName(next), 34, 6);
   }
 }
 
@@ -73,7 +70,7 @@ void nextFitType() {
 void nextOutputDestination() {
   problem.outputDestination = problem.outputDestination % 3 + 1;
   ui::setColour(12);
-  ui::writeAt(kDestinationNames[problem.outputDestination - 1], 20, 4);
+  ui::writeAt(destinationName(problem.outputDestination), 20, 4);
 }
 
 std::string cleanVariableName(const std::string& typed) {
