@@ -51,9 +51,11 @@ void wrapLine(EditPos& pos) {
   const int line = pos.line();
   std::string& text = lineText(line);
   const int split = std::max(kWrapColumn, pos.col);
-  std::string tail = static_cast<int>(text.size()) >= split ? text.substr(split - 1) : std::string();
+  std::string tail =
+      static_cast<int>(text.size()) >= split ? text.substr(split - 1) : std::string();
   text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(split - 1)));
-  if (line < FUNCTION_LINES) writeInPieces(tail + gatherFrom(line + 1), line + 1, FUNCTION_LINE_WIDTH);
+  if (line < FUNCTION_LINES)
+    writeInPieces(tail + gatherFrom(line + 1), line + 1, FUNCTION_LINE_WIDTH);
   if (pos.col > FUNCTION_LINE_WIDTH) {
     pos.col -= FUNCTION_LINE_WIDTH;
     ++pos.row;
@@ -65,7 +67,8 @@ void wrapLine(EditPos& pos) {
 
 bool isFunctionChar(char c) {
   return c == ' ' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '(' || c == ')' || c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '.';
+         c == '(' || c == ')' || c == '+' || c == '-' || c == '*' || c == '/' || c == '^' ||
+         c == '.';
 }
 
 void typeChar(EditPos& pos, char c) {
@@ -89,7 +92,8 @@ void backspace(EditPos& pos) {
   const int line = pos.line();
   std::string& text = lineText(line);
   if (pos.col > 1) {
-    if (pos.col - 2 < static_cast<int>(text.size())) text.erase(static_cast<std::size_t>(pos.col - 2), 1);
+    if (pos.col - 2 < static_cast<int>(text.size()))
+      text.erase(static_cast<std::size_t>(pos.col - 2), 1);
     --pos.col;
     const auto from = static_cast<std::size_t>(pos.col - 1);
     writeOnRow((from < text.size() ? text.substr(from) : std::string()) + " ", pos.col, pos.row);
@@ -196,7 +200,9 @@ void moveEnd(EditPos& pos) {
 
 void moveLineStart(EditPos& pos) { pos.col = 1; }
 
-void moveLineEnd(EditPos& pos) { pos.col = std::min(lineLength(pos.line()) + 1, FUNCTION_LINE_WIDTH); }
+void moveLineEnd(EditPos& pos) {
+  pos.col = std::min(lineLength(pos.line()) + 1, FUNCTION_LINE_WIDTH);
+}
 
 void findChar(EditPos& pos, char c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -17,9 +17,9 @@ bool isFunctionChar(char c);
 void typeChar(EditPos& pos, char c);
 void backspace(EditPos& pos);
 void deleteChar(EditPos& pos);
-void splitLine(EditPos& pos);    // Enter
-void deleteLine(EditPos& pos);   // ^X
-void compressRest(EditPos& pos); // ^J
+void splitLine(EditPos& pos);     // Enter
+void deleteLine(EditPos& pos);    // ^X
+void compressRest(EditPos& pos);  // ^J
 void moveRight(EditPos& pos);
 void moveLeft(EditPos& pos);
 void moveUp(EditPos& pos);

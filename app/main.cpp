@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const int code = vexa::app::runVexa(args, *terminal);
   terminal.reset();  // gives the terminal back before anything is printed
-  if (!vexa::app::exitMessage().empty()) std::fprintf(stderr, "%s\n", vexa::app::exitMessage().c_str());
+  if (!vexa::app::exitMessage().empty())
+    std::fprintf(stderr, "%s\n", vexa::app::exitMessage().c_str());
   return code;
 }

@@ -24,20 +24,13 @@ struct Text {
 
 // The fixed texts of the menu, all in colour 3.
 constexpr Text kMenu[] = {
-    {50, 1, "^D = Edit function data"},
-    {50, 2, "^L = List current solution"},
-    {1, 3, "^U   Type of Fit :"},
-    {50, 3, "^N = Solve"},
-    {1, 4, "^O.    Output to :"},
-    {50, 4, "^G = Graph the results"},
-    {1, 5, "^T. MaxIter, tol :"},
-    {50, 5, "^Y = Evaluate function"},
-    {1, 6, "^A. Format Reals :"},
-    {50, 6, " ? = Assign values to const's"},
-    {50, 7, "^Q = Quit.     F1,^P = Help"},
-    {1, 8, "^R.   Read from disk file :"},
-    {1, 9, "^S.     Save to disk file :"},
-    {1, 10, "^K. Output disk file name :"},
+    {50, 1, "^D = Edit function data"},     {50, 2, "^L = List current solution"},
+    {1, 3, "^U   Type of Fit :"},           {50, 3, "^N = Solve"},
+    {1, 4, "^O.    Output to :"},           {50, 4, "^G = Graph the results"},
+    {1, 5, "^T. MaxIter, tol :"},           {50, 5, "^Y = Evaluate function"},
+    {1, 6, "^A. Format Reals :"},           {50, 6, " ? = Assign values to const's"},
+    {50, 7, "^Q = Quit.     F1,^P = Help"}, {1, 8, "^R.   Read from disk file :"},
+    {1, 9, "^S.     Save to disk file :"},  {1, 10, "^K. Output disk file name :"},
 };
 
 constexpr const char* kTitle = " Vexa : Function Fitting and Solving";
@@ -64,7 +57,9 @@ const char* insertModeText() { return problem.insertMode ? "Insert   " : "Typeov
 
 }  // namespace
 
-const char* destinationName(int destination) { return kDestinationNames[(destination - 1 + 3) % 3]; }
+const char* destinationName(int destination) {
+  return kDestinationNames[(destination - 1 + 3) % 3];
+}
 const char* formatKindName(int kind) { return kKindNames[kind % 3]; }
 
 void drawMainScreen() {
@@ -109,7 +104,8 @@ void drawSettings() {
 
 void drawFunctionLabel() {
   ui::setColour(2);
-  ui::writeAt("f(" + problem.constants[fit::independentSlot].name + ") =            ", 1, LABEL_ROW);
+  ui::writeAt("f(" + problem.constants[fit::independentSlot].name + ") =            ", 1,
+              LABEL_ROW);
 }
 
 void drawFunctionLines(int first, int last) {

@@ -62,7 +62,8 @@ void changeIterationLimits() {
 }
 
 void nextFitType() {
-  problem.fitType = static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::FIT_TYPE_COUNT);
+  problem.fitType =
+      static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::FIT_TYPE_COUNT);
   ui::setColour(12);
   ui::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
 }

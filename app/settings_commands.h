@@ -5,12 +5,12 @@
 
 namespace vexa::app {
 
-void changeNumberFormat();      // ^A
-void changeIterationLimits();   // ^T
-void nextFitType();             // ^U
-void nextOutputDestination();   // ^O
+void changeNumberFormat();         // ^A
+void changeIterationLimits();      // ^T
+void nextFitType();                // ^U
+void nextOutputDestination();      // ^O
 void changeIndependentVariable();  // ^V
-void showCommandPanel();        // ^P
+void showCommandPanel();           // ^P
 // ^Q: asks "Quit. Are you sure? (Y/N)"; true when the answer was Y.
 bool confirmQuit();
 

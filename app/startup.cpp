@@ -25,8 +25,8 @@ constexpr const char* kVersionLabel = VEXA_VERSION;
 
 // The display families linked into the program, in the order they are registered.
 constexpr const platform::graphics::DisplayDriver* kLinkedDrivers[] = {
-    &platform::graphics::cgaDriver,  &platform::graphics::egaVgaDriver,
-    &platform::graphics::hercDriver, &platform::graphics::attDriver,
+    &platform::graphics::cgaDriver,    &platform::graphics::egaVgaDriver,
+    &platform::graphics::hercDriver,   &platform::graphics::attDriver,
     &platform::graphics::pc3270Driver,
 };
 

@@ -34,7 +34,8 @@ struct Compiled {
     ErrorPosition where;
     if (compileFunction(problem, text, code, where) != 0) std::abort();
     toPostfix(code);
-    for (int k = 1; k <= MAX_CONSTANTS; ++k) problem.constants[static_cast<std::size_t>(k)].value = constantValue(k);
+    for (int k = 1; k <= MAX_CONSTANTS; ++k)
+      problem.constants[static_cast<std::size_t>(k)].value = constantValue(k);
   }
 };
 
@@ -49,7 +50,9 @@ struct NativeConstants {
 // ---- The three functions written in C++ ----
 
 const FunctionText kDecay = {"a*exp(-b*x)+c"};
-Real decayNative(const NativeConstants& c, Real x) { return c.k[0] * std::exp(-c.k[1] * x) + c.k[2]; }
+Real decayNative(const NativeConstants& c, Real x) {
+  return c.k[0] * std::exp(-c.k[1] * x) + c.k[2];
+}
 
 const FunctionText kRoot = {"-2.5e-3*x^2+sqrt(x^2+1)"};
 Real rootNative(const NativeConstants&, Real x) { return -2.5e-3 * x * x + std::sqrt(x * x + 1); }

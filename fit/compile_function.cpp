@@ -25,7 +25,8 @@ void clearMessageRow() {
   const ui::Window w = ui::currentWindow();
   const std::uint8_t attr = ui::textAttr;
   ui::setColour(3);
-  ui::writeAt(std::string(platform::SCREEN_COLUMNS, ' '), 2 - w.left, SYNTAX_MESSAGE_ROW - w.top + 1);
+  ui::writeAt(std::string(platform::SCREEN_COLUMNS, ' '), 2 - w.left,
+              SYNTAX_MESSAGE_ROW - w.top + 1);
   ui::textAttr = attr;
 }
 

@@ -12,7 +12,7 @@ CompiledFunction functionCode;
 namespace {
 
 constexpr char NUL = '\0';
-constexpr std::size_t MAX_TOKEN = 40;        // characters of a token, a number's '_' included
+constexpr std::size_t MAX_TOKEN = 40;  // characters of a token, a number's '_' included
 constexpr std::size_t CODE_LIMIT = MAX_CODE_LENGTH + 1;  // no append may reach this length
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -57,7 +57,8 @@ void advance(Reader& r) {
     r.cur = NUL;
   } else {
     // Capitals are read as the function editor types them: in lower case.
-    char c = r.text[static_cast<std::size_t>(r.pos.line - 1)][static_cast<std::size_t>(r.pos.column - 1)];
+    char c = r.text[static_cast<std::size_t>(r.pos.line - 1)]
+                   [static_cast<std::size_t>(r.pos.column - 1)];
     r.cur = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
 }
@@ -78,7 +79,7 @@ struct Compilation {
   Reader reader;
   std::string token;  // the name or number being read; a number begins with '_'
   CompiledFunction code;
-  int depth = 0;      // of parentheses
+  int depth = 0;  // of parentheses
   int error = NO_SYNTAX_ERROR;
   std::array<bool, MAX_CONSTANTS + 1> used{};  // slots this text refers to
 };
@@ -116,12 +117,16 @@ struct AdjacencyRule {
 };
 
 constexpr AdjacencyRule kAdjacency[] = {
-    {CLOSE, ANY & ~(CLOSE | BINARY), false, MISSING_OPERATOR},                   // ")" then an operand or function
-    {ANY & ~(OPEN | BINARY | NEGATE | FUNCTION), ANY, true, UNRECOGNISED_FUNCTION},  // "(" after a name, number or x
-    {FUNCTION, ANY & ~(OPEN | CLOSE), false, OPEN_EXPECTED},                     // a function not followed by "("
-    {BINARY | NEGATE | OPEN, BINARY, false, MISSING_SUBEXPRESSION},              // operator after operator, minus or "("
-    {ANY & ~(OPEN | BINARY | NEGATE), NEGATE | FUNCTION, false, MISSING_OPERATOR},  // minus or function after an operand
-    {OPEN | BINARY | NEGATE | FUNCTION, CLOSE, false, CLOSE_NOT_ALLOWED},        // ")" after "(" or an operator
+    {CLOSE, ANY & ~(CLOSE | BINARY), false, MISSING_OPERATOR},  // ")" then an operand or function
+    {ANY & ~(OPEN | BINARY | NEGATE | FUNCTION), ANY, true,
+     UNRECOGNISED_FUNCTION},                                  // "(" after a name, number or x
+    {FUNCTION, ANY & ~(OPEN | CLOSE), false, OPEN_EXPECTED},  // a function not followed by "("
+    {BINARY | NEGATE | OPEN, BINARY, false,
+     MISSING_SUBEXPRESSION},  // operator after operator, minus or "("
+    {ANY & ~(OPEN | BINARY | NEGATE), NEGATE | FUNCTION, false,
+     MISSING_OPERATOR},  // minus or function after an operand
+    {OPEN | BINARY | NEGATE | FUNCTION, CLOSE, false,
+     CLOSE_NOT_ALLOWED},  // ")" after "(" or an operator
 };
 
 void checkAdjacency(Compilation& s) {
@@ -163,7 +168,8 @@ void countParenthesis(Compilation& s) {
 
 // Step 3: a minus right after a minus.
 void checkMinusAfterMinus(Compilation& s) {
-  if (s.reader.cur == '-' && (s.reader.prev == 'B' || s.reader.prev == 'F')) s.error = MISSING_SUBEXPRESSION;
+  if (s.reader.cur == '-' && (s.reader.prev == 'B' || s.reader.prev == 'F'))
+    s.error = MISSING_SUBEXPRESSION;
 }
 
 // Step 4: operator symbols become their letters; a minus is a negation at the start or after
@@ -238,7 +244,8 @@ void classifyName(Compilation& s) {
   // Only at the end of the text can a name be longer than 8 (the error is already set); it is
   // registered under its first 8 characters so that names stay unique.
   std::string_view name = s.token;
-  if (name.size() > static_cast<std::size_t>(MAX_NAME_LENGTH)) name = name.substr(0, MAX_NAME_LENGTH);
+  if (name.size() > static_cast<std::size_t>(MAX_NAME_LENGTH))
+    name = name.substr(0, MAX_NAME_LENGTH);
   Problem& p = s.p;
   if (name == p.constants[independentSlot].name) {
     append(s, "Z");
@@ -308,18 +315,19 @@ void checkEndOfText(Compilation& s) {
 
 }  // namespace
 
-int compileFunction(Problem& p, const FunctionText& text, CompiledFunction& code, ErrorPosition& where) {
+int compileFunction(Problem& p, const FunctionText& text, CompiledFunction& code,
+                    ErrorPosition& where) {
   Compilation s{p, Reader{text}, {}, {}, 0, NO_SYNTAX_ERROR, {}};
   do {
-    readCharacter(s.reader);          // 1
-    countParenthesis(s);              // 2
-    checkMinusAfterMinus(s);          // 3
-    translateCharacter(s);            // 4
-    startNumber(s);                   // 5
-    bool complete = growToken(s);     // 6
+    readCharacter(s.reader);                                       // 1
+    countParenthesis(s);                                           // 2
+    checkMinusAfterMinus(s);                                       // 3
+    translateCharacter(s);                                         // 4
+    startNumber(s);                                                // 5
+    bool complete = growToken(s);                                  // 6
     if (complete && !s.token.empty() && !classifyToken(s)) break;  // 7
-    appendSymbol(s);                  // 8
-  } while (s.error == NO_SYNTAX_ERROR && !s.reader.ended);  // 9
+    appendSymbol(s);                                               // 8
+  } while (s.error == NO_SYNTAX_ERROR && !s.reader.ended);         // 9
 
   if (s.error == NO_SYNTAX_ERROR) checkEndOfText(s);
   // At the end of the text the error is shown at the last character read.

@@ -27,15 +27,15 @@ constexpr int BINARY_COUNT = 5;         // '+' '-' '*' '/' '^'
 
 // The step of each operator letter 'A'..'V'. ORDER OP
 constexpr StepOp kLetterSteps[OPERATOR_COUNT] = {
-    StepOp::Add,   StepOp::Subtract, StepOp::Multiply, StepOp::Divide, StepOp::Power, StepOp::Negate,
-    StepOp::Sqrt,  StepOp::Ln,       StepOp::Log,      StepOp::Exp,    StepOp::Sin,   StepOp::Cos,
-    StepOp::Tan,   StepOp::Asin,     StepOp::Acos,     StepOp::Atan,   StepOp::Sinh,  StepOp::Cosh,
-    StepOp::Tanh,  StepOp::Asinh,    StepOp::Acosh,    StepOp::Atanh,
+    StepOp::Add,  StepOp::Subtract, StepOp::Multiply, StepOp::Divide, StepOp::Power, StepOp::Negate,
+    StepOp::Sqrt, StepOp::Ln,       StepOp::Log,      StepOp::Exp,    StepOp::Sin,   StepOp::Cos,
+    StepOp::Tan,  StepOp::Asin,     StepOp::Acos,     StepOp::Atan,   StepOp::Sinh,  StepOp::Cosh,
+    StepOp::Tanh, StepOp::Asinh,    StepOp::Acosh,    StepOp::Atanh,
 };
 
 // The word of each function's error text, 'G'..'V'.
 constexpr std::string_view kFunctionWords[] = {
-    "sqrt", "ln", "log", "exp", "sin", "cos", "tan", "asin",
+    "sqrt", "ln",   "log",  "exp",  "sin",  "cos",   "tan",   "asin",
     "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh", "atanh",
 };
 
@@ -50,13 +50,15 @@ bool isSimplePush(StepOp op) {
 }
 bool isStackBinary(StepOp op) { return op >= StepOp::Add && op <= StepOp::Power; }
 std::uint8_t letterOf(StepOp stackBinary) {
-  return static_cast<std::uint8_t>('A' + (static_cast<int>(stackBinary) - static_cast<int>(StepOp::Add)));
+  return static_cast<std::uint8_t>('A' +
+                                   (static_cast<int>(stackBinary) - static_cast<int>(StepOp::Add)));
 }
 
 // The step of binary operator `letter` whose other operand comes from the simple push `source`.
 StepOp operandStep(std::uint8_t letter, StepOp source) {
   int kind = static_cast<int>(source) - static_cast<int>(StepOp::PushVariable);  // 0, 1, 2
-  return static_cast<StepOp>(static_cast<int>(StepOp::AddVariable) + kind * BINARY_COUNT + (letter - 'A'));
+  return static_cast<StepOp>(static_cast<int>(StepOp::AddVariable) + kind * BINARY_COUNT +
+                             (letter - 'A'));
 }
 
 // How a step changes the depth of the stack.
@@ -144,7 +146,8 @@ bool makeWholePower(Step& step) {
 
 // A binary operation a OP b into r. False, with the error text written, when it fails.
 template <char LETTER>
-[[gnu::always_inline]] inline bool combine(Real a, Real b, Real& r, EvalError& err, const Problem& p) {
+[[gnu::always_inline]] inline bool combine(Real a, Real b, Real& r, EvalError& err,
+                                           const Problem& p) {
   if constexpr (LETTER == 'A') {
     r = a + b;
   } else if constexpr (LETTER == 'B') {
@@ -176,7 +179,8 @@ void mergeOperands(PreparedFunction& f) {
   int out = 0;
   for (int i = 0; i < f.count; ++i) {
     Step step = steps[static_cast<std::size_t>(i)];
-    if (isStackBinary(step.op) && out > 0 && isSimplePush(steps[static_cast<std::size_t>(out - 1)].op)) {
+    if (isStackBinary(step.op) && out > 0 &&
+        isSimplePush(steps[static_cast<std::size_t>(out - 1)].op)) {
       Step& operand = steps[static_cast<std::size_t>(out - 1)];
       operand.op = operandStep(letterOf(step.op), operand.op);
       continue;
@@ -185,10 +189,12 @@ void mergeOperands(PreparedFunction& f) {
       // Find where the right operand's steps begin.
       int start = out;
       int depth = 0;
-      while (start > 0 && depth < 1) depth += stackEffect(steps[static_cast<std::size_t>(--start)].op);
+      while (start > 0 && depth < 1)
+        depth += stackEffect(steps[static_cast<std::size_t>(--start)].op);
       if (depth == 1 && start > 0 && isSimplePush(steps[static_cast<std::size_t>(start - 1)].op)) {
         Step left = steps[static_cast<std::size_t>(start - 1)];
-        for (int k = start; k < out; ++k) steps[static_cast<std::size_t>(k - 1)] = steps[static_cast<std::size_t>(k)];
+        for (int k = start; k < out; ++k)
+          steps[static_cast<std::size_t>(k - 1)] = steps[static_cast<std::size_t>(k)];
         left.op = operandStep(letterOf(step.op), left.op);
         steps[static_cast<std::size_t>(out - 1)] = left;
         continue;
@@ -321,20 +327,56 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
 // The steps run by threaded dispatch (labels as values, a GCC and Clang extension): every step
 // ends with its own jump to the next, which the processor predicts far better than the single
 // jump of a switch. kLabels follows the order of StepOp.
+// clang-format off: the dispatch table and its one-line steps read best as aligned columns.
 Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalError& err) {
   static void* const kLabels[] = {
-      &&PushVariable,     &&PushConstant,     &&PushNumber,     &&PushVariablePower,
-      &&Add,              &&Subtract,         &&Multiply,       &&Divide,          &&Power,
-      &&AddVariable,      &&SubtractVariable, &&MultiplyVariable, &&DivideVariable, &&PowerVariable,
-      &&AddConstant,      &&SubtractConstant, &&MultiplyConstant, &&DivideConstant, &&PowerConstant,
-      &&AddNumber,        &&SubtractNumber,   &&MultiplyNumber, &&DivideNumber,    &&PowerNumber,
-      &&PowerWhole,       &&Negate,
-      &&Sqrt,  &&Ln,    &&Log,   &&Exp,   &&Sin,   &&Cos,   &&Tan,   &&Asin,
-      &&Acos,  &&Atan,  &&Sinh,  &&Cosh,  &&Tanh,  &&Asinh, &&Acosh, &&Atanh,
-      &&StackError,       &&Finish,
+      &&PushVariable,
+      &&PushConstant,
+      &&PushNumber,
+      &&PushVariablePower,
+      &&Add,
+      &&Subtract,
+      &&Multiply,
+      &&Divide,
+      &&Power,
+      &&AddVariable,
+      &&SubtractVariable,
+      &&MultiplyVariable,
+      &&DivideVariable,
+      &&PowerVariable,
+      &&AddConstant,
+      &&SubtractConstant,
+      &&MultiplyConstant,
+      &&DivideConstant,
+      &&PowerConstant,
+      &&AddNumber,
+      &&SubtractNumber,
+      &&MultiplyNumber,
+      &&DivideNumber,
+      &&PowerNumber,
+      &&PowerWhole,
+      &&Negate,
+      &&Sqrt,
+      &&Ln,
+      &&Log,
+      &&Exp,
+      &&Sin,
+      &&Cos,
+      &&Tan,
+      &&Asin,
+      &&Acos,
+      &&Atan,
+      &&Sinh,
+      &&Cosh,
+      &&Tanh,
+      &&Asinh,
+      &&Acosh,
+      &&Atanh,
+      &&StackError,
+      &&Finish,
   };
   static_assert(sizeof kLabels / sizeof kLabels[0] == static_cast<int>(StepOp::Finish) + 1);
-#define VEXA_NEXT_STEP goto *kLabels[static_cast<int>((++s)->op)]
+#define VEXA_NEXT_STEP goto* kLabels[static_cast<int>((++s)->op)]
 
   err.clear();
   // The top entry is kept in `top`; the entries under it are below[0], below[-1], ... down to
@@ -345,40 +387,94 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
   Real r = 0;
   const Constant* constants = p.constants.data();
   const Step* s = f.steps.data();
-  goto *kLabels[static_cast<int>(s->op)];
+  goto* kLabels[static_cast<int>(s->op)];
 
-PushVariable: *++below = top; top = x; VEXA_NEXT_STEP;
-PushConstant: *++below = top; top = constants[s->slot].value; VEXA_NEXT_STEP;
-PushNumber: *++below = top; top = s->value; VEXA_NEXT_STEP;
+PushVariable:
+  *++below = top;
+  top = x;
+  VEXA_NEXT_STEP;
+PushConstant:
+  *++below = top;
+  top = constants[s->slot].value;
+  VEXA_NEXT_STEP;
+PushNumber:
+  *++below = top;
+  top = s->value;
+  VEXA_NEXT_STEP;
 PushVariablePower:
   if (!powerWhole(x, *s, r)) return failArgument(err, "pow", x, p);
   *++below = top;
   top = r;
   VEXA_NEXT_STEP;
 
-Add: if (!combine<'A'>(*below, top, top, err, p)) return 0; --below; VEXA_NEXT_STEP;
-Subtract: if (!combine<'B'>(*below, top, top, err, p)) return 0; --below; VEXA_NEXT_STEP;
-Multiply: if (!combine<'C'>(*below, top, top, err, p)) return 0; --below; VEXA_NEXT_STEP;
-Divide: if (!combine<'D'>(*below, top, top, err, p)) return 0; --below; VEXA_NEXT_STEP;
-Power: if (!combine<'E'>(*below, top, top, err, p)) return 0; --below; VEXA_NEXT_STEP;
+Add:
+  if (!combine<'A'>(*below, top, top, err, p)) return 0;
+  --below;
+  VEXA_NEXT_STEP;
+Subtract:
+  if (!combine<'B'>(*below, top, top, err, p)) return 0;
+  --below;
+  VEXA_NEXT_STEP;
+Multiply:
+  if (!combine<'C'>(*below, top, top, err, p)) return 0;
+  --below;
+  VEXA_NEXT_STEP;
+Divide:
+  if (!combine<'D'>(*below, top, top, err, p)) return 0;
+  --below;
+  VEXA_NEXT_STEP;
+Power:
+  if (!combine<'E'>(*below, top, top, err, p)) return 0;
+  --below;
+  VEXA_NEXT_STEP;
 
-AddVariable: if (!combine<'A'>(top, x, top, err, p)) return 0; VEXA_NEXT_STEP;
-SubtractVariable: if (!combine<'B'>(top, x, top, err, p)) return 0; VEXA_NEXT_STEP;
-MultiplyVariable: if (!combine<'C'>(top, x, top, err, p)) return 0; VEXA_NEXT_STEP;
-DivideVariable: if (!combine<'D'>(top, x, top, err, p)) return 0; VEXA_NEXT_STEP;
-PowerVariable: if (!combine<'E'>(top, x, top, err, p)) return 0; VEXA_NEXT_STEP;
+AddVariable:
+  if (!combine<'A'>(top, x, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+SubtractVariable:
+  if (!combine<'B'>(top, x, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+MultiplyVariable:
+  if (!combine<'C'>(top, x, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+DivideVariable:
+  if (!combine<'D'>(top, x, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+PowerVariable:
+  if (!combine<'E'>(top, x, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
 
-AddConstant: if (!combine<'A'>(top, constants[s->slot].value, top, err, p)) return 0; VEXA_NEXT_STEP;
-SubtractConstant: if (!combine<'B'>(top, constants[s->slot].value, top, err, p)) return 0; VEXA_NEXT_STEP;
-MultiplyConstant: if (!combine<'C'>(top, constants[s->slot].value, top, err, p)) return 0; VEXA_NEXT_STEP;
-DivideConstant: if (!combine<'D'>(top, constants[s->slot].value, top, err, p)) return 0; VEXA_NEXT_STEP;
-PowerConstant: if (!combine<'E'>(top, constants[s->slot].value, top, err, p)) return 0; VEXA_NEXT_STEP;
+AddConstant:
+  if (!combine<'A'>(top, constants[s->slot].value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+SubtractConstant:
+  if (!combine<'B'>(top, constants[s->slot].value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+MultiplyConstant:
+  if (!combine<'C'>(top, constants[s->slot].value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+DivideConstant:
+  if (!combine<'D'>(top, constants[s->slot].value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+PowerConstant:
+  if (!combine<'E'>(top, constants[s->slot].value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
 
-AddNumber: if (!combine<'A'>(top, s->value, top, err, p)) return 0; VEXA_NEXT_STEP;
-SubtractNumber: if (!combine<'B'>(top, s->value, top, err, p)) return 0; VEXA_NEXT_STEP;
-MultiplyNumber: if (!combine<'C'>(top, s->value, top, err, p)) return 0; VEXA_NEXT_STEP;
-DivideNumber: if (!combine<'D'>(top, s->value, top, err, p)) return 0; VEXA_NEXT_STEP;
-PowerNumber: if (!combine<'E'>(top, s->value, top, err, p)) return 0; VEXA_NEXT_STEP;
+AddNumber:
+  if (!combine<'A'>(top, s->value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+SubtractNumber:
+  if (!combine<'B'>(top, s->value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+MultiplyNumber:
+  if (!combine<'C'>(top, s->value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+DivideNumber:
+  if (!combine<'D'>(top, s->value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+PowerNumber:
+  if (!combine<'E'>(top, s->value, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
 
 PowerWhole:
   if (top != 0) {
@@ -386,7 +482,9 @@ PowerWhole:
     top = r;
   }
   VEXA_NEXT_STEP;
-Negate: top = top == 0 ? 0 : -top; VEXA_NEXT_STEP;
+Negate:
+  top = top == 0 ? 0 : -top;
+  VEXA_NEXT_STEP;
 
   // Functions of one argument compute r and go to `checked`.
 Sqrt:
@@ -409,9 +507,15 @@ Exp:
     r = std::exp(top);
   }
   goto checked;
-Sin: r = std::sin(top); goto checked;
-Cos: r = top == 0 ? 1 : std::cos(top); goto checked;
-Tan: r = std::sin(top) / std::cos(top); goto checked;
+Sin:
+  r = std::sin(top);
+  goto checked;
+Cos:
+  r = top == 0 ? 1 : std::cos(top);
+  goto checked;
+Tan:
+  r = std::sin(top) / std::cos(top);
+  goto checked;
 Asin:
   if (std::fabs(top) == 1)
     r = top * PI / 2;
@@ -429,9 +533,15 @@ Acos:
   else
     r = std::atan(std::sqrt(1 - top * top) / top);
   goto checked;
-Atan: r = std::atan(top); goto checked;
-Sinh: r = (std::exp(top) - std::exp(-top)) / 2; goto checked;
-Cosh: r = (std::exp(top) + std::exp(-top)) / 2; goto checked;
+Atan:
+  r = std::atan(top);
+  goto checked;
+Sinh:
+  r = (std::exp(top) - std::exp(-top)) / 2;
+  goto checked;
+Cosh:
+  r = (std::exp(top) + std::exp(-top)) / 2;
+  goto checked;
 Tanh:
   // Beyond 22 the quotient is 1 to the last bit, and its exponentials could overflow.
   if (std::fabs(top) > 22) {
@@ -442,7 +552,7 @@ Tanh:
     r = (ea - eMinusA) / (ea + eMinusA);
   }
   goto checked;
-Asinh: {
+Asinh : {
   // ln(a + sqrt(a*a + 1)); for a negative a as -asinh(-a), which loses no digits.
   const Real root = std::sqrt(top * top + 1);
   r = top >= 0 ? std::log(top + root) : -std::log(root - top);
@@ -462,10 +572,13 @@ checked:  // a function's result must be a real
   top = r;
   VEXA_NEXT_STEP;
 
-StackError: fatalError(STACK_ERROR);
-Finish: return top;
+StackError:
+  fatalError(STACK_ERROR);
+Finish:
+  return top;
 #undef VEXA_NEXT_STEP
 }
+// clang-format on
 
 namespace {
 
@@ -484,7 +597,8 @@ namespace {
 
 Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& err) {
   const std::size_t n = postfix.size();
-  if (!cache.valid || n != cache.length || !sameBytes(cache.code.data(), postfix.data(), n)) renewCache(postfix);
+  if (!cache.valid || n != cache.length || !sameBytes(cache.code.data(), postfix.data(), n))
+    renewCache(postfix);
   return evaluatePrepared(cache.prepared, p, x, err);
 }
 

@@ -22,7 +22,9 @@ struct EvalError {
   int length = 0;
 
   bool empty() const noexcept { return length == 0; }
-  std::string_view view() const noexcept { return {chars.data(), static_cast<std::size_t>(length)}; }
+  std::string_view view() const noexcept {
+    return {chars.data(), static_cast<std::size_t>(length)};
+  }
   void clear() noexcept { length = 0; }
   // Appends what still fits.
   void append(std::string_view text) noexcept {
@@ -40,25 +42,59 @@ extern EvalError evalError;
 // Evaluating it gives exactly what evaluating the code byte by byte gives.
 struct PreparedFunction {
   enum class StepOp : std::uint8_t {
-    PushVariable, PushConstant, PushNumber,
+    PushVariable,
+    PushConstant,
+    PushNumber,
     PushVariablePower,  // x ^ a whole number of at most 16
     // Entry below the top OP the top.
-    Add, Subtract, Multiply, Divide, Power,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Power,
     // The top OP an operand that takes no stack entry: x, a constant or a number.
-    AddVariable, SubtractVariable, MultiplyVariable, DivideVariable, PowerVariable,
-    AddConstant, SubtractConstant, MultiplyConstant, DivideConstant, PowerConstant,
-    AddNumber, SubtractNumber, MultiplyNumber, DivideNumber, PowerNumber,
+    AddVariable,
+    SubtractVariable,
+    MultiplyVariable,
+    DivideVariable,
+    PowerVariable,
+    AddConstant,
+    SubtractConstant,
+    MultiplyConstant,
+    DivideConstant,
+    PowerConstant,
+    AddNumber,
+    SubtractNumber,
+    MultiplyNumber,
+    DivideNumber,
+    PowerNumber,
     PowerWhole,  // the top ^ a whole number of at most 16
-    Negate, Sqrt, Ln, Log, Exp, Sin, Cos, Tan, Asin, Acos, Atan, Sinh, Cosh, Tanh, Asinh, Acosh, Atanh,
+    Negate,
+    Sqrt,
+    Ln,
+    Log,
+    Exp,
+    Sin,
+    Cos,
+    Tan,
+    Asin,
+    Acos,
+    Atan,
+    Sinh,
+    Cosh,
+    Tanh,
+    Asinh,
+    Acosh,
+    Atanh,
     StackError,  // the code is malformed here: fatalError when evaluation gets this far
     Finish,      // the result is the single value on the stack
   };
   struct Step {
     StepOp op = StepOp::Finish;
-    std::uint8_t slot = 0;  // ...Constant: slot 1..128
-    int whole = 0;          // ...Power(Whole): the exponent as an integer
-    Real value = 0;         // ...Number: the literal; ...Power(Whole): the exponent
-    Real low = 0, high = 0; // ...Power(Whole): bases strictly between them need no logarithm
+    std::uint8_t slot = 0;   // ...Constant: slot 1..128
+    int whole = 0;           // ...Power(Whole): the exponent as an integer
+    Real value = 0;          // ...Number: the literal; ...Power(Whole): the exponent
+    Real low = 0, high = 0;  // ...Power(Whole): bases strictly between them need no logarithm
   };
   static constexpr int MAX_STEPS = MAX_CODE_LENGTH + 3;
   std::array<Step, MAX_STEPS> steps{};
@@ -74,7 +110,8 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
 
 // The same for postfix code; the decoded form of the last code evaluated is kept, so repeated
 // calls with the same code decode it only once.
-Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& evalError);
+Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x,
+                      EvalError& evalError);
 
 // The same with the program's problem record.
 Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& evalError);

@@ -38,41 +38,41 @@ enum class Op : std::uint8_t {
   Asinh = 'T',
   Acosh = 'U',
   Atanh = 'V',
-  Variable = 'Z',     // -> x, the independent variable
-  Literal = '_',      // followed by the number's text (digits, '.', 'e', '-'): -> its value
-  OpenGroup = '(',    // grouping, only in the infix form
+  Variable = 'Z',   // -> x, the independent variable
+  Literal = '_',    // followed by the number's text (digits, '.', 'e', '-'): -> its value
+  OpenGroup = '(',  // grouping, only in the infix form
   CloseGroup = ')',
   FirstConstant = 0x80,  // 0x80..0xFE: -> value of constant slot byte - 127 (slots 1..127)
 };
 
-constexpr std::uint8_t FIRST_MARKER = 1;   // bytes 1..22: operator markers, only inside toPostfix
+constexpr std::uint8_t FIRST_MARKER = 1;  // bytes 1..22: operator markers, only inside toPostfix
 constexpr std::uint8_t LAST_MARKER = 22;
 
 // The operator and function table. ORDER OP: entry k (from 1) has the letter chr(64 + k).
 constexpr int OPERATOR_COUNT = 22;
 constexpr std::array<std::string_view, OPERATOR_COUNT> kOperators = {
-    "+",     // A add
-    "-",     // B subtract
-    "*",     // C multiply
-    "/",     // D divide
-    "^",     // E power
-    "-",     // F negate
-    "sqrt",  // G
-    "ln",    // H natural logarithm
-    "log",   // I decimal logarithm
-    "exp",   // J
-    "sin",   // K
-    "cos",   // L
-    "tan",   // M
-    "asin",  // N
-    "acos",  // O
-    "atan",  // P
-    "sinh",  // Q
-    "cosh",  // R
-    "tanh",  // S
-    "asinh", // T
-    "acosh", // U
-    "atanh", // V
+    "+",      // A add
+    "-",      // B subtract
+    "*",      // C multiply
+    "/",      // D divide
+    "^",      // E power
+    "-",      // F negate
+    "sqrt",   // G
+    "ln",     // H natural logarithm
+    "log",    // I decimal logarithm
+    "exp",    // J
+    "sin",    // K
+    "cos",    // L
+    "tan",    // M
+    "asin",   // N
+    "acos",   // O
+    "atan",   // P
+    "sinh",   // Q
+    "cosh",   // R
+    "tanh",   // S
+    "asinh",  // T
+    "acosh",  // U
+    "atanh",  // V
 };
 
 constexpr char operatorLetter(int entry) { return static_cast<char>(64 + entry); }

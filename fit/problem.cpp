@@ -7,10 +7,8 @@ Problem problem;
 
 const char* fitTypeText(FitType type) {
   static constexpr const char* kTexts[FIT_TYPE_COUNT] = {
-      "0. Function fit (normalised)",
-      "1. Function fit (absolute)  ",
-      "2. Find function minimum    ",
-      "3. Find function maximum    ",
+      "0. Function fit (normalised)", "1. Function fit (absolute)  ",
+      "2. Find function minimum    ", "3. Find function maximum    ",
       "4. Solve function           ",
   };
   return kTexts[static_cast<int>(type) % FIT_TYPE_COUNT];

@@ -12,16 +12,16 @@
 
 namespace vexa::fit {
 
-constexpr int FUNCTION_LINES = 10;        // lines of function text
-constexpr int FUNCTION_LINE_WIDTH = 80;   // characters per function line
-constexpr int MAX_CONSTANTS = 127;        // user constant slots 1..127
-constexpr int MAX_DATA_PAIRS = 2000;      // data rows 1..2000
-constexpr int MAX_FIT_VARIABLES = 10;     // marked constants one fit adjusts
-constexpr int MAX_NAME_LENGTH = 8;        // constant and variable names
-constexpr int MAX_TEXT_LENGTH = 255;      // file names and patterns
+constexpr int FUNCTION_LINES = 10;       // lines of function text
+constexpr int FUNCTION_LINE_WIDTH = 80;  // characters per function line
+constexpr int MAX_CONSTANTS = 127;       // user constant slots 1..127
+constexpr int MAX_DATA_PAIRS = 2000;     // data rows 1..2000
+constexpr int MAX_FIT_VARIABLES = 10;    // marked constants one fit adjusts
+constexpr int MAX_NAME_LENGTH = 8;       // constant and variable names
+constexpr int MAX_TEXT_LENGTH = 255;     // file names and patterns
 
-constexpr int independentSlot = 0;        // slot holding the independent variable's name
-constexpr int searchSlot = 128;           // slot of the search variable (fit types 2..4)
+constexpr int independentSlot = 0;  // slot holding the independent variable's name
+constexpr int searchSlot = 128;     // slot of the search variable (fit types 2..4)
 
 // The five things the solve command can do.
 enum class FitType : std::uint8_t {
@@ -29,7 +29,7 @@ enum class FitType : std::uint8_t {
   AbsoluteFit = 1,    // minimise the sum of squared errors
   FindMinimum = 2,
   FindMaximum = 3,
-  Solve = 4,          // drive f(x) to solveTarget
+  Solve = 4,  // drive f(x) to solveTarget
 };
 constexpr int FIT_TYPE_COUNT = 5;
 
@@ -37,9 +37,9 @@ constexpr int FIT_TYPE_COUNT = 5;
 const char* fitTypeText(FitType type);
 
 struct Constant {
-  std::string name;     // at most 8 characters; empty = free slot
+  std::string name;  // at most 8 characters; empty = free slot
   Real value = 0;
-  char fitMark = ' ';   // '*' = adjusted by a fit
+  char fitMark = ' ';  // '*' = adjusted by a fit
 };
 
 struct DataPair {
@@ -49,29 +49,30 @@ struct DataPair {
 
 struct Problem {
   std::array<std::string, FUNCTION_LINES> functionLines;  // f(x), each at most 80 characters
-  std::array<Constant, MAX_CONSTANTS + 2> constants;      // 0 variable, 1..127 constants, 128 search
-  std::array<int, MAX_CONSTANTS> constantOrder{};         // used slots by ascending name
-  int constantCount = 0;                                  // entries of constantOrder in use
-  std::vector<DataPair> data = std::vector<DataPair>(MAX_DATA_PAIRS + 1);  // rows 1..2000; [0] unused
-  int dataCount = 0;         // rows 1..dataCount hold the user's data
-  int blockFirst = 1;        // first row of the fitting block
-  int blockLast = MAX_DATA_PAIRS;  // last row of the fitting block
+  std::array<Constant, MAX_CONSTANTS + 2> constants;  // 0 variable, 1..127 constants, 128 search
+  std::array<int, MAX_CONSTANTS> constantOrder{};     // used slots by ascending name
+  int constantCount = 0;                              // entries of constantOrder in use
+  std::vector<DataPair> data =
+      std::vector<DataPair>(MAX_DATA_PAIRS + 1);  // rows 1..2000; [0] unused
+  int dataCount = 0;                              // rows 1..dataCount hold the user's data
+  int blockFirst = 1;                             // first row of the fitting block
+  int blockLast = MAX_DATA_PAIRS;                 // last row of the fitting block
   FitType fitType = FitType::NormalisedFit;
-  std::int32_t maxIter = 500;      // iteration limit of a search
-  Real tol = 1e-4;                 // convergence tolerance, always 10^-tolDigit
+  std::int32_t maxIter = 500;  // iteration limit of a search
+  Real tol = 1e-4;             // convergence tolerance, always 10^-tolDigit
   char tolDigit = '4';
-  Real searchMin = -1e10;          // range of the search variable
+  Real searchMin = -1e10;  // range of the search variable
   Real searchMax = 1e10;
-  Real solveTarget = 0;            // the value f must reach when solving
+  Real solveTarget = 0;             // the value f must reach when solving
   std::array<Real, 3> solutionX{};  // x of the last minimum, maximum and solve runs
-  ui::RealFormat realFormat;       // format of every real shown or listed
-  int outputDestination = 1;       // 1 screen, 2 printer, 3 disk
+  ui::RealFormat realFormat;        // format of every real shown or listed
+  int outputDestination = 1;        // 1 screen, 2 printer, 3 disk
   std::string outputFileName = "vexa.out";
-  std::string dataFilePattern = "*.fit";  // the read field (^R)
-  std::string dataFileName = "*.fit";     // the save field (^S)
-  std::string textFilePattern = "*.*";    // pattern for plain text data
+  std::string dataFilePattern = "*.fit";          // the read field (^R)
+  std::string dataFileName = "*.fit";             // the save field (^S)
+  std::string textFilePattern = "*.*";            // pattern for plain text data
   Real evalFrom = 0, evalTo = 1, evalSteps = 10;  // the evaluation table's range
-  bool insertMode = true;          // Insert (true) or Typeover, shared by every editor
+  bool insertMode = true;  // Insert (true) or Typeover, shared by every editor
   std::string helpFilePath = "\\vexa\\vexa_s.hlp";
 };
 

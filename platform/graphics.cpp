@@ -11,8 +11,8 @@ int g_driverCount = 0;
 int g_lastResult = grOk;
 
 bool wellFormed(const DisplayDriver& d) {
-  return d.name != nullptr && d.name[0] != '\0' && d.width > 0 && d.height > 0 && d.maxColour >= 1 &&
-         d.xAspect > 0 && d.yAspect > 0;
+  return d.name != nullptr && d.name[0] != '\0' && d.width > 0 && d.height > 0 &&
+         d.maxColour >= 1 && d.xAspect > 0 && d.yAspect > 0;
 }
 
 }  // namespace

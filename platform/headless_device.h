@@ -26,7 +26,7 @@ class HeadlessDevice : public Device {
   int colourCount() const override { return colours_; }
 
   void addKeys(const std::vector<Key>& keys);
-  const ScreenBuffer& shown() const { return shown_; }   // the last buffer presented
+  const ScreenBuffer& shown() const { return shown_; }               // the last buffer presented
   const std::vector<std::int64_t>& beeps() const { return beeps_; }  // clock time of each beep
   int presents() const { return presents_; }
   std::size_t keysLeft() const { return keys_.size(); }

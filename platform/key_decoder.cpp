@@ -27,8 +27,30 @@ constexpr std::size_t MAX_SEQUENCE = 64;
 
 // The terminal keys that have PC scan codes, independent of how a terminal spells them.
 enum class Named : std::uint8_t {
-  None, Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, BackTab,
+  None,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  BackTab,
 };
 
 // The PC scan code of a named key alone and with each modifier; 0 where the PC has none, in
@@ -84,45 +106,75 @@ struct NumberRow {
 
 // CSI [1;m] <final>: xterm, VTE, konsole, kitty, tmux.
 constexpr FinalRow CSI_FINALS[] = {
-    {'A', key(Named::Up)},    {'B', key(Named::Down)}, {'C', key(Named::Right)},
-    {'D', key(Named::Left)},  {'H', key(Named::Home)}, {'F', key(Named::End)},
-    {'P', key(Named::F1)},    {'Q', key(Named::F2)},   {'R', key(Named::F3)},
-    {'S', key(Named::F4)},    {'Z', key(Named::BackTab)},
+    {'A', key(Named::Up)},
+    {'B', key(Named::Down)},
+    {'C', key(Named::Right)},
+    {'D', key(Named::Left)},
+    {'H', key(Named::Home)},
+    {'F', key(Named::End)},
+    {'P', key(Named::F1)},
+    {'Q', key(Named::F2)},
+    {'R', key(Named::F3)},
+    {'S', key(Named::F4)},
+    {'Z', key(Named::BackTab)},
     // rxvt: Shift-arrows
-    {'a', key(Named::Up, SHIFT)},    {'b', key(Named::Down, SHIFT)},
-    {'c', key(Named::Right, SHIFT)}, {'d', key(Named::Left, SHIFT)},
+    {'a', key(Named::Up, SHIFT)},
+    {'b', key(Named::Down, SHIFT)},
+    {'c', key(Named::Right, SHIFT)},
+    {'d', key(Named::Left, SHIFT)},
 };
 
 // SS3 [m] <final>: application-mode cursor keys, F1..F4, old konsole modifiers, rxvt
 // Ctrl-arrows and the application keypad (taken as the characters on its keys).
 constexpr FinalRow SS3_FINALS[] = {
-    {'A', key(Named::Up)},   {'B', key(Named::Down)}, {'C', key(Named::Right)},
-    {'D', key(Named::Left)}, {'H', key(Named::Home)}, {'F', key(Named::End)},
-    {'P', key(Named::F1)},   {'Q', key(Named::F2)},   {'R', key(Named::F3)},
+    {'A', key(Named::Up)},
+    {'B', key(Named::Down)},
+    {'C', key(Named::Right)},
+    {'D', key(Named::Left)},
+    {'H', key(Named::Home)},
+    {'F', key(Named::End)},
+    {'P', key(Named::F1)},
+    {'Q', key(Named::F2)},
+    {'R', key(Named::F3)},
     {'S', key(Named::F4)},
-    {'a', key(Named::Up, CTRL)},    {'b', key(Named::Down, CTRL)},
-    {'c', key(Named::Right, CTRL)}, {'d', key(Named::Left, CTRL)},
-    {'M', text('\r')}, {'X', text('=')}, {'j', text('*')}, {'k', text('+')},
-    {'l', text(',')},  {'m', text('-')}, {'n', text('.')}, {'o', text('/')},
-    {'p', text('0')},  {'q', text('1')}, {'r', text('2')}, {'s', text('3')},
-    {'t', text('4')},  {'u', text('5')}, {'v', text('6')}, {'w', text('7')},
-    {'x', text('8')},  {'y', text('9')},
+    {'a', key(Named::Up, CTRL)},
+    {'b', key(Named::Down, CTRL)},
+    {'c', key(Named::Right, CTRL)},
+    {'d', key(Named::Left, CTRL)},
+    {'M', text('\r')},
+    {'X', text('=')},
+    {'j', text('*')},
+    {'k', text('+')},
+    {'l', text(',')},
+    {'m', text('-')},
+    {'n', text('.')},
+    {'o', text('/')},
+    {'p', text('0')},
+    {'q', text('1')},
+    {'r', text('2')},
+    {'s', text('3')},
+    {'t', text('4')},
+    {'u', text('5')},
+    {'v', text('6')},
+    {'w', text('7')},
+    {'x', text('8')},
+    {'y', text('9')},
 };
 
 // CSI n [;m] ~ (and rxvt's ^ $ @ finals). 1/4 are Home/End in tmux, the Linux console and
 // PuTTY, 7/8 in rxvt; 11..15 are F1..F5 in rxvt and PuTTY; 25..34 are Shift-F3..F10 on the
 // Linux console and in rxvt.
 constexpr NumberRow TILDE_KEYS[] = {
-    {1, key(Named::Home)},  {2, key(Named::Ins)},   {3, key(Named::Del)},
-    {4, key(Named::End)},   {5, key(Named::PgUp)},  {6, key(Named::PgDn)},
-    {7, key(Named::Home)},  {8, key(Named::End)},
-    {11, key(Named::F1)},   {12, key(Named::F2)},   {13, key(Named::F3)},
-    {14, key(Named::F4)},   {15, key(Named::F5)},   {17, key(Named::F6)},
-    {18, key(Named::F7)},   {19, key(Named::F8)},   {20, key(Named::F9)},
-    {21, key(Named::F10)},  {23, key(Named::F11)},  {24, key(Named::F12)},
-    {25, key(Named::F3, SHIFT)}, {26, key(Named::F4, SHIFT)}, {28, key(Named::F5, SHIFT)},
-    {29, key(Named::F6, SHIFT)}, {31, key(Named::F7, SHIFT)}, {32, key(Named::F8, SHIFT)},
-    {33, key(Named::F9, SHIFT)}, {34, key(Named::F10, SHIFT)},
+    {1, key(Named::Home)},        {2, key(Named::Ins)},        {3, key(Named::Del)},
+    {4, key(Named::End)},         {5, key(Named::PgUp)},       {6, key(Named::PgDn)},
+    {7, key(Named::Home)},        {8, key(Named::End)},        {11, key(Named::F1)},
+    {12, key(Named::F2)},         {13, key(Named::F3)},        {14, key(Named::F4)},
+    {15, key(Named::F5)},         {17, key(Named::F6)},        {18, key(Named::F7)},
+    {19, key(Named::F8)},         {20, key(Named::F9)},        {21, key(Named::F10)},
+    {23, key(Named::F11)},        {24, key(Named::F12)},       {25, key(Named::F3, SHIFT)},
+    {26, key(Named::F4, SHIFT)},  {28, key(Named::F5, SHIFT)}, {29, key(Named::F6, SHIFT)},
+    {31, key(Named::F7, SHIFT)},  {32, key(Named::F8, SHIFT)}, {33, key(Named::F9, SHIFT)},
+    {34, key(Named::F10, SHIFT)},
 };
 
 // On the Linux console and in rxvt, 23 and 24 are Shift-F1 and Shift-F2 (checked first).
@@ -139,15 +191,15 @@ constexpr FinalRow LINUX_CONSOLE_KEYS[] = {
 
 // kitty's own key codes in CSI code u (keypad and cursor block).
 constexpr NumberRow KITTY_KEYS[] = {
-    {57399, text('0')}, {57400, text('1')}, {57401, text('2')}, {57402, text('3')},
-    {57403, text('4')}, {57404, text('5')}, {57405, text('6')}, {57406, text('7')},
-    {57407, text('8')}, {57408, text('9')}, {57409, text('.')}, {57410, text('/')},
-    {57411, text('*')}, {57412, text('-')}, {57413, text('+')}, {57414, text('\r')},
-    {57415, text('=')},
-    {57417, key(Named::Left)}, {57418, key(Named::Right)}, {57419, key(Named::Up)},
-    {57420, key(Named::Down)}, {57421, key(Named::PgUp)}, {57422, key(Named::PgDn)},
-    {57423, key(Named::Home)}, {57424, key(Named::End)}, {57425, key(Named::Ins)},
-    {57426, key(Named::Del)},
+    {57399, text('0')},         {57400, text('1')},        {57401, text('2')},
+    {57402, text('3')},         {57403, text('4')},        {57404, text('5')},
+    {57405, text('6')},         {57406, text('7')},        {57407, text('8')},
+    {57408, text('9')},         {57409, text('.')},        {57410, text('/')},
+    {57411, text('*')},         {57412, text('-')},        {57413, text('+')},
+    {57414, text('\r')},        {57415, text('=')},        {57417, key(Named::Left)},
+    {57418, key(Named::Right)}, {57419, key(Named::Up)},   {57420, key(Named::Down)},
+    {57421, key(Named::PgUp)},  {57422, key(Named::PgDn)}, {57423, key(Named::Home)},
+    {57424, key(Named::End)},   {57425, key(Named::Ins)},  {57426, key(Named::Del)},
 };
 
 template <typename Row, std::size_t N>
@@ -184,16 +236,16 @@ std::uint8_t pcCode(Named k, std::uint8_t mods) {
 // control characters carry the scan code of their letter.
 Key charKey(std::uint8_t ch) {
   switch (ch) {
-    case 0x00: return {0, 3};     // ^@ arrives as an extended key, as on the PC
-    case 0x08: return {8, 14};    // Backspace
-    case 0x7f: return {8, 14};    // what most terminals send for Backspace
-    case 0x09: return {9, 15};    // Tab
-    case 0x0d: return {13, 28};   // Enter
-    case 0x1b: return {27, 1};    // Esc
-    case 0x1c: return {28, 43};   // ^\ .
-    case 0x1d: return {29, 27};   // ^]
-    case 0x1e: return {30, 7};    // ^^
-    case 0x1f: return {31, 12};   // ^_
+    case 0x00: return {0, 3};    // ^@ arrives as an extended key, as on the PC
+    case 0x08: return {8, 14};   // Backspace
+    case 0x7f: return {8, 14};   // what most terminals send for Backspace
+    case 0x09: return {9, 15};   // Tab
+    case 0x0d: return {13, 28};  // Enter
+    case 0x1b: return {27, 1};   // Esc
+    case 0x1c: return {28, 43};  // ^\ .
+    case 0x1d: return {29, 27};  // ^]
+    case 0x1e: return {30, 7};   // ^^
+    case 0x1f: return {31, 12};  // ^_
     default: break;
   }
   if (ch >= 1 && ch <= 26) return {ch, letterScan(static_cast<char>('a' + ch - 1))};
@@ -344,15 +396,18 @@ class Parser {
         return done;
       }
       std::uint8_t implied = 0;
-      if (dollar) implied = SHIFT;
-      else if (fin == '^') implied = CTRL;
-      else if (fin == '@') implied = CTRL | SHIFT;
+      if (dollar)
+        implied = SHIFT;
+      else if (fin == '^')
+        implied = CTRL;
+      else if (fin == '@')
+        implied = CTRL | SHIFT;
       const Target* t = shiftFnFrom23_ ? findNumber(TILDE_KEYS_SHIFT_FN, first) : nullptr;
       if (!t) t = findNumber(TILDE_KEYS, first);
       if (t) emit(*t, t->mods | implied | mods);
       return done;
     }
-    if (fin == 'u') {  // CSI-u: code[:shifted] ; modifiers[:event] u
+    if (fin == 'u') {                   // CSI-u: code[:shifted] ; modifiers[:event] u
       if (p.v[1][1] == 3) return done;  // key release
       emitCode(first, p.v[0][1], mods);
       return done;
@@ -372,8 +427,10 @@ class Parser {
     std::size_t i = 2;
     int number = -1;
     while (i < n && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) {
-      if (s[i] == ';') number = -1;
-      else if (number < 1000) number = (number < 0 ? 0 : number * 10) + (s[i] - '0');
+      if (s[i] == ';')
+        number = -1;
+      else if (number < 1000)
+        number = (number < 0 ? 0 : number * 10) + (s[i] - '0');
       ++i;
     }
     if (i == n) return n > MAX_SEQUENCE ? Step{n, false, true} : INCOMPLETE;
@@ -456,8 +513,10 @@ class Parser {
       }
     }
     if (mods & SHIFT) {
-      if (shifted > 0) code = shifted;
-      else if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+      if (shifted > 0)
+        code = shifted;
+      else if (code >= 'a' && code <= 'z')
+        code -= 'a' - 'A';
     }
     const int byte = unicodeToCp437(static_cast<char32_t>(code));
     if (byte >= 0) out_.push_back({static_cast<std::uint8_t>(byte), 0});

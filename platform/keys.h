@@ -5,7 +5,7 @@
 
 namespace vexa::platform::scan {
 
-constexpr std::uint8_t F1 = 59;   // F1..F10 are 59..68
+constexpr std::uint8_t F1 = 59;  // F1..F10 are 59..68
 constexpr std::uint8_t F6 = 64;
 constexpr std::uint8_t F10 = 68;
 constexpr std::uint8_t Home = 71;

@@ -23,7 +23,7 @@ constexpr std::uint32_t VGA_RGB[16] = {
 
 // The nearest entries of the 256-colour palette's cube and grey ramp, which (unlike its first
 // 16 entries) do not depend on the user's palette.
-constexpr int XTERM256_INDEX[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr int XTERM256_INDEX[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                     240, 63, 83, 87, 203, 207, 227, 231};
 
 void appendNumber(std::string& s, int n) {

@@ -38,9 +38,12 @@ int coloursOfDescription(const std::string& path) {
   if (data.size() < 12) return -1;
   const long magic = readNumber(data, 0, 2);
   std::size_t numberSize = 0;
-  if (magic == 0432) numberSize = 2;        // classic format
-  else if (magic == 01036) numberSize = 4;  // 32-bit numbers
-  else return -1;
+  if (magic == 0432)
+    numberSize = 2;  // classic format
+  else if (magic == 01036)
+    numberSize = 4;  // 32-bit numbers
+  else
+    return -1;
   const auto names = static_cast<std::size_t>(readNumber(data, 2, 2));
   const auto bools = static_cast<std::size_t>(readNumber(data, 4, 2));
   const auto numbers = static_cast<std::size_t>(readNumber(data, 6, 2));

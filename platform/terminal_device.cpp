@@ -43,7 +43,7 @@ struct Shared {
   volatile sig_atomic_t rawOnly = 0;  // suspended, but raw while readKey waits
   volatile sig_atomic_t stale = 0;    // continued after a stop: repaint whole
   volatile sig_atomic_t resized = 0;
-  int wakeRead = -1;                  // self-pipe: a handler writes, poll() wakes
+  int wakeRead = -1;  // self-pipe: a handler writes, poll() wakes
   volatile sig_atomic_t wakeWrite = -1;
 };
 Shared g;
@@ -113,8 +113,10 @@ void wake() {
 // (touching the terminal from the background would stop the process again).
 void takeBackAfterContinue() {
   if (inForeground()) {
-    if (g.wanted && !g.active) enterTerminal();
-    else if (g.rawOnly) ::tcsetattr(g.in, TCSANOW, &g.raw);
+    if (g.wanted && !g.active)
+      enterTerminal();
+    else if (g.rawOnly)
+      ::tcsetattr(g.in, TCSANOW, &g.raw);
   }
   g.stale = 1;
   wake();

@@ -40,8 +40,8 @@ void drawBox(std::string_view title, bool clear, int style, std::uint8_t attr, i
   drawPanel(title, clear, style, attr, column, row, width, height, NO_ARROWS, 0);
 }
 
-void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column, int row,
-               int width, int height, int arrows, int marker) {
+void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column,
+               int row, int width, int height, int arrows, int marker) {
   const char* border = BORDER_STYLES[std::clamp(style, 0, 2)];
   width = std::max(width, 0);
   height = std::max(height, 0);

@@ -8,9 +8,9 @@ namespace vexa::ui {
 
 // Border styles: top-left, horizontal, top-right, vertical, bottom-left, bottom-right (CP437).
 inline constexpr char BORDER_STYLES[3][7] = {
-    {' ', ' ', ' ', ' ', ' ', ' ', 0},                                  // 0 blank frame
-    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', 0},                // 1 single line
-    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', 0},                // 2 double line
+    {' ', ' ', ' ', ' ', ' ', ' ', 0},                    // 0 blank frame
+    {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', 0},  // 1 single line
+    {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', 0},  // 2 double line
 };
 
 // Scroll marks of drawPanel.
@@ -25,7 +25,7 @@ void drawBox(std::string_view title, bool clear, int style, std::uint8_t attr, i
 
 // drawBox with scroll marks: arrows put an up, a down or an up-down arrow into the right
 // corners, and marker (inner row from 1, 0 none) replaces that row's right edge with a block.
-void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column, int row,
-               int width, int height, int arrows, int marker);
+void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column,
+               int row, int width, int height, int arrows, int marker);
 
 }  // namespace vexa::ui

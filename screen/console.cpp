@@ -33,7 +33,8 @@ void blankRow(int row, int left, int right) {
 }
 
 void copyRow(int from, int to) {
-  for (int c = g_window.left; c <= g_window.right; ++c) cellAt(c - 1, to - 1) = cellAt(c - 1, from - 1);
+  for (int c = g_window.left; c <= g_window.right; ++c)
+    cellAt(c - 1, to - 1) = cellAt(c - 1, from - 1);
 }
 
 void scrollWindowUp() {
@@ -116,7 +117,8 @@ void hideCursor() {
 }
 
 void setWindow(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > kCols || bottom > kRows || left > right || top > bottom) return;
+  if (left < 1 || top < 1 || right > kCols || bottom > kRows || left > right || top > bottom)
+    return;
   g_window = {left, top, right, bottom};
   g_screen.cursorCol = left - 1;
   g_screen.cursorRow = top - 1;
@@ -139,20 +141,13 @@ int whereY() { return g_screen.cursorRow - (g_window.top - 1) + 1; }
 void writeChar(char c) {
   clampCursorToWindow();
   switch (c) {
-    case '\r':
-      g_screen.cursorCol = g_window.left - 1;
-      return;
-    case '\n':
-      newLine();
-      return;
+    case '\r': g_screen.cursorCol = g_window.left - 1; return;
+    case '\n': newLine(); return;
     case '\b':
       if (g_screen.cursorCol > g_window.left - 1) --g_screen.cursorCol;
       return;
-    case '\a':
-      beep();
-      return;
-    default:
-      break;
+    case '\a': beep(); return;
+    default: break;
   }
   cellAt(g_screen.cursorCol, g_screen.cursorRow) = {static_cast<std::uint8_t>(c), textAttr};
   if (++g_screen.cursorCol > g_window.right - 1) {

@@ -16,9 +16,9 @@ using platform::Cell;
 using platform::ScreenBuffer;
 
 // ---- Toolkit state ----
-extern bool monochrome;            // forces monochrome colours ("/M" on the command line)
-extern std::uint8_t startupAttr;   // attribute in force when the program started
-extern std::uint8_t textAttr;      // current attribute of window output and writeAt
+extern bool monochrome;           // forces monochrome colours ("/M" on the command line)
+extern std::uint8_t startupAttr;  // attribute in force when the program started
+extern std::uint8_t textAttr;     // current attribute of window output and writeAt
 
 // ---- Device ----
 // Connects the console to a device and resets the screen state (window, cursor, attribute).

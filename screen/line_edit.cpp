@@ -117,11 +117,17 @@ struct Editor {
   void extendedKey(std::uint8_t code, bool& insertMode) {
     switch (code) {
       case scan::Home: cursor = 1; break;
-      case scan::Left: if (cursor > 1) --cursor; break;
-      case scan::Right: if (cursor <= length() && cursor < kMaxText) ++cursor; break;
+      case scan::Left:
+        if (cursor > 1) --cursor;
+        break;
+      case scan::Right:
+        if (cursor <= length() && cursor < kMaxText) ++cursor;
+        break;
       case scan::End: cursor = lastCursor(); break;
       case scan::Ins: insertMode = !insertMode; break;
-      case scan::Del: if (cursor <= length()) erase(cursor, 1); break;
+      case scan::Del:
+        if (cursor <= length()) erase(cursor, 1);
+        break;
       case scan::CtrlLeft: wordLeft(); break;
       case scan::CtrlRight: wordRight(); break;
       default: beep(); break;
@@ -156,14 +162,22 @@ struct Editor {
 
   void controlKey(std::uint8_t code, const std::string& entryText) {
     switch (code) {
-      case kCtrlG: if (cursor <= length()) erase(cursor, 1); break;
+      case kCtrlG:
+        if (cursor <= length()) erase(cursor, 1);
+        break;
       case kBackspace:
         if (cursor > 1) erase(--cursor, 1);
         break;
       case kCtrlT: deleteWord(); break;
-      case kCtrlY: text.clear(); cursor = 1; break;
+      case kCtrlY:
+        text.clear();
+        cursor = 1;
+        break;
       case kCtrlU:
-      case kEsc: text = entryText; cursor = 1; break;
+      case kEsc:
+        text = entryText;
+        cursor = 1;
+        break;
       case kEnter: break;
       default: beep(); break;
     }

@@ -19,8 +19,8 @@ inline constexpr std::string_view WORD_DELIMITERS = " `~!@#$%^&*()-_+=|\\{[}]:;\
 // What lineEdit takes besides the text, the shared insert flag and the cursor and scroll
 // positions; the fields keep the order in which the editor has always taken its arguments.
 struct LineEditOptions {
-  std::string_view allowed;         // characters that may be typed; empty: redraw only (no key read)
-  std::string_view leaveKeys;       // ordinary keys that end the edit; Enter (13) always does
+  std::string_view allowed;    // characters that may be typed; empty: redraw only (no key read)
+  std::string_view leaveKeys;  // ordinary keys that end the edit; Enter (13) always does
   std::string_view leaveScanCodes;  // scan codes of the extended keys that end the edit
   int column = 1;                   // window-relative column of the left mark
   int row = 1;                      // window-relative row of the field
@@ -29,9 +29,9 @@ struct LineEditOptions {
   int counterColumn = 0;            // cursor counter shown when 1..75 and counterRow 1..25
   int counterRow = 0;
   std::uint8_t counterAttr = 0;
-  bool replaceFirst = false;        // the first character typed replaces the whole text
-  std::uint8_t editAttr = 0x07;     // field attribute while editing (through setColour)
-  std::uint8_t doneAttr = 0x07;     // field attribute once the edit has ended
+  bool replaceFirst = false;     // the first character typed replaces the whole text
+  std::uint8_t editAttr = 0x07;  // field attribute while editing (through setColour)
+  std::uint8_t doneAttr = 0x07;  // field attribute once the edit has ended
 };
 
 // The key that ended an edit: its character, or its scan code when extended.

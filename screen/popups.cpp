@@ -21,7 +21,7 @@ namespace {
 namespace scan = platform::scan;
 
 constexpr std::uint8_t kEsc = 27;
-constexpr int kLowestMessageRow = 23;  // the box's frame then ends on row 25
+constexpr int kLowestMessageRow = 23;        // the box's frame then ends on row 25
 constexpr std::size_t kLongestMessage = 76;  // a longer text would not fit the frame
 constexpr int kWidestWindow = 76;
 
@@ -147,8 +147,12 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
       const int oldRow = messageRow;
       bool recoloured = false;
       switch (readKey()) {
-        case scan::Up: if (messageRow > 1) --messageRow; break;
-        case scan::Down: if (messageRow < kLowestMessageRow) ++messageRow; break;
+        case scan::Up:
+          if (messageRow > 1) --messageRow;
+          break;
+        case scan::Down:
+          if (messageRow < kLowestMessageRow) ++messageRow;
+          break;
         case scan::PgUp: messageRow = 1; break;
         case scan::PgDn: messageRow = kLowestMessageRow; break;
         case scan::F6: {

@@ -10,11 +10,11 @@
 namespace vexa::ui {
 
 // ---- Toolkit state of the pop-ups (one copy for the whole program) ----
-extern int messageRow;                    // top row of messageBox's frame, 1..23; moved by the user
-extern std::uint8_t messageBorderAttr;    // border attribute the file chooser gives messageBox
-extern std::uint8_t messageTextAttr;      // text attribute the file chooser gives messageBox
-extern int panelRow;                      // top row of messageWindow's frame
-extern std::uint8_t panelAttr;            // attribute of messageWindow
+extern int messageRow;                  // top row of messageBox's frame, 1..23; moved by the user
+extern std::uint8_t messageBorderAttr;  // border attribute the file chooser gives messageBox
+extern std::uint8_t messageTextAttr;    // text attribute the file chooser gives messageBox
+extern int panelRow;                    // top row of messageWindow's frame
+extern std::uint8_t panelAttr;          // attribute of messageWindow
 
 // Sets the pop-up state to its start values; messageTextAttr depends on the display, so this
 // runs once the console has its device (and before "/M" is looked at).

@@ -59,7 +59,8 @@ void roundDigits(Digits& r, int keep) noexcept {
     return;
   }
   int i = keep - 1;
-  while (i >= 0 && r.d[static_cast<std::size_t>(i)] == '9') r.d[static_cast<std::size_t>(i--)] = '0';
+  while (i >= 0 && r.d[static_cast<std::size_t>(i)] == '9')
+    r.d[static_cast<std::size_t>(i--)] = '0';
   if (i >= 0) {
     ++r.d[static_cast<std::size_t>(i)];
   } else {  // carry out of the first digit
@@ -95,7 +96,8 @@ void padLeft(RealText& t, int width) noexcept {
   if (width > MAX_TEXT) width = MAX_TEXT;
   int pad = width - t.length;
   if (pad <= 0) return;
-  std::memmove(&t.chars[static_cast<std::size_t>(pad)], &t.chars[0], static_cast<std::size_t>(t.length));
+  std::memmove(&t.chars[static_cast<std::size_t>(pad)], &t.chars[0],
+               static_cast<std::size_t>(t.length));
   for (int i = 0; i < pad; ++i) t.chars[static_cast<std::size_t>(i)] = ' ';
   t.length += pad;
 }
@@ -226,7 +228,8 @@ int convertReal(std::string_view text, Real& value) noexcept {
   int i = 0;
   while (at(i) == ' ' && i < n) ++i;
   bool negative = false;
-  if (i < n && (at(i) == '+' || at(i) == '-' || at(i) == ' ')) negative = text[static_cast<std::size_t>(i++)] == '-';
+  if (i < n && (at(i) == '+' || at(i) == '-' || at(i) == ' '))
+    negative = text[static_cast<std::size_t>(i++)] == '-';
   const int numberStart = i;
   if (!isDigit(at(i))) return fail(i);
   // Power of ten of the first non-zero digit, to tell overflow from underflow.
@@ -259,7 +262,8 @@ int convertReal(std::string_view text, Real& value) noexcept {
   if ((at(i) == 'E' || at(i) == 'e') && i < n) {
     ++i;
     bool negativeExponent = false;
-    if ((at(i) == '+' || at(i) == '-') && i < n) negativeExponent = text[static_cast<std::size_t>(i++)] == '-';
+    if ((at(i) == '+' || at(i) == '-') && i < n)
+      negativeExponent = text[static_cast<std::size_t>(i++)] == '-';
     if (!isDigit(at(i))) return fail(i);
     while (isDigit(at(i))) {
       exponent = exponent * 10 + (at(i) - '0');
@@ -277,7 +281,8 @@ int convertReal(std::string_view text, Real& value) noexcept {
   if (magnitude + exponent > 39) return lastPosition;
   if (magnitude + exponent < -40) return 0;
   Real v = 0;
-  auto res = std::from_chars(text.data() + numberStart, text.data() + n, v, std::chars_format::general);
+  auto res =
+      std::from_chars(text.data() + numberStart, text.data() + n, v, std::chars_format::general);
   if (res.ec != std::errc{} || res.ptr != text.data() + n) {
     // Only a value out of the binary format's range gets here; the magnitude tells which way.
     if (magnitude + exponent > 0) return lastPosition;

@@ -32,7 +32,9 @@ struct RealText {
   std::array<char, MAX_TEXT + 1> chars{};
   int length = 0;
 
-  std::string_view view() const noexcept { return {chars.data(), static_cast<std::size_t>(length)}; }
+  std::string_view view() const noexcept {
+    return {chars.data(), static_cast<std::size_t>(length)};
+  }
   std::string str() const { return std::string(view()); }
 };
 

@@ -18,7 +18,8 @@ void restoreCells(const ScreenSave& save, int row, int from, int to) {
   from = std::max(from, 1);
   to = std::min(to, kCols);
   if (row < 1 || row > kRows || from > to) return;
-  const platform::Cell* source = &save.cells[static_cast<std::size_t>((row - 1) * kCols + from - 1)];
+  const platform::Cell* source =
+      &save.cells[static_cast<std::size_t>((row - 1) * kCols + from - 1)];
   std::copy(source, source + (to - from + 1), &screen().cells[row - 1][from - 1]);
 }
 
@@ -38,7 +39,8 @@ void saveScreen(ScreenSave& save) {
   save.cells = std::make_unique<platform::Cell[]>(static_cast<std::size_t>(kRows * kCols));
   const ScreenBuffer& buffer = screen();
   for (int r = 0; r < kRows; ++r)
-    std::copy(buffer.cells[r], buffer.cells[r] + kCols, &save.cells[static_cast<std::size_t>(r * kCols)]);
+    std::copy(buffer.cells[r], buffer.cells[r] + kCols,
+              &save.cells[static_cast<std::size_t>(r * kCols)]);
 }
 
 void restoreScreen(const ScreenSave& save) {

@@ -22,8 +22,8 @@ namespace {
 
 namespace scan = platform::scan;
 
-constexpr int kListRows = 20;   // entries visible at once
-constexpr int kFirstRow = 5;    // screen row of list line 1
+constexpr int kListRows = 20;  // entries visible at once
+constexpr int kFirstRow = 5;   // screen row of list line 1
 constexpr int kLastRow = kFirstRow + kListRows - 1;
 constexpr int kMarkColumn = 15;
 constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one column right
@@ -82,7 +82,8 @@ struct ConstantsScreen {
   void drawList() {
     ui::setColour(3);
     int line = 1;
-    for (; line <= kListRows && top + line <= count(); ++line) writeEntry(top + line, kFirstRow + line - 1);
+    for (; line <= kListRows && top + line <= count(); ++line)
+      writeEntry(top + line, kFirstRow + line - 1);
     if (line <= kListRows) {
       ui::gotoXY(1, kFirstRow + line - 1);
       ui::clearToEol();
@@ -136,7 +137,8 @@ struct ConstantsScreen {
   void toggleMark() {
     Entry& e = entry(current());
     e.fitMark = e.fitMark == '*' ? ' ' : '*';
-    writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn, kFirstRow + row - 1);
+    writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn,
+                 kFirstRow + row - 1);
   }
 
   void jumpTo(int newTop) {

@@ -9,10 +9,10 @@
 namespace vexa::work {
 
 struct OutputChannel {
-  int destination = 1;          // 2 printer, 3 disk file (1: not used)
-  std::FILE* file = nullptr;    // the disk file while open
+  int destination = 1;        // 2 printer, 3 disk file (1: not used)
+  std::FILE* file = nullptr;  // the disk file while open
   bool isOpen = false;
-  bool writeFailed = false;     // some write since opening failed
+  bool writeFailed = false;  // some write since opening failed
 };
 
 extern OutputChannel outputChannel;

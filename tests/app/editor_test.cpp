@@ -184,13 +184,13 @@ TEST(Editor, MovementKeys) {
       {"", {6, 16}},
       {"{Home}", {1, 14}},
       {"{Home}{End}", {6, 16}},
-      {"{Up}", {3, 15}},                // column cut to the end of "gh"
+      {"{Up}", {3, 15}},  // column cut to the end of "gh"
       {"{Up}{Up}", {3, 14}},
       {"{Down}", {1, 17}},
-      {"{Home}{Left}", {7, 14}},        // from column 1 of line 1 to its end
-      {"{^B}{Left}", {3, 15}},          // to the end of the previous line
+      {"{Home}{Left}", {7, 14}},  // from column 1 of line 1 to its end
+      {"{^B}{Left}", {3, 15}},    // to the end of the previous line
       {"{Home}{Right*6}", {7, 14}},
-      {"{Home}{Right*7}", {1, 15}},     // past the end wraps to the next line
+      {"{Home}{Right*7}", {1, 15}},  // past the end wraps to the next line
       {"{Down*9}{Down}", {1, 23}},
       {"{Home}{Up}", {1, 14}},
       {"{^B}", {1, 16}},

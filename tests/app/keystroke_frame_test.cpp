@@ -18,7 +18,8 @@ std::size_t frameBytes(const platform::ScreenBuffer& before, const platform::Scr
 int changedCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
   int changed = 0;
   for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c) changed += a.cells[r][c] == b.cells[r][c] ? 0 : 1;
+    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
+      changed += a.cells[r][c] == b.cells[r][c] ? 0 : 1;
   return changed;
 }
 

@@ -42,7 +42,7 @@ TEST(Settings, IterationLimitAndTolerance) {
     const char* row5;  // columns 20..31
   };
   const Case cases[] = {
-      {"{^T}0", 500, '4', "500,    1e-4"},          // '0' first keeps the limit, reads tol next
+      {"{^T}0", 500, '4', "500,    1e-4"},  // '0' first keeps the limit, reads tol next
       {"{^T}05", 500, '5', "500,    1e-5"},
       {"{^T}123x6", 123, '6', "123,    1e-6"},
       {"{^T}999999999", 9999999, '9', "9999999,1e-9"},  // the ninth 9 is typed into f(x)
@@ -88,7 +88,8 @@ TEST(Settings, NumberFormat) {
     const VexaRun run = runVexa(c.script);
     EXPECT_EQ(problem.realFormat.decimals, c.decimals);
     EXPECT_EQ(problem.realFormat.kind, c.kind);
-    EXPECT_EQ(rowText(run.screen, 6, 20, 19 + static_cast<int>(std::string(c.row6).size())), c.row6);
+    EXPECT_EQ(rowText(run.screen, 6, 20, 19 + static_cast<int>(std::string(c.row6).size())),
+              c.row6);
     EXPECT_EQ(problem.functionLines[0], "");  // the keys went to ^A, not into f(x)
   }
 }
@@ -99,8 +100,8 @@ TEST(Settings, IndependentVariableNameIsCleaned) {
     const char* name;
   };
   const Case cases[] = {
-      {"  My Var2 ", "myvar2"}, {"2x", "x"},          {"", "x"},       {"t", "t"},
-      {"a_b-c", "abc"},         {"abcdefghij", "abcdefgh"}, {"*?!", "x"}, {"_9z", "x"},
+      {"  My Var2 ", "myvar2"},   {"2x", "x"},  {"", "x"},    {"t", "t"}, {"a_b-c", "abc"},
+      {"abcdefghij", "abcdefgh"}, {"*?!", "x"}, {"_9z", "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -120,7 +121,8 @@ TEST(Settings, IndependentVariablePrompt) {
 TEST(Settings, CommandPanelCoversLinesSixToTenUntilAKey) {
   VexaRun run = runVexa("a{Enter*6}f{^P}");
   EXPECT_EQ(rowTrimmed(run.screen, 19), "        **** Some additional commands ****");
-  EXPECT_EQ(rowTrimmed(run.screen, 23), "Del = Delete char.         ^X = Delete Line.           Any key..");
+  EXPECT_EQ(rowTrimmed(run.screen, 23),
+            "Del = Delete char.         ^X = Delete Line.           Any key..");
   run = runVexa("a{Enter*6}f{^P}{F1}");
   EXPECT_EQ(rowTrimmed(run.screen, 20), "f");
   EXPECT_EQ(rowTrimmed(run.screen, 23), "");

@@ -34,7 +34,9 @@ class Compiler : public ::testing::Test {
   std::string constantNames() const {
     std::string names;
     for (int j = 0; j < p.constantCount; ++j)
-      names += (j ? " " : "") + p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].name;
+      names +=
+          (j ? " " : "") +
+          p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].name;
     return names;
   }
 
@@ -152,7 +154,7 @@ TEST_F(Compiler, CodeStaysBelow255Bytes) {
 }
 
 TEST_F(Compiler, ValidLiteralsAndTexts) {
-  const char* valid[] = {"1.5e-3", ".5",    "5.",   "-.5",   "1.e3",  "x^(-2)", "-x",
+  const char* valid[] = {"1.5e-3", ".5",    "5.",   "-.5",    "1.e3",        "x^(-2)", "-x",
                          "-(x)",   "sin x", "2e-1", "SIN(X)", "x^2 + 2.5e1", "(((x)))"};
   for (const char* text : valid) EXPECT_EQ(compile(text), 0) << text;
 }
@@ -171,7 +173,13 @@ TEST_F(Compiler, WorkedExamplesByteForByte) {
     std::string postfix;
   };
   const Row rows[] = {
-      {"a*exp(-b*x)+c", "\x80" "CJ(F\x81" "CZ)A\x82", "\x80\x81" "FZCJC\x82" "A"},
+      {"a*exp(-b*x)+c",
+       "\x80"
+       "CJ(F\x81"
+       "CZ)A\x82",
+       "\x80\x81"
+       "FZCJC\x82"
+       "A"},
       {"-2.5e-3*x^2", "_-2.5e-3CZE_2", "_-2.5e-3Z_2EC"},
       {"sqrt(x^2+1)", "G(ZE_2A_1)", "Z_2E_1AG"},
   };
@@ -193,18 +201,12 @@ TEST_F(Compiler, OperatorsGroupAsTheirRanksSay) {
     const char* listing;
   };
   constexpr Row rows[] = {
-      {"a+b*c", "a+(b*c)", "c1 c2 c3 * +"},
-      {"a*b+c", "(a*b)+c", "c1 c2 * c3 +"},
-      {"a-b+c", "(a-b)+c", "c1 c2 - c3 +"},
-      {"a+b-c", "a+(b-c)", "c1 c2 c3 - +"},
-      {"a-b-c", "(a-b)-c", "c1 c2 - c3 -"},
-      {"a*b/c", "a*(b/c)", "c1 c2 c3 / *"},
-      {"a/b*c", "(a/b)*c", "c1 c2 / c3 *"},
-      {"a/b/c", "(a/b)/c", "c1 c2 / c3 /"},
-      {"a^b^c", "(a^b)^c", "c1 c2 ^ c3 ^"},
-      {"-a^b", "-(a^b)", "c1 c2 ^ neg"},
-      {"-a*b", "(-a)*b", "c1 neg c2 *"},
-      {"-2^2", "(-2)^2", "-2 2 ^"},
+      {"a+b*c", "a+(b*c)", "c1 c2 c3 * +"},    {"a*b+c", "(a*b)+c", "c1 c2 * c3 +"},
+      {"a-b+c", "(a-b)+c", "c1 c2 - c3 +"},    {"a+b-c", "a+(b-c)", "c1 c2 c3 - +"},
+      {"a-b-c", "(a-b)-c", "c1 c2 - c3 -"},    {"a*b/c", "a*(b/c)", "c1 c2 c3 / *"},
+      {"a/b*c", "(a/b)*c", "c1 c2 / c3 *"},    {"a/b/c", "(a/b)/c", "c1 c2 / c3 /"},
+      {"a^b^c", "(a^b)^c", "c1 c2 ^ c3 ^"},    {"-a^b", "-(a^b)", "c1 c2 ^ neg"},
+      {"-a*b", "(-a)*b", "c1 neg c2 *"},       {"-2^2", "(-2)^2", "-2 2 ^"},
       {"sin(x)^2", "(sin(x))^2", "x sin 2 ^"},
   };
   for (const auto& row : rows) {
@@ -289,11 +291,13 @@ std::string slotName(int k) {
 }
 
 TEST_F(Compiler, FullTableRefusesANewName) {
-  for (int k = 1; k <= MAX_CONSTANTS; ++k) p.constants[static_cast<std::size_t>(k)] = {slotName(k), static_cast<Real>(k), ' '};
+  for (int k = 1; k <= MAX_CONSTANTS; ++k)
+    p.constants[static_cast<std::size_t>(k)] = {slotName(k), static_cast<Real>(k), ' '};
   EXPECT_EQ(compile("k5+z"), TOO_MANY_CONSTANTS);
   EXPECT_EQ(where.column, 4);
   EXPECT_EQ(p.constantCount, MAX_CONSTANTS);
-  for (int k = 1; k <= MAX_CONSTANTS; ++k) EXPECT_EQ(p.constants[static_cast<std::size_t>(k)].name, slotName(k));
+  for (int k = 1; k <= MAX_CONSTANTS; ++k)
+    EXPECT_EQ(p.constants[static_cast<std::size_t>(k)].name, slotName(k));
   // Known names still compile, and free the rest.
   EXPECT_EQ(compile("k5+k7"), 0);
   EXPECT_EQ(p.constantCount, 2);
@@ -304,7 +308,7 @@ TEST_F(Compiler, OverlongNameAtTheEndIsKeptUnderItsFirstEightLetters) {
   FunctionText text;
   text[9] = "x+abcdefghi";  // its last letter ends the text, so the name is still classified
   EXPECT_EQ(compile(text), NAME_TOO_LONG);
-  EXPECT_EQ(where.column, 10);  // the text ended: the character before the last
+  EXPECT_EQ(where.column, 10);             // the text ended: the character before the last
   EXPECT_EQ(constantNames(), "abcdefgh");  // not a second "abcdefgh"
 }
 
@@ -315,11 +319,23 @@ TEST(ParseNumberText, RepairsAndRefusals) {
     Real value;
   };
   constexpr Row rows[] = {
-      {"_5.", 1, 5},      {".5", 1, 0.5},     {"_-.5", 1, -0.5}, {"1.e3", 1, 1000},
-      {"_-2.5e-3", 1, -2.5e-3}, {"_2e-1", 1, 0.2}, {"1e+3", 1, 1000},
-      {"_1e", 0, 0},      {"_2x", 0, 0},      {"_", 0, 0},       {"_.", 0, 0},
-      {"1E3", 0, 0},      {"+1", 0, 0},       {" 1", 0, 0},      {"1.5.2", 0, 0},
-      {"_1e64", 0, 0},    {"_2e38", 0, 0},
+      {"_5.", 1, 5},
+      {".5", 1, 0.5},
+      {"_-.5", 1, -0.5},
+      {"1.e3", 1, 1000},
+      {"_-2.5e-3", 1, -2.5e-3},
+      {"_2e-1", 1, 0.2},
+      {"1e+3", 1, 1000},
+      {"_1e", 0, 0},
+      {"_2x", 0, 0},
+      {"_", 0, 0},
+      {"_.", 0, 0},
+      {"1E3", 0, 0},
+      {"+1", 0, 0},
+      {" 1", 0, 0},
+      {"1.5.2", 0, 0},
+      {"_1e64", 0, 0},
+      {"_2e38", 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -105,14 +105,43 @@ TEST_F(Evaluator, OperandsInEveryPosition) {
     Real value;  // at x = 3 with a = 2
   };
   constexpr Row rows[] = {
-      {"x+a", 5},       {"a+x", 5},       {"x-a", 1},         {"a-x", -1},     {"x*a", 6},
-      {"a*x", 6},       {"x/a", 1.5},     {"a/x", 2.0 / 3},   {"x^a", 9},      {"a^x", 8},
-      {"x+2", 5},       {"2+x", 5},       {"x-2", 1},         {"2-x", -1},     {"x/2", 1.5},
-      {"2/x", 2.0 / 3}, {"2^x", 8},       {"x^2.5", 15.588457268119896},     {"2.5^x", 15.625},
-      {"a*(x+1)", 8},   {"(x+1)*a", 8},   {"2*(x-1)", 4},     {"(x-1)-2", 0},  {"2-(x-1)", 0},
-      {"a/(x-1)", 1},   {"(x+1)/a", 2},   {"a^(x-1)", 4},     {"(x-1)^a", 4},  {"x*x*x", 27},
-      {"x^3*a+x", 57},  {"a+x^(-1)", 2 + 1.0 / 3},            {"1+a*x^2*2", 37}, {"x^0*7", 7},
-      {"-x^2+a", -7},   {"sqrt(x+1)*a", 4}, {"a+sqrt(x+1)", 4}, {"exp(x-3)*a+1", 3},
+      {"x+a", 5},
+      {"a+x", 5},
+      {"x-a", 1},
+      {"a-x", -1},
+      {"x*a", 6},
+      {"a*x", 6},
+      {"x/a", 1.5},
+      {"a/x", 2.0 / 3},
+      {"x^a", 9},
+      {"a^x", 8},
+      {"x+2", 5},
+      {"2+x", 5},
+      {"x-2", 1},
+      {"2-x", -1},
+      {"x/2", 1.5},
+      {"2/x", 2.0 / 3},
+      {"2^x", 8},
+      {"x^2.5", 15.588457268119896},
+      {"2.5^x", 15.625},
+      {"a*(x+1)", 8},
+      {"(x+1)*a", 8},
+      {"2*(x-1)", 4},
+      {"(x-1)-2", 0},
+      {"2-(x-1)", 0},
+      {"a/(x-1)", 1},
+      {"(x+1)/a", 2},
+      {"a^(x-1)", 4},
+      {"(x-1)^a", 4},
+      {"x*x*x", 27},
+      {"x^3*a+x", 57},
+      {"a+x^(-1)", 2 + 1.0 / 3},
+      {"1+a*x^2*2", 37},
+      {"x^0*7", 7},
+      {"-x^2+a", -7},
+      {"sqrt(x+1)*a", 4},
+      {"a+sqrt(x+1)", 4},
+      {"exp(x-3)*a+1", 3},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -175,7 +204,7 @@ TEST_F(Evaluator, ErrorTexts) {
       {"atanh(x)", 1, "!atanh(1)"},
       {"atanh(x)", -1, "!atanh(-1)"},
       {"sqrt(x)", -1234567, "!sqrt(-1.2346e6)"},  // in the problem's format, Auto with 4 decimals
-      {"sinh(x)", 100, "!sinh(100)"},            // beyond the range of Real
+      {"sinh(x)", 100, "!sinh(100)"},             // beyond the range of Real
       {"cosh(x)", -1000, "!cosh(-1000)"},
       {"x*x", 1e20, "!Overflow"},
       {"x+x", 1e38, "!Overflow"},
@@ -235,7 +264,8 @@ TEST_F(Evaluator, EveryTextThatCompilesIsWellFormedCode) {
   int compiled = 0;
   for (int i = 0; i < 20000; ++i) {
     FunctionText text;
-    for (std::uint32_t k = 0, n = 1 + next(24); k < n; ++k) text[next(3)] += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+    for (std::uint32_t k = 0, n = 1 + next(24); k < n; ++k)
+      text[next(3)] += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
     CompiledFunction code;
     ErrorPosition where;
     if (compileFunction(p, text, code, where) != 0) continue;
@@ -245,7 +275,8 @@ TEST_F(Evaluator, EveryTextThatCompilesIsWellFormedCode) {
     prepareFunction(code, prepared);
     bool wellFormed = code.find_first_of("()") == std::string::npos;
     for (int s = 0; s < prepared.count; ++s)
-      wellFormed = wellFormed && prepared.steps[static_cast<std::size_t>(s)].op != PreparedFunction::StepOp::StackError;
+      wellFormed = wellFormed && prepared.steps[static_cast<std::size_t>(s)].op !=
+                                     PreparedFunction::StepOp::StackError;
     for (unsigned char b : code) wellFormed = wellFormed && !isMarker(b);
     ASSERT_TRUE(wellFormed) << text[0] << "|" << text[1] << "|" << text[2];
     if (p.constantCount > 100) resetProblem(p);
@@ -264,19 +295,21 @@ using EvaluatorDeathTest = Evaluator;
 TEST_F(EvaluatorDeathTest, MalformedCodeEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string malformed[] = {
-      "",                                            // no value
-      "ZZ",                                          // two values
-      "ZW",                                          // no instruction
-      "A",                                           // nothing to add
-      "ZG(",                                         // a parenthesis is no instruction
+      "",                                             // no value
+      "ZZ",                                           // two values
+      "ZW",                                           // no instruction
+      "A",                                            // nothing to add
+      "ZG(",                                          // a parenthesis is no instruction
       std::string(128, 'Z') + std::string(127, 'A'),  // beyond 127 entries
   };
   for (const auto& code : malformed) {
-    EXPECT_EXIT(evaluateFunction(p, code, 1, err), ::testing::ExitedWithCode(1), "Fatal Error: Stack error")
+    EXPECT_EXIT(evaluateFunction(p, code, 1, err), ::testing::ExitedWithCode(1),
+                "Fatal Error: Stack error")
         << disassemble(code);
   }
   setFatalErrorHandler(exitWithMessage);
-  EXPECT_EXIT(evaluateFunction(p, "ZZ", 1, err), ::testing::ExitedWithCode(3), "handler: Stack error");
+  EXPECT_EXIT(evaluateFunction(p, "ZZ", 1, err), ::testing::ExitedWithCode(3),
+              "handler: Stack error");
   setFatalErrorHandler(nullptr);
 }
 

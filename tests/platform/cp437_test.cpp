@@ -14,12 +14,11 @@ TEST(Cp437, SpecialEntries) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x00, " "},        {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"},
-      {0x0A, "\u25D9"},   {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x1F, "\u25BC"},
-      {0x20, " "},        {0x41, "A"},      {0x7E, "~"},      {0x7F, "\u2302"},
-      {0x80, "\u00C7"},   {0x9E, "\u20A7"}, {0xB0, "\u2591"}, {0xB3, "\u2502"},
-      {0xC9, "\u2554"},   {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
-      {0xFA, "\u00B7"},   {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
+      {0x00, " "},      {0x01, "\u263A"}, {0x07, "\u2022"}, {0x08, "\u25D8"}, {0x0A, "\u25D9"},
+      {0x0D, "\u266A"}, {0x1B, "\u2190"}, {0x1F, "\u25BC"}, {0x20, " "},      {0x41, "A"},
+      {0x7E, "~"},      {0x7F, "\u2302"}, {0x80, "\u00C7"}, {0x9E, "\u20A7"}, {0xB0, "\u2591"},
+      {0xB3, "\u2502"}, {0xC9, "\u2554"}, {0xDB, "\u2588"}, {0xE1, "\u00DF"}, {0xE6, "\u00B5"},
+      {0xFA, "\u00B7"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
@@ -49,8 +48,8 @@ TEST(Cp437, TypedCharactersMapBack) {
     int byte;
   };
   const Case cases[] = {
-      {U'a', 'a'}, {U' ', ' '}, {U'\u03B2', 0xE1}, {U'\u03BC', 0xE6}, {U'\u2126', 0xEA},
-      {U'\u263A', -1}, {U'\u2302', -1}, {U'\u20AC', -1}, {0x1B, -1}, {0x7F, -1},
+      {U'a', 'a'},     {U' ', ' '},     {U'\u03B2', 0xE1}, {U'\u03BC', 0xE6}, {U'\u2126', 0xEA},
+      {U'\u263A', -1}, {U'\u2302', -1}, {U'\u20AC', -1},   {0x1B, -1},        {0x7F, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.code));

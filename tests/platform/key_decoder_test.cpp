@@ -93,8 +93,14 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"^@", std::string(1, '\0'), "0:3"},
     {"^\\", "\x1c", "28:43"},
     {"text", "a1 ?", "97:0 49:0 32:0 63:0"},
-    {"Alt-a", "\x1b" "a", "27:1 97:0"},
-    {"Alt-A", "\x1b" "A", "27:1 65:0"},
+    {"Alt-a",
+     "\x1b"
+     "a",
+     "27:1 97:0"},
+    {"Alt-A",
+     "\x1b"
+     "A",
+     "27:1 65:0"},
     {"Ctrl-Alt-a", "\x1b\x01", "27:1 1:30"},
     {"Alt-Enter", "\x1b\r", "27:1 13:28"},
     {"Alt-Backspace", "\x1b\x7f", "27:1 8:14"},
@@ -170,12 +176,21 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"light shade", "\xe2\x96\x91", "176:0"},
     {"no-break space", "\xc2\xa0", "255:0"},
     {"sharp s and Greek beta", "\xc3\x9f\xce\xb2", "225:0 225:0"},
-    {"text around a letter", "a\xc3\xa9" "1", "97:0 130:0 49:0"},
+    {"text around a letter",
+     "a\xc3\xa9"
+     "1",
+     "97:0 130:0 49:0"},
     {"euro sign: not in the code page", "\xe2\x82\xac", ""},
     {"smiley: glyph of a control byte, not typeable", "\xe2\x98\xba", ""},
     {"emoji", "\xf0\x9f\x98\x80", ""},
-    {"lead byte cut off by a letter", "\xc3" "A", "65:0"},
-    {"stray continuation byte", "\x80" "a", "97:0"},
+    {"lead byte cut off by a letter",
+     "\xc3"
+     "A",
+     "65:0"},
+    {"stray continuation byte",
+     "\x80"
+     "a",
+     "97:0"},
     {"overlong form", "\xc0\x80\xe0\x80\x80", ""},
     {"surrogate", "\xed\xa0\x80", ""},
     // Complete sequences that are not keys: swallowed whole, the next key intact
@@ -299,19 +314,26 @@ TEST(KeyDecoder, EscDelayFromEnvironment) {
     const char* value;
     int ms;
   };
-  const Case cases[] = {{"40", 40}, {"0", 0}, {"", DEFAULT_ESC_DELAY_MS},
-                        {"10ms", DEFAULT_ESC_DELAY_MS}, {"-5", DEFAULT_ESC_DELAY_MS},
+  const Case cases[] = {{"40", 40},
+                        {"0", 0},
+                        {"", DEFAULT_ESC_DELAY_MS},
+                        {"10ms", DEFAULT_ESC_DELAY_MS},
+                        {"-5", DEFAULT_ESC_DELAY_MS},
                         {nullptr, DEFAULT_ESC_DELAY_MS}};
   const char* saved = std::getenv("ESCDELAY");
   const std::string savedValue = saved ? saved : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
-    if (c.value) setenv("ESCDELAY", c.value, 1);
-    else unsetenv("ESCDELAY");
+    if (c.value)
+      setenv("ESCDELAY", c.value, 1);
+    else
+      unsetenv("ESCDELAY");
     EXPECT_EQ(escDelayFromEnvironment(), c.ms);
   }
-  if (saved) setenv("ESCDELAY", savedValue.c_str(), 1);
-  else unsetenv("ESCDELAY");
+  if (saved)
+    setenv("ESCDELAY", savedValue.c_str(), 1);
+  else
+    unsetenv("ESCDELAY");
 }
 
 TEST(KeyDecoder, ZeroDelaySettlesAtOnce) {

@@ -65,8 +65,10 @@ struct FakeTerminal {
     int p[2] = {0, 0};
     int n = 0;
     for (char c : params) {
-      if (c == ';') ++n;
-      else if (n < 2) p[n] = p[n] * 10 + (c - '0');
+      if (c == ';')
+        ++n;
+      else if (n < 2)
+        p[n] = p[n] * 10 + (c - '0');
     }
     switch (final) {
       case 'H':
@@ -95,8 +97,8 @@ void expectShows(const FakeTerminal& t, const ScreenBuffer& want, ColourMode mod
       ASSERT_EQ(t.cells[r][c].sgr, sgrFor(cell.attr, mode)) << "row " << r << " column " << c;
     }
   }
-  const bool inside = want.cursorRow >= 0 && want.cursorRow < SCREEN_ROWS &&
-                      want.cursorCol >= 0 && want.cursorCol < SCREEN_COLUMNS;
+  const bool inside = want.cursorRow >= 0 && want.cursorRow < SCREEN_ROWS && want.cursorCol >= 0 &&
+                      want.cursorCol < SCREEN_COLUMNS;
   EXPECT_EQ(t.visible, inside);
   if (inside) {
     EXPECT_EQ(t.row, want.cursorRow);
@@ -135,8 +137,8 @@ TEST(Renderer, PcColoursToAnsi) {
   for (int fg = 0; fg < 16; ++fg) {
     for (int bg = 0; bg < 8; ++bg) {
       const auto attr = static_cast<std::uint8_t>(bg << 4 | fg);
-      const std::string expected = "\x1b[0;" + std::to_string(foreground[fg]) + ';' +
-                                   std::to_string(background[bg]) + 'm';
+      const std::string expected =
+          "\x1b[0;" + std::to_string(foreground[fg]) + ';' + std::to_string(background[bg]) + 'm';
       EXPECT_EQ(sgrFor(attr, ColourMode::Ansi16), expected) << "attribute " << int(attr);
     }
   }
@@ -222,8 +224,7 @@ TEST(Renderer, ShortGapsAreRewrittenNotJumped) {
   screen.cells[11][7] = {'b', 0x0E};
   screen.cells[11][10] = {'a', 0x0E};  // two unchanged blanks of the same colour between
   screen.cells[11][30] = {'c', 0x0E};  // far away on the same row: a column move
-  EXPECT_EQ(renderFrame(view, screen, ColourMode::Ansi16),
-            "\x1b[0;93;40mb  a\x1b[31Gc\x1b[8G");
+  EXPECT_EQ(renderFrame(view, screen, ColourMode::Ansi16), "\x1b[0;93;40mb  a\x1b[31Gc\x1b[8G");
 }
 
 TEST(Renderer, CursorHiddenOutsideTheScreen) {

@@ -31,10 +31,10 @@ TEST(TerminalColours, ChoiceFromTheEnvironment) {
        ColourMode::Ansi16, 256},
       {"256 by name without a description", "foo-256color", nullptr, nullptr, nullptr, -1,
        ColourMode::Ansi16, 256},
-      {"no description: assume 16", "someterm", nullptr, nullptr, nullptr, -1,
-       ColourMode::Ansi16, 16},
-      {"true colour", "xterm-256color", "truecolor", nullptr, nullptr, 256,
-       ColourMode::TrueColour, 1 << 24},
+      {"no description: assume 16", "someterm", nullptr, nullptr, nullptr, -1, ColourMode::Ansi16,
+       16},
+      {"true colour", "xterm-256color", "truecolor", nullptr, nullptr, 256, ColourMode::TrueColour,
+       1 << 24},
       {"24bit", "xterm", "24bit", nullptr, nullptr, 8, ColourMode::TrueColour, 1 << 24},
       {"Linux console", "linux", nullptr, nullptr, nullptr, 8, ColourMode::Linux, 16},
       {"NO_COLOR", "xterm-256color", "truecolor", "1", nullptr, 256, ColourMode::Mono, 2},
@@ -45,8 +45,8 @@ TEST(TerminalColours, ChoiceFromTheEnvironment) {
       {"forced 256", "xterm", nullptr, nullptr, "256", 8, ColourMode::Ansi256, 256},
       {"forced over NO_COLOR", "xterm", nullptr, "1", "16", 8, ColourMode::Ansi16, 16},
       {"forced mono", "xterm", "truecolor", nullptr, "2", 8, ColourMode::Mono, 2},
-      {"unknown forced value ignored", "xterm", nullptr, nullptr, "lots", 8,
-       ColourMode::Ansi16, 16},
+      {"unknown forced value ignored", "xterm", nullptr, nullptr, "lots", 8, ColourMode::Ansi16,
+       16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,8 +112,10 @@ TEST(TerminalColours, ReadsTheColoursOfADescription) {
   }
   EXPECT_EQ(terminfoColours("vexa-no-such-terminal"), -1);
   EXPECT_EQ(terminfoColours("../v/vexa-test"), -1);
-  if (saved) setenv("TERMINFO", savedValue.c_str(), 1);
-  else unsetenv("TERMINFO");
+  if (saved)
+    setenv("TERMINFO", savedValue.c_str(), 1);
+  else
+    unsetenv("TERMINFO");
   std::filesystem::remove_all(dir);
 }
 

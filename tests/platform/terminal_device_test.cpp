@@ -295,8 +295,8 @@ TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {
     auto device = openTerminalOn(pty.slave(), pty.slave(), error);
     if (!device) _exit(98);
     device->present(screenWith("Hello"));
-    raise(SIGTSTP);         // as `kill -TSTP` would: stops here until continued
-    device->keyWaiting();   // the next look at the keyboard repaints
+    raise(SIGTSTP);        // as `kill -TSTP` would: stops here until continued
+    device->keyWaiting();  // the next look at the keyboard repaints
     raise(SIGTERM);
     _exit(99);
   }

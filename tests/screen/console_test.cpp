@@ -5,8 +5,8 @@
 
 #include "platform/headless_device.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 
 namespace vexa::ui {
 namespace {

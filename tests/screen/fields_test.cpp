@@ -8,8 +8,8 @@
 #include "platform/headless_device.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 
 namespace vexa::ui {
 namespace {
@@ -21,9 +21,7 @@ using testing::rowText;
 
 class FieldsTest : public ::testing::Test {
  protected:
-  void attach(std::string_view script) {
-    device_ = &testing::attachScript(script);
-  }
+  void attach(std::string_view script) { device_ = &testing::attachScript(script); }
   void SetUp() override {
     field.column = 10;
     field.row = 4;
@@ -57,14 +55,12 @@ TEST_F(FieldsTest, ReadRealConvertsAndClamps) {
     Real result;
   };
   const Case cases[] = {
-      {5, 1, 9, "12{Enter}", 9},
-      {5, 1, 9, "0{Enter}", 1},
-      {5, 1, 9, "7.5{Enter}", 7.5},
-      {5, 0, 0, "-{Enter}", 0},           // no number: 0
-      {5, 0, 0, "1e99{Enter}", 0},        // beyond the range of a real: 0
-      {5, 0, 0, "-.5{Enter}", -0.5},      // repaired before the conversion
-      {5, 0, 0, "{Enter}", 5},            // untouched
-      {5, -3, 0, "{^Y}{Enter}", 0},       // only the minimum given: 0 lies above it
+      {5, 1, 9, "12{Enter}", 9},     {5, 1, 9, "0{Enter}", 1},
+      {5, 1, 9, "7.5{Enter}", 7.5},  {5, 0, 0, "-{Enter}", 0},  // no number: 0
+      {5, 0, 0, "1e99{Enter}", 0},                              // beyond the range of a real: 0
+      {5, 0, 0, "-.5{Enter}", -0.5},                            // repaired before the conversion
+      {5, 0, 0, "{Enter}", 5},                                  // untouched
+      {5, -3, 0, "{^Y}{Enter}", 0},  // only the minimum given: 0 lies above it
       {5, 2, 0, "1{Enter}", 2},
   };
   for (const Case& c : cases) {
@@ -119,11 +115,11 @@ TEST_F(FieldsTest, ReadIntClampsToTheDefaultLimits) {
       {1, 0, 0, "99999{Enter}", 32767},
       {1, 0, 0, "-40000{Enter}", -32766},
       {1, 0, 0, "-32768{Enter}", -32766},
-      {1, 0, 0, "--5{Enter}", 0},          // no number
+      {1, 0, 0, "--5{Enter}", 0},  // no number
       {1, 0, 0, "{Enter}", 1},
       {1, 1, 10, "0{Enter}", 1},
       {1, 1, 10, "11{Enter}", 10},
-      {1, 1, 10, "-{Enter}", 1},           // no number: 0, then the minimum
+      {1, 1, 10, "-{Enter}", 1},  // no number: 0, then the minimum
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

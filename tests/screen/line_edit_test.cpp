@@ -9,8 +9,8 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 
 namespace vexa::ui {
 namespace {
@@ -66,11 +66,10 @@ TEST_F(LineEditTest, CtrlTDeletesToTheNextWord) {
     const char* result;
   };
   const Case cases[] = {
-      {"abc def", 1, "def"},
-      {"abc, def", 1, ", def"},    // a delimiter other than a blank stays
-      {", def", 1, "def"},         // on a delimiter: it and the blanks after it
-      {"abc   def", 2, "adef"},    // the rest of the word and every blank after it
-      {"abc", 4, "abc"},           // after the last character: nothing
+      {"abc def", 1, "def"},    {"abc, def", 1, ", def"},  // a delimiter other than a blank stays
+      {", def", 1, "def"},       // on a delimiter: it and the blanks after it
+      {"abc   def", 2, "adef"},  // the rest of the word and every blank after it
+      {"abc", 4, "abc"},         // after the last character: nothing
       {"abc", 2, "a"},
   };
   for (const Case& c : cases) {
@@ -97,7 +96,7 @@ TEST_F(LineEditTest, WordMovesStopAtWordStarts) {
       {" abc", 2, "{Ctrl-Left}", 1},      // stops at position 1 on a blank
       {"ab cd", 6, "{Ctrl-Left}", 4},
       {"ab cd", 4, "{Ctrl-Left}", 1},
-      {"ab  cd", 5, "{Ctrl-Left}", 1},    // blanks before the cursor are passed first
+      {"ab  cd", 5, "{Ctrl-Left}", 1},  // blanks before the cursor are passed first
       {"ab cd", 1, "{Ctrl-Left}", 1},
   };
   for (const Case& c : cases) {
@@ -116,12 +115,10 @@ TEST_F(LineEditTest, CursorAndDeletionKeys) {
     int resultCursor;
   };
   const Case cases[] = {
-      {"{End}", 1, "abcdef", 7},       {"{Home}", 4, "abcdef", 1},
-      {"{Left}", 1, "abcdef", 1},      {"{Right}", 7, "abcdef", 7},
-      {"{Del}", 2, "acdef", 2},        {"{Del}", 7, "abcdef", 7},
-      {"{^G}", 1, "bcdef", 1},         {"{BS}", 3, "acdef", 2},
-      {"{BS}", 1, "abcdef", 1},        {"{^Y}", 4, "", 1},
-      {"xy{^U}", 4, "abcdef", 1},      {"xy{Esc}", 4, "abcdef", 1},
+      {"{End}", 1, "abcdef", 7},   {"{Home}", 4, "abcdef", 1}, {"{Left}", 1, "abcdef", 1},
+      {"{Right}", 7, "abcdef", 7}, {"{Del}", 2, "acdef", 2},   {"{Del}", 7, "abcdef", 7},
+      {"{^G}", 1, "bcdef", 1},     {"{BS}", 3, "acdef", 2},    {"{BS}", 1, "abcdef", 1},
+      {"{^Y}", 4, "", 1},          {"xy{^U}", 4, "abcdef", 1}, {"xy{Esc}", 4, "abcdef", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -196,7 +193,9 @@ TEST_F(LineEditTest, FieldScrollsWithTheLeftMark) {
   EXPECT_EQ(out.scroll, 2);
   EXPECT_EQ(out.cursor, 11);
   // Left mark at column 5, characters 2..10 and a blank, no right mark.
-  EXPECT_EQ(rowText(screen(), 3, 5, 16), "\x1b" "bcdefghij  ");
+  EXPECT_EQ(rowText(screen(), 3, 5, 16),
+            "\x1b"
+            "bcdefghij  ");
   EXPECT_EQ(cursorAt(screen()), (testing::CursorPos{15, 3}));  // the last visible column
 
   // Back at the start, the hidden end shows the right mark.

@@ -11,8 +11,8 @@
 #include "screen/popups.h"
 #include "screen/screen_save.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 
 namespace vexa::ui {
 namespace {
@@ -43,7 +43,10 @@ class PopupTest : public ::testing::Test {
 
 TEST_F(PopupTest, DrawBoxCentresTheTitleLeaningLeft) {
   drawBox("abc", false, 1, 0x1F, 3, 2, 10, 2);
-  EXPECT_EQ(rowText(screen(), 2, 3, 14), "\xDA\xC4\xC4\xC4" "abc" "\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(rowText(screen(), 2, 3, 14),
+            "\xDA\xC4\xC4\xC4"
+            "abc"
+            "\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(rowText(screen(), 3, 3, 14), "\xB3          \xB3");
   EXPECT_EQ(rowText(screen(), 5, 3, 14), "\xC0" + std::string(10, '\xC4') + "\xD9");
   EXPECT_EQ(attrAt(screen(), 14, 5), 0x1F);
@@ -88,7 +91,9 @@ TEST_F(PopupTest, DrawPanelArrowsAndMarker) {
   EXPECT_EQ(rowText(screen(), 5, 1, 6), "\xC0\xC4\xC4\xC4 \x19");
   EXPECT_EQ(rowText(screen(), 4, 6, 6), "\xFE");
   drawPanel("abcd", false, 1, 0x07, 1, 1, 4, 3, ARROWS_BOTH, 0);  // the title covers the blank
-  EXPECT_EQ(rowText(screen(), 1, 1, 6), "\xDA" "abcd\x12");
+  EXPECT_EQ(rowText(screen(), 1, 1, 6),
+            "\xDA"
+            "abcd\x12");
   EXPECT_EQ(rowText(screen(), 5, 1, 6), "\xC0\xC4\xC4\xC4 \x12");
   EXPECT_EQ(rowText(screen(), 2, 6, 6) + rowText(screen(), 3, 6, 6) + rowText(screen(), 4, 6, 6),
             "\xB3\xB3\xB3");
@@ -126,7 +131,8 @@ TEST_F(PopupTest, RestoreOutsideLeavesTheRectangle) {
   setWindow(2, 2, 3, 3);
   restoreOutside(save, 10, 5, 20, 7);
   EXPECT_EQ(rowText(screen(), 4), std::string(80, 'D'));
-  EXPECT_EQ(rowText(screen(), 5), std::string(9, 'E') + std::string(11, ' ') + std::string(60, 'E'));
+  EXPECT_EQ(rowText(screen(), 5),
+            std::string(9, 'E') + std::string(11, ' ') + std::string(60, 'E'));
   EXPECT_EQ(rowText(screen(), 7, 9, 21), "G           G");
   EXPECT_EQ(rowText(screen(), 8), std::string(80, 'H'));
   EXPECT_EQ(currentWindow().left, 2);  // window and attribute untouched
@@ -203,8 +209,8 @@ TEST_F(PopupTest, MessageBoxMovesWithinRowsOneTo23) {
     int row;
   };
   const Case cases[] = {
-      {"{Down}{Down}{Down}", 13}, {"{PgDn}", 23}, {"{PgDn}{Down}", 23},
-      {"{PgUp}", 1},              {"{PgUp}{Up}", 1}, {"{PgDn}{Up}", 22},
+      {"{Down}{Down}{Down}", 13}, {"{PgDn}", 23},     {"{PgDn}{Down}", 23}, {"{PgUp}", 1},
+      {"{PgUp}{Up}", 1},          {"{PgDn}{Up}", 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -255,8 +261,8 @@ TEST_F(PopupTest, PickColourOnAColourDisplay) {
     std::uint8_t result;
   };
   const Case cases[] = {
-      {"{Right}", 0x1F, 0x10}, {"{Left}", 0x10, 0x1F},      {"{Ctrl-Right}", 0x71, 0x01},
-      {"{Ctrl-Left}", 0x01, 0x71}, {"{Up}", 0x34, 0x34},     {"x", 0x34, 0x34},
+      {"{Right}", 0x1F, 0x10},     {"{Left}", 0x10, 0x1F}, {"{Ctrl-Right}", 0x71, 0x01},
+      {"{Ctrl-Left}", 0x01, 0x71}, {"{Up}", 0x34, 0x34},   {"x", 0x34, 0x34},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -278,7 +284,8 @@ TEST_F(PopupTest, ColourBarShowsTheChoices) {
   pickColour(" Lbl", key, extended, attr);
   EXPECT_EQ(key, 'x');
   const std::string bar = rowText(screen(), 25, 1, 42);
-  EXPECT_EQ(bar, " Lbl  \x1b\x1a\xFA**\x02************  Ctrl-\x1b\x1a \xFA\xDB\x02\xDB\xDB\xDB\xDB\xDB");
+  EXPECT_EQ(bar,
+            " Lbl  \x1b\x1a\xFA**\x02************  Ctrl-\x1b\x1a \xFA\xDB\x02\xDB\xDB\xDB\xDB\xDB");
   EXPECT_EQ(attrAt(screen(), 1, 25), 0x0F);
   EXPECT_EQ(attrAt(screen(), 9, 25), 0x07);   // the dot for colour 0, not blinking
   EXPECT_EQ(attrAt(screen(), 12, 25), 0x03);  // the face in colour 3
@@ -308,7 +315,9 @@ TEST_F(PopupTest, PickColourOnAMonochromeDisplay) {
     std::uint8_t attr;
     std::uint8_t result;
   };
-  for (const Case c : {Case{"{Right}", 0x78, 0x00}, {"{Left}", 0x00, 0x78}, {"{Right}", 0x0A, 0x70},
+  for (const Case c : {Case{"{Right}", 0x78, 0x00},
+                       {"{Left}", 0x00, 0x78},
+                       {"{Right}", 0x0A, 0x70},
                        {"{Ctrl-Right}", 0x09, 0x09}}) {
     SCOPED_TRACE(c.script);
     attach(c.script, 2);
@@ -328,7 +337,9 @@ TEST_F(PopupTest, MessageWindowSizesItselfAndWaitsForEsc) {
   const int x = (80 - 16) / 2;
   EXPECT_EQ(rowText(screen(), 10, x, x + 17), "\xC9" + std::string(16, '\xCD') + "\xBB");
   EXPECT_EQ(rowText(screen(), 11, x, x + 17), "\xBA First line     \xBA");
-  EXPECT_EQ(rowText(screen(), 12, x, x + 17), "\xBA" "Second   <Esc>  \xBA");
+  EXPECT_EQ(rowText(screen(), 12, x, x + 17),
+            "\xBA"
+            "Second   <Esc>  \xBA");
   EXPECT_EQ(rowText(screen(), 13, x, x + 17), "\xC8" + std::string(16, '\xCD') + "\xBC");
   EXPECT_EQ(attrAt(screen(), x + 2, 11), 0x70);
 }

@@ -9,9 +9,15 @@
 namespace vexa::ui {
 namespace {
 
-constexpr RealFormat natural(int decimals) { return {RealKind::Natural, static_cast<std::int16_t>(decimals)}; }
-constexpr RealFormat scientific(int decimals) { return {RealKind::Scientific, static_cast<std::int16_t>(decimals)}; }
-constexpr RealFormat automatic(int decimals) { return {RealKind::Auto, static_cast<std::int16_t>(decimals)}; }
+constexpr RealFormat natural(int decimals) {
+  return {RealKind::Natural, static_cast<std::int16_t>(decimals)};
+}
+constexpr RealFormat scientific(int decimals) {
+  return {RealKind::Scientific, static_cast<std::int16_t>(decimals)};
+}
+constexpr RealFormat automatic(int decimals) {
+  return {RealKind::Auto, static_cast<std::int16_t>(decimals)};
+}
 
 struct KindsRow {
   Real value;
@@ -51,8 +57,9 @@ TEST(FormatReal, ZerosKept) {
     const char* scientific;
   };
   constexpr Row rows[] = {
-      {123.456, "123.4560", "1.2346e2"}, {0.5, "0.5000", "5.0000e-1"}, {0.05, "0.0500", "5.0000e-2"},
-      {0, "0.0000", "0.0000"},           {1.5, "1.5000", "1.5000"},
+      {123.456, "123.4560", "1.2346e2"}, {0.5, "0.5000", "5.0000e-1"},
+      {0.05, "0.0500", "5.0000e-2"},     {0, "0.0000", "0.0000"},
+      {1.5, "1.5000", "1.5000"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
@@ -110,7 +117,7 @@ TEST(ScientificConversion, LayoutAndDigitLimits) {
   EXPECT_EQ(scientificToText(1, 11).str(), " 1.0000000000E+00");
   EXPECT_EQ(scientificToText(1, 11).length, 17);
   EXPECT_EQ(scientificToText(-0.000123456, 3).str(), "-1.23E-04");
-  EXPECT_EQ(scientificToText(5, 1).str(), " 5.0E+00");     // at least 2 digits
+  EXPECT_EQ(scientificToText(5, 1).str(), " 5.0E+00");                  // at least 2 digits
   EXPECT_EQ(scientificToText(2.0 / 3, 20).str(), " 6.6666666667E-01");  // at most 11
   EXPECT_EQ(scientificToText(0, 4).str(), " 0.000E+00");
   EXPECT_EQ(scientificToText(1e300, 2).str(), " 1.0E+300");
@@ -122,9 +129,19 @@ TEST(TextToReal, RepairsAndConversions) {
     Real value;
   };
   constexpr Row rows[] = {
-      {".5", 0.5},    {"-.5", -0.5}, {"7.", 7},          {"1.e3", 1000},  {"_12", 12},
-      {"  +3", 3},    {"-2.5E-3", -2.5e-3}, {"1e-63", 0},
-      {"0e0", 0},     {"1.7e38", 1.7e38}, {"1e-40", 0},   {"2.9e-39", 0},  {"3e-39", 3e-39},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"7.", 7},
+      {"1.e3", 1000},
+      {"_12", 12},
+      {"  +3", 3},
+      {"-2.5E-3", -2.5e-3},
+      {"1e-63", 0},
+      {"0e0", 0},
+      {"1.7e38", 1.7e38},
+      {"1e-40", 0},
+      {"2.9e-39", 0},
+      {"3e-39", 3e-39},
       {"0.000000000000000000000000000000000000000000000001", 0},
   };
   for (const auto& row : rows) {
@@ -143,20 +160,13 @@ TEST(TextToReal, ErrorsGiveZeroAndThePosition) {
     int position;  // in the repaired text
   };
   constexpr Row rows[] = {
-      {"1.E3", 3},   // only ".e" is repaired
-      {"1e64", 4},   // the exponent digit that leaves -63..63
-      {"1e-64", 5},
-      {"-", 2},      // one past the end
-      {"", 1},
-      {".", 1},
-      {"12a", 3},
-      {"1.5.2", 4},
-      {"1e", 3},
-      {"1 ", 2},
-      {"2e38", 4},   // beyond the largest real: refused at its last character
-      {"1e63", 4},
-      {"--1", 2},
-      {"1,5", 2},
+      {"1.E3", 3},             // only ".e" is repaired
+      {"1e64", 4},             // the exponent digit that leaves -63..63
+      {"1e-64", 5}, {"-", 2},  // one past the end
+      {"", 1},      {".", 1},   {"12a", 3},  {"1.5.2", 4},
+      {"1e", 3},    {"1 ", 2},  {"2e38", 4},  // beyond the largest real: refused at its last
+                                              // character
+      {"1e63", 4},  {"--1", 2}, {"1,5", 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -18,14 +18,27 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"Esc", {27, 1}},          {"Enter", {13, 28}},         {"Tab", {9, 15}},
-    {"BS", {8, 14}},           {"Space", {' ', 57}},        {"Home", {0, scan::Home}},
-    {"End", {0, scan::End}},   {"Up", {0, scan::Up}},       {"Down", {0, scan::Down}},
-    {"Left", {0, scan::Left}}, {"Right", {0, scan::Right}}, {"PgUp", {0, scan::PgUp}},
-    {"PgDn", {0, scan::PgDn}}, {"Ins", {0, scan::Ins}},     {"Del", {0, scan::Del}},
-    {"Ctrl-Left", {0, scan::CtrlLeft}},   {"Ctrl-Right", {0, scan::CtrlRight}},
-    {"Ctrl-Home", {0, scan::CtrlHome}},   {"Ctrl-End", {0, scan::CtrlEnd}},
-    {"Ctrl-PgUp", {0, scan::CtrlPgUp}},   {"Ctrl-PgDn", {0, scan::CtrlPgDn}},
+    {"Esc", {27, 1}},
+    {"Enter", {13, 28}},
+    {"Tab", {9, 15}},
+    {"BS", {8, 14}},
+    {"Space", {' ', 57}},
+    {"Home", {0, scan::Home}},
+    {"End", {0, scan::End}},
+    {"Up", {0, scan::Up}},
+    {"Down", {0, scan::Down}},
+    {"Left", {0, scan::Left}},
+    {"Right", {0, scan::Right}},
+    {"PgUp", {0, scan::PgUp}},
+    {"PgDn", {0, scan::PgDn}},
+    {"Ins", {0, scan::Ins}},
+    {"Del", {0, scan::Del}},
+    {"Ctrl-Left", {0, scan::CtrlLeft}},
+    {"Ctrl-Right", {0, scan::CtrlRight}},
+    {"Ctrl-Home", {0, scan::CtrlHome}},
+    {"Ctrl-End", {0, scan::CtrlEnd}},
+    {"Ctrl-PgUp", {0, scan::CtrlPgUp}},
+    {"Ctrl-PgDn", {0, scan::CtrlPgDn}},
 };
 
 // F-keys with an optional modifier: "F3", "Shift-F3", "Ctrl-F3", "Alt-F3".
@@ -34,8 +47,10 @@ bool functionKey(std::string_view name, Key& key) {
     std::string_view text;
     std::uint8_t first;
   };
-  constexpr Prefix kPrefixes[] = {
-      {"Shift-F", scan::ShiftF1}, {"Ctrl-F", scan::CtrlF1}, {"Alt-F", scan::AltF1}, {"F", scan::F1}};
+  constexpr Prefix kPrefixes[] = {{"Shift-F", scan::ShiftF1},
+                                  {"Ctrl-F", scan::CtrlF1},
+                                  {"Alt-F", scan::AltF1},
+                                  {"F", scan::F1}};
   for (const Prefix& p : kPrefixes) {
     if (name.substr(0, p.text.size()) != p.text) continue;
     const std::string digits(name.substr(p.text.size()));

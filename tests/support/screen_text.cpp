@@ -9,7 +9,9 @@ std::string rowText(const platform::ScreenBuffer& screen, int row, int from, int
   return text;
 }
 
-std::string rowText(const platform::ScreenBuffer& screen, int row) { return rowText(screen, row, 1, 80); }
+std::string rowText(const platform::ScreenBuffer& screen, int row) {
+  return rowText(screen, row, 1, 80);
+}
 
 std::string rowTrimmed(const platform::ScreenBuffer& screen, int row) {
   std::string text = rowText(screen, row);

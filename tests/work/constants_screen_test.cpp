@@ -9,8 +9,8 @@
 #include "platform/headless_device.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/vexa_run.h"
 
 namespace vexa::testing {
@@ -21,7 +21,8 @@ using fit::problem;
 // The value of the constant called name, which must be in the table.
 const fit::Constant& constant(const std::string& name) {
   for (int i = 0; i < problem.constantCount; ++i) {
-    const fit::Constant& c = problem.constants[static_cast<std::size_t>(problem.constantOrder[static_cast<std::size_t>(i)])];
+    const fit::Constant& c = problem.constants[static_cast<std::size_t>(
+        problem.constantOrder[static_cast<std::size_t>(i)])];
     if (c.name == name) return c;
   }
   ADD_FAILURE() << "no constant " << name;
@@ -58,14 +59,16 @@ TEST(ConstantsScreen, WithoutConstantsSaysSoOnTheMessageRow) {
 TEST(ConstantsScreen, ASyntaxErrorKeepsItClosed) {
   const VexaRun run = runVexa("(a+b?");
   EXPECT_EQ(rowTrimmed(run.screen, 1).substr(0, 5), " Vexa");
-  EXPECT_NE(rowText(run.screen, 11).find("SYNTAX ERROR"), std::string::npos) << screenDump(run.screen);
+  EXPECT_NE(rowText(run.screen, 11).find("SYNTAX ERROR"), std::string::npos)
+      << screenDump(run.screen);
 }
 
 TEST(ConstantsScreen, ListsTheConstantsInNameOrder) {
   const VexaRun run = runVexa("b*x+ab+a2?");
   EXPECT_EQ(rowTrimmed(run.screen, 1), " Assign values to the 3 constants");
   EXPECT_EQ(rowTrimmed(run.screen, 2), std::string(35, '*'));
-  EXPECT_EQ(rowTrimmed(run.screen, 3), " ^Q,? = Quit,    * = Mark as a variable for function fitting.");
+  EXPECT_EQ(rowTrimmed(run.screen, 3),
+            " ^Q,? = Quit,    * = Mark as a variable for function fitting.");
   EXPECT_EQ(rowTrimmed(run.screen, 4), "");
   EXPECT_EQ(rowTrimmed(run.screen, 5), "    1.      a2  = 0");
   EXPECT_EQ(rowTrimmed(run.screen, 6), "    2.      ab  = 0");
@@ -79,8 +82,8 @@ TEST(ConstantsScreen, ListsTheConstantsInNameOrder) {
 
 TEST(ConstantsScreen, ValuesAreKeptWhateverKeyLeftTheField) {
   // Each script types 7 into the first entry, leaves the field with another key, then quits.
-  const char* leaveKeys[] = {"{Enter}", "{Down}", "{Up}",  "{PgUp}", "{PgDn}", "{Home}",
-                             "{End}",   "{F1}",   "*",     "?",      "{^Q}"};
+  const char* leaveKeys[] = {"{Enter}", "{Down}", "{Up}", "{PgUp}", "{PgDn}", "{Home}",
+                             "{End}",   "{F1}",   "*",    "?",      "{^Q}"};
   for (const char* leave : leaveKeys) {
     SCOPED_TRACE(leave);
     const VexaRun run = runVexa(std::string("a*x+b?7") + leave + "{^Q}");

@@ -13,8 +13,8 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 
 namespace vexa::work {
 namespace {
@@ -25,8 +25,9 @@ using testing::rowTrimmed;
 class OutputChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vexa-channel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("vexa-channel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
     fit::resetProblem(fit::problem);
     fit::problem.outputFileName = (dir_ / "report.out").string();
@@ -35,9 +36,7 @@ class OutputChannelTest : public ::testing::Test {
     platform::capturePrinterOutput(nullptr);
     fs::remove_all(dir_);
   }
-  void keys(std::string_view script) {
-    device_ = &testing::attachScript(script);
-  }
+  void keys(std::string_view script) { device_ = &testing::attachScript(script); }
   // Opens the disk channel with the given answer keys, writes text and closes it.
   int writeReport(std::string_view answer, const std::string& text) {
     keys(answer);
@@ -72,8 +71,9 @@ TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
     const char* after;
   };
   const Case cases[] = {
-      {"o", CHANNEL_READY, "new"}, {"O", CHANNEL_READY, "new"}, {"a", CHANNEL_READY, "oldnew"},
-      {"A", CHANNEL_READY, "oldnew"}, {"c", CHANNEL_CANCELLED, "old"}, {"x", CHANNEL_CANCELLED, "old"},
+      {"o", CHANNEL_READY, "new"},        {"O", CHANNEL_READY, "new"},
+      {"a", CHANNEL_READY, "oldnew"},     {"A", CHANNEL_READY, "oldnew"},
+      {"c", CHANNEL_CANCELLED, "old"},    {"x", CHANNEL_CANCELLED, "old"},
       {"{F1}", CHANNEL_CANCELLED, "old"},
   };
   for (const Case& c : cases) {
