@@ -4,23 +4,26 @@
 #include <cstdint>
 
 #include "app/function_editor.h"
-#include "app/main_screen.h"
 #include "app/pending_commands.h"
 #include "app/settings_commands.h"
 #include "app/startup.h"
-#include "fit/compile_function.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/console.h"
+#include "work/compile_function.h"
 #include "work/constants_screen.h"
+#include "work/main_screen.h"
 
 namespace vexa::app {
 
+using work::clearMessageRow;
+using work::showLineNumber;
+using work::toggleInsert;
+
 namespace scan = platform::scan;
+using platform::ctrl;
 
 namespace {
-
-constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
 
 // ^F: reads the character to find unless the last find is being repeated, then searches.
 void findCommand(EditPos& pos) {
@@ -117,7 +120,7 @@ void commandLoop() {
     }
     if (dispatch(k, pos)) return;
     // A command whose compile failed has put the editor at the faulty character.
-    fit::takeSyntaxErrorCursor(pos.col, pos.row);
+    work::takeEditorCursor(pos.col, pos.row);
     keepCursorValid(pos);
   }
 }

@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_screen.h"
 #include "fit/problem.h"
+#include "platform/keys.h"
 #include "screen/console.h"
+#include "work/main_screen.h"
 
 namespace vexa::app {
+
+using work::clearMessageRow;
+using work::drawFunctionLines;
+using work::FIRST_LINE_ROW;
+using work::LABEL_ROW;
+using work::LAST_LINE_ROW;
+using work::MESSAGE_ROW;
 
 using fit::FUNCTION_LINE_WIDTH;
 using fit::FUNCTION_LINES;
@@ -72,7 +80,7 @@ bool isFunctionChar(char c) {
 }
 
 void typeChar(EditPos& pos, char c) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  c = platform::lowerCase(c);
   const int p = pos.col;
   std::string& text = lineText(pos.line());
   pos.col = p + 1;
@@ -205,7 +213,7 @@ void moveLineEnd(EditPos& pos) {
 }
 
 void findChar(EditPos& pos, char c) {
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  c = platform::lowerCase(c);
   if (!isFunctionChar(c) || c == ' ') return;
   int col = pos.col + 1;
   for (int line = pos.line(); line <= FUNCTION_LINES; ++line, col = 1) {

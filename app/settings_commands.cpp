@@ -4,17 +4,27 @@
 
 #include <cmath>
 
-#include "app/main_screen.h"
 #include "fit/problem.h"
+#include "platform/keys.h"
 #include "screen/console.h"
+#include "work/main_screen.h"
 
 namespace vexa::app {
 
+using work::clearMessageRow;
+using work::destinationName;
+using work::drawFunctionLabel;
+using work::drawFunctionLines;
+using work::drawSettings;
+using work::formatKindName;
+using work::MESSAGE_ROW;
+
 using fit::problem;
 
-namespace {
+using platform::ctrl;
+using platform::lowerCase;
 
-constexpr char kCtrlA = 1;
+namespace {
 
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -28,8 +38,8 @@ void changeNumberFormat() {
     problem.realFormat.decimals = static_cast<std::int16_t>(first - '0');
     ui::writeText(std::string(1, static_cast<char>(first)));
   }
-  bool stepKind = first == kCtrlA;
-  if (!stepKind) stepKind = ui::readKeyFlush() == kCtrlA;
+  bool stepKind = first == ctrl('A');
+  if (!stepKind) stepKind = ui::readKeyFlush() == ctrl('A');
   if (stepKind) {
     const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
     problem.realFormat.kind = static_cast<ui::RealKind>(next);
@@ -77,7 +87,7 @@ void nextOutputDestination() {
 std::string cleanVariableName(const std::string& typed) {
   std::string name;
   for (char c : typed) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = lowerCase(c);
     if ((c >= 'a' && c <= 'z') || isDigit(c)) name += c;
   }
   if (name.empty() || !(name[0] >= 'a' && name[0] <= 'z')) return {};

@@ -3,7 +3,6 @@
 
 #include "app/command_loop.h"
 #include "app/fatal_report.h"
-#include "app/main_screen.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
 #include "platform/display_drivers.h"
@@ -11,9 +10,14 @@
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
-#include "work/main_screen_redraw.h"
+#include "work/main_screen.h"
 
 namespace vexa::app {
+
+using work::drawFunctionLines;
+using work::drawMainScreen;
+using work::FIRST_LINE_ROW;
+using work::MESSAGE_ROW;
 
 MainState mainState;
 
@@ -62,15 +66,10 @@ void setExitMessage(const std::string& message) { g_exitMessage = message; }
 int runVexa(const std::vector<std::string>& args, platform::Device& device) {
   g_exitMessage.clear();
   mainState = MainState{};
-  shownLine = 1;
+  work::resetMainScreen();
   ui::monochrome = false;
   ui::attachDevice(device);
   ui::initPopups();
-  // The work screens leave the main screen behind them through this redraw.
-  work::setMainScreenRedraw([] {
-    drawMainScreen();
-    drawFunctionLines();
-  });
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   try {

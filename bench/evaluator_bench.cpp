@@ -32,7 +32,7 @@ struct Compiled {
   explicit Compiled(const FunctionText& text) {
     resetProblem(problem);
     ErrorPosition where;
-    if (compileFunction(problem, text, code, where) != 0) std::abort();
+    if (compileText(problem, text, code, where) != 0) std::abort();
     toPostfix(code);
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       problem.constants[static_cast<std::size_t>(k)].value = constantValue(k);

@@ -1,8 +1,9 @@
 // The expression compiler. It is one loop over the characters of the function text with a fixed
 // order of steps per character; the error codes and positions it reports come from that order,
-// so each step is a small function below and compileFunction shows the loop itself.
+// so each step is a small function below and compileText shows the loop itself.
 #include "fit/compiler.h"
 
+#include "platform/keys.h"
 #include "screen/real_format.h"
 
 namespace vexa::fit {
@@ -59,7 +60,7 @@ void advance(Reader& r) {
     // Capitals are read as the function editor types them: in lower case.
     char c = r.text[static_cast<std::size_t>(r.pos.line - 1)]
                    [static_cast<std::size_t>(r.pos.column - 1)];
-    r.cur = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    r.cur = platform::lowerCase(c);
   }
 }
 
@@ -315,7 +316,7 @@ void checkEndOfText(Compilation& s) {
 
 }  // namespace
 
-int compileFunction(Problem& p, const FunctionText& text, CompiledFunction& code,
+int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
                     ErrorPosition& where) {
   Compilation s{p, Reader{text}, {}, {}, 0, NO_SYNTAX_ERROR, {}};
   do {

@@ -28,8 +28,8 @@ extern CompiledFunction functionCode;
 // New names take the lowest free slots 1..127 of p's constant table; when none is free the
 // compile fails with TOO_MANY_CONSTANTS and the table is left as it is. In every case the table
 // is brought up to date with rebuildConstantTable (unused slots freed only on success).
-// Shows nothing: the command-level compileFunction of fit/compile_function.h shows the error.
-int compileFunction(Problem& p, const FunctionText& text, CompiledFunction& code,
+// Shows nothing: the commands compile through work/compile_function.h, which shows the error.
+int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
                     ErrorPosition& where);
 
 // Rewrites non-empty infix code in place into postfix code: operands first, each operator after

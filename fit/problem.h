@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fit/real.h"
+#include "platform/real.h"
 #include "screen/real_format.h"
 
 namespace vexa::fit {

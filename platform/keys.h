@@ -41,3 +41,30 @@ constexpr std::uint8_t letterScan(char c) {
 }
 
 }  // namespace vexa::platform
+
+namespace vexa::platform {
+
+// The control key of a capital letter: ^A..^Z arrive as the characters 1..26.
+constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
+
+// Keys with a name of their own (the character they arrive as).
+namespace key {
+constexpr std::uint8_t Backspace = 8;  // ^H
+constexpr std::uint8_t Tab = 9;        // ^I
+constexpr std::uint8_t Enter = 13;     // ^M
+constexpr std::uint8_t Esc = 27;
+}  // namespace key
+
+// Letters in the other case; every other character, code page 437's accented letters
+// included, stays as it is (keys, names and answers are compared in plain ASCII).
+constexpr char upperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char lowerCase(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr std::uint8_t upperCase(std::uint8_t c) {
+  return static_cast<std::uint8_t>(upperCase(static_cast<char>(c)));
+}
+
+}  // namespace vexa::platform

@@ -1,5 +1,6 @@
 // The console layer over the attached device: buffer, window output, colours and keys.
 #include "screen/console.h"
+#include "platform/keys.h"
 
 #include <cassert>
 #include <cmath>
@@ -271,15 +272,13 @@ bool fileExists(std::string_view name) {
 
 std::string upperStr(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : out) c = platform::upperCase(c);
   return out;
 }
 
 std::string lowerStr(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = platform::lowerCase(c);
   return out;
 }
 

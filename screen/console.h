@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fit/real.h"
+#include "platform/real.h"
 #include "platform/device.h"
 
 namespace vexa::ui {

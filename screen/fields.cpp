@@ -11,6 +11,9 @@ namespace vexa::ui {
 namespace {
 
 namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+using platform::upperCase;
 
 struct Place {
   int column;
@@ -47,20 +50,6 @@ void showResult(std::string shown, const std::string& edited, Place place) {
   shown += ' ';
   if (shown.size() < edited.size()) shown.resize(edited.size(), ' ');
   writeAt(shown, place.column + 1, place.row);
-}
-
-constexpr std::uint8_t kCtrlG = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kCtrlL = 12;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlQ = 17;
-constexpr std::uint8_t kCtrlT = 20;
-constexpr std::uint8_t kCtrlU = 21;
-constexpr std::uint8_t kCtrlY = 25;
-constexpr std::uint8_t kEsc = 27;
-
-std::uint8_t upperKey(std::uint8_t code) {
-  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
 }
 
 // The prompt's text padded to its field, at the field's start.
@@ -156,32 +145,32 @@ bool promptEdit(std::string& text, int maxLength) {
       }
     } else {
       switch (code) {
-        case kCtrlG: eraseAt(cursor, 1); break;
-        case kBackspace:
+        case ctrl('G'): eraseAt(cursor, 1); break;
+        case key::Backspace:
           if (cursor > 1) eraseAt(--cursor, 1);
           break;
-        case kCtrlQ: {
-          const std::uint8_t next = upperKey(readKeyFlush());
-          if (next == kCtrlY || next == 'Y')
+        case ctrl('Q'): {
+          const std::uint8_t next = upperCase(readKeyFlush());
+          if (next == ctrl('Y') || next == 'Y')
             eraseAt(cursor, length() - cursor + 1);
-          else if (next == kCtrlL || next == 'L')
+          else if (next == ctrl('L') || next == 'L')
             text = entryText;
           break;
         }
-        case kCtrlT: eraseAt(cursor, 10); break;
-        case kCtrlY: text.clear(); break;
-        case kCtrlU:
-        case kEsc: text = entryText; break;
+        case ctrl('T'): eraseAt(cursor, 10); break;
+        case ctrl('Y'): text.clear(); break;
+        case ctrl('U'):
+        case key::Esc: text = entryText; break;
         default: break;
       }
     }
     firstKey = false;
     changed = text != before;
-  } while (code != kEnter && code != kEsc);
+  } while (code != key::Enter && code != key::Esc);
   drawPrompt(text, maxLength, startColumn, startRow);
   cursor = std::min(std::clamp(cursor, 1, length() + 1), std::max(maxLength, 1));
   gotoXY(startColumn + cursor - 1, startRow);
-  return code == kEnter;
+  return code == key::Enter;
 }
 
 bool promptInt(std::int16_t& value, int maxLength) {

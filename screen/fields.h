@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fit/real.h"
+#include "platform/real.h"
 #include "screen/line_edit.h"
 #include "screen/real_format.h"
 

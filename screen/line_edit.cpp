@@ -13,18 +13,13 @@ std::uint8_t lastEditKey = 0;
 namespace {
 
 namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+using platform::upperCase;
 
 constexpr int kMaxText = 255;
 constexpr char kLeftMark = 27;   // left arrow: text hidden on the left
 constexpr char kRightMark = 26;  // right arrow: text hidden on the right
-
-constexpr std::uint8_t kCtrlG = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kCtrlT = 20;
-constexpr std::uint8_t kCtrlU = 21;
-constexpr std::uint8_t kCtrlY = 25;
-constexpr std::uint8_t kEsc = 27;
 
 bool contains(std::string_view set, std::uint8_t code) {
   return set.find(static_cast<char>(code)) != std::string_view::npos;
@@ -162,23 +157,23 @@ struct Editor {
 
   void controlKey(std::uint8_t code, const std::string& entryText) {
     switch (code) {
-      case kCtrlG:
+      case ctrl('G'):
         if (cursor <= length()) erase(cursor, 1);
         break;
-      case kBackspace:
+      case key::Backspace:
         if (cursor > 1) erase(--cursor, 1);
         break;
-      case kCtrlT: deleteWord(); break;
-      case kCtrlY:
+      case ctrl('T'): deleteWord(); break;
+      case ctrl('Y'):
         text.clear();
         cursor = 1;
         break;
-      case kCtrlU:
-      case kEsc:
+      case ctrl('U'):
+      case key::Esc:
         text = entryText;
         cursor = 1;
         break;
-      case kEnter: break;
+      case key::Enter: break;
       default: beep(); break;
     }
   }
@@ -219,7 +214,7 @@ EditEnd lineEdit(std::string& text, const LineEditOptions& options, bool& insert
       }
       replaceFirst = false;
       const bool leaves = end.extended ? contains(options.leaveScanCodes, code)
-                                       : code == kEnter || contains(options.leaveKeys, code);
+                                       : code == key::Enter || contains(options.leaveKeys, code);
       if (leaves) break;
     }
   }

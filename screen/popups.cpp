@@ -19,8 +19,10 @@ std::uint8_t panelAttr = 0x70;
 namespace {
 
 namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+using platform::upperCase;
 
-constexpr std::uint8_t kEsc = 27;
 constexpr int kLowestMessageRow = 23;        // the box's frame then ends on row 25
 constexpr std::size_t kLongestMessage = 76;  // a longer text would not fit the frame
 constexpr int kWidestWindow = 76;
@@ -32,10 +34,6 @@ constexpr char kLeftArrow = 27;
 constexpr char kRightArrow = 26;
 constexpr std::uint8_t kLightGrey = 7;
 constexpr std::uint8_t kBlink = 0x80;
-
-std::uint8_t upperKey(std::uint8_t code) {
-  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 'a' + 'A') : code;
-}
 
 // A text colour (with blink bit) over the current background.
 void textColour(std::uint8_t colour) {
@@ -142,7 +140,7 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
   if (keys.empty()) return;
 
   for (;;) {
-    std::uint8_t code = upperKey(readKey());
+    std::uint8_t code = upperCase(readKey());
     if (code == 0) {
       const int oldRow = messageRow;
       bool recoloured = false;
@@ -208,7 +206,7 @@ void messageWindow(std::string_view text) {
   const int width = std::min(longest + 1, kWidestWindow);
   drawPanel("", true, 2, panelAttr, (80 - width) / 2, panelRow, width, lines, NO_ARROWS, 0);
   writeText(shown);
-  while (readKeyFlush() != kEsc) {
+  while (readKeyFlush() != key::Esc) {
   }
 }
 

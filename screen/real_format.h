@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "fit/real.h"
+#include "platform/real.h"
 
 namespace vexa::ui {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "fit/compile_function.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
-#include "work/main_screen_redraw.h"
+#include "work/compile_function.h"
+#include "work/main_screen.h"
 
 namespace vexa::work {
 
@@ -21,6 +21,9 @@ using fit::problem;
 namespace {
 
 namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+using platform::upperCase;
 
 constexpr int kListRows = 20;  // entries visible at once
 constexpr int kFirstRow = 5;   // screen row of list line 1
@@ -28,13 +31,9 @@ constexpr int kLastRow = kFirstRow + kListRows - 1;
 constexpr int kMarkColumn = 15;
 constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one column right
 constexpr int kFieldWidth = 15;
-constexpr int kMessageRow = 11;
-
-constexpr char kCtrlQ = 17;
-constexpr char kEnter = 13;
 
 // Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
-constexpr char kLeaveKeys[] = {'*', '?', kCtrlQ, 0};
+constexpr char kLeaveKeys[] = {'*', '?', static_cast<char>(ctrl('Q')), 0};
 constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::F1),   static_cast<char>(scan::Home),
                                     static_cast<char>(scan::Up),   static_cast<char>(scan::PgUp),
                                     static_cast<char>(scan::End),  static_cast<char>(scan::Down),
@@ -186,8 +185,8 @@ struct ConstantsScreen {
         continue;
       }
       if (end.key == '*' && allowMarking) toggleMark();
-      if (end.key == kEnter || end.key == '*') moveDown();
-      if (end.key == kCtrlQ || end.key == '?') return;
+      if (end.key == key::Enter || end.key == '*') moveDown();
+      if (end.key == ctrl('Q') || end.key == '?') return;
     }
   }
 
@@ -203,25 +202,12 @@ struct ConstantsScreen {
   }
 };
 
-// "No constants defined." on the message row until a key is pressed.
-void showNoConstants() {
-  ui::setWindow(1, 1, 80, 25);
-  ui::gotoXY(1, kMessageRow);
-  ui::setColour(14);
-  ui::writeText("No constants defined.   ");
-  ui::writeText("    Any key... \b");
-  ui::readKeyFlush();
-  ui::setColour(3);
-  ui::gotoXY(1, kMessageRow);
-  ui::clearToEol();
-}
-
 }  // namespace
 
 void constantsScreen(bool allowMarking) {
   // An empty function compiles without error; it simply has no constants.
   int errorCode = 0;
-  fit::compileFunction(errorCode, fit::functionCode, problem.functionLines);
+  compileFunction(errorCode, fit::functionCode, problem.functionLines);
   if (errorCode != fit::NO_SYNTAX_ERROR) return;
 
   ConstantsScreen screen{{}, allowMarking};
@@ -231,7 +217,8 @@ void constantsScreen(bool allowMarking) {
     screen.entries.push_back({slot, c.name, c.value, c.fitMark});
   }
   if (screen.entries.empty()) {
-    showNoConstants();
+    ui::setWindow(1, 1, 80, 25);
+    showMessage("No constants defined.   ");
     return;
   }
   screen.drawHeader();

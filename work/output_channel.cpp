@@ -6,6 +6,7 @@
 #include "fit/problem.h"
 #include "platform/printer.h"
 #include "screen/console.h"
+#include "work/main_screen.h"
 
 namespace vexa::work {
 
@@ -13,25 +14,10 @@ OutputChannel outputChannel;
 
 namespace {
 
-constexpr int kMessageRow = 11;
 constexpr const char* kPrinterError = "*** Printer access error ***";
 constexpr const char* kDiskError = "*** Disk access error ***";
 
 int errorNumber() { return errno != 0 ? errno : EIO; }
-
-void showMessage(const char* text) {
-  ui::setColour(14);
-  ui::writeText(text);
-}
-
-// "    Any key... ", a key, then the message row cleared in colour 3.
-void waitAndClearMessageRow() {
-  ui::writeText("    Any key... \b");
-  ui::readKeyFlush();
-  ui::setColour(3);
-  ui::gotoXY(1, kMessageRow);
-  ui::clearToEol();
-}
 
 int openPrinterChannel() {
   int status = platform::openPrinter();
@@ -51,9 +37,7 @@ char askAboutExistingFile() {
   ui::setColour(14);
   ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
   const char answer = ui::upperStr(std::string(1, static_cast<char>(ui::readKeyFlush())))[0];
-  ui::setColour(3);
-  ui::gotoXY(1, kMessageRow);
-  ui::clearToEol();
+  clearMessageRow();
   return answer;
 }
 
@@ -69,7 +53,6 @@ int openDiskChannel() {
   outputChannel.file = std::fopen(name.c_str(), answer == 'A' ? "ab" : "wb");
   if (outputChannel.file == nullptr) {
     const int status = errorNumber();
-    ui::gotoXY(1, kMessageRow);
     showMessage(kDiskError);
     return status;
   }
@@ -82,14 +65,10 @@ int openDiskChannel() {
 int openOutputChannel() {
   outputChannel = OutputChannel{};
   outputChannel.destination = fit::problem.outputDestination;
-  ui::gotoXY(1, kMessageRow);
-  int status = CHANNEL_READY;
-  if (outputChannel.destination == 2)
-    status = openPrinterChannel();
-  else if (outputChannel.destination == 3)
-    status = openDiskChannel();
-  if (status > 0) waitAndClearMessageRow();
-  return status;
+  ui::gotoXY(1, MESSAGE_ROW);
+  if (outputChannel.destination == 2) return openPrinterChannel();
+  if (outputChannel.destination == 3) return openDiskChannel();
+  return CHANNEL_READY;
 }
 
 void channelWrite(std::string_view text) {
@@ -112,11 +91,7 @@ bool closeOutputChannel() {
     outputChannel.file = nullptr;
   }
   outputChannel.isOpen = false;
-  if (!ok) {
-    ui::gotoXY(1, kMessageRow);
-    showMessage(outputChannel.destination == 2 ? kPrinterError : kDiskError);
-    waitAndClearMessageRow();
-  }
+  if (!ok) showMessage(outputChannel.destination == 2 ? kPrinterError : kDiskError);
   return ok;
 }
 

@@ -21,7 +21,7 @@ class Compiler : public ::testing::Test {
  protected:
   void SetUp() override { resetProblem(p); }
 
-  int compile(const FunctionText& text) { return compileFunction(p, text, code, where); }
+  int compile(const FunctionText& text) { return compileText(p, text, code, where); }
   int compile(std::string_view text) { return compile(onLines(text)); }
 
   std::string postfix(std::string_view text) {

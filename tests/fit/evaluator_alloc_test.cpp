@@ -27,7 +27,7 @@ namespace {
 CompiledFunction postfixOf(Problem& p, const FunctionText& text) {
   CompiledFunction code;
   ErrorPosition where;
-  EXPECT_EQ(compileFunction(p, text, code, where), 0);
+  EXPECT_EQ(compileText(p, text, code, where), 0);
   toPostfix(code);
   return code;
 }

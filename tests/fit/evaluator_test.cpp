@@ -25,7 +25,7 @@ class Evaluator : public ::testing::Test {
   CompiledFunction postfix(std::string_view text) {
     CompiledFunction code;
     ErrorPosition where;
-    EXPECT_EQ(compileFunction(p, FunctionText{std::string(text)}, code, where), 0) << text;
+    EXPECT_EQ(compileText(p, FunctionText{std::string(text)}, code, where), 0) << text;
     toPostfix(code);
     return code;
   }
@@ -223,7 +223,7 @@ TEST_F(Evaluator, ErrorTextsFollowTheFormatAndAreCut) {
 TEST_F(Evaluator, ConstantsAreReadAtEachCall) {
   CompiledFunction code;
   ErrorPosition where;
-  ASSERT_EQ(compileFunction(p, FunctionText{"a*x+b"}, code, where), 0);
+  ASSERT_EQ(compileText(p, FunctionText{"a*x+b"}, code, where), 0);
   toPostfix(code);
   setConstant("a", 2);
   setConstant("b", 1);
@@ -268,7 +268,7 @@ TEST_F(Evaluator, EveryTextThatCompilesIsWellFormedCode) {
       text[next(3)] += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
     CompiledFunction code;
     ErrorPosition where;
-    if (compileFunction(p, text, code, where) != 0) continue;
+    if (compileText(p, text, code, where) != 0) continue;
     ++compiled;
     toPostfix(code);
     PreparedFunction prepared;

@@ -1,6 +1,6 @@
 // The command-level compile on the headless device: the syntax error on the message row, the
 // key that answers it, and the editor cursor at the error.
-#include "fit/compile_function.h"
+#include "work/compile_function.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,10 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::fit {
+namespace vexa::work {
+
+using fit::functionCode;
+using fit::problem;
 namespace {
 
 using testing::attrAt;
@@ -27,7 +30,7 @@ class CompileCommand : public ::testing::Test {
   void SetUp() override {
     device_ = &testing::attachScript("{Down}x");
     ui::setWindow(1, 1, 80, 25);
-    resetProblem(problem);
+    fit::resetProblem(problem);
     functionCode = "junk";
   }
 
@@ -60,9 +63,9 @@ TEST_F(CompileCommand, SyntaxErrorIsShownAnsweredAndPointedAt) {
 
 TEST_F(CompileCommand, EmptyFunctionPointsAtTheFirstLine) {
   int errorCode = 0;
-  CompiledFunction code = "old";
+  fit::CompiledFunction code = "old";
   compileFunction(errorCode, code, problem.functionLines);
-  EXPECT_EQ(errorCode, NO_FUNCTION);
+  EXPECT_EQ(errorCode, fit::NO_FUNCTION);
   EXPECT_EQ(code, "");
   EXPECT_EQ(rowTrimmed(device_->shown(), 11), "SYNTAX ERROR : No function    Any key...");
   EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{1, 14}));
@@ -74,7 +77,7 @@ TEST_F(CompileCommand, SuccessClearsTheMessageRowAndLeavesCursorAndColour) {
   ui::setColour(12);
   problem.functionLines[0] = "a*exp(b*x)";
   EXPECT_TRUE(compileFunction());
-  EXPECT_EQ(disassemble(functionCode), "c1 * exp ( c2 * x )");
+  EXPECT_EQ(fit::disassemble(functionCode), "c1 * exp ( c2 * x )");
   EXPECT_EQ(rowText(ui::screen(), 11), std::string(80, ' '));
   EXPECT_EQ(attrAt(ui::screen(), 1, 11), 0x03);
   EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{30, 5}));
@@ -83,4 +86,4 @@ TEST_F(CompileCommand, SuccessClearsTheMessageRowAndLeavesCursorAndColour) {
 }
 
 }  // namespace
-}  // namespace vexa::fit
+}  // namespace vexa::work

@@ -1,16 +1,16 @@
-// Drawing the main screen.
-#include "app/main_screen.h"
+// Drawing the main screen and its message row.
+#include "work/main_screen.h"
 
 #include <string>
 
 #include "fit/problem.h"
 #include "screen/console.h"
 
-namespace vexa::app {
+namespace vexa::work {
 
 using fit::problem;
 
-int shownLine = 1;
+MainScreenState mainScreen;
 
 namespace {
 
@@ -53,14 +53,17 @@ void writeFileField(int row, const std::string& name) {
   }
 }
 
+// 0..2 for any n, so that a setting read from elsewhere can never index outside a table of three.
+int nameIndex(int n) { return ((n % 3) + 3) % 3; }
+
 const char* insertModeText() { return problem.insertMode ? "Insert   " : "Typeover"; }
 
 }  // namespace
 
 const char* destinationName(int destination) {
-  return kDestinationNames[(destination - 1 + 3) % 3];
+  return kDestinationNames[nameIndex(destination - 1)];
 }
-const char* formatKindName(int kind) { return kKindNames[kind % 3]; }
+const char* formatKindName(int kind) { return kKindNames[nameIndex(kind)]; }
 
 void drawMainScreen() {
   ui::setWindow(1, 1, 80, 25);
@@ -97,7 +100,7 @@ void drawSettings() {
   writeFileField(9, problem.dataFileName);
   writeFileField(10, problem.outputFileName);
   ui::setColour(2);
-  ui::writeAt(std::to_string(shownLine) + "  ", 45, LABEL_ROW);
+  ui::writeAt(std::to_string(mainScreen.shownLine) + "  ", 45, LABEL_ROW);
   ui::writeAt("F1=Help", 55, LABEL_ROW);
   ui::writeAt(insertModeText(), 70, LABEL_ROW);
 }
@@ -128,10 +131,25 @@ void toggleInsert() {
 }
 
 void showLineNumber(int line) {
-  if (line == shownLine) return;
-  shownLine = line;
+  if (line == mainScreen.shownLine) return;
+  mainScreen.shownLine = line;
   ui::setColour(2);
   ui::writeAt(std::to_string(line) + "  ", 45, LABEL_ROW);
+}
+
+void resetMainScreen() { mainScreen = MainScreenState{}; }
+
+bool takeEditorCursor(int& column, int& row) {
+  if (!mainScreen.editorCursorSet) return false;
+  mainScreen.editorCursorSet = false;
+  column = mainScreen.editorColumn;
+  row = mainScreen.editorRow;
+  return true;
+}
+
+void redrawMainScreen() {
+  drawMainScreen();
+  drawFunctionLines();
 }
 
 void clearMessageRow() {
@@ -140,4 +158,13 @@ void clearMessageRow() {
   ui::clearToEol();
 }
 
-}  // namespace vexa::app
+void showMessage(std::string_view message) {
+  ui::gotoXY(1, MESSAGE_ROW);
+  ui::setColour(14);
+  ui::writeText(message);
+  ui::writeText("    Any key... \b");
+  ui::readKeyFlush();
+  clearMessageRow();
+}
+
+}  // namespace vexa::work

@@ -1,0 +1,59 @@
+// vexa's main screen: menu, settings panel, function label, the ten function lines and the
+// message row. The work screens draw it again when they return.
+#pragma once
+
+#include <string_view>
+
+namespace vexa::work {
+
+// Screen rows of the main screen's regions.
+constexpr int MESSAGE_ROW = 11;
+constexpr int LABEL_ROW = 13;
+constexpr int FIRST_LINE_ROW = 14;  // function line k is on row 13 + k
+constexpr int LAST_LINE_ROW = 23;
+
+// Names of the settings as the panel shows them: the output destination (1 screen, 2 printer,
+// 3 disk) and the number format kind (0 Natural, 1 Scientific, 2 Auto).
+const char* destinationName(int destination);
+const char* formatKindName(int kind);
+
+// What the main screen keeps between draws; start-up resets it with resetMainScreen.
+struct MainScreenState {
+  int shownLine = 1;             // the line number last written on the status row
+  bool editorCursorSet = false;  // a failed compile has put the editor's cursor at its error
+  int editorColumn = 1;          // that cursor as a screen position
+  int editorRow = FIRST_LINE_ROW;
+};
+
+extern MainScreenState mainScreen;
+
+void resetMainScreen();
+
+// Where a failed compile put the function editor's cursor (screen column and row); false when
+// no compile failed since the last call. The command loop asks after every command.
+bool takeEditorCursor(int& column, int& row);
+
+// Clears the screen and draws everything but the function lines; ends in colour 3 with row 14
+// cleared.
+void drawMainScreen();
+// The setting values, then the line number, "F1=Help" and the insert mode on row 13.
+void drawSettings();
+// "f(" + independent variable + ") =" on row 13.
+void drawFunctionLabel();
+// Function lines first..last (1..10) on rows 14..23, each cleared to the end of its row.
+void drawFunctionLines(int first = 1, int last = 10);
+// Flips the shared insert mode and shows it on row 13.
+void toggleInsert();
+// Writes line on the status row when it differs from shownLine.
+void showLineNumber(int line);
+// The whole main screen as a work screen leaves it: drawMainScreen and drawFunctionLines.
+void redrawMainScreen();
+
+// Clears the message row and restores colour 3.
+void clearMessageRow();
+// Writes message at column 1 of the message row in colour 14, then "    Any key... ", waits
+// for a key (an extended key is read whole), clears the row and leaves colour 3. Positions are
+// those of the main screen, whose window is the whole screen.
+void showMessage(std::string_view message);
+
+}  // namespace vexa::work
