@@ -1,11 +1,16 @@
-# Front door: every target only calls CMake presets (see CMakePresets.json).
+# Front door: every target only calls CMake presets (see CMakePresets.json). The first step of
+# a build installs any missing Debian package of cmake/debian-packages.txt.
 PRESET ?= default
+BUILD := build$(if $(filter default,$(PRESET)),,/$(PRESET))
 
-all:   ; cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
-run:   all ; ./build/$(if $(filter default,$(PRESET)),,$(PRESET)/)vexa
+all:   packages ; cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
+run:   all ; ./$(BUILD)/vexa
 test:  all ; ctest --preset $(PRESET)
-bench: all ; ./build/bench/vexa_bench
+bench: all
+	@if [ -x $(BUILD)/bench/vexa_bench ]; then ./$(BUILD)/bench/vexa_bench; \
+	else echo "make bench: Google Benchmark (libbenchmark-dev) is not installed; no benchmarks built"; fi
+packages: ; @cmake/install-packages
 clean: ; rm -rf build
 format: ; git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-.PHONY: all run test bench clean format
+.PHONY: all run test bench packages clean format

@@ -5,6 +5,7 @@
 #include "app/fatal_report.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
+#include "graph/graph_settings.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "screen/colours.h"
@@ -63,7 +64,8 @@ void showBanner() {
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }
 
-int runVexa(const std::vector<std::string>& args, platform::Device& device) {
+int runVexa(const std::vector<std::string>& args, platform::Device& device,
+            const std::function<void()>& afterReset) {
   g_exitMessage.clear();
   mainState = MainState{};
   work::resetMainScreen();
@@ -72,6 +74,8 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device) {
   ui::initPopups();
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
+  graph::printerDescription = graph::PrinterDescription{};
+  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
   try {
     readCommandLine(args);
     fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";
@@ -80,6 +84,8 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device) {
     registerDisplayDrivers();
     ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
     fit::resetProblem(fit::problem);
+    graph::resetGraphSettings(graph::graphSettings);
+    if (afterReset) afterReset();
     drawMainScreen();
     drawFunctionLines();
     showBanner();

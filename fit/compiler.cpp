@@ -317,7 +317,7 @@ void checkEndOfText(Compilation& s) {
 }  // namespace
 
 int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
-                    ErrorPosition& where) {
+                ErrorPosition& where) {
   Compilation s{p, Reader{text}, {}, {}, 0, NO_SYNTAX_ERROR, {}};
   do {
     readCharacter(s.reader);                                       // 1

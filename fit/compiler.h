@@ -29,8 +29,7 @@ extern CompiledFunction functionCode;
 // compile fails with TOO_MANY_CONSTANTS and the table is left as it is. In every case the table
 // is brought up to date with rebuildConstantTable (unused slots freed only on success).
 // Shows nothing: the commands compile through work/compile_function.h, which shows the error.
-int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
-                    ErrorPosition& where);
+int compileText(Problem& p, const FunctionText& text, CompiledFunction& code, ErrorPosition& where);
 
 // Rewrites non-empty infix code in place into postfix code: operands first, each operator after
 // its operands, no parentheses.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/framebuffer.h"
+
 namespace vexa::platform {
 
 constexpr int SCREEN_COLUMNS = 80;
@@ -50,6 +52,16 @@ class Device {
   virtual std::int64_t nowMs() = 0;
   // Number of colours the display can show (2 for a monochrome display).
   virtual int colourCount() const = 0;
+
+  // Gives the terminal to a command run in its normal mode (the screen as the user had it
+  // before the program), and takes it back; after resume the next present repaints whole.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+
+  // Shows a graphics picture in place of the text screen (called again for every change of
+  // the picture), and goes back to the text screen, which the next present shows whole.
+  virtual void presentGraphics(const Framebuffer& picture) = 0;
+  virtual void endGraphics() = 0;
 };
 
 // Ends the program with an exit code: thrown by endProgram and caught where the program's run

@@ -28,6 +28,21 @@ void HeadlessDevice::delay(int ms) {
 
 std::int64_t HeadlessDevice::nowMs() { return clock_; }
 
+void HeadlessDevice::suspend() {
+  suspended_ = true;
+  ++suspends_;
+}
+
+void HeadlessDevice::resume() { suspended_ = false; }
+
+void HeadlessDevice::presentGraphics(const Framebuffer& picture) {
+  picture_ = picture;
+  showingGraphics_ = true;
+  ++graphicsPresents_;
+}
+
+void HeadlessDevice::endGraphics() { showingGraphics_ = false; }
+
 void HeadlessDevice::addKeys(const std::vector<Key>& keys) {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }

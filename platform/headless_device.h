@@ -24,12 +24,22 @@ class HeadlessDevice : public Device {
   void delay(int ms) override;
   std::int64_t nowMs() override;
   int colourCount() const override { return colours_; }
+  void suspend() override;
+  void resume() override;
+  void presentGraphics(const Framebuffer& picture) override;
+  void endGraphics() override;
 
   void addKeys(const std::vector<Key>& keys);
   const ScreenBuffer& shown() const { return shown_; }               // the last buffer presented
   const std::vector<std::int64_t>& beeps() const { return beeps_; }  // clock time of each beep
   int presents() const { return presents_; }
   std::size_t keysLeft() const { return keys_.size(); }
+  bool suspended() const { return suspended_; }
+  int suspends() const { return suspends_; }
+  // The last picture shown, and whether it is on the display now.
+  const Framebuffer& picture() const { return picture_; }
+  bool showingGraphics() const { return showingGraphics_; }
+  int graphicsPresents() const { return graphicsPresents_; }
 
  private:
   std::deque<Key> keys_;
@@ -38,6 +48,11 @@ class HeadlessDevice : public Device {
   std::vector<std::int64_t> beeps_;
   std::int64_t clock_ = 0;
   int presents_ = 0;
+  bool suspended_ = false;
+  int suspends_ = 0;
+  Framebuffer picture_;
+  bool showingGraphics_ = false;
+  int graphicsPresents_ = 0;
 };
 
 }  // namespace vexa::platform

@@ -518,3 +518,13 @@ void TerminalDevice::resume() {
 }
 
 }  // namespace vexa::platform
+
+namespace vexa::platform {
+
+// Graphics presenters come with the graphics kernel; until then a graph leaves the text screen
+// as it was.
+void TerminalDevice::presentGraphics(const Framebuffer&) {}
+
+void TerminalDevice::endGraphics() { stale_ = true; }
+
+}  // namespace vexa::platform

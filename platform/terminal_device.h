@@ -32,9 +32,12 @@ class TerminalDevice : public Device {
 
   // Leaves raw mode and the alternate screen, so that a command can use the terminal.
   // readKey still works meanwhile (raw only while it waits, the screen left alone).
-  void suspend();
+  void suspend() override;
   // Takes the terminal back after suspend and repaints the last presented screen whole.
-  void resume();
+  void resume() override;
+  // The picture is not shown yet: the text screen stays until a presenter is chosen.
+  void presentGraphics(const Framebuffer& picture) override;
+  void endGraphics() override;
 
   ColourMode colourMode() const { return mode_; }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/real.h"
 #include "platform/device.h"
+#include "platform/real.h"
 
 namespace vexa::ui {
 

@@ -75,7 +75,9 @@ TEST(Startup, FirstKeyClearsTheBannerAndIsTyped) {
 TEST(Startup, MonochromeOptionInAnyCase) {
   for (const char* option : {"/M", "/m"}) {
     SCOPED_TRACE(option);
-    const VexaRun run = runVexa("", {{option}});
+    RunOptions options;
+    options.args = {option};
+    const VexaRun run = runVexa("", options);
     EXPECT_TRUE(ui::monochrome);
     EXPECT_EQ(ui::windowColours.border, 0x78);
     EXPECT_EQ(ui::windowColours.cursor, 0x07);
@@ -86,7 +88,9 @@ TEST(Startup, MonochromeOptionInAnyCase) {
   }
   for (const char* other : {"/X", "M", "-m"}) {
     SCOPED_TRACE(other);
-    runVexa("", {{other}});
+    RunOptions options;
+    options.args = {other};
+    runVexa("", options);
     EXPECT_FALSE(ui::monochrome);
     EXPECT_EQ(ui::windowColours.border, 0x71);
     EXPECT_EQ(ui::fieldAttribute, 0x30);
@@ -94,7 +98,9 @@ TEST(Startup, MonochromeOptionInAnyCase) {
 }
 
 TEST(Startup, DisplayWithoutColourGetsMonochromeFieldsButColourWindowSet) {
-  const VexaRun run = runVexa("", {{}, 2});
+  RunOptions options;
+  options.colours = 2;
+  const VexaRun run = runVexa("", options);
   EXPECT_EQ(ui::fieldAttribute, 0x70);
   EXPECT_EQ(ui::windowColours.border, 0x71);  // only "/M" selects the monochrome set
   EXPECT_EQ(attrAt(run.screen, 20, 3), 0x0F);

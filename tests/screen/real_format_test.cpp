@@ -160,13 +160,21 @@ TEST(TextToReal, ErrorsGiveZeroAndThePosition) {
     int position;  // in the repaired text
   };
   constexpr Row rows[] = {
-      {"1.E3", 3},             // only ".e" is repaired
-      {"1e64", 4},             // the exponent digit that leaves -63..63
-      {"1e-64", 5}, {"-", 2},  // one past the end
-      {"", 1},      {".", 1},   {"12a", 3},  {"1.5.2", 4},
-      {"1e", 3},    {"1 ", 2},  {"2e38", 4},  // beyond the largest real: refused at its last
-                                              // character
-      {"1e63", 4},  {"--1", 2}, {"1,5", 2},
+      {"1.E3", 3},  // only ".e" is repaired
+      {"1e64", 4},  // the exponent digit that leaves -63..63
+      {"1e-64", 5},
+      {"-", 2},  // one past the end
+      {"", 1},
+      {".", 1},
+      {"12a", 3},
+      {"1.5.2", 4},
+      {"1e", 3},
+      {"1 ", 2},
+      {"2e38", 4},  // beyond the largest real: refused at its last
+                    // character
+      {"1e63", 4},
+      {"--1", 2},
+      {"1,5", 2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

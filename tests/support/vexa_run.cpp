@@ -11,11 +11,12 @@ VexaRun runVexa(std::string_view script, const RunOptions& options) {
   platform::HeadlessDevice& device = attachScript(script, options.colours);
   VexaRun run;
   try {
-    run.exitCode = app::runVexa(options.args, device);
+    run.exitCode = app::runVexa(options.args, device, options.setup);
   } catch (const platform::ScriptEnded&) {
     run.exitCode = -1;
   }
-  run.screen = ui::screen();
+  // What the user saw, not the console's buffer: a missing present shows up in every test.
+  run.screen = device.shown();
   run.beeps = device.beeps();
   return run;
 }

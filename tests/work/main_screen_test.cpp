@@ -16,7 +16,7 @@ TEST(MainScreen, SettingNamesStayInsideTheirTablesForAnyValue) {
     std::string destination;
     std::string kind;
   } cases[] = {
-      {1, "screen ", "Scientific"}, {3, "disk   ", "Natural  "}, {0, "disk   ", "Natural  "},
+      {1, "screen ", "Scientific"},  {3, "disk   ", "Natural  "},  {0, "disk   ", "Natural  "},
       {-1, "printer", "Auto Sc.  "}, {-6, "disk   ", "Natural  "}, {7, "screen ", "Scientific"},
   };
   for (const auto& c : cases) {

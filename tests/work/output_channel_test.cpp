@@ -33,6 +33,8 @@ class OutputChannelTest : public ::testing::Test {
     fit::problem.outputFileName = (dir_ / "report.out").string();
   }
   void TearDown() override {
+    // A failed ASSERT leaves the test early: the printer target must not leak into the next.
+    ::unsetenv("VEXA_PRINTER");
     platform::capturePrinterOutput(nullptr);
     fs::remove_all(dir_);
   }
@@ -42,10 +44,9 @@ class OutputChannelTest : public ::testing::Test {
     keys(answer);
     fit::problem.outputDestination = 3;
     const int status = openOutputChannel();
-    if (status == CHANNEL_READY) {
-      channelWrite(text);
-      EXPECT_TRUE(closeOutputChannel());
-    }
+    if (status != CHANNEL_READY) return status;
+    channelWrite(text);
+    EXPECT_TRUE(closeOutputChannel());
     return status;
   }
   std::string fileText() {
@@ -147,18 +148,16 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
   std::stringstream p;
   p << piped.rdbuf();
   EXPECT_EQ(p.str(), " \b\r\np");
-  ::unsetenv("VEXA_PRINTER");
 }
 
 TEST_F(OutputChannelTest, FailingPrinterCommandIsReportedOnClose) {
   ::setenv("VEXA_PRINTER", "|exit 3", 1);
   keys("{Enter}");
   fit::problem.outputDestination = 2;
-  if (openOutputChannel() == CHANNEL_READY) {
-    EXPECT_FALSE(closeOutputChannel());
-  }
+  // The command starts, so the channel opens; its exit status is the failure, seen on close.
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  EXPECT_FALSE(closeOutputChannel());
   EXPECT_EQ(device_->keysLeft(), 0u);  // the error waited for its key
-  ::unsetenv("VEXA_PRINTER");
 }
 
 }  // namespace

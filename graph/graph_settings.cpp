@@ -1,0 +1,27 @@
+// The graph layout record and its start values.
+#include "graph/graph_settings.h"
+
+namespace vexa::graph {
+
+GraphSettings graphSettings;
+
+void setGraphDefaults(GraphSettings& settings, const PrinterDescription& page) {
+  settings = GraphSettings{};
+  settings.x.length = page.pageWidth - 1.0;
+  settings.y.length = page.pageHeight - 1.0;
+}
+
+void resetGraphSettings(GraphSettings& settings) {
+  for (AxisSettings* axis : {&settings.x, &settings.y}) {
+    axis->minimum = 0;
+    axis->maximum = 0;
+  }
+  settings.heading.clear();
+  settings.xHeading.clear();
+  settings.yHeading.clear();
+  settings.resolution = HIGH;
+  settings.colour = 0;
+  settings.symbolSize = 5;
+}
+
+}  // namespace vexa::graph

@@ -1,0 +1,57 @@
+// How a graph of data and function looks: headings, symbol size, and per axis its length on
+// paper, range, labels, scale and grid, plus the screen colours and the printer resolution.
+// One record (`graphSettings`) for the whole run; the data file saves and restores it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "graph/printer_description.h"
+#include "platform/real.h"
+
+namespace vexa::graph {
+
+// Values of the byte fields. The fields themselves are plain bytes, because a data file may
+// hold any value there (the reader keeps the low 8 bits); every user of a field copes with a
+// value outside its list.
+enum PrinterResolution : std::uint8_t { HIGH = 0, MEDIUM = 1, LOW = 2 };
+enum AxisScale : std::uint8_t { LINEAR = 0, LOGARITHMIC = 1 };
+enum GridMode : std::uint8_t { NO_GRID = 0, MAJOR_GRID = 1, MINOR_GRID = 2 };
+
+constexpr int MAX_HEADING_LENGTH = 80;
+
+struct AxisSettings {
+  Real length = 1;                   // inches on paper, 1.0 .. page size - 1.0
+  Real minimum = 0;                  // value at the start of the axis
+  Real maximum = 0;                  // value at its end; minimum >= maximum: not chosen yet
+  std::uint8_t decimals = 2;         // decimal places of the labels, 0..9
+  std::uint8_t majorDivisions = 10;  // labelled divisions, 1..99
+  std::uint8_t minorDivisions = 1;   // unlabelled subdivisions of each major one, 0..99
+  std::uint8_t numberFormat = 2;     // label format: 0 Natural, 1 Scientific, 2 Auto
+  std::uint8_t scale = LINEAR;       // AxisScale
+  std::uint8_t grid = NO_GRID;       // GridMode
+};
+
+struct GraphSettings {
+  std::uint8_t resolution = HIGH;  // PrinterResolution of the printer raster
+  std::string heading;             // above the plot area, at most 80 characters
+  std::string xHeading;            // under the x axis
+  std::string yHeading;            // beside the y axis
+  AxisSettings x;
+  AxisSettings y;
+  std::uint8_t colour = 0;      // drawing colour on screen; 0: the display's highest colour
+  std::uint8_t background = 0;  // background colour on screen
+  std::uint8_t symbolSize = 5;  // data symbols, fiftieths of an inch, 1..9
+};
+
+extern GraphSettings graphSettings;
+
+// The plot engine's defaults: every field as in the struct, with the axis lengths derived
+// from the page (page width - 1.0 for x, page height - 1.0 for y).
+void setGraphDefaults(GraphSettings& settings, const PrinterDescription& page);
+
+// Start-up's reset after the defaults: ranges 0, headings empty, resolution High, colour 0,
+// symbol size 5 (the rest is kept).
+void resetGraphSettings(GraphSettings& settings);
+
+}  // namespace vexa::graph

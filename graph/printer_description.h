@@ -1,0 +1,46 @@
+// The printer description: page size, dot densities and the six control sequences of the
+// dot-matrix printer that printed graphs go to. Built-in values suit the common 9-pin command
+// set; start-up replaces them from the description file "printer.grf" when there is one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/real.h"
+
+namespace vexa::graph {
+
+// The control sequences, in the order of the description file.
+enum PrinterSequence : int {
+  GRAPHICS_PREFIX_HIGH = 0,  // before every graphics line at High and Medium
+  GRAPHICS_PREFIX_LOW = 1,   // before every graphics line at Low
+  INTERLEAVE_FEED = 2,       // after the first pass of a High band
+  BAND_FEED_HIGH = 3,        // after the second pass of a High band
+  BAND_FEED = 4,             // once, before the first band at Medium and Low
+  RESET_SEQUENCE = 5,        // after the last band, and when printing is cancelled
+};
+constexpr int PRINTER_SEQUENCES = 6;
+constexpr int MAX_SEQUENCE_LENGTH = 10;
+
+struct PrinterDescription {
+  Real pageWidth = 7.5;         // printable width of a graph, inches
+  Real pageHeight = 6.0;        // printable height, inches
+  std::uint8_t xDpiHigh = 120;  // horizontal density of sequence 0 (High and Medium)
+  std::uint8_t xDpiLow = 60;    // horizontal density of sequence 1 (Low)
+  std::uint8_t yDpi = 72;       // distance of the print head's pins; High prints twice as many rows
+  // Each at most MAX_SEQUENCE_LENGTH bytes, sent as they are.
+  std::array<std::string, PRINTER_SEQUENCES> sequences = {
+      std::string("\x1b\x4c\x84\x03", 4),      // ESC "L", 900 columns
+      std::string("\x1b\x4b\xc2\x01", 4),      // ESC "K", 450 columns
+      std::string("\x1b\x33\x01", 3),          // ESC "3", 1/216 inch line spacing
+      std::string("\x1b\x33\x17", 3),          // ESC "3" 23
+      std::string("\x1b\x33\x18", 3),          // ESC "3" 24
+      std::string("\x1b\x41\x0c\x1b\x32", 5),  // ESC "A" 12, then ESC "2"
+  };
+};
+
+// The description in force; start-up fills it.
+extern PrinterDescription printerDescription;
+
+}  // namespace vexa::graph
