@@ -127,7 +127,6 @@ void takeBackAfterContinue() {
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int OTHER_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
 
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
