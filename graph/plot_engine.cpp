@@ -86,8 +86,8 @@ bool prepareScreen(PlotState& plot, const PrinterDescription& page) {
   // Rounding may make the page a pixel larger than the screen: keep the viewport on it.
   const int vx = std::max(0, (plot.maxX - plot.width) / 2);
   const int vy = std::max(0, (plot.maxY - plot.height) / 2);
-  gr::setViewport(vx, vy, std::min(plot.maxX, vx + plot.width), std::min(plot.maxY, vy + plot.height),
-                  false);
+  gr::setViewport(vx, vy, std::min(plot.maxX, vx + plot.width),
+                  std::min(plot.maxY, vy + plot.height), false);
   return true;
 }
 
@@ -216,8 +216,7 @@ void beginPlot(PlotState& plot, GraphSettings& settings, const PrinterDescriptio
   // A page size or length below 0 is as unusable as 0 (a description file cannot give one,
   // but a data file can hold any length).
   if (!usable(settings.x) || !usable(settings.y) || !(page.pageWidth > 0) ||
-      !(page.pageHeight > 0) || !std::isfinite(page.pageWidth) ||
-      !std::isfinite(page.pageHeight)) {
+      !(page.pageHeight > 0) || !std::isfinite(page.pageWidth) || !std::isfinite(page.pageHeight)) {
     fail(plot, PLOT_BAD_AXES);
     return;
   }
@@ -240,8 +239,8 @@ void beginPlot(PlotState& plot, GraphSettings& settings, const PrinterDescriptio
   fitToPage(settings.x.length, plot.x.margin, page.pageWidth);
   fitToPage(settings.y.length, plot.y.margin, page.pageHeight);
 
-  const bool ready = device == SCREEN_DEVICE ? prepareScreen(plot, page)
-                                             : preparePrinter(plot, settings, page);
+  const bool ready =
+      device == SCREEN_DEVICE ? prepareScreen(plot, page) : preparePrinter(plot, settings, page);
   if (!ready) return;
 
   plot.aspect = Real(plot.yDpi) / Real(plot.xDpi);
@@ -316,10 +315,10 @@ void setDot(PlotState& plot, int px, int py) {
 }
 
 void plotDot(PlotState& plot, int px, int py) {
-  const bool inside = plot.lineStyle.clip
-                          ? px >= plot.left && px <= plot.right && py >= plot.bottom &&
-                                py <= plot.top
-                          : px >= 0 && px <= plot.width && py >= 0 && py <= plot.height;
+  const bool inside =
+      plot.lineStyle.clip
+          ? px >= plot.left && px <= plot.right && py >= plot.bottom && py <= plot.top
+          : px >= 0 && px <= plot.width && py >= 0 && py <= plot.height;
   if (inside) setDot(plot, px, py);
 }
 

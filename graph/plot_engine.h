@@ -74,7 +74,7 @@ struct PlotState {
   Real patternPosition = 1.0;  // 1.0 <= p < 17.0, carried from line to line
   int maxX = 0, maxY = 0;      // screen mode's largest coordinates
   TextStyle textStyle;
-  PrinterRaster raster;      // the printed graph (printer device)
+  PrinterRaster raster;        // the printed graph (printer device)
   bool printerOpened = false;  // beginPlot opened the printer; endPlot closes it
 };
 

@@ -19,10 +19,10 @@ constexpr int MAX_RASTER_BANDS = 90;
 // rows 8b..8b+7, row 8b + r in bit r. High: two sets; row 16b + r of column x is bit r div 2 of
 // byte x of band b, in the first set when r is odd and in the second when r is even.
 struct PrinterRaster {
-  std::uint8_t resolution = 0;      // PrinterResolution it was laid out for
-  int width = 0;                    // largest pixel column: every band has width + 1 bytes
-  int bands = 0;                    // B: bands 0..B in each set
-  std::vector<std::uint8_t> first;  // (B + 1) * (width + 1) bytes, band 0 first
+  std::uint8_t resolution = 0;       // PrinterResolution it was laid out for
+  int width = 0;                     // largest pixel column: every band has width + 1 bytes
+  int bands = 0;                     // B: bands 0..B in each set
+  std::vector<std::uint8_t> first;   // (B + 1) * (width + 1) bytes, band 0 first
   std::vector<std::uint8_t> second;  // the same for the even rows at High, else empty
 
   bool empty() const { return first.empty(); }

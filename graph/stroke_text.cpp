@@ -10,8 +10,13 @@ namespace vexa::graph {
 
 void setTextStyle(PlotState& plot, Real charsPerInch, Real heightFactor, Real angle, Real slant,
                   Real linesPerInch, std::uint8_t reserved, std::uint8_t flags) {
-  plot.textStyle = {charsPerInch,    heightFactor,  angle * DEGREES_TO_RADIANS,
-                    slant * DEGREES_TO_RADIANS, linesPerInch, reserved, flags};
+  plot.textStyle = {charsPerInch,
+                    heightFactor,
+                    angle * DEGREES_TO_RADIANS,
+                    slant * DEGREES_TO_RADIANS,
+                    linesPerInch,
+                    reserved,
+                    flags};
 }
 
 void getTextStyle(const PlotState& plot, Real& charsPerInch, Real& heightFactor, Real& angle,
@@ -136,7 +141,8 @@ void drawTitle(PlotState& plot, std::string_view text, Real offset, TitlePositio
   if (position == X_AXIS_TITLE) {
     y = ay.workingMinimum - offset * ay.unitsPerInch;
   } else if (position == Y_AXIS_TITLE) {
-    y = ay.workingMinimum + ((ay.workingMaximum - ay.workingMinimum) - (n - 1) * cellHeight(plot)) / 2;
+    y = ay.workingMinimum +
+        ((ay.workingMaximum - ay.workingMinimum) - (n - 1) * cellHeight(plot)) / 2;
   } else {
     y = ay.workingMaximum + offset * ay.unitsPerInch;
   }
