@@ -71,22 +71,26 @@ std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int
         static_cast<int>(static_cast<long long>(i) * picture.width / gw);
   for (int sy = 0; sy < gh; ++sy) {
     const int ya = static_cast<int>(static_cast<long long>(sy) * picture.height / gh);
-    const int yb = std::max(ya + 1, static_cast<int>(static_cast<long long>(sy + 1) * picture.height / gh));
+    const int yb =
+        std::max(ya + 1, static_cast<int>(static_cast<long long>(sy + 1) * picture.height / gh));
     for (int sx = 0; sx < gw; ++sx) {
       const int xa = x0[static_cast<std::size_t>(sx)];
       const int xb = std::max(xa + 1, x0[static_cast<std::size_t>(sx) + 1]);
       std::array<int, 16> count{};
       for (int y = ya; y < yb && y < picture.height; ++y) {
-        const std::uint8_t* row = picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+        const std::uint8_t* row =
+            picture.pixels.data() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
         for (int x = xa; x < xb && x < picture.width; ++x) ++count[row[x] & 15];
       }
       int best = 0;
       for (int c = 1; c < 16; ++c)
         if (count[static_cast<std::size_t>(c)] > 0 &&
-            (best == 0 || count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(best)]))
+            (best == 0 ||
+             count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(best)]))
           best = c;
-      out[static_cast<std::size_t>(sy) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(sx)] =
-          static_cast<std::uint8_t>(best);
+      out[static_cast<std::size_t>(sy) * static_cast<std::size_t>(gw) +
+          static_cast<std::size_t>(sx)] = static_cast<std::uint8_t>(best);
     }
   }
   return out;
@@ -97,11 +101,21 @@ int distance(const Rgb& a, const Rgb& b) {
   return dr * dr + dg * dg + db * db;
 }
 
-constexpr std::array<Rgb, 16> kPcColours = {{{0, 0, 0},       {0, 0, 170},     {0, 170, 0},
-                                             {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
-                                             {170, 85, 0},    {170, 170, 170}, {85, 85, 85},
-                                             {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                             {255, 85, 85},   {255, 85, 255},  {255, 255, 85},
+constexpr std::array<Rgb, 16> kPcColours = {{{0, 0, 0},
+                                             {0, 0, 170},
+                                             {0, 170, 0},
+                                             {0, 170, 170},
+                                             {170, 0, 0},
+                                             {170, 0, 170},
+                                             {170, 85, 0},
+                                             {170, 170, 170},
+                                             {85, 85, 85},
+                                             {85, 85, 255},
+                                             {85, 255, 85},
+                                             {85, 255, 255},
+                                             {255, 85, 85},
+                                             {255, 85, 255},
+                                             {255, 255, 85},
                                              {255, 255, 255}}};
 
 int nearestPcColour(const Rgb& c) {
@@ -213,15 +227,17 @@ ArtCell makeCell(const std::uint8_t* sub, int n, ArtSymbols symbols, const Frame
   switch (symbols) {
     case ArtSymbols::Blocks: cell.glyph = kQuadrants[static_cast<std::size_t>(mask)]; break;
     case ArtSymbols::Sextants: cell.glyph = sextant(mask); break;
-    case ArtSymbols::Braille: cell.glyph = mask == 0 ? U' ' : static_cast<char32_t>(0x2800 + mask); break;
+    case ArtSymbols::Braille:
+      cell.glyph = mask == 0 ? U' ' : static_cast<char32_t>(0x2800 + mask);
+      break;
   }
   return cell;
 }
 
 }  // namespace
 
-std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
-                               ArtSymbols symbols, ColourMode mode) {
+std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area, ArtSymbols symbols,
+                               ColourMode mode) {
   if (picture.width <= 0 || picture.height <= 0 || area.columns <= 0 || area.rows <= 0) return {};
   const CellArea fit = fitPicture(picture, area);
   const SubGrid grid = gridOf(symbols);
@@ -233,8 +249,9 @@ std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
   int shownFg = -1, shownBg = -1;
   auto setColours = [&](int fg, int bg) {
     if (mono || (fg == shownFg && bg == shownBg)) return;
-    out += "\x1b[0;" + colourParameters(picture.palette[static_cast<std::size_t>(fg)], mode, false) +
-           ";" + colourParameters(picture.palette[static_cast<std::size_t>(bg)], mode, true) + "m";
+    out += "\x1b[0;" +
+           colourParameters(picture.palette[static_cast<std::size_t>(fg)], mode, false) + ";" +
+           colourParameters(picture.palette[static_cast<std::size_t>(bg)], mode, true) + "m";
     shownFg = fg;
     shownBg = bg;
   };

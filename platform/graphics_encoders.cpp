@@ -37,7 +37,8 @@ CellArea fitPicture(const Framebuffer& picture, const CellArea& area) {
   const double areaW = double(std::max(area.columns, 1)) * cw;
   const double areaH = double(std::max(area.rows, 1)) * ch;
   const double scale = std::min(areaW / pictureW, areaH / pictureH);
-  fit.columns = std::clamp(static_cast<int>(pictureW * scale / cw + 1e-9), 1, std::max(area.columns, 1));
+  fit.columns =
+      std::clamp(static_cast<int>(pictureW * scale / cw + 1e-9), 1, std::max(area.columns, 1));
   fit.rows = std::clamp(static_cast<int>(pictureH * scale / ch + 1e-9), 1, std::max(area.rows, 1));
   fit.column = area.column + (std::max(area.columns, 1) - fit.columns) / 2;
   fit.row = area.row + (std::max(area.rows, 1) - fit.rows) / 2;

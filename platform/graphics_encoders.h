@@ -54,8 +54,8 @@ std::string encodeSixel(const Framebuffer& picture, const CellArea& area);
 // starts with a cursor move; colours are sent in the terminal's colour mode (Mono: the glyphs
 // alone) and the attributes reset at the end. Cells of the area outside the fitted part are
 // cleared to the background.
-std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
-                               ArtSymbols symbols, ColourMode mode);
+std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area, ArtSymbols symbols,
+                               ColourMode mode);
 
 // Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk). False when
 // the file cannot be written or this build has no PNG support.

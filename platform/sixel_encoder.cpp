@@ -36,7 +36,8 @@ std::string encodeSixel(const Framebuffer& picture, const CellArea& area) {
       chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(environment));
   GString* text = chafa_canvas_print(canvas, info);
 
-  std::string out = "\x1b[" + std::to_string(fit.row + 1) + ";" + std::to_string(fit.column + 1) + "H";
+  std::string out =
+      "\x1b[" + std::to_string(fit.row + 1) + ";" + std::to_string(fit.column + 1) + "H";
   out.append(text->str, text->len);
   g_string_free(text, TRUE);
   chafa_term_info_unref(info);
