@@ -16,8 +16,8 @@ struct Dot {
 };
 
 struct Head {
-  double x = 0;               // inches from the left edge
-  double y = 0;               // inches from the top of the page
+  double x = 0;  // inches from the left edge
+  double y = 0;  // inches from the top of the page
   double lineSpacing = 1.0 / 6;
 };
 
@@ -51,7 +51,8 @@ class PageBuilder {
     page.dpi = dpi_;
     page.width = std::max(1, static_cast<int>(std::ceil(width_ * dpi_)));
     page.height = std::max(1, static_cast<int>(std::ceil(height_ * dpi_)));
-    page.ink.assign(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height), 0);
+    page.ink.assign(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height),
+                    0);
     for (const Dot& d : dots_) {
       const int xa = static_cast<int>(std::floor(d.x0 * dpi_ + 1e-9));
       const int xb = std::max(xa + 1, static_cast<int>(std::floor(d.x1 * dpi_ + 1e-9)));
@@ -114,7 +115,8 @@ void printGraphics(PageBuilder& page, Head& head, std::string_view data, int den
 int densityOfMode(int m) {
   switch (m) {
     case 0: return 60;
-    case 1: case 2: return 120;
+    case 1:
+    case 2: return 120;
     case 3: return 240;
     case 4: return 80;
     case 5: return 72;
@@ -165,7 +167,8 @@ std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
       const std::size_t n = byteAt(i + 2) + 256u * byteAt(i + 3);
       switch (command) {
         case 'K': graphics(i + 4, n, 60); continue;
-        case 'L': case 'Y': graphics(i + 4, n, 120); continue;
+        case 'L':
+        case 'Y': graphics(i + 4, n, 120); continue;
         case 'Z': graphics(i + 4, n, 240); continue;
         case '*': {
           const std::size_t count = byteAt(i + 3) + 256u * byteAt(i + 4);
@@ -173,13 +176,34 @@ std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
           graphics(i + 5, density > 0 ? count : count * 3, density);
           continue;
         }
-        case '0': head.lineSpacing = 1.0 / 8; i += 2; continue;
-        case '1': head.lineSpacing = 7.0 / 72; i += 2; continue;
-        case '2': head.lineSpacing = 1.0 / 6; i += 2; continue;
-        case '3': head.lineSpacing = byteAt(i + 2) / 216.0; i += 3; continue;
-        case 'A': head.lineSpacing = byteAt(i + 2) / 72.0; i += 3; continue;
-        case 'J': head.y += byteAt(i + 2) / 216.0; i += 3; continue;
-        case '@': head.lineSpacing = 1.0 / 6; i += 2; continue;
+        case '0':
+          head.lineSpacing = 1.0 / 8;
+          i += 2;
+          continue;
+        case '1':
+          head.lineSpacing = 7.0 / 72;
+          i += 2;
+          continue;
+        case '2':
+          head.lineSpacing = 1.0 / 6;
+          i += 2;
+          continue;
+        case '3':
+          head.lineSpacing = byteAt(i + 2) / 216.0;
+          i += 3;
+          continue;
+        case 'A':
+          head.lineSpacing = byteAt(i + 2) / 72.0;
+          i += 3;
+          continue;
+        case 'J':
+          head.y += byteAt(i + 2) / 216.0;
+          i += 3;
+          continue;
+        case '@':
+          head.lineSpacing = 1.0 / 6;
+          i += 2;
+          continue;
         default: i += 2; continue;  // a command of one letter without parameters
       }
     }

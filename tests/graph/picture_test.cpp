@@ -114,8 +114,9 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   // Both cut to their ink and laid on a grid of 1/25-inch cells: every inked cell of one lies
   // within one cell of an inked cell of the other, but for at most 2 % of them.
   constexpr double kCellsPerInch = 25;
-  const InkGrid onScreen = inkGrid(picture.width, picture.height, screen.xDpi, screen.yDpi,
-                                   kCellsPerInch, [&](int x, int y) { return picture.at(x, y) != 0; });
+  const InkGrid onScreen =
+      inkGrid(picture.width, picture.height, screen.xDpi, screen.yDpi, kCellsPerInch,
+              [&](int x, int y) { return picture.at(x, y) != 0; });
   const InkGrid onPaper = inkGrid(sheet.width, sheet.height, 216, 216, kCellsPerInch,
                                   [&](int x, int y) { return sheet.at(x, y); });
   EXPECT_NEAR(onScreen.columns, onPaper.columns, 1);
