@@ -51,9 +51,7 @@ class PlotEngine : public ::testing::Test {
     ASSERT_EQ(plot_.plotErrorCode, 0) << plot_.plotErrorText;
   }
   // Screen pixel (origin bottom left of the page) of the framebuffer.
-  bool lit(int px, int py) const {
-    return gr::getPixel(px, plot_.height - py) != 0;
-  }
+  bool lit(int px, int py) const { return gr::getPixel(px, plot_.height - py) != 0; }
 
   std::string printed_;
   PrinterDescription page_;
@@ -103,8 +101,7 @@ TEST_F(PlotEngine, ErrorsAndTheirTexts) {
        SCREEN_DEVICE, 3, "Incorrectly defined graph axes"},
       {"negative length", [](GraphSettings& s, PrinterDescription&) { s.y.length = -2; },
        SCREEN_DEVICE, 3, "Incorrectly defined graph axes"},
-      {"log from 0",
-       [](GraphSettings& s, PrinterDescription&) { s.x.scale = LOGARITHMIC; },
+      {"log from 0", [](GraphSettings& s, PrinterDescription&) { s.x.scale = LOGARITHMIC; },
        SCREEN_DEVICE, 4, "Log scale range (<=0)"},
   };
   for (const Case& c : cases) {

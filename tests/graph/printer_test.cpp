@@ -55,8 +55,8 @@ TEST(PrinterDescription, LinesReadAsDescribed) {
   EXPECT_EQ(d.xDpiLow, 0x50);
   EXPECT_EQ(d.yDpi, 180);
   EXPECT_EQ(d.sequences[0], bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));  // a count of 12 keeps 10
-  EXPECT_EQ(d.sequences[1], "");                                       // count 0: nothing sent
-  EXPECT_EQ(d.sequences[2], bytes({27, 255}));                         // low 8 bits of each
+  EXPECT_EQ(d.sequences[1], "");                                      // count 0: nothing sent
+  EXPECT_EQ(d.sequences[2], bytes({27, 255}));                        // low 8 bits of each
   EXPECT_EQ(d.sequences[5], bytes({12}));
 }
 
@@ -148,8 +148,8 @@ TEST_F(Printing, MediumBandsGoTopFirstWithTheirSequences) {
   setRasterDot(r, 1, 4);
   const std::string prefix = page_.sequences[GRAPHICS_PREFIX_HIGH];
   EXPECT_EQ(printRaster(r, page_, 2), PrintResult::Done);
-  EXPECT_EQ(out_, page_.sequences[BAND_FEED] + "  " + prefix + bytes({2, 0, 0}) + "\r\n" +
-                      "  " + prefix + bytes({0, 28, 0}) + "\r\n" +  // ... which goes out as 28
+  EXPECT_EQ(out_, page_.sequences[BAND_FEED] + "  " + prefix + bytes({2, 0, 0}) + "\r\n" + "  " +
+                      prefix + bytes({0, 28, 0}) + "\r\n" +  // ... which goes out as 28
                       page_.sequences[RESET_SEQUENCE] + "\r\n");
 }
 
