@@ -166,9 +166,10 @@ void plot(int sx, int sy, int colour) {
   k.changed = true;
 }
 
-// A dotted straight line between two screen points on one row or column; the dot count runs on
-// through `step` so that the pattern continues round the corners.
-void dottedRun(int x0, int y0, int x1, int y1, int& step) {
+// A dotted straight line between two screen points on one row or column, its pattern starting
+// at (x0, y0).
+void dottedRun(int x0, int y0, int x1, int y1) {
+  int step = 0;
   const int dx = x1 > x0 ? 1 : (x1 < x0 ? -1 : 0);
   const int dy = y1 > y0 ? 1 : (y1 < y0 ? -1 : 0);
   for (int x = x0, y = y0;; x += dx, y += dy) {
@@ -313,11 +314,10 @@ int getPixel(int x, int y) {
 void dottedRectangle(int left, int top, int right, int bottom) {
   if (!graphOpen()) return;
   const int ox = g_kernel.vpLeft, oy = g_kernel.vpTop;
-  int step = 0;
-  dottedRun(ox + left, oy + top, ox + right, oy + top, step);
-  dottedRun(ox + right, oy + top, ox + right, oy + bottom, step);
-  dottedRun(ox + right, oy + bottom, ox + left, oy + bottom, step);
-  dottedRun(ox + left, oy + bottom, ox + left, oy + top, step);
+  dottedRun(ox + left, oy + top, ox + right, oy + top);
+  dottedRun(ox + right, oy + top, ox + right, oy + bottom);
+  dottedRun(ox + right, oy + bottom, ox + left, oy + bottom);
+  dottedRun(ox + left, oy + bottom, ox + left, oy + top);
 }
 
 void showGraph() {

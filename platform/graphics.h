@@ -111,7 +111,8 @@ void setViewport(int left, int top, int right, int bottom, bool clip);
 void putPixel(int x, int y, int colour);
 int getPixel(int x, int y);
 // The outline of a rectangle (viewport coordinates, inclusive) in the drawing colour, dotted:
-// two pixels on, two off, counted from each corner.
+// two pixels on, two off, each side's pattern starting at its first corner (clockwise from the
+// top left).
 void dottedRectangle(int left, int top, int right, int bottom);
 
 // ---- The picture ----

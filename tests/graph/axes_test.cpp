@@ -18,10 +18,8 @@ TEST(NiceScale, WholeUnitsDivisionsAndDecimals) {
     int majors, decimals;
   };
   const Case cases[] = {
-      {0.3, 7.1, 0, 8, 8, 0},
-      {-0.0123, 0.0456, -0.02, 0.05, 7, 2},
-      {0.5, 0.7, 0.5, 0.7, 4, 2},
-      {7.1, 0.3, 0, 8, 8, 0},  // given the wrong way round
+      {0.3, 7.1, 0, 8, 8, 0},     {-0.0123, 0.0456, -0.02, 0.05, 7, 2},
+      {0.5, 0.7, 0.5, 0.7, 4, 2}, {7.1, 0.3, 0, 8, 8, 0},  // given the wrong way round
       {0.232, 7.168, 0, 8, 8, 0},
   };
   for (const Case& c : cases) {

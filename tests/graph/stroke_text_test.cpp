@@ -48,7 +48,7 @@ TEST_F(RasterPlot, CapitalAIsATenthOfAnInchHighAndCentredOnThePen) {
   moveTo(plot_, 2, 1.5);
   drawChar(plot_, 'A');
   const Box a = inkAndClear();
-  EXPECT_EQ(a.y1 - a.y0, 20);                // 0.1 inch from foot to apex
+  EXPECT_EQ(a.y1 - a.y0, 20);                  // 0.1 inch from foot to apex
   EXPECT_NEAR(a.x1 - a.x0, 0.0667 * kDpi, 1);  // two thirds of the cell
   EXPECT_NEAR(a.centreX(), 2 * kDpi, 0.5);
   EXPECT_NEAR(a.centreY(), 1.5 * kDpi, 0.5);
