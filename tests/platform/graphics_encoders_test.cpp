@@ -19,10 +19,10 @@
 namespace vexa::platform {
 namespace {
 
-constexpr Rgb kPc[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
-                         {170, 0, 0},     {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
-                         {85, 85, 85},    {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                         {255, 85, 85},   {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+constexpr Rgb kPc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                         {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                         {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
 // 160 x 96 pixels, 20 x 6 cells of 8 x 16: two filled blocks on the cell grid and two
 // one-pixel lines on the background, so that no cell holds more than two colours.
@@ -51,12 +51,18 @@ std::string base64Decode(const std::string& text) {
   int bits = 0, value = 0;
   for (const char c : text) {
     int d;
-    if (c >= 'A' && c <= 'Z') d = c - 'A';
-    else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') d = c - '0' + 52;
-    else if (c == '+') d = 62;
-    else if (c == '/') d = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      d = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      d = c - '0' + 52;
+    else if (c == '+')
+      d = 62;
+    else if (c == '/')
+      d = 63;
+    else
+      continue;
     value = (value << 6) | d;
     bits += 6;
     if (bits >= 8) {
@@ -149,9 +155,10 @@ TEST(Kitty, StreamDecodesBackToThePicture) {
     ASSERT_EQ(image.keys.at("o"), "z");
     std::string inflated(160 * 96 * 3, '\0');
     uLongf size = static_cast<uLongf>(inflated.size());
-    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
-                         reinterpret_cast<const Bytef*>(rgb.data()), static_cast<uLong>(rgb.size())),
-              Z_OK);
+    ASSERT_EQ(
+        uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                   reinterpret_cast<const Bytef*>(rgb.data()), static_cast<uLong>(rgb.size())),
+        Z_OK);
     inflated.resize(size);
     rgb = inflated;
 #else
@@ -196,8 +203,12 @@ SixelImage parseSixel(const std::string& s) {
     const char c = s[i];
     if (c == '"') {
       ++i;
-      number(); ++i; number(); ++i;
-      image.width = number(); ++i;
+      number();
+      ++i;
+      number();
+      ++i;
+      image.width = number();
+      ++i;
       image.height = number();
       image.pixels.assign(static_cast<std::size_t>(image.width * image.height), Rgb{});
     } else if (c == '#') {
@@ -205,9 +216,12 @@ SixelImage parseSixel(const std::string& s) {
       const int n = number();
       if (i < s.size() && s[i] == ';') {
         ++i;
-        const int system = number(); ++i;
-        const int r = number(); ++i;
-        const int g = number(); ++i;
+        const int system = number();
+        ++i;
+        const int r = number();
+        ++i;
+        const int g = number();
+        ++i;
         const int b = number();
         EXPECT_EQ(system, 2);  // RGB in percent
         auto level = [](int p) { return static_cast<std::uint8_t>((p * 255 + 50) / 100); };
@@ -281,7 +295,7 @@ int maskOf(char32_t c, ArtSymbols symbols) {
     return mask;
   }
   if (symbols == ArtSymbols::Blocks) {
-    const char32_t quads[16] = {U' ', 0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
+    const char32_t quads[16] = {U' ',   0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
                                 0x2597, 0x259A, 0x2590, 0x259C, 0x2584, 0x2599, 0x259F, 0x2588};
     for (int m = 0; m < 16; ++m)
       if (quads[m] == c) return m;

@@ -15,7 +15,8 @@ class Kernel : public ::testing::Test {
  protected:
   void SetUp() override {
     clearDriverRegistry();
-    for (const DisplayDriver* d : {&cgaDriver, &egaVgaDriver, &hercDriver, &attDriver, &pc3270Driver})
+    for (const DisplayDriver* d :
+         {&cgaDriver, &egaVgaDriver, &hercDriver, &attDriver, &pc3270Driver})
       registerDriver(*d);
     setDisplayOutput({[this](const Framebuffer& fb) {
                         ++shows_;
@@ -113,7 +114,7 @@ TEST_F(Kernel, PictureIsHandedOverOnlyWhenItChanged) {
 TEST_F(Kernel, PaletteAndBackgroundShowAtOnce) {
   ASSERT_EQ(open(nullptr), grOk);
   EXPECT_EQ(framebuffer().palette[6], (Rgb{0xAA, 0x55, 0x00}));  // brown: EGA colour 20
-  setPalette(15, 4);  // EGA colour 4: red
+  setPalette(15, 4);                                             // EGA colour 4: red
   EXPECT_EQ(shown_.palette[15], (Rgb{0xAA, 0, 0}));
   setPalette(2, 63);
   EXPECT_EQ(shown_.palette[2], (Rgb{0xFF, 0xFF, 0xFF}));
@@ -141,7 +142,7 @@ TEST_F(Kernel, DottedRectangleTwoOnTwoOff) {
   for (int x = 10; x <= 28; ++x) top += framebuffer().at(x, 20) ? '#' : '.';
   for (int y = 30; y >= 21; --y) left += framebuffer().at(10, y) ? '#' : '.';
   EXPECT_EQ(top, "##..##..##..##..##.");
-  EXPECT_EQ(left, "##..##..##");  // drawn upwards from the bottom corner
+  EXPECT_EQ(left, "##..##..##");           // drawn upwards from the bottom corner
   EXPECT_EQ(framebuffer().at(29, 20), 7);  // the right side starts at its corner
 }
 
