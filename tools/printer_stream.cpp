@@ -142,7 +142,8 @@ std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
   };
   // A graphics line of count columns starting at stream position start.
   auto graphics = [&](std::size_t start, std::size_t count, int density) {
-    count = std::min(count, stream.size() - std::min(start, stream.size()));
+    start = std::min(start, stream.size());  // a command cut off by the end of the stream
+    count = std::min(count, stream.size() - start);
     if (density > 0) printGraphics(page, head, stream.substr(start, count), density);
     i = start + count;
   };

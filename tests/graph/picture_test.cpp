@@ -112,7 +112,8 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   }
 
   // Both cut to their ink and laid on a grid of 1/25-inch cells: every inked cell of one lies
-  // within one cell of an inked cell of the other, but for at most 2 % of them.
+  // within one cell of an inked cell of the other, but for at most 1 % of them (none, when this
+  // was written: 3749 cells on the screen, 4856 on paper, where lines come out thicker).
   constexpr double kCellsPerInch = 25;
   const InkGrid onScreen =
       inkGrid(picture.width, picture.height, screen.xDpi, screen.yDpi, kCellsPerInch,
@@ -124,8 +125,8 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   const auto [screenMissing, screenTotal] = unmatched(onScreen, onPaper);
   const auto [paperMissing, paperTotal] = unmatched(onPaper, onScreen);
   EXPECT_GT(screenTotal, 1000);
-  EXPECT_LE(screenMissing, screenTotal / 50) << "of " << screenTotal;
-  EXPECT_LE(paperMissing, paperTotal / 50) << "of " << paperTotal;
+  EXPECT_LE(screenMissing, screenTotal / 100) << "of " << screenTotal;
+  EXPECT_LE(paperMissing, paperTotal / 100) << "of " << paperTotal;
 }
 
 }  // namespace
