@@ -9,14 +9,15 @@ namespace {
 
 // A word w is the point of column |w| div 10, row |w| mod 10; negative words move the pen.
 // Capitals stand on row 3 and reach row 9, the small letters' x-height is row 7 and their
-// descenders reach row 1; glyphs span columns 1..9. The dot of "." (and of "!", ":", ";", "?")
-// is the small box of columns 4..6, rows 3..4.
+// descenders reach row 1; glyphs span columns 1..9. The dot of "." (and of ":", ";") is the
+// small box of columns 4..6, rows 3..4; under the single stroke of "!" and "?" it is a short tick,
+// which the box would turn into an arrow head at small sizes.
 constexpr std::int16_t kWords[] = {
     15, 17, 38, 78, 97, 95, 74, 34, 15,  // 29 data-point symbol, an octagon
     14, 98, -18, 94,                     // 30 cross symbol
     14, 18, 98, 94, 14,                  // 31 square symbol
     // 32 space: no words
-    59, 55, -43, 63, 64, 44, 43,                                     // 33 '!'
+    59, 55, -53, 54,                                                 // 33 '!'
     39, 37, -79, 77,                                                 // 34 '"'
     33, 39, -73, 79, -15, 95, -17, 97,                               // 35 '#'
     98, 28, 17, 26, 86, 95, 84, 14, -59, 53,                         // 36 '$'
@@ -46,7 +47,7 @@ constexpr std::int16_t kWords[] = {
     88, 26, 84,                                                      // 60 '<'
     15, 95, -17, 97,                                                 // 61 '='
     28, 86, 24,                                                      // 62 '>'
-    18, 29, 89, 98, 97, 86, 56, 55, -43, 63, 64, 44, 43,             // 63 '?'
+    18, 29, 89, 98, 97, 86, 56, 55, -53, 54,                         // 63 '?'
     74, 77, 47, 36, 35, 44, 74, 95, 98, 89, 29, 18, 14, 23, 83,      // 64 '@'
     13, 16, 49, 69, 96, 93, -15, 95,                                 // 65 'A'
     13, 19, 79, 88, 87, 76, 16, -76, 95, 94, 83, 13,                 // 66 'B'
@@ -114,8 +115,8 @@ constexpr std::int16_t kWords[] = {
 
 // Number of words of each glyph, codes 29..126 in order.
 constexpr std::array<std::int8_t, GLYPH_COUNT> kCounts = {
-    9,  4, 5,  0,  7,  4,  8, 10, 12, 10, 2,  4, 4,  6, 4, 7, 2, 5,  2, 9, 5, 7, 13, 4, 9,
-    10, 3, 16, 10, 10, 12, 3, 4,  3,  13, 15, 8, 12, 8, 7, 6, 5, 10, 6, 6, 8, 6, 3,  5, 4,
+    9,  4, 5,  0,  4,  4,  8, 10, 12, 10, 2,  4, 4,  6, 4, 7, 2, 5,  2, 9, 5, 7, 13, 4, 9,
+    10, 3, 16, 10, 10, 12, 3, 4,  3,  10, 15, 8, 12, 8, 7, 6, 5, 10, 6, 6, 8, 6, 3,  5, 4,
     9,  7, 11, 9,  12, 4,  6, 3,  5,  4,  5,  4, 4,  2, 4, 3, 2, 2,  8, 7, 6, 8, 9,  6, 10,
     7,  7, 8,  6,  5,  12, 7, 9,  8,  8,  5,  8, 6,  7, 3, 5, 4, 6,  4, 9, 2, 9, 4,
 };

@@ -7,6 +7,7 @@
 
 #include "graph/plot_engine.h"
 #include "graph/printer_graphics.h"
+#include "graph/stroke_text.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/graphics_encoders.h"
@@ -127,6 +128,52 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   EXPECT_GT(screenTotal, 1000);
   EXPECT_LE(screenMissing, screenTotal / 100) << "of " << screenTotal;
   EXPECT_LE(paperMissing, paperTotal / 100) << "of " << paperTotal;
+}
+
+// Every printable character at 10 and 8 characters per inch on the VGA screen, each drawn in a
+// cell of its own: each leaves ink round its cell, the space none.
+TEST(Picture, FontSpecimenOnTheScreen) {
+  gr::clearDriverRegistry();
+  gr::registerDriver(gr::egaVgaDriver);
+  gr::setDisplayOutput({});
+  unsetenv("VEXA_DISPLAY");
+  const PrinterDescription page;
+  GraphSettings s;
+  setGraphDefaults(s, page);
+  s.x.length = s.x.maximum = page.pageWidth;
+  s.y.length = s.y.maximum = page.pageHeight;
+  PlotState plot;
+  ASSERT_EQ((beginPlot(plot, s, page, SCREEN_DEVICE), plot.plotErrorCode), 0);
+  const platform::Framebuffer& fb = gr::framebuffer();
+  Real y = 5.7;
+  for (const Real cpi : {10.0, 8.0}) {
+    setTextStyle(plot, cpi, 1, 0, 0, 6, 0, 0);
+    for (int code = 32; code <= 126; ++code) {
+      const int column = (code - 32) % 48, row = (code - 32) / 48;
+      const Real cx = 0.2 + column / cpi, cy = y - row * 0.25;
+      moveTo(plot, cx, cy);
+      drawChar(plot, static_cast<std::uint8_t>(code));
+      // Ink within a cell width and two cell heights of the glyph's centre.
+      const int px = pixelX(plot, cx) + (fb.width - 1 - plot.width) / 2;
+      const int py = plot.height - pixelY(plot, cy);
+      const int half = static_cast<int>(plot.xDpi / cpi / 2);
+      int inside = 0;
+      for (int dy = -2 * half; dy <= 2 * half; ++dy)
+        for (int dx = -half; dx <= half; ++dx) inside += fb.at(px + dx, py + dy) != 0;
+      if (code == ' ') {
+        EXPECT_EQ(inside, 0);
+      } else {
+        EXPECT_GT(inside, 1) << static_cast<char>(code) << " at " << cpi;
+      }
+    }
+    y -= 0.7;
+  }
+  setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
+  moveTo(plot, 0.2, y);
+  drawText(plot, "The quick brown fox jumps over the lazy dog 0.25 -1.5E-03 Il1| O0o Q9g");
+  if (const char* dir = std::getenv("VEXA_PICTURE_DIR"))
+    platform::writePng(fb, std::string(dir) + "/stroke-font.png");
+  endPlot(plot);
 }
 
 }  // namespace
