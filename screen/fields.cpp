@@ -63,9 +63,16 @@ void drawPrompt(const std::string& text, int maxLength, int column, int row) {
 
 Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, EditEnd& end) {
-  std::string text = formatReal(value, 0, format, stripZeros);
+  const std::string shown = formatReal(value, 0, format, stripZeros);
+  std::string text = shown;
   const Place place = fieldPlace(field);
   end = editNumber(text, REAL_CHARACTERS, field, place, insertMode);
+  // A value longer than the field is edited in its first `width` characters; left as it was
+  // shown, the field still stands for the whole value, not for its cut text (1.23456789e-5 in a
+  // 10-character field would otherwise become 1.23456789).
+  if (text.size() < shown.size() && shown.compare(0, text.size(), text) == 0 &&
+      static_cast<int>(text.size()) == field.width)
+    text = shown;
   Real result = 0;
   int errorPosition = 0;
   textToReal(text, result, errorPosition);

@@ -34,7 +34,8 @@ struct NumberField {
 };
 
 // Edits value shown in format (stripZeros: no trailing zeros). A text that is no number gives
-// 0; unless both limits are 0 the result is clamped to minimum..maximum. The result is shown
+// 0; a value whose text is longer than the field and is left as shown keeps its whole text.
+// Unless both limits are 0 the result is clamped to minimum..maximum. The result is shown
 // again formatted, stored in value and returned; `end` tells the key that ended the edit.
 Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, EditEnd& end);

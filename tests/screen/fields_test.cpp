@@ -95,6 +95,18 @@ TEST_F(FieldsTest, ReadRealReportsTheLeaveKey) {
   EXPECT_FALSE(end.extended);
 }
 
+TEST_F(FieldsTest, ReadRealKeepsAValueLongerThanItsField) {
+  // 1.23456789e-5 in Auto with 9 decimals is 13 characters; the field shows its first 10.
+  field.width = 10;
+  format = {RealKind::Auto, 9};
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Enter}"), 1.23456789e-5);
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Right}{Enter}"), 1.23456789e-5);
+  EXPECT_EQ(rowText(screen(), 4, 11, 24), "1.23456789e-5 ");
+  // What the user changed counts as typed, within the field.
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{End}{BS}{Enter}"), 1.2345678);
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "2{Enter}"), 2);
+}
+
 TEST_F(FieldsTest, FieldOffTheScreenStandsAtTheCursor) {
   field.column = 0;
   field.row = 30;
