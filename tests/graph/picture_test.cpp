@@ -74,11 +74,16 @@ std::pair<int, int> unmatched(const InkGrid& a, const InkGrid& b) {
   return {missing, total};
 }
 
-TEST(Picture, ScreenAndPaperShowTheSameGraph) {
+// The kernel with the VGA display alone, showing its pictures nowhere.
+void useVgaOnly() {
   gr::clearDriverRegistry();
   gr::registerDriver(gr::egaVgaDriver);
   gr::setDisplayOutput({});
   unsetenv("VEXA_DISPLAY");
+}
+
+TEST(Picture, ScreenAndPaperShowTheSameGraph) {
+  useVgaOnly();
   const PrinterDescription page;
 
   // Screen.
@@ -133,10 +138,7 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
 // Every printable character at 10 and 8 characters per inch on the VGA screen, each drawn in a
 // cell of its own: each leaves ink round its cell, the space none.
 TEST(Picture, FontSpecimenOnTheScreen) {
-  gr::clearDriverRegistry();
-  gr::registerDriver(gr::egaVgaDriver);
-  gr::setDisplayOutput({});
-  unsetenv("VEXA_DISPLAY");
+  useVgaOnly();
   const PrinterDescription page;
   GraphSettings s;
   setGraphDefaults(s, page);
