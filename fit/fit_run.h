@@ -19,16 +19,16 @@ using FitPoint = std::array<Real, MAX_FIT_VARIABLES>;
 // Everything one run of the search keeps. Variables, vertices and points are indexed from 0
 // here (variable k of the panel is index k - 1).
 struct FitRun {
-  int fitVarCount = 0;                           // variables the search moves (n)
+  int fitVarCount = 0;                              // variables the search moves (n)
   std::array<int, MAX_FIT_VARIABLES> fitVarSlot{};  // constant slot of each variable
-  FitPoint fitPoint{};                           // the current trial point
-  FitPoint fitStep{};                            // the initial step of each variable
-  FitPoint fitBest{};                            // the best point the progress display has seen
+  FitPoint fitPoint{};                              // the current trial point
+  FitPoint fitStep{};                               // the initial step of each variable
+  FitPoint fitBest{};                               // the best point the progress display has seen
   // 32 bits wide, so that every iteration limit up to 9999999 can be reached.
   std::int32_t iteration = 0;
-  Real spread = 0;          // the convergence measure compared with tol
-  Real bestObjective = 0;   // lowest result value the progress display has seen
-  Real shownValue = 0;      // the sum of squares (fits) or f (the other types) on show
+  Real spread = 0;             // the convergence measure compared with tol
+  Real bestObjective = 0;      // lowest result value the progress display has seen
+  Real shownValue = 0;         // the sum of squares (fits) or f (the other types) on show
   bool restartAllowed = true;  // a fit may restart once from where it converged
   bool interrupted = false;    // the interruption dialog is open
   int rangeHits = 0;           // times the solver's new point fell outside the range

@@ -29,8 +29,7 @@ Real objective(Problem& p, const CompiledFunction& postfix, FitRun& run, FitPoin
         point[static_cast<std::size_t>(k)];
   ++run.objectiveCount;
   if (isFunctionFit(p.fitType)) {
-    run.result =
-        blockSumOfSquares(p, postfix, p.fitType == FitType::NormalisedFit, run.evalError);
+    run.result = blockSumOfSquares(p, postfix, p.fitType == FitType::NormalisedFit, run.evalError);
     return run.result;
   }
   Real& x = point[0];

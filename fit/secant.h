@@ -13,8 +13,8 @@ namespace vexa::fit {
 
 // Where the solver goes on after its k-th step outside the range: searchMin + offset when it
 // fell below, searchMax - offset when above.
-constexpr std::array<Real, 9> RANGE_OFFSETS = {0.5,   0.1,  0.01,  0.001,  0.00001,
-                                               0.9,   0.99, 0.999, 0.99999};
+constexpr std::array<Real, 9> RANGE_OFFSETS = {0.5, 0.1,  0.01,  0.001,  0.00001,
+                                               0.9, 0.99, 0.999, 0.99999};
 
 // Keeps the start x = run.fitPoint[0] a step inside the range, evaluates and reports it and
 // sets up the secant pair (x and x + step). False after an evaluation error of the start.

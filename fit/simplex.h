@@ -32,7 +32,7 @@ SimplexTest testSimplex(const Problem& p, FitRun& run);
 // polls, then expands, accepts, contracts or shrinks. Returns nothing while the search goes on,
 // Aborted when the poll said so, EvaluationError after a failed evaluation.
 std::optional<SearchEnd> stepSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                      const SearchHooks& hooks);
+                                     const SearchHooks& hooks);
 
 // Takes the best vertex as the result: reports it and writes it into the constant slots.
 void endSimplex(Problem& p, FitRun& run, const SearchHooks& hooks);

@@ -132,7 +132,8 @@ void writeFunctionText(const Problem& p, ReportSink& sink) {
 
 bool writeConstantList(const Problem& p, ReportSink& sink) {
   for (int j = 0; j < p.constantCount; ++j) {
-    const Constant& c = p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])];
+    const Constant& c =
+        p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])];
     std::string value = shown(p, c.value, false);
     if (value.size() < 15) value.resize(15, ' ');
     sink.field(c.name, 8);

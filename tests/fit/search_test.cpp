@@ -75,16 +75,56 @@ TEST_F(Search, SimplexFollowsTheModelToTheLastBit) {
     std::vector<const char*> shownPoint;
   };
   const Case cases[] = {
-      {"absolute", FitType::AbsoluteFit, "a*x+b", 1e-4, 1, 43,
-       {2.009996280291659, 0.98834623451367}, 0.0670138600081695, 92, {"2.01", "0.9883"}},
-      {"normalised", FitType::NormalisedFit, "a*x+b", 1e-4, 1, 40,
-       {2.048105817386954, 0.8865500112070427}, 0.001297766026596599, 85, {"2.0481", "0.8866"}},
-      {"absolute, tol 1e-9", FitType::AbsoluteFit, "a*x+b", 1e-9, 1, 84,
-       {2.009998467996036, 0.9900012508442757}, 0.06700000007942065, 169, {"2.01", "0.99"}},
-      {"minimum", FitType::FindMinimum, "(x-2)*(x-2)+1", 1e-4, 0, 13, {2.0056033326404332},
-       1.0000313973366795, 29, {"2.0056"}},
-      {"maximum", FitType::FindMaximum, "4-(x-1)*(x-1)", 1e-4, 0, 10, {1.013907194118707},
-       -3.9998065899517448, 23, {"1.0139"}},
+      {"absolute",
+       FitType::AbsoluteFit,
+       "a*x+b",
+       1e-4,
+       1,
+       43,
+       {2.009996280291659, 0.98834623451367},
+       0.0670138600081695,
+       92,
+       {"2.01", "0.9883"}},
+      {"normalised",
+       FitType::NormalisedFit,
+       "a*x+b",
+       1e-4,
+       1,
+       40,
+       {2.048105817386954, 0.8865500112070427},
+       0.001297766026596599,
+       85,
+       {"2.0481", "0.8866"}},
+      {"absolute, tol 1e-9",
+       FitType::AbsoluteFit,
+       "a*x+b",
+       1e-9,
+       1,
+       84,
+       {2.009998467996036, 0.9900012508442757},
+       0.06700000007942065,
+       169,
+       {"2.01", "0.99"}},
+      {"minimum",
+       FitType::FindMinimum,
+       "(x-2)*(x-2)+1",
+       1e-4,
+       0,
+       13,
+       {2.0056033326404332},
+       1.0000313973366795,
+       29,
+       {"2.0056"}},
+      {"maximum",
+       FitType::FindMaximum,
+       "4-(x-1)*(x-1)",
+       1e-4,
+       0,
+       10,
+       {1.013907194118707},
+       -3.9998065899517448,
+       23,
+       {"1.0139"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +174,8 @@ TEST_F(Search, OnlyTheFirstTenMarkedConstantsInNameOrderAreFitted) {
 
   ASSERT_EQ(collectFitVariables(p, fitRun), 10);
   for (int k = 0; k < 10; ++k) {
-    const Constant& c = p.constants[static_cast<std::size_t>(fitRun.fitVarSlot[static_cast<std::size_t>(k)])];
+    const Constant& c =
+        p.constants[static_cast<std::size_t>(fitRun.fitVarSlot[static_cast<std::size_t>(k)])];
     EXPECT_EQ(c.name, "c" + std::string(k + 1 < 10 ? "0" : "") + std::to_string(k + 1));
     EXPECT_EQ(fitRun.fitPoint[static_cast<std::size_t>(k)], k + 1);
     EXPECT_EQ(fitRun.fitStep[static_cast<std::size_t>(k)], initialStep(k + 1));
