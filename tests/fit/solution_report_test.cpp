@@ -83,8 +83,7 @@ TEST_F(SolutionReport, FitListsTheDataAgainstTheFunction) {
       "       b = 1.0000         ",
       right("f(x)", 33) + right("f(x)", 15),
       right("x", 17) + right("Data", 16) + right("Function", 17) + right("error", 14),
-      right("--------", 20) + right("--------", 15) + right("--------", 15) +
-          right("--------", 15),
+      right("--------", 20) + right("--------", 15) + right("--------", 15) + right("--------", 15),
       "    1         1.0000         3.0000         3.0000         0.0000",
       "    2         2.0000         5.5000         5.0000        -0.5000",
       "",
@@ -102,8 +101,8 @@ TEST_F(SolutionReport, FunctionLinesLineUpUnderTheFirstAndHeadingsFollowTheName)
   EXPECT_EQ(got[5], "");
   // w = (4 + 1) div 2 = 2
   EXPECT_EQ(got[8], right("f(time)", 34) + right("f(time)", 15));
-  EXPECT_EQ(got[9], right("time", 18) + right("Data", 15) + right("Function", 17) +
-                        right("error", 14));
+  EXPECT_EQ(got[9],
+            right("time", 18) + right("Data", 15) + right("Function", 17) + right("error", 14));
 }
 
 TEST_F(SolutionReport, BlockOfSixRowsDividesByAllTwentyRows) {
@@ -115,7 +114,8 @@ TEST_F(SolutionReport, BlockOfSixRowsDividesByAllTwentyRows) {
   p.blockLast = 10;
   const std::vector<std::string> got = lines();
   ASSERT_EQ(got.size(), 8u + 6 + 2);  // no constants: the rows start on line 8
-  for (int i = 5; i <= 10; ++i) EXPECT_EQ(got[static_cast<std::size_t>(8 + i - 5)].substr(0, 5), right(std::to_string(i), 5));
+  for (int i = 5; i <= 10; ++i)
+    EXPECT_EQ(got[static_cast<std::size_t>(8 + i - 5)].substr(0, 5), right(std::to_string(i), 5));
   // Errors -1 (odd rows) and 2 (even rows): 3 * 1 + 3 * 4 = 15 over 20 rows.
   EXPECT_EQ(got.back(), right("Std Dev =", 50) + " " + right("0.8660", 14));
 }
@@ -197,8 +197,8 @@ TEST_F(SolutionReport, SolutionOnARangeEndAsShownGetsTheWarning) {
     Real x;
     bool warned;
   };
-  const Case cases[] = {{2, true}, {2 - 1e-9, true}, {-1, true}, {-1 + 1e-5, true},
-                        {1.999, false}, {0, false}};
+  const Case cases[] = {{2, true},         {2 - 1e-9, true}, {-1, true},
+                        {-1 + 1e-5, true}, {1.999, false},   {0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
     p.solutionX[1] = c.x;
