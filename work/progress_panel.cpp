@@ -64,8 +64,7 @@ void showIterationHeader(const fit::FitRun& run) {
   for (int k = 0; k < run.fitVarCount; ++k) {
     const VariablePlace place = variablePlace(k);
     const auto slot = static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)]);
-    ui::writeAt(rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn,
-                place.row);
+    ui::writeAt(rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn, place.row);
   }
   if (problem.fitType == FitType::Solve)
     ui::writeAt(rightAligned("f(" + targetName() + ") = " + shown(problem.solveTarget), 24), 12,

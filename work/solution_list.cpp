@@ -18,8 +18,9 @@ void listSolution() {
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != CHANNEL_READY) return;
   // The report ends without a line end; the channel's copy gets one before its form feed.
-  writeReportCopies(toChannel, "\r\n",
-                    [](fit::ReportSink& sink) { fit::writeReport(problem, fit::functionCode, sink); });
+  writeReportCopies(toChannel, "\r\n", [](fit::ReportSink& sink) {
+    fit::writeReport(problem, fit::functionCode, sink);
+  });
   waitAndRedraw();
 }
 
