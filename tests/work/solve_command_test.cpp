@@ -258,8 +258,10 @@ TEST(SolveCommand, QuestionMarkThenEscKeepsTheBestValuesOrWhatWasTyped) {
   EXPECT_EQ(shownA.substr(0, 17), "    1.       a* =");
   run = runVexa("{^N} ?*{^Q}{Esc}", options);  // '*' only moves on: marks cannot change here
   EXPECT_EQ(constant("a").fitMark, '*');
-  EXPECT_EQ(shownA, "    1.       a* = " + ui::formatReal(constant("a").value, 0, problem.realFormat, true));
-  EXPECT_EQ(shownB, "    2.       b* = " + ui::formatReal(constant("b").value, 0, problem.realFormat, true));
+  EXPECT_EQ(shownA, "    1.       a* = " +
+                        ui::formatReal(constant("a").value, 0, problem.realFormat, true));
+  EXPECT_EQ(shownB, "    2.       b* = " +
+                        ui::formatReal(constant("b").value, 0, problem.realFormat, true));
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
 
   run = runVexa("{^N} ?7{Enter}{^Q}{Esc}", options);
