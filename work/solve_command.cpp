@@ -116,8 +116,9 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
   return k == key::Esc ? fit::PollAnswer::Abort : fit::PollAnswer::GoOn;
 }
 
-// Runs the search with the panel, then waits for a key under it.
-void runWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
+}  // namespace
+
+fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
   showIterationHeader(run);
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
@@ -129,12 +130,8 @@ void runWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
   const bool limitShown = end == fit::SearchEnd::Finished || end == fit::SearchEnd::Aborted;
   if (limitShown && run.iteration >= problem.maxIter)
     ui::writeAt("** MAXIT EXCEEDED **", 1, PANEL_MESSAGE_ROW);
-  ui::gotoXY(1, PANEL_PROMPT_ROW);
-  ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+  return end;
 }
-
-}  // namespace
 
 fit::PollAnswer keyboardCheck(fit::FitRun& run) {
   if (!ui::keyPressed()) return fit::PollAnswer::GoOn;
@@ -160,7 +157,10 @@ void solveCommand() {
     formEnd = editSearchForm(run);
   }
   if (!endedBy(formEnd, key::Esc)) {
-    runWithPanel(postfix, run);
+    runSearchWithPanel(postfix, run);
+    ui::gotoXY(1, PANEL_PROMPT_ROW);
+    ui::writeText("    Any key... ");
+    ui::readKeyFlush();
     if (!functionFit) problem.constants[fit::searchSlot].value = run.fitPoint[0];
   }
   drawFunctionLines();

@@ -47,7 +47,8 @@ class SolutionList : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("vexa-list-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vexa-list-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -132,7 +133,8 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
   // Without constants the first question comes after data row 1.
   auto place = [] {
     problem.functionLines[0] = "2*x";
-    for (int i = 1; i <= 30; ++i) problem.data[static_cast<std::size_t>(i)] = {static_cast<Real>(i), 1};
+    for (int i = 1; i <= 30; ++i)
+      problem.data[static_cast<std::size_t>(i)] = {static_cast<Real>(i), 1};
     problem.dataCount = 30;
     problem.fitType = FitType::AbsoluteFit;
   };
