@@ -44,7 +44,8 @@ void placeDecayFit(fit::Problem& p) {
   p.constants[3] = {"c", 0, '*'};
   for (int i = 1; i <= kRows; ++i) {
     const Real x = 0.005 * i;
-    p.data[static_cast<std::size_t>(i)] = {x, 5 * std::exp(-0.3 * x) + 1 + 0.01 * std::sin(7.3 * i)};
+    p.data[static_cast<std::size_t>(i)] = {x,
+                                           5 * std::exp(-0.3 * x) + 1 + 0.01 * std::sin(7.3 * i)};
   }
   p.dataCount = kRows;
   p.fitType = fit::FitType::AbsoluteFit;
@@ -63,8 +64,9 @@ fit::CompiledFunction postfixOf(fit::Problem& p) {
 
 void reportCounters(benchmark::State& state, std::int64_t fitIterations, std::int64_t runs) {
   state.counters["fit_iterations"] = static_cast<double>(fitIterations) / static_cast<double>(runs);
-  state.counters["s_per_fit_iteration"] = benchmark::Counter(
-      static_cast<double>(fitIterations), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["s_per_fit_iteration"] =
+      benchmark::Counter(static_cast<double>(fitIterations),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // ---- The engine alone ----
@@ -149,17 +151,23 @@ std::int64_t panelSearch(const fit::Problem& start) {
   return run.iteration;
 }
 
-void BM_PanelSearchHeadless(benchmark::State& state) {
+// The benchmark loop of the panel's search on the attached device; returns the fit iterations.
+std::int64_t runPanelSearches(benchmark::State& state) {
   fit::Problem start;
   placeDecayFit(start);
-  platform::HeadlessDevice device;
-  ui::attachDevice(device);
   std::int64_t fitIterations = 0, runs = 0;
   for (auto _ : state) {
     fitIterations += panelSearch(start);
     ++runs;
   }
   reportCounters(state, fitIterations, runs);
+  return fitIterations;
+}
+
+void BM_PanelSearchHeadless(benchmark::State& state) {
+  platform::HeadlessDevice device;
+  ui::attachDevice(device);
+  const std::int64_t fitIterations = runPanelSearches(state);
   state.counters["presents_per_fit_iteration"] =
       static_cast<double>(device.presents()) / static_cast<double>(fitIterations);
 }
@@ -207,8 +215,6 @@ class DrainedPty {
 };
 
 void BM_PanelSearchTerminal(benchmark::State& state) {
-  fit::Problem start;
-  placeDecayFit(start);
   DrainedPty pty;
   std::string error;
   auto device = platform::openTerminalOn(pty.slave(), pty.slave(), error);
@@ -217,12 +223,7 @@ void BM_PanelSearchTerminal(benchmark::State& state) {
     return;
   }
   ui::attachDevice(*device);
-  std::int64_t fitIterations = 0, runs = 0;
-  for (auto _ : state) {
-    fitIterations += panelSearch(start);
-    ++runs;
-  }
-  reportCounters(state, fitIterations, runs);
+  const std::int64_t fitIterations = runPanelSearches(state);
   state.counters["bytes_per_fit_iteration"] =
       static_cast<double>(pty.bytes()) / static_cast<double>(fitIterations);
   platform::HeadlessDevice detached;

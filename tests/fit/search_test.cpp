@@ -306,39 +306,39 @@ TEST_F(Search, SolveConvergesInsideTheRangeWithoutRangeHits) {
 }
 
 TEST_F(Search, SolveStepsBackIntoTheRangeByTheOffsetsThenGivesUp) {
-  setFunction("x+1");  // its root -1 lies below the range [0, 10]
-  p.fitType = FitType::Solve;
-  p.searchMin = 0;
-  p.searchMax = 10;
-  p.constants[searchSlot].value = 1;
-  std::vector<Real> steps;
-  SearchHooks hooks;
-  hooks.poll = [&](FitRun& r) {
-    steps.push_back(r.fitPoint[0]);
-    return PollAnswer::GoOn;
+  // Roots at -1 (below the range [0, 10]) and 20 (above it): every secant step leaves it.
+  struct Case {
+    const char* function;
+    SearchEnd end;
+    std::vector<Real> steps;  // x after each step that reached the poll
+    Real last;
   };
-  ASSERT_EQ(run(hooks), SearchEnd::RangeGiveUp);
-  const std::vector<Real> expected(RANGE_OFFSETS.begin(), RANGE_OFFSETS.end());
-  EXPECT_EQ(steps, expected);
-  EXPECT_EQ(fitRun.rangeHits, 9);
-  EXPECT_EQ(fitRun.iteration, 10);
-  EXPECT_EQ(fitRun.fitPoint[0], 0);
-}
-
-TEST_F(Search, SolveAboveTheRangeStepsDownFromItsUpperEnd) {
-  setFunction("x-20");
-  p.fitType = FitType::Solve;
-  p.searchMin = 0;
-  p.searchMax = 10;
-  p.constants[searchSlot].value = 1;
-  std::vector<Real> steps;
-  SearchHooks hooks;
-  hooks.poll = [&](FitRun& r) {
-    steps.push_back(r.fitPoint[0]);
-    return steps.size() == 2 ? PollAnswer::Abort : PollAnswer::GoOn;
-  };
-  EXPECT_EQ(run(hooks), SearchEnd::Aborted);
-  EXPECT_EQ(steps, (std::vector<Real>{10 - 0.5, 10 - 0.1}));
+  const std::vector<Real> below(RANGE_OFFSETS.begin(), RANGE_OFFSETS.end());
+  std::vector<Real> above;
+  for (Real offset : RANGE_OFFSETS) above.push_back(10 - offset);
+  const Case cases[] = {{"x+1", SearchEnd::RangeGiveUp, below, 0},
+                        {"x-20", SearchEnd::RangeGiveUp, above, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.function);
+    resetProblem(p);
+    fitRun = FitRun{};
+    setFunction(c.function);
+    p.fitType = FitType::Solve;
+    p.searchMin = 0;
+    p.searchMax = 10;
+    p.constants[searchSlot].value = 1;
+    std::vector<Real> steps;
+    SearchHooks hooks;
+    hooks.poll = [&](FitRun& r) {
+      steps.push_back(r.fitPoint[0]);
+      return PollAnswer::GoOn;
+    };
+    ASSERT_EQ(run(hooks), c.end);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(fitRun.rangeHits, 9);
+    EXPECT_EQ(fitRun.iteration, 10);
+    EXPECT_EQ(fitRun.fitPoint[0], c.last);
+  }
 }
 
 TEST_F(Search, PollAbortsAtOnceAndTheConstantsHoldTheLastPoint) {
