@@ -146,9 +146,11 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
   EXPECT_EQ(rowTrimmed(run.screen, 9).substr(0, 5), "    1");
   EXPECT_EQ(rowTrimmed(run.screen, 10), "    Any key...");
 
-  // Any other answer goes on to the end.
-  run = runVexa("{^L} x", with(place));
-  EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos);
+  // Any other answer, F1 included, goes on to the end.
+  for (const char* answer : {"x", "{F1}"}) {
+    run = runVexa(std::string("{^L} ") + answer, with(place));
+    EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos) << answer;
+  }
 
   // With constants, Esc after the first one leaves out the whole data table.
   run = runVexa("{^L} {Esc}", with(placeLineFit));

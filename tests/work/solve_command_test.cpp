@@ -78,7 +78,10 @@ TEST(SolveCommand, FitShowsItsPanelAndKeepsTheResult) {
 }
 
 TEST(SolveCommand, AfterTheKeyTheFunctionLinesAreBack) {
-  const VexaRun run = runVexa("{^N}{Wait}{Enter}", lineFit(FitType::NormalisedFit));
+  VexaRun run = runVexa("{^N}", lineFit(FitType::NormalisedFit));
+  EXPECT_EQ(cols(run, 19, 1, 80), "Iteration 40" + std::string(19, ' ') + "a = 2.0481");
+  EXPECT_EQ(cols(run, 20, 1, 80), "SSQ err = 1.2978e-3" + std::string(12, ' ') + "b = 0.8866");
+  run = runVexa("{^N}{Wait}{Enter}", lineFit(FitType::NormalisedFit));
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
   for (int row = 15; row <= 23; ++row) EXPECT_EQ(rowTrimmed(run.screen, row), "") << row;
   EXPECT_EQ(constant("a").value, 2.048105817386954);
