@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,7 +30,13 @@
 namespace {
 
 using namespace vexa;
-using Clock = std::chrono::steady_clock;
+// The thread's CPU time in seconds: the engine's share compares two timings of a few
+// milliseconds, which wall time on a busy machine blurs more.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr int kRows = 2000;
 
@@ -82,9 +88,9 @@ void BM_FitEngine(benchmark::State& state) {
     p = start;
     fit::FitRun run;
     fit::collectFitVariables(p, run);
-    const auto t0 = Clock::now();
+    const double t0 = threadSeconds();
     if (fit::runSearch(p, code, run, {}) != fit::SearchEnd::Finished) state.SkipWithError("no fit");
-    const auto t1 = Clock::now();
+    const double t1 = threadSeconds();
     fitIterations += run.iteration;
     ++runs;
     // The fit must reach the generating values, or the figures mean nothing.
@@ -94,13 +100,13 @@ void BM_FitEngine(benchmark::State& state) {
     state.PauseTiming();
     fit::EvalError err;
     Real sink = 0;
-    const auto e0 = Clock::now();
+    const double e0 = threadSeconds();
     for (std::int64_t k = 0; k < run.objectiveCount; ++k)
       sink += fit::blockSumOfSquares(p, code, false, err);
-    const auto e1 = Clock::now();
+    const double e1 = threadSeconds();
     benchmark::DoNotOptimize(sink);
-    runSeconds += std::chrono::duration<double>(t1 - t0).count();
-    evaluationSeconds += std::chrono::duration<double>(e1 - e0).count();
+    runSeconds += t1 - t0;
+    evaluationSeconds += e1 - e0;
     state.ResumeTiming();
   }
   reportCounters(state, fitIterations, runs);
