@@ -28,7 +28,9 @@ class SolveListTabulateInTmux(unittest.TestCase):
         s = t.wait_for(lambda s: s.text(21, 30, 11) == "min = -1e10", what="the form")
         self.assertEqual(s.text(18).rstrip(), "-" * 78)
         t.keys("Enter", "Enter", "Enter")  # start 0, range as it is
-        s = t.wait_for(lambda s: s.text(23).startswith("    Any key..."), what="end of search")
+        # One frame carries the whole end of the search; wait until all of it has arrived.
+        s = t.wait_for(lambda s: s.text(23).startswith("    Any key...")
+                       and s.text(19).startswith("Iteration 13"), what="end of search")
         self.assertEqual(s.text(19).rstrip(), "Iteration 13" + " " * 19 + "x = 2.0056")
         self.assertEqual(s.text(20, 1, 11), "f value = 1")
         self.assertEqual(s.cell(36, 19).fg, pc_fg(3))
@@ -36,7 +38,8 @@ class SolveListTabulateInTmux(unittest.TestCase):
         self.main_screen()
 
         t.keys("C-l")
-        s = t.wait_for_text("Minimun Function Value")
+        s = t.wait_for(lambda s: "Minimun Function Value" in s.text(1)
+                       and s.text(12).startswith("    Any key..."), what="the report")
         self.assertEqual(s.text(7).rstrip(), "Function minimum  occurs at :        x  = 2.0056")
         self.assertEqual(s.text(8).rstrip(), " " * 29 + "where f(x) = 1.0000")
         self.assertEqual(s.text(11).rstrip(), "      Range : x = -1e10  to  1e10")
@@ -51,7 +54,8 @@ class SolveListTabulateInTmux(unittest.TestCase):
         t.keys("Enter")
         t.type("4")
         t.keys("Enter")
-        s = t.wait_for_text("Function Evaluations")
+        s = t.wait_for(lambda s: "Function Evaluations" in s.text(1)
+                       and s.text(15).startswith("    Any key..."), what="the table")
         rows = [s.text(r, 1, 34).rstrip() for r in range(9, 14)]
         self.assertEqual(rows[0], "          1.0000            2.0000")
         self.assertEqual(rows[1], "          1.5000            1.2500")
