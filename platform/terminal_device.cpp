@@ -38,10 +38,11 @@ struct Shared {
   int out = -1;
   termios saved{};  // as found at open: every restore goes back to this
   termios raw{};
-  volatile sig_atomic_t active = 0;   // raw mode and the alternate screen are in force
-  volatile sig_atomic_t wanted = 0;   // the program wants them (not while suspended)
-  volatile sig_atomic_t rawOnly = 0;  // suspended, but raw while readKey waits
-  volatile sig_atomic_t stale = 0;    // continued after a stop: repaint whole
+  volatile sig_atomic_t active = 0;     // raw mode and the alternate screen are in force
+  volatile sig_atomic_t wanted = 0;     // the program wants them (not while suspended)
+  volatile sig_atomic_t rawOnly = 0;    // suspended, but raw while readKey waits
+  volatile sig_atomic_t suspended = 0;  // a command has the terminal
+  volatile sig_atomic_t stale = 0;      // continued after a stop: repaint whole
   volatile sig_atomic_t resized = 0;
   int wakeRead = -1;  // self-pipe: a handler writes, poll() wakes
   volatile sig_atomic_t wakeWrite = -1;
@@ -77,28 +78,50 @@ bool inForeground() {
   return owner < 0 || owner == ::getpgrp();
 }
 
+constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Blocks the ending signals, the stop and continue signals and SIGTTOU for its lifetime.
+// Every change of the terminal's mode runs under one, so that no handler can find the mode
+// half changed: raw mode set but not yet recorded in the flags, or the flags cleared before
+// the settings are back. (The crash signals cannot be held off; for them the flags are
+// ordered instead: set before the first change, cleared after the last restore step, so a
+// restore in between only repeats harmless steps.) Async-signal-safe. Blocking SIGTTOU also
+// lets a process in the background restore instead of stopping.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : END_SIGNALS) sigaddset(&held, sig);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    sigaddset(&held, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Raw mode and the screen. Async-signal-safe.
 void enterTerminal() {
+  SignalsHeld held;
+  g.active = 1;  // first: from here on, any way out restores
   ::tcsetattr(g.in, TCSANOW, &g.raw);
   writeAll(g.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
-  g.active = 1;
 }
 
-// Gives the terminal back as it was found. Async-signal-safe and idempotent. SIGTTOU is
-// blocked meanwhile so that a process in the background can restore too instead of stopping.
+// Gives the terminal back as it was found. Async-signal-safe and idempotent.
 void leaveTerminal() {
+  SignalsHeld held;
   if (!g.active && !g.rawOnly) return;
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  if (g.active) {
-    g.active = 0;
-    writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
-  }
+  if (g.active) writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
   ::tcsetattr(g.in, TCSANOW, &g.saved);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  g.active = 0;  // last: only now is nothing left to restore
 }
 
 void wake() {
@@ -125,22 +148,30 @@ void takeBackAfterContinue() {
 // ---------------------------------------------------------------------------------------
 // Signal handlers
 
-constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
 
+bool isCrashSignal(int sig) {
+  for (int s : CRASH_SIGNALS) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
 // Ending and crash signals: restore, then let the signal do what it did before the device
-// was opened (normally: end the process, so its exit status tells the truth). A fault
-// happens again when the handler returns; a signal that was sent is raised again.
+// was opened (normally: end the process, so its exit status tells the truth). An ending
+// signal is always raised again, whoever sent it (the kernel's hang-up comes with SI_KERNEL).
+// A fault caught here happens again when the handler returns; a crash signal that was sent
+// (kill, raise, abort) is raised again. While a command has the terminal, the keyboard's
+// SIGINT and SIGQUIT are for the command alone.
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
+  if (g.suspended && (sig == SIGINT || sig == SIGQUIT)) return;
   leaveTerminal();
   struct sigaction previous = g_previous[sig];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
   sigaction(sig, &previous, nullptr);
-  if (!info || info->si_code <= 0) raise(sig);
+  if (!isCrashSignal(sig) || !info || info->si_code <= 0) raise(sig);
   errno = savedErrno;
 }
 
@@ -289,13 +320,15 @@ std::vector<std::string> sizeNotice(int columns, int rows, int width) {
 struct RawWhileSuspended {
   RawWhileSuspended() : on(!g.wanted) {
     if (!on) return;
+    SignalsHeld held;
     g.rawOnly = 1;
     ::tcsetattr(g.in, TCSANOW, &g.raw);
   }
   ~RawWhileSuspended() {
     if (!on) return;
-    g.rawOnly = 0;
+    SignalsHeld held;
     ::tcsetattr(g.in, TCSANOW, &g.saved);
+    g.rawOnly = 0;
   }
   RawWhileSuspended(const RawWhileSuspended&) = delete;
   RawWhileSuspended& operator=(const RawWhileSuspended&) = delete;
@@ -315,6 +348,7 @@ TerminalDevice::TerminalDevice(ColourMode mode, int colourCount)
 
 TerminalDevice::~TerminalDevice() {
   g.wanted = 0;
+  g.suspended = 0;
   leaveTerminal();
   uninstallHandlers();
   const int wakeWrite = g.wakeWrite;
@@ -352,6 +386,7 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   g.wakeWrite = pipeFds[1];
   g.stale = 0;
   g.resized = 0;
+  g.suspended = 0;
 
   static bool registered = false;
   if (!registered) {
@@ -457,11 +492,29 @@ void TerminalDevice::readAvailable() {
   terminalGone();  // end of file or an error: the terminal has hung up
 }
 
+// Acts on what poll() reported for the terminal: bytes are read (even beside a hang-up, so
+// that the last keys are not lost); a hang-up or error without bytes, or a descriptor that
+// is no longer open, is the end of the terminal, never something to poll again.
+void TerminalDevice::takeInput(short revents) {
+  if (revents & POLLNVAL) terminalGone();
+  if (revents & POLLIN) {
+    readAvailable();
+    return;
+  }
+  if (revents & (POLLHUP | POLLERR)) terminalGone();
+}
+
+// poll() itself failing for any reason but a signal is the end of the terminal too.
+static void checkPoll(int result) {
+  if (result < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
+}
+
 bool TerminalDevice::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{g.in, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
   const int n = ::poll(fds, 2, timeoutMs);
+  checkPoll(n);
   if (n == 0) return false;
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readAvailable();
+  if (n > 0) takeInput(fds[0].revents);
   return true;
 }
 
@@ -479,8 +532,10 @@ bool TerminalDevice::keyWaiting() {
   service();
   for (int i = 0; i < 16; ++i) {
     pollfd p{g.in, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
-    readAvailable();
+    const int n = ::poll(&p, 1, 0);
+    checkPoll(n);
+    if (n <= 0) break;
+    takeInput(p.revents);
   }
   if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
   return decoder_.hasKey() && !holdingKeys();
@@ -504,11 +559,13 @@ std::int64_t TerminalDevice::nowMs() { return (monotonicNs() - startNs_) / 10000
 void TerminalDevice::suspend() {
   if (!g.wanted) return;
   g.wanted = 0;
+  g.suspended = 1;
   leaveTerminal();
 }
 
 void TerminalDevice::resume() {
   if (g.wanted) return;
+  g.suspended = 0;
   g.wanted = 1;
   if (inForeground()) enterTerminal();  // else the continue that brings us forward does it
   readSize();

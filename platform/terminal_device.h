@@ -30,10 +30,16 @@ class TerminalDevice : public Device {
   std::int64_t nowMs() override;
   int colourCount() const override { return colourCount_; }
 
-  // Leaves raw mode and the alternate screen, so that a command can use the terminal.
-  // readKey still works meanwhile (raw only while it waits, the screen left alone).
+  // Gives the terminal to a command in its normal mode: raw mode and the alternate screen are
+  // left, so the user sees the screen as it was before the program. A command runner calls
+  // suspend(), runs the command on the terminal (fork, exec, wait), then resume(). Meanwhile
+  // present() only remembers the screen, readKey still works (raw only while it waits, the
+  // screen left alone), and SIGINT and SIGQUIT (^C and ^\ typed to the command) do not end
+  // the program; the command gets them at their default, as exec resets caught signals. A
+  // stop (^Z typed to the command) stops the program with it, and `fg` continues both.
   void suspend() override;
-  // Takes the terminal back after suspend and repaints the last presented screen whole.
+  // Takes the terminal back after suspend (raw mode, the alternate screen, the size read
+  // again) and repaints the last presented screen whole.
   void resume() override;
   // The picture is not shown yet: the text screen stays until a presenter is chosen.
   void presentGraphics(const Framebuffer& picture) override;
@@ -52,6 +58,7 @@ class TerminalDevice : public Device {
   void repaint();
   void showSizeNotice();
   void readAvailable();
+  void takeInput(short revents);
   bool waitForInput(int timeoutMs);
 
   KeyDecoder decoder_;

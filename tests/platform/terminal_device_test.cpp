@@ -43,7 +43,14 @@ class Pty {
   Pty& operator=(const Pty&) = delete;
 
   int slave() const { return slave_; }
+  int master() const { return master_; }
   bool ok() const { return master_ >= 0 && slave_ >= 0; }
+
+  // Closing the master side hangs the terminal up.
+  void closeMaster() {
+    ::close(master_);
+    master_ = -1;
+  }
 
   void resize(int columns, int rows) {
     winsize ws{};
@@ -279,6 +286,81 @@ TEST(TerminalDevice, RestoredWhenTheProgramEndsAbnormally) {
     EXPECT_TRUE(leftScreen(out));
     EXPECT_TRUE(sameSettings(pty.settings(), before));
   }
+}
+
+TEST(TerminalDevice, HangUpEndsTheProgramThroughItsSignal) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session leader with the pseudo-terminal as its controlling terminal: closing the
+    // master side then makes the kernel send SIGHUP (with SI_KERNEL, not as a user's kill).
+    ::close(pty.master());
+    setsid();
+    if (ioctl(pty.slave(), TIOCSCTTY, 0) != 0) _exit(97);
+    alarm(10);
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    if (!device) _exit(98);
+    device->present(screenWith("Hello"));
+    try {
+      for (;;) device->readKey();
+    } catch (const ProgramExit&) {
+      _exit(96);  // the hang-up was only seen as a failed read
+    }
+  }
+  std::string seen;
+  for (int i = 0; i < 100 && !contains(seen, "Hello"); ++i) seen += pty.output(20);
+  ASSERT_TRUE(contains(seen, "Hello"));
+  pty.closeMaster();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+TEST(TerminalDevice, ATerminalThatIsNoLongerOpenEndsTheProgram) {
+  // poll() reports POLLNVAL for a closed descriptor; taking that for input would spin.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(5);  // a spin ends here with SIGALRM
+    const int fd = dup(pty.slave());
+    std::string error;
+    auto device = openTerminalOn(fd, fd, error);
+    if (!device) _exit(98);
+    ::close(fd);
+    try {
+      device->readKey();
+    } catch (const ProgramExit& e) {
+      _exit(e.code == 1 ? 7 : 8);
+    }
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+TEST(TerminalDevice, InterruptWhileACommandHasTheTerminalIsTheCommands) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string out;
+  const int status = runChild(
+      pty,
+      [](TerminalDevice& device) {
+        device.suspend();
+        raise(SIGINT);  // ^C typed to the command reaches the whole foreground group
+        raise(SIGQUIT);
+        device.resume();
+        raise(SIGTERM);
+      },
+      out);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(leftScreen(out));
 }
 
 TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {
