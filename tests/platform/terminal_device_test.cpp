@@ -2,6 +2,8 @@
 // the terminal away and taking it back, and the restore on signals and abnormal ends.
 #include "platform/terminal_device.h"
 
+#include "tests/platform/pty.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,69 +26,6 @@ namespace {
 constexpr char ALTERNATE_ON[] = "\x1b[?1049h";
 constexpr char ALTERNATE_OFF[] = "\x1b[?1049l";
 constexpr char CURSOR_ON[] = "\x1b[?25h";
-
-// A pseudo-terminal: the device gets the slave side, the test types into and reads the
-// master side.
-class Pty {
- public:
-  explicit Pty(int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-    resize(columns, rows);
-  }
-  ~Pty() {
-    ::close(slave_);
-    ::close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  int slave() const { return slave_; }
-  int master() const { return master_; }
-  bool ok() const { return master_ >= 0 && slave_ >= 0; }
-
-  // Closing the master side hangs the terminal up.
-  void closeMaster() {
-    ::close(master_);
-    master_ = -1;
-  }
-
-  void resize(int columns, int rows) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // What the device wrote since the last call, read until nothing more comes for quietMs.
-  std::string output(int quietMs = 50) {
-    std::string out;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, quietMs) <= 0) break;
-      char buf[4096];
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-
-  termios settings() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -309,9 +248,7 @@ TEST(TerminalDevice, HangUpEndsTheProgramThroughItsSignal) {
       _exit(96);  // the hang-up was only seen as a failed read
     }
   }
-  std::string seen;
-  for (int i = 0; i < 100 && !contains(seen, "Hello"); ++i) seen += pty.output(20);
-  ASSERT_TRUE(contains(seen, "Hello"));
+  ASSERT_TRUE(contains(pty.outputUntil("Hello"), "Hello"));
   pty.closeMaster();
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
