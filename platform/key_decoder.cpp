@@ -54,22 +54,23 @@ enum class Named : std::uint8_t {
 };
 
 // The PC scan code of a named key alone and with each modifier; 0 where the PC has none, in
-// which case the next weaker modifier's code (Alt > Ctrl > Shift > none) is used.
+// which case the next weaker modifier's code (Alt > Ctrl > Shift > none) is used. Shift with
+// the cursor keys is the plain key, as on the PC; Alt with them is the PC's Alt key.
 struct PcCodes {
   Named key;
   std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr PcCodes PC_CODES[] = {
-    {Named::Up, scan::Up, 0, 0, 0},
-    {Named::Down, scan::Down, 0, 0, 0},
-    {Named::Right, scan::Right, 0, scan::CtrlRight, 0},
-    {Named::Left, scan::Left, 0, scan::CtrlLeft, 0},
-    {Named::Home, scan::Home, 0, scan::CtrlHome, 0},
-    {Named::End, scan::End, 0, scan::CtrlEnd, 0},
-    {Named::PgUp, scan::PgUp, 0, scan::CtrlPgUp, 0},
-    {Named::PgDn, scan::PgDn, 0, scan::CtrlPgDn, 0},
-    {Named::Ins, scan::Ins, 0, 0, 0},
-    {Named::Del, scan::Del, 0, 0, 0},
+    {Named::Up, scan::Up, 0, 0, scan::AltUp},
+    {Named::Down, scan::Down, 0, 0, scan::AltDown},
+    {Named::Right, scan::Right, 0, scan::CtrlRight, scan::AltRight},
+    {Named::Left, scan::Left, 0, scan::CtrlLeft, scan::AltLeft},
+    {Named::Home, scan::Home, 0, scan::CtrlHome, scan::AltHome},
+    {Named::End, scan::End, 0, scan::CtrlEnd, scan::AltEnd},
+    {Named::PgUp, scan::PgUp, 0, scan::CtrlPgUp, scan::AltPgUp},
+    {Named::PgDn, scan::PgDn, 0, scan::CtrlPgDn, scan::AltPgDn},
+    {Named::Ins, scan::Ins, 0, 0, scan::AltIns},
+    {Named::Del, scan::Del, 0, 0, scan::AltDel},
     {Named::F1, 59, 84, 94, 104},
     {Named::F2, 60, 85, 95, 105},
     {Named::F3, 61, 86, 96, 106},
@@ -252,6 +253,49 @@ Key charKey(std::uint8_t ch) {
   return {ch, 0};
 }
 
+// Keys of the PC's top row and their scan codes with Alt: 1..0, '-', '=' give 120..131;
+// the shifted characters share their key's code.
+constexpr char TOP_ROW[] = "1234567890-=";
+constexpr char TOP_ROW_SHIFTED[] = "!@#$%^&*()_+";
+constexpr std::uint8_t ALT_TOP_ROW = 120;
+
+// The other keys that type punctuation, with their scan codes.
+struct PunctuationKey {
+  char plain, shifted;
+  std::uint8_t scan;
+};
+constexpr PunctuationKey PUNCTUATION_KEYS[] = {
+    {'[', '{', 26},  {']', '}', 27}, {';', ':', 39}, {'\'', '"', 40}, {'`', '~', 41},
+    {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53},
+};
+
+// The PC's extended key for Alt + the key that types character c (which the terminal sent
+// as Esc followed by c): 0 and the scan code of that key. Ctrl-Alt + letter is Alt + letter
+// (Alt wins, as everywhere); Alt-Space is a blank, as on the PC. A character the PC has no
+// Alt key for gives no key (scan 0).
+Key altKey(std::uint8_t c) {
+  switch (c) {
+    case '\r': return {0, 28};   // Alt-Enter
+    case '\t': return {0, 165};  // Alt-Tab
+    case 0x08:
+    case 0x7f: return {0, 14};  // Alt-Backspace
+    case ' ': return {' ', 0};
+    default: break;
+  }
+  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
+  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>(c - 1 + 'a');
+  if (c >= 'a' && c <= 'z') return {0, letterScan(static_cast<char>(c))};
+  for (int i = 0; TOP_ROW[i] != '\0'; ++i) {
+    if (c == TOP_ROW[i] || c == TOP_ROW_SHIFTED[i]) {
+      return {0, static_cast<std::uint8_t>(ALT_TOP_ROW + i)};
+    }
+  }
+  for (const PunctuationKey& k : PUNCTUATION_KEYS) {
+    if (c == k.plain || c == k.shifted) return {0, k.scan};
+  }
+  return {0, 0};
+}
+
 // Terminal modifier parameter (1 + bits; absent = none) to SHIFT/ALT/CTRL. Meta (8, kitty 32)
 // counts as Alt; Caps Lock and Num Lock (kitty 64, 128) are ignored.
 std::uint8_t modifiers(int param) {
@@ -349,7 +393,14 @@ class Parser {
         return INCOMPLETE;
       }
     }
-    // Esc and another key in one go (Alt + key): the Esc key, then that key on its own.
+    // Esc and a character in one go is Alt + that character's key. Esc Esc stays two Escs
+    // (a quick double Esc leaves two screens), and Esc before a non-ASCII character stays
+    // the Esc key followed by that character.
+    const auto next = static_cast<std::uint8_t>(b);
+    if (next != ESC && next < 0x80) {
+      pushAlt(next);
+      return {2};
+    }
     out_.push_back(charKey(ESC));
     return {1};
   }
@@ -481,19 +532,34 @@ class Parser {
       out_.push_back({0, pcCode(t.key, mods)});
       return;
     }
-    if (mods & ALT) out_.push_back(charKey(ESC));
+    if (mods & ALT) {
+      pushAlt(t.ch);
+      return;
+    }
     out_.push_back(charKey(t.ch));
   }
 
-  // A key given by its Unicode code point (CSI-u, modifyOtherKeys): Alt as an Esc before it,
-  // Ctrl + letter as the control character; codes the PC has no key for are dropped.
+  // Alt + the key of character c, when the PC has such a key.
+  void pushAlt(std::uint8_t c) {
+    const Key k = altKey(c);
+    if (k.ch != 0 || k.scan != 0) out_.push_back(k);
+  }
+
+  // A key given by its Unicode code point (CSI-u, modifyOtherKeys): Alt + key as the PC's Alt
+  // key, Ctrl + letter as the control character; codes the PC has no key for are dropped.
   void emitCode(int code, int shifted, std::uint8_t mods) {
     if (code < 0) return;
     if (code >= 57344) {  // kitty's private-use key codes; modifier keys alone are not keys
       if (const Target* t = findNumber(KITTY_KEYS, code)) emit(*t, mods);
       return;
     }
-    if (mods & ALT) out_.push_back(charKey(ESC));
+    if (mods & ALT) {
+      if (code == 27)
+        out_.push_back({0, 1});  // Alt-Esc
+      else if (code > 0 && code < 0x80)
+        pushAlt(static_cast<std::uint8_t>(code));
+      return;
+    }
     switch (code) {
       case 27: out_.push_back(charKey(ESC)); return;
       case 13: out_.push_back((mods & CTRL) ? Key{10, 28} : charKey(13)); return;

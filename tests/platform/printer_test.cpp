@@ -55,8 +55,8 @@ TEST_F(PrinterCommand, WhatTheCommandWritesNeverReachesTheScreen) {
     device->present(screen);
     char c = 0;
     if (read(go[0], &c, 1) != 1) _exit(96);
-    const int result = print(
-        "|echo request id is lp-42; echo warning >&2; echo direct >/dev/tty; cat >/dev/null");
+    const int result =
+        print("|echo request id is lp-42; echo warning >&2; echo direct >/dev/tty; cat >/dev/null");
     device->present(screen);
     _exit(result == 0 ? 0 : 95);  // no restore: all the terminal gets must come from the print
   }
@@ -78,7 +78,7 @@ TEST_F(PrinterCommand, AFailingCommandIsAnErrorWithItsLastLine) {
             EIO);
   EXPECT_EQ(lastPrinterError(), "lp: no default destination");
   EXPECT_EQ(print("|cat >/dev/null; echo 'request id is lp-43'"), 0);
-  EXPECT_EQ(lastPrinterError(), "");  // a success says nothing
+  EXPECT_EQ(lastPrinterError(), "");     // a success says nothing
   EXPECT_EQ(print("|kill -9 $$"), EIO);  // ended by a signal
   EXPECT_NE(print("|no-such-printer-command-here"), 0);
   EXPECT_NE(lastPrinterError().find("not found"), std::string::npos) << lastPrinterError();
