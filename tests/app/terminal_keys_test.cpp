@@ -36,7 +36,8 @@ TEST(TerminalKeys, AltYDoesNotAnswerTheQuitQuestion) {
   VexaRun run = runVexa(keys("ab{^Q}") + typed("\x1by"));
   EXPECT_EQ(run.exitCode, -1);  // still asking
   EXPECT_EQ(rowTrimmed(run.screen, 11), "Quit. Are you sure? (Y/N) :");
-  run = runVexa(keys("ab{^Q}") + typed("\x1by\x1bY\x1bn" "y"));
+  run = runVexa(keys("ab{^Q}") + typed("\x1by\x1bY\x1bn"
+                                       "y"));
   EXPECT_EQ(run.exitCode, 0);  // only the plain y answered
 }
 
