@@ -16,6 +16,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 
 namespace vexa::platform {
@@ -28,8 +29,9 @@ namespace {
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-// The way back: attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
+// attributes reset, autowrap on, cursor shown, normal screen and cursor back.
+constexpr char LEAVE_SCREEN[] = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -340,9 +342,9 @@ struct RawWhileSuspended {
 // ---------------------------------------------------------------------------------------
 // The device
 
-TerminalDevice::TerminalDevice(ColourMode mode, int colourCount)
+TerminalDevice::TerminalDevice(OutputStyle style, int colourCount)
     : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
-      mode_(mode),
+      style_(style),
       colourCount_(colourCount),
       startNs_(monotonicNs()) {}
 
@@ -396,7 +398,8 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   }
 
   const ColourSetup colours = coloursFromEnvironment();
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(colours.mode, colours.count));
+  const OutputStyle style{colours.mode, charsetFromEnvironment()};
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(style, colours.count));
   g_device = device.get();
   installHandlers();
   g.wanted = 1;
@@ -449,18 +452,26 @@ void TerminalDevice::service() {
 void TerminalDevice::repaint() {
   stale_ = false;
   view_.valid = false;
+  view_.columns = columns_;
+  view_.rows = rows_;
   if (tooSmall()) {
     showSizeNotice();
     return;
   }
-  writeAll(g.out, renderFrame(view_, want_, mode_));
+  writeAll(g.out, renderFrame(view_, want_, style_));
 }
 
+// The notice on the whole terminal in the screen's colours: grey on the screen's black, every
+// cell written (not every terminal clears in the current background colour).
 void TerminalDevice::showSizeNotice() {
-  std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+  std::string out = "\x1b[?25l";
+  out += sgrFor(BLACK_ATTR, style_.colours);
+  out += "\x1b[2J";
   const std::vector<std::string> lines = sizeNotice(columns_, rows_, columns_);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows_; ++i) {
-    out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+  for (int row = 0; row < rows_; ++row) {
+    std::string line = static_cast<std::size_t>(row) < lines.size() ? lines[row] : "";
+    line.resize(static_cast<std::size_t>(columns_), ' ');
+    out += "\x1b[" + std::to_string(row + 1) + ";1H" + line;
   }
   writeAll(g.out, out);
 }
@@ -469,7 +480,7 @@ void TerminalDevice::present(const ScreenBuffer& screen) {
   want_ = screen;
   service();
   if (!g.active || tooSmall()) return;
-  const std::string frame = renderFrame(view_, want_, mode_);
+  const std::string frame = renderFrame(view_, want_, style_);
   writeAll(g.out, frame);
 }
 

@@ -45,11 +45,12 @@ class TerminalDevice : public Device {
   void presentGraphics(const Framebuffer& picture) override;
   void endGraphics() override;
 
-  ColourMode colourMode() const { return mode_; }
+  ColourMode colourMode() const { return style_.colours; }
+  Charset charset() const { return style_.charset; }
 
  private:
   friend std::unique_ptr<TerminalDevice> openTerminalOn(int, int, std::string&);
-  TerminalDevice(ColourMode mode, int colourCount);
+  TerminalDevice(OutputStyle style, int colourCount);
 
   void service();
   void readSize();
@@ -64,7 +65,7 @@ class TerminalDevice : public Device {
   KeyDecoder decoder_;
   TerminalView view_;
   ScreenBuffer want_{};
-  ColourMode mode_;
+  OutputStyle style_;
   int colourCount_;
   int columns_ = SCREEN_COLUMNS;
   int rows_ = SCREEN_ROWS;

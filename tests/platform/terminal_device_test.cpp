@@ -2,6 +2,7 @@
 // the terminal away and taking it back, and the restore on signals and abnormal ends.
 #include "platform/terminal_device.h"
 
+#include "tests/platform/environment.h"
 #include "tests/platform/pty.h"
 
 #include <fcntl.h>
@@ -124,6 +125,41 @@ TEST(TerminalDevice, SendsOnlyChangedCells) {
   EXPECT_EQ(pty.output(), "\a");
 }
 
+TEST(TerminalDevice, CharacterSetFromTheLocale) {
+  ScreenBuffer boxes = screenWith("Hello");
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) boxes.cells[0][c].ch = 0xCD;  // a double rule
+  boxes.cells[1][0].ch = 0x82;                                           // e acute
+  struct Case {
+    const char* lang;
+    const char* forced;
+    bool utf8;
+  };
+  const Case cases[] = {{"C", nullptr, false},
+                        {"C.UTF-8", nullptr, true},
+                        {"C", "utf8", true},
+                        {"C.UTF-8", "ascii", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + (c.forced ? c.forced : ""));
+    Environment env;
+    env.set("LC_ALL", c.lang);
+    env.set("VEXA_CHARSET", c.forced);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    ASSERT_NE(device, nullptr) << error;
+    device->present(boxes);
+    device.reset();
+    const std::string out = pty.output();
+    EXPECT_TRUE(contains(out, "Hello"));
+    EXPECT_EQ(contains(out, "\u2550\u2550"), c.utf8);
+    EXPECT_EQ(contains(out, "\x0e" + std::string(80, 'q')), !c.utf8);
+    if (!c.utf8) {
+      for (char b : out) ASSERT_LT(static_cast<unsigned char>(b), 0x80u);
+    }
+  }
+}
+
 TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   Pty pty(40, 10);
   ASSERT_TRUE(pty.ok());
@@ -135,6 +171,10 @@ TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   EXPECT_TRUE(contains(notice, "Vexa needs a terminal of at least 80 x")) << notice;
   EXPECT_TRUE(contains(notice, "25; this one is 40 x 10.")) << notice;
   EXPECT_FALSE(contains(notice, "Hello"));
+  // In the screen's own black, every cell written, whatever the terminal's colours are.
+  const std::string black(sgrFor(BLACK_ATTR, device->colourMode()));
+  EXPECT_TRUE(contains(notice, "\x1b[?25l" + black + "\x1b[2J")) << notice;
+  EXPECT_TRUE(contains(notice, "\x1b[10;1H" + std::string(40, ' '))) << notice;
   pty.type("a");
   EXPECT_FALSE(device->keyWaiting());
   pty.resize(100, 30);
