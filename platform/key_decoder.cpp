@@ -312,8 +312,14 @@ struct Step {
   std::size_t used = 0;
   bool incomplete = false;
   bool overlong = false;
+  char string = 0;  // the introducer of a control string that starts here (P ] _ ^ X)
 };
 constexpr Step INCOMPLETE{0, true, false};
+
+// The control strings a terminal may answer with: DCS, OSC, APC, PM and SOS.
+bool startsControlString(char c) {
+  return c == 'P' || c == ']' || c == '_' || c == '^' || c == 'X';
+}
 
 // Up to four ';'-separated parameters of up to three ':'-separated values; -1 = absent.
 struct Params {
@@ -351,7 +357,9 @@ bool parseParams(std::string_view s, Params& p) {
 // Decodes the front of a byte buffer, appending the keys it completes.
 class Parser {
  public:
-  Parser(std::deque<Key>& out, bool shiftFnFrom23) : out_(out), shiftFnFrom23_(shiftFnFrom23) {}
+  Parser(std::deque<Key>& out, std::deque<TerminalReply>& replies, bool shiftFnFrom23,
+         bool expecting)
+      : out_(out), replies_(replies), shiftFnFrom23_(shiftFnFrom23), expecting_(expecting) {}
 
   // Decodes one key or sequence at the front of s (not empty). With settle, nothing is left
   // incomplete: the timeout has passed.
@@ -372,6 +380,9 @@ class Parser {
       return {1};
     }
     const char b = s[1];
+    // While replies to queries may come, Esc and a string introducer start a reply (which
+    // the user cannot type: those Alt keys do nothing anyway).
+    if (expecting_ && startsControlString(b)) return {2, false, false, b};
     if (b == '[' || b == 'O') {
       Step st = b == '[' ? csi(s, 0) : ss3(s, 0);
       if (!st.incomplete) return st;
@@ -434,7 +445,12 @@ class Parser {
     // A byte that cannot end a sequence cuts it off: drop what came before, keep that byte.
     if (!dollar && (fin < 0x40 || fin > 0x7e)) return {i};
     const Step done{i + 1};
-    // Replies, mouse reports and anything with intermediates are not keys: swallowed whole.
+    // Replies, mouse reports and anything with intermediates are not keys: swallowed whole,
+    // the replies to queries handed on.
+    if ((privateForm && s[2] != '<') || (fin == 't' && !dollar)) {
+      replies_.push_back({'[', std::string(s.substr(2, i - 1))});
+      return done;
+    }
     if (privateForm || (!dollar && i != paramsEnd)) return done;
     Params p;
     if (!parseParams(s.substr(2, paramsEnd - 2), p)) return done;
@@ -589,7 +605,9 @@ class Parser {
   }
 
   std::deque<Key>& out_;
+  std::deque<TerminalReply>& replies_;
   bool shiftFnFrom23_;
+  bool expecting_;
 };
 
 }  // namespace
@@ -615,16 +633,26 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
-  decode(false);
+  decode(false, nowMs);
+}
+
+void KeyDecoder::expectReplies(std::int64_t untilMs) { replyUntilMs_ = untilMs; }
+
+bool KeyDecoder::expectingReplies(std::int64_t nowMs) const { return nowMs < replyUntilMs_; }
+
+int KeyDecoder::delayMs(std::int64_t nowMs) const {
+  if (inString_ || expectingReplies(nowMs))
+    return escDelayMs_ > REPLY_GAP_MS ? escDelayMs_ : REPLY_GAP_MS;
+  return escDelayMs_;
 }
 
 void KeyDecoder::timeout(std::int64_t nowMs) {
-  if (!pending_.empty() && nowMs - lastByteMs_ >= escDelayMs_) decode(true);
+  if (pending() && nowMs - lastByteMs_ >= delayMs(nowMs)) decode(true, nowMs);
 }
 
 int KeyDecoder::msUntilTimeout(std::int64_t nowMs) const {
-  if (pending_.empty()) return -1;
-  const std::int64_t left = lastByteMs_ + escDelayMs_ - nowMs;
+  if (!pending()) return -1;
+  const std::int64_t left = lastByteMs_ + delayMs(nowMs) - nowMs;
   return left <= 0 ? 0 : static_cast<int>(left);
 }
 
@@ -634,10 +662,59 @@ Key KeyDecoder::nextKey() {
   return k;
 }
 
-void KeyDecoder::decode(bool settle) {
-  Parser parser(keys_, shiftFnFrom23_);
+TerminalReply KeyDecoder::nextReply() {
+  TerminalReply r = std::move(replies_.front());
+  replies_.pop_front();
+  return r;
+}
+
+// Takes the bytes of an open control string from the front of `s` up to its end: ST (Esc \)
+// or BEL ends it and hands it on as a reply; CAN or SUB cancels it, and so does an Esc that
+// starts anything else (that Esc is left for the keys). Returns the bytes used; the string
+// stays open when they run out first.
+std::size_t KeyDecoder::takeString(std::string_view s) {
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (b == ESC) {
+      if (i + 1 == s.size()) return i;  // the end may be an ST cut in two: wait
+      if (s[i + 1] == '\\') {
+        closeString(true);
+        return i + 2;
+      }
+      closeString(false);
+      return i;
+    }
+    if (b == 0x07 || b == 0x18 || b == 0x1a) {
+      closeString(b == 0x07);
+      return i + 1;
+    }
+    if (stringBody_.size() < MAX_REPLY)
+      stringBody_ += s[i];
+    else
+      stringOverflow_ = true;
+  }
+  return i;
+}
+
+void KeyDecoder::closeString(bool complete) {
+  if (complete && !stringOverflow_) replies_.push_back({stringKind_, std::move(stringBody_)});
+  inString_ = false;
+  stringBody_.clear();
+  stringOverflow_ = false;
+}
+
+void KeyDecoder::decode(bool settle, std::int64_t nowMs) {
+  const std::size_t repliesBefore = replies_.size();
+  Parser parser(keys_, replies_, shiftFnFrom23_, expectingReplies(nowMs));
   std::size_t pos = 0;
   while (pos < pending_.size()) {
+    if (inString_) {
+      const std::size_t used = takeString(std::string_view(pending_).substr(pos));
+      pos += used;
+      if (inString_) break;  // waits for the rest
+      continue;
+    }
     if (skipping_) {
       const auto b = static_cast<std::uint8_t>(pending_[pos]);
       if (b >= 0x20 && b <= 0x3f) {
@@ -652,8 +729,25 @@ void KeyDecoder::decode(bool settle) {
     if (step.incomplete) break;
     pos += step.used;
     if (step.overlong) skipping_ = true;
+    if (step.string) {
+      inString_ = true;
+      stringKind_ = step.string;
+    }
   }
   pending_.erase(0, pos);
+  // The timeout has passed in the middle of a string: it is not coming back whole.
+  if (settle && inString_) {
+    closeString(false);
+    pending_.clear();
+  }
+  // Terminals answer in order, and the device attributes are asked last: once they are in,
+  // no other reply is on its way.
+  for (std::size_t i = repliesBefore; i < replies_.size(); ++i) {
+    const std::string& text = replies_[i].text;
+    if (replies_[i].kind == '[' && !text.empty() && text[0] == '?' && text.back() == 'c') {
+      replyUntilMs_ = 0;
+    }
+  }
 }
 
 }  // namespace vexa::platform

@@ -16,6 +16,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/graphics_output.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 
@@ -344,11 +345,19 @@ struct RawWhileSuspended {
 
 TerminalDevice::TerminalDevice(OutputStyle style, int colourCount)
     : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
+      probe_(graphicsChoiceFromEnvironment(), hintsFromEnvironment()),
+      multiplexer_(hintsFromEnvironment().multiplexer),
       style_(style),
       colourCount_(colourCount),
       startNs_(monotonicNs()) {}
 
 TerminalDevice::~TerminalDevice() {
+  if (g.active) {
+    // Replies still on their way would land in the shell as typed text: wait for them (at
+    // most until the probe's deadline), and take any picture off the terminal.
+    drainReplies();
+    if (pictureShown_) writeAll(g.out, clearGraphics(shownForm_));
+  }
   g.wanted = 0;
   g.suspended = 0;
   leaveTerminal();
@@ -406,6 +415,7 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   // TCSANOW, not TCSAFLUSH: keys typed before start-up stay queued for the program.
   enterTerminal();
   device->readSize();
+  device->startProbe();
   return device;
 }
 
@@ -426,9 +436,13 @@ void TerminalDevice::readSize() {
   if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
+    // The pixel size, where the terminal fills it in; a multiplexer makes one up.
+    pixelWidth_ = multiplexer_ ? 0 : ws.ws_xpixel;
+    pixelHeight_ = multiplexer_ ? 0 : ws.ws_ypixel;
   } else {
     columns_ = SCREEN_COLUMNS;
     rows_ = SCREEN_ROWS;
+    pixelWidth_ = pixelHeight_ = 0;
   }
 }
 
@@ -445,8 +459,13 @@ void TerminalDevice::service() {
     g.stale = 0;
     readSize();
     stale_ = true;
+    pictureShown_ = false;  // the terminal's content is unknown: the picture goes on afresh
   }
-  if (stale_ && g.active) repaint();
+  if (!stale_ || !g.active) return;
+  if (inGraphics_)
+    drawPicture();
+  else
+    repaint();
 }
 
 void TerminalDevice::repaint() {
@@ -479,7 +498,7 @@ void TerminalDevice::showSizeNotice() {
 void TerminalDevice::present(const ScreenBuffer& screen) {
   want_ = screen;
   service();
-  if (!g.active || tooSmall()) return;
+  if (!g.active || tooSmall() || inGraphics_) return;
   const std::string frame = renderFrame(view_, want_, style_);
   writeAll(g.out, frame);
 }
@@ -496,7 +515,7 @@ void TerminalDevice::readAvailable() {
   char buf[512];
   const ssize_t n = ::read(g.in, buf, sizeof buf);
   if (n > 0) {
-    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs());
+    takeBytes(buf, static_cast<std::size_t>(n));
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -581,6 +600,7 @@ void TerminalDevice::resume() {
   if (inForeground()) enterTerminal();  // else the continue that brings us forward does it
   readSize();
   stale_ = true;
+  pictureShown_ = false;
   service();
 }
 
@@ -588,10 +608,96 @@ void TerminalDevice::resume() {
 
 namespace vexa::platform {
 
-// Graphics presenters come with the graphics kernel; until then a graph leaves the text screen
-// as it was.
-void TerminalDevice::presentGraphics(const Framebuffer&) {}
+// ---------------------------------------------------------------------------------------
+// Graphics
 
-void TerminalDevice::endGraphics() { stale_ = true; }
+// The queries go out at start-up without waiting for their answers, which the key decoder
+// picks up with the keys; by the first graph they are usually long in.
+void TerminalDevice::startProbe() {
+  if (probe_.queries().empty()) return;
+  writeAll(g.out, probe_.queries());
+  probeDeadlineMs_ = nowMs() + GRAPHICS_PROBE_MS;
+  decoder_.expectReplies(probeDeadlineMs_ + LATE_REPLY_MS);
+}
+
+void TerminalDevice::takeBytes(const char* bytes, std::size_t n) {
+  decoder_.feed(std::string_view(bytes, n), nowMs());
+  while (decoder_.hasReply()) probe_.take(decoder_.nextReply());
+}
+
+// At the end: reads what comes until the terminal has answered or the probe's time is up,
+// quietly giving up on any error (a destructor cannot end the program).
+void TerminalDevice::drainReplies() noexcept {
+  while (!probe_.answered()) {
+    const std::int64_t left = probeDeadlineMs_ - nowMs();
+    if (left <= 0) return;
+    pollfd p{g.in, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0 || !(p.revents & POLLIN)) return;
+    char buf[512];
+    const ssize_t n = ::read(g.in, buf, sizeof buf);
+    if (n <= 0) return;
+    takeBytes(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads input until the terminal has answered the queries or their time is up. Keys typed
+// meanwhile are kept for readKey.
+void TerminalDevice::settleProbe() {
+  while (!probe_.answered() && g.active) {
+    const std::int64_t left = probeDeadlineMs_ - nowMs();
+    if (left <= 0) return;
+    waitForInput(static_cast<int>(left));
+  }
+}
+
+GraphicsForm TerminalDevice::graphicsForm() {
+  settleProbe();
+  return probe_.form();
+}
+
+void TerminalDevice::presentGraphics(const Framebuffer& picture) {
+  picture_ = picture;
+  inGraphics_ = true;
+  stale_ = true;
+  service();  // draws it now, or when the terminal is back (after a stop or a command)
+}
+
+// Draws the picture over the whole terminal in the chosen form (character art when this
+// build has no encoder for it), and forgets what the text screen showed.
+void TerminalDevice::drawPicture() {
+  stale_ = false;
+  GraphicsForm form = graphicsForm();
+  CellArea area{1, 1, columns_, rows_, 0, 0};
+  if (pixelWidth_ > 0 && pixelHeight_ > 0) {
+    area.cellWidth = pixelWidth_ / columns_;
+    area.cellHeight = pixelHeight_ / rows_;
+  } else {
+    probe_.cellPixels(columns_, rows_, area.cellWidth, area.cellHeight);
+  }
+  std::string bytes = encodeGraphics(form, picture_, area, style_);
+  if (bytes.empty()) {
+    form = GraphicsForm::Text;
+    bytes = encodeGraphics(form, picture_, area, style_);
+  }
+  std::string out;
+  if (!pictureShown_ || shownForm_ != form) {
+    if (pictureShown_) out += clearGraphics(shownForm_);
+    out += "\x1b[?25l";
+    out += sgrFor(BLACK_ATTR, style_.colours);
+    out += "\x1b[2J";
+  }
+  out += bytes;
+  writeAll(g.out, out);
+  pictureShown_ = true;
+  shownForm_ = form;
+  view_.valid = false;
+}
+
+void TerminalDevice::endGraphics() {
+  if (inGraphics_ && pictureShown_ && g.active) writeAll(g.out, clearGraphics(shownForm_));
+  inGraphics_ = false;
+  pictureShown_ = false;
+  stale_ = true;  // the next present shows the text screen whole
+}
 
 }  // namespace vexa::platform

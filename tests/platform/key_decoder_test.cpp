@@ -373,6 +373,143 @@ TEST(KeyDecoder, EscDelayFromEnvironment) {
     unsetenv("ESCDELAY");
 }
 
+// Replies as terminals send them (measured with tmux 3.3a, xterm 379 and kitty 0.26.5).
+struct ReplyRow {
+  const char* name;
+  std::string bytes;
+  TerminalReply reply;
+};
+const std::vector<ReplyRow> REPLY_ROWS = {
+    {"tmux DA1", "\x1b[?1;2c", {'[', "?1;2c"}},
+    {"tmux DA2", "\x1b[>84;0;0c", {'[', ">84;0;0c"}},
+    {"tmux XTVERSION", "\x1bP>|tmux 3.3a\x1b\\", {'P', ">|tmux 3.3a"}},
+    {"tmux text area size", "\x1b[8;100;30t", {'[', "8;100;30t"}},
+    {"xterm DA1 with sixel",
+     "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+     {'[', "?63;1;2;4;6;9;15;16;22;28c"}},
+    {"xterm DA2", "\x1b[>19;379;0c", {'[', ">19;379;0c"}},
+    {"xterm graphics colours", "\x1b[?1;0;1024S", {'[', "?1;0;1024S"}},
+    {"xterm graphics geometry", "\x1b[?2;0;480;325S", {'[', "?2;0;480;325S"}},
+    {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {'_', "Gi=31;OK"}},
+    {"kitty graphics error", "\x1b_Gi=31;EINVAL:bad\x1b\\", {'_', "Gi=31;EINVAL:bad"}},
+    {"kitty DA1", "\x1b[?62;c", {'[', "?62;c"}},
+    {"kitty window pixels", "\x1b[4;600;792t", {'[', "4;600;792t"}},
+    {"kitty cell pixels", "\x1b[6;20;9t", {'[', "6;20;9t"}},
+    {"OSC colour ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", {']', "11;rgb:0000/0000/0000"}},
+    {"OSC colour ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {']', "10;rgb:ffff/ffff/ffff"}},
+    {"mode report", "\x1b[?2026;2$y", {'[', "?2026;2$y"}},
+};
+
+std::string showReplies(KeyDecoder& d) {
+  std::string s;
+  while (d.hasReply()) {
+    const TerminalReply r = d.nextReply();
+    s += std::string(1, r.kind) + r.text + '|';
+  }
+  return s;
+}
+
+std::string shown(const TerminalReply& r) { return std::string(1, r.kind) + r.text + '|'; }
+
+TEST(KeyDecoder, RepliesAreNeverKeysWholeSplitOrBetweenKeys) {
+  for (const ReplyRow& row : REPLY_ROWS) {
+    SCOPED_TRACE(row.name);
+    // Keys typed while the query runs, before and after the reply, survive.
+    const std::string bytes = "a" + row.bytes + "b";
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      KeyDecoder d;
+      d.expectReplies(1000);
+      d.feed(bytes.substr(0, cut), 0);
+      d.timeout(REPLY_GAP_MS - 1);  // a slow link: the rest comes almost a reply gap later
+      d.feed(bytes.substr(cut), REPLY_GAP_MS - 1);
+      d.timeout(REPLY_GAP_MS * 3);
+      EXPECT_EQ(show(d), "97:0 98:0");
+      EXPECT_EQ(showReplies(d), shown(row.reply));
+    }
+    // One byte at a time.
+    KeyDecoder d;
+    d.expectReplies(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      d.feed(bytes.substr(i, 1), static_cast<std::int64_t>(i) * 10);
+    }
+    d.timeout(2000);
+    EXPECT_EQ(show(d), "97:0 98:0");
+    EXPECT_EQ(showReplies(d), shown(row.reply));
+  }
+}
+
+TEST(KeyDecoder, RepliesOfAWholeProbeAmongTypedKeys) {
+  KeyDecoder d;
+  d.expectReplies(1000);
+  d.feed("x\x1b_Gi=31;OK\x1b\\y\x1b[6;20;9t\x1b[?62;c\x1b[Az", 5);
+  EXPECT_EQ(show(d), "120:0 121:0 0:72 122:0");
+  EXPECT_EQ(showReplies(d), "_Gi=31;OK|[6;20;9t|[?62;c|");
+  EXPECT_FALSE(d.expectingReplies(6));  // the device attributes came: nothing else is due
+}
+
+TEST(KeyDecoder, OutsideTheWaitEscAndALetterIsAnAltKey) {
+  KeyDecoder d;
+  d.feed("\x1bP", 0);  // Alt-P, not a device control string
+  d.timeout(DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(show(d), "0:25");
+  d.feed("\x1b]", 100);
+  d.timeout(100 + DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(show(d), "0:27");
+  // A late CSI reply is still swallowed (and handed on).
+  d.feed("\x1b[?1;2cq", 200);
+  EXPECT_EQ(show(d), "113:0");
+  EXPECT_EQ(showReplies(d), "[?1;2c|");
+}
+
+TEST(KeyDecoder, WaitForRepliesEndsInTime) {
+  KeyDecoder d;
+  d.expectReplies(300);
+  d.feed("\x1b", 10);  // a lone Esc while replies are due waits the reply gap
+  EXPECT_EQ(d.msUntilTimeout(10), REPLY_GAP_MS);
+  d.timeout(10 + REPLY_GAP_MS);
+  EXPECT_EQ(show(d), "27:1");
+  d.feed("\x1b]11;rgb:00", 250);  // a reply whose rest never comes
+  EXPECT_FALSE(d.hasKey());
+  d.timeout(250 + REPLY_GAP_MS);
+  EXPECT_FALSE(d.pending());
+  EXPECT_EQ(showReplies(d), "");
+  EXPECT_FALSE(d.expectingReplies(450));
+  d.feed("\x1b", 500);  // after the wait, the usual Esc delay
+  EXPECT_EQ(d.msUntilTimeout(500), DEFAULT_ESC_DELAY_MS);
+  d.timeout(500 + DEFAULT_ESC_DELAY_MS);
+  d.feed("k", 600);
+  EXPECT_EQ(show(d), "27:1 107:0");
+}
+
+TEST(KeyDecoder, ControlStringsEndOrAreCancelled) {
+  const Row rows[] = {
+      {"cancelled by CAN",
+       "\x1bPabc\x18"
+       "d",
+       "100:0"},
+      {"cancelled by SUB",
+       "\x1b_Gabc\x1a"
+       "d",
+       "100:0"},
+      {"cut off by a key sequence", "\x1bPab\x1b[A", "0:72"},
+      {"overlong: swallowed to its end",
+       "\x1b]" + std::string(9000, 'x') +
+           "\x07"
+           "d",
+       "100:0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeyDecoder d;
+    d.expectReplies(1000);
+    d.feed(row.bytes, 0);
+    EXPECT_EQ(show(d), row.keys);
+    EXPECT_EQ(showReplies(d), "");
+    EXPECT_FALSE(d.pending());
+  }
+}
+
 TEST(KeyDecoder, ZeroDelaySettlesAtOnce) {
   KeyDecoder d(0);
   d.feed("\x1b", 5);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vexa::platform {
 namespace {
@@ -208,6 +209,134 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(contains(back, ALTERNATE_ON));
   EXPECT_TRUE(contains(back, "World"));
   EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
+}
+
+// A terminal of the given kind for the graphics tests: TERM and the rest of the environment
+// as `term` says, nothing forced.
+void graphicsEnvironment(Environment& env, const char* term, const char* tmux = nullptr) {
+  env.set("TERM", term);
+  env.set("TERM_PROGRAM", nullptr);
+  env.set("TMUX", tmux);
+  env.set("STY", nullptr);
+  env.set("VEXA_GRAPHICS", nullptr);
+  env.set("LC_ALL", "C.UTF-8");
+  env.set("VEXA_CHARSET", nullptr);
+}
+
+constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";
+
+// A 64 x 48 picture: black with a white frame.
+Framebuffer framedPicture() {
+  Framebuffer f;
+  f.width = 64;
+  f.height = 48;
+  f.pixels.assign(64 * 48, 0);
+  for (int x = 0; x < 64; ++x) f.pixels[x] = f.pixels[47 * 64 + x] = 15;
+  for (int y = 0; y < 48; ++y) f.pixels[y * 64] = f.pixels[y * 64 + 63] = 15;
+  f.palette[15] = {255, 255, 255};
+  return f;
+}
+
+TEST(TerminalDevice, ATerminalThatAnswersNothingGetsCharacterArtAfterTheTimeout) {
+  Environment env;
+  graphicsEnvironment(env, "xterm-256color");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  const std::string opening = pty.output();
+  EXPECT_TRUE(contains(opening, KITTY_QUERY));
+  EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+  device->presentGraphics(framedPicture());
+  // Waited for the answers at most until the deadline after start-up (with room for a slow
+  // machine), never longer.
+  EXPECT_LT(device->nowMs(), GRAPHICS_PROBE_MS + 1000);
+  EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
+  const std::string art = pty.output();
+  EXPECT_TRUE(contains(art, "\x1b[1;1H"));  // the whole terminal, row by row
+  EXPECT_TRUE(contains(art, "\x1b[25;1H"));
+  EXPECT_TRUE(contains(art, ";107m"));  // the white frame
+  // The text screen stays off the terminal until the graph ends, then comes back whole.
+  device->present(screenWith("Hello"));
+  EXPECT_EQ(pty.output(), "");
+  device->endGraphics();
+  device->present(screenWith("Hello"));
+  const std::string back = pty.output();
+  EXPECT_TRUE(contains(back, "\x1b[2J"));
+  EXPECT_TRUE(contains(back, "Hello"));
+  pty.type("q");
+  EXPECT_EQ(keyText(device->readKey()), "113:0");
+}
+
+TEST(TerminalDevice, RepliesDecideTheFormAndKeysTypedMeanwhileSurvive) {
+  struct Case {
+    const char* name;
+    const char* term;
+    const char* tmux;
+    std::vector<std::string> answer;  // written in parts, with a pause between
+    GraphicsForm form;
+    bool kittyAsked;
+  };
+  const Case cases[] = {
+      {"kitty",
+       "xterm-kitty",
+       nullptr,
+       {"a\x1b_Gi=31;OK\x1b\\b\x1b[6;20;9t\x1b[4;600;792t\x1b[?62;c", "c"},
+       GraphicsForm::Kitty,
+       true},
+      {"xterm with sixel, the reply cut in transit",
+       "xterm-256color",
+       nullptr,
+       {"a\x1b[?63;1;2;4", ";6;9;15;16;22;28cb", "c"},
+       GraphicsForm::Sixel,
+       true},
+      {"tmux",
+       "tmux-256color",
+       "/tmp/tmux-0/default,1,0",
+       {"ab\x1b[?1;2c", "c"},
+       GraphicsForm::Text,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Environment env;
+    graphicsEnvironment(env, c.term, c.tmux);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    ASSERT_NE(device, nullptr) << error;
+    const std::string opening = pty.output(10);
+    EXPECT_EQ(contains(opening, KITTY_QUERY), c.kittyAsked);
+    EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+    for (const std::string& part : c.answer) {
+      pty.type(part);
+      usleep(40000);  // longer than the Esc delay
+    }
+    EXPECT_EQ(device->graphicsForm(), c.form);
+    EXPECT_EQ(keyText(device->readKey()), "97:0");
+    EXPECT_EQ(keyText(device->readKey()), "98:0");
+    EXPECT_EQ(keyText(device->readKey()), "99:0");
+    EXPECT_FALSE(device->keyWaiting());
+    // Without an encoder for the pixel forms in this build, the picture is character art.
+    device->presentGraphics(framedPicture());
+    EXPECT_TRUE(contains(pty.output(), ";107m"));
+  }
+}
+
+TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
+  Environment env;
+  graphicsEnvironment(env, "xterm-256color");
+  env.set("VEXA_GRAPHICS", "text");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
+  EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
 }
 
 [[noreturn]] void fail() { throw std::runtime_error("failed"); }
