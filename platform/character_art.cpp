@@ -18,6 +18,8 @@ constexpr const char* QUADRANTS[16] = {
     " ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
     "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588",
 };
+// The half blocks by mask (top 1, bottom 2), which the Linux console's font has too.
+constexpr const char* HALVES[4] = {" ", "\u2580", "\u2584", "\u2588"};
 
 constexpr double UNKNOWN_CELL_ASPECT = 2.0;  // height / width of a cell in most fonts
 
@@ -38,7 +40,8 @@ int nearestPcColour(Rgb c) {
   long bestDistance = -1;
   for (int i = 0; i < 16; ++i) {
     const Rgb vga{static_cast<std::uint8_t>(VGA_RGB[i] >> 16),
-                  static_cast<std::uint8_t>(VGA_RGB[i] >> 8), static_cast<std::uint8_t>(VGA_RGB[i])};
+                  static_cast<std::uint8_t>(VGA_RGB[i] >> 8),
+                  static_cast<std::uint8_t>(VGA_RGB[i])};
     const long d = distance(c, vga);
     if (bestDistance < 0 || d < bestDistance) {
       best = i;
@@ -88,8 +91,8 @@ void appendColour(std::string& s, const Framebuffer& picture, int index, bool ba
 int inkOf(const Framebuffer& picture, int x0, int x1, int y0, int y1) {
   std::array<int, 16> count{};
   for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row =
-        picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+    const std::uint8_t* row = picture.pixels.data() +
+                              static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
     for (int x = x0; x < x1; ++x) ++count[row[x] & 15];
   }
   int best = 0;
@@ -138,8 +141,9 @@ ArtCell cellOf(const Framebuffer& picture, const int* colours, int subPixels, bo
   for (int c = 0; c < 16; ++c) {
     if (c == bg || count[c] == 0) continue;
     if (fg < 0 || count[c] > count[fg] ||
-        (count[c] == count[fg] && distance(picture.palette[static_cast<std::size_t>(c)], bgRgb) >
-                                      distance(picture.palette[static_cast<std::size_t>(fg)], bgRgb))) {
+        (count[c] == count[fg] &&
+         distance(picture.palette[static_cast<std::size_t>(c)], bgRgb) >
+             distance(picture.palette[static_cast<std::size_t>(fg)], bgRgb))) {
       fg = c;
     }
   }
@@ -175,7 +179,8 @@ std::string characterArt(const Framebuffer& picture, const CellArea& area,
                          const OutputStyle& text) {
   const bool blocks = text.charset == Charset::Utf8;
   const bool monochrome = text.colours == ColourMode::Mono;
-  const int across = blocks ? 2 : 1;  // sub-pixels a cell
+  const bool halves = blocks && text.colours == ColourMode::Linux;
+  const int across = blocks && !halves ? 2 : 1;  // sub-pixels a cell
   const int down = blocks ? 2 : 1;
   const ArtPlace place = placePicture(picture, area);
   const bool valid = picture.width > 0 && picture.height > 0 &&
@@ -188,10 +193,12 @@ std::string characterArt(const Framebuffer& picture, const CellArea& area,
   std::vector<int> grid(static_cast<std::size_t>(gridWidth) * static_cast<std::size_t>(gridHeight));
   for (int gy = 0; gy < gridHeight; ++gy) {
     const int y0 = static_cast<int>(static_cast<long>(gy) * picture.height / gridHeight);
-    const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(gy + 1) * picture.height / gridHeight));
+    const int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<long>(gy + 1) * picture.height / gridHeight));
     for (int gx = 0; gx < gridWidth; ++gx) {
       const int x0 = static_cast<int>(static_cast<long>(gx) * picture.width / gridWidth);
-      const int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long>(gx + 1) * picture.width / gridWidth));
+      const int x1 =
+          std::max(x0 + 1, static_cast<int>(static_cast<long>(gx + 1) * picture.width / gridWidth));
       grid[static_cast<std::size_t>(gy) * static_cast<std::size_t>(gridWidth) +
            static_cast<std::size_t>(gx)] = inkOf(picture, x0, x1, y0, y1);
     }
@@ -233,7 +240,9 @@ std::string characterArt(const Framebuffer& picture, const CellArea& area,
         out += sgr;
         current = sgr;
       }
-      if (blocks)
+      if (halves)
+        out += HALVES[cell.mask];
+      else if (blocks)
         out += QUADRANTS[cell.mask];
       else
         out += monochrome && cell.mask ? '#' : ' ';

@@ -98,7 +98,8 @@ TerminalHints hintsFromEnvironment() {
 
 GraphicsProbe::GraphicsProbe(const GraphicsChoice& choice, const TerminalHints& hints)
     : choice_(choice), hints_(hints) {
-  const bool textOnly = hints.term.empty() || hints.term == "dumb" || startsWith(hints.term, "linux");
+  const bool textOnly =
+      hints.term.empty() || hints.term == "dumb" || startsWith(hints.term, "linux");
   if (textOnly || (choice.forced && choice.form == GraphicsForm::Text)) return;
   // A multiplexer draws the screen itself: it may pass sixel on (it says so in its device
   // attributes), never kitty images, and some turn the kitty query into the window title.

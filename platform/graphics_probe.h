@@ -30,8 +30,8 @@ GraphicsChoice graphicsChoiceFromEnvironment();
 
 // What the environment says about the terminal.
 struct TerminalHints {
-  std::string term;         // TERM
-  std::string termProgram;  // TERM_PROGRAM
+  std::string term;          // TERM
+  std::string termProgram;   // TERM_PROGRAM
   bool multiplexer = false;  // inside tmux or screen (TMUX or STY set)
 };
 TerminalHints hintsFromEnvironment();

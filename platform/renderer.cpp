@@ -132,12 +132,14 @@ class Frame {
         ascii_(style.charset == Charset::Ascii) {}
 
   void moveTo(int row, int col) {
+    if (view_.cursorRow == row && view_.cursorCol == col) return;  // already there
     out_ += cursorMove(view_.cursorRow, view_.cursorCol, row, col);
     view_.cursorRow = row;
     view_.cursorCol = col;
   }
 
   void setAttr(std::uint8_t attr) {
+    if (view_.sgrAttr == attr) return;
     const std::string& sgr = sgr_[attr];
     if (view_.sgrAttr < 0 || sgr_[static_cast<std::size_t>(view_.sgrAttr)] != sgr) {
       out_ += sgr;

@@ -588,6 +588,7 @@ std::int64_t TerminalDevice::nowMs() { return (monotonicNs() - startNs_) / 10000
 
 void TerminalDevice::suspend() {
   if (!g.wanted) return;
+  drainReplies();  // in the normal mode they would be echoed and read by the command
   g.wanted = 0;
   g.suspended = 1;
   leaveTerminal();

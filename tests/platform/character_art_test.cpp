@@ -17,10 +17,10 @@ namespace {
 // The quadrant blocks, by mask (top left 1, top right 2, bottom left 4, bottom right 8).
 const std::map<std::string, int>& quadrantMasks() {
   static const std::map<std::string, int> masks = {
-      {" ", 0},        {"\u2598", 1},  {"\u259D", 2},  {"\u2580", 3},  {"\u2596", 4},
-      {"\u258C", 5},   {"\u259E", 6},  {"\u259B", 7},  {"\u2597", 8},  {"\u259A", 9},
-      {"\u2590", 10},  {"\u259C", 11}, {"\u2584", 12}, {"\u2599", 13}, {"\u259F", 14},
-      {"\u2588", 15},
+      {" ", 0},       {"\u2598", 1},  {"\u259D", 2},  {"\u2580", 3},
+      {"\u2596", 4},  {"\u258C", 5},  {"\u259E", 6},  {"\u259B", 7},
+      {"\u2597", 8},  {"\u259A", 9},  {"\u2590", 10}, {"\u259C", 11},
+      {"\u2584", 12}, {"\u2599", 13}, {"\u259F", 14}, {"\u2588", 15},
   };
   return masks;
 }
@@ -58,11 +58,16 @@ struct ArtTerminal {
     }
     for (std::size_t i = 0; i < p.size(); ++i) {
       const int v = p[i];
-      if (v == 0) fg = bg = -1;
-      else if (v >= 30 && v <= 37) fg = pcOfAnsi(v - 30);
-      else if (v >= 90 && v <= 97) fg = pcOfAnsi(v - 90) + 8;
-      else if (v >= 40 && v <= 47) bg = pcOfAnsi(v - 40);
-      else if (v >= 100 && v <= 107) bg = pcOfAnsi(v - 100) + 8;
+      if (v == 0)
+        fg = bg = -1;
+      else if (v >= 30 && v <= 37)
+        fg = pcOfAnsi(v - 30);
+      else if (v >= 90 && v <= 97)
+        fg = pcOfAnsi(v - 90) + 8;
+      else if (v >= 40 && v <= 47)
+        bg = pcOfAnsi(v - 40);
+      else if (v >= 100 && v <= 107)
+        bg = pcOfAnsi(v - 100) + 8;
       else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
         (v == 38 ? fg : bg) = (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
         i += 4;
@@ -167,7 +172,7 @@ TEST(CharacterArt, TrueProportionsCentredAndThinLinesKept) {
   // A 640 x 480 picture of square pixels on 80 x 25 cells of unknown size (twice as tall as
   // wide): 67 columns by 25 rows, centred, the sides in the picture's background.
   Framebuffer f = vgaPicture(640, 480);
-  f.palette[0] = {0, 0, 170};  // a blue background
+  f.palette[0] = {0, 0, 170};                        // a blue background
   for (int x = 0; x < 640; ++x) set(f, x, 240, 15);  // one-pixel lines
   for (int y = 0; y < 480; ++y) set(f, 320, y, 14);
   const CellArea area{1, 1, 80, 25, 0, 0};
@@ -217,8 +222,9 @@ TEST(CharacterArt, ColourModes) {
   EXPECT_NE(ansi.find("\x1b[0;91;40m\u259A"), std::string::npos) << ansi;
   const std::string ansi256 = characterArt(f, one, {ColourMode::Ansi256, Charset::Utf8});
   EXPECT_NE(ansi256.find("38;5;203;48;5;16m"), std::string::npos) << ansi256;
+  // The Linux console: half blocks, bright as bold; the top half is the nearly black entry.
   const std::string linux = characterArt(f, one, {ColourMode::Linux, Charset::Utf8});
-  EXPECT_NE(linux.find("\x1b[0;1;31;40m"), std::string::npos) << linux;
+  EXPECT_NE(linux.find("\x1b[0;1;31;40m\u2584"), std::string::npos) << linux;
   const std::string mono = characterArt(f, one, {ColourMode::Mono, Charset::Utf8});
   EXPECT_NE(mono.find("\x1b[0m\u259A"), std::string::npos) << mono;  // ink as the glyph
 }
