@@ -23,7 +23,8 @@ ScreenBuffer sampleScreen() {
   const std::string menu = "^D = Edit function data  ^L = List current solution  ^N = Solve";
   for (int r = 0; r < 10; ++r) {
     for (std::size_t i = 0; i < menu.size(); ++i) {
-      s.cells[r][i] = {static_cast<std::uint8_t>(menu[i]), static_cast<std::uint8_t>(r % 2 ? 3 : 12)};
+      s.cells[r][i] = {static_cast<std::uint8_t>(menu[i]),
+                       static_cast<std::uint8_t>(r % 2 ? 3 : 12)};
     }
   }
   s.cursorRow = 13;
@@ -73,14 +74,16 @@ Framebuffer vgaGraph() {
   f.palette[14] = {255, 255, 85};
   f.palette[15] = {255, 255, 255};
   auto set = [&f](int x, int y, int c) {
-    if (x >= 0 && x < 640 && y >= 0 && y < 480) f.pixels[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(c);
+    if (x >= 0 && x < 640 && y >= 0 && y < 480)
+      f.pixels[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(c);
   };
   for (int x = 60; x < 620; x += 4) {
     for (int y = 40; y < 420; y += 38) set(x, y, 7);
   }
   for (int x = 60; x < 620; ++x) set(x, 420, 15);
   for (int y = 40; y <= 420; ++y) set(60, y, 15);
-  for (int x = 60; x < 620; ++x) set(x, 230 - static_cast<int>(std::sin((x - 60) / 89.0) * 170), 14);
+  for (int x = 60; x < 620; ++x)
+    set(x, 230 - static_cast<int>(std::sin((x - 60) / 89.0) * 170), 14);
   for (int i = 0; i < 400; ++i) {
     const int x = 60 + (i * 97) % 560;
     const int y = 230 - static_cast<int>(std::sin((x - 60) / 89.0) * 170) + (i * 31) % 15 - 7;
@@ -94,8 +97,8 @@ Framebuffer vgaGraph() {
 
 void characterArtOf(benchmark::State& state) {
   const Framebuffer graph = vgaGraph();
-  const CellArea area{1, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0,
-                      0};
+  const CellArea area{1, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                      0, 0};
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string art = characterArt(graph, area, {ColourMode::Ansi16, Charset::Utf8});

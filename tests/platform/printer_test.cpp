@@ -78,7 +78,7 @@ TEST_F(PrinterCommand, AFailingCommandIsAnErrorWithItsLastLine) {
             EIO);
   EXPECT_EQ(lastPrinterError(), "lp: no default destination");
   EXPECT_EQ(print("|cat >/dev/null; echo 'request id is lp-43'"), 0);
-  EXPECT_EQ(lastPrinterError(), "");     // a success says nothing
+  EXPECT_EQ(lastPrinterError(), "");   // a success says nothing
   EXPECT_NE(print("|kill -9 $$"), 0);  // ended by a signal (the write may fail first)
   EXPECT_NE(print("|no-such-printer-command-here"), 0);
   EXPECT_NE(lastPrinterError().find("not found"), std::string::npos) << lastPrinterError();
