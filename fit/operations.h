@@ -1,0 +1,129 @@
+// The arithmetic of every operation of the postfix code, written once for the row evaluator and
+// the block evaluator so that both compute the same bits. Each operation gives its result and
+// whether it fails; which error text a failure becomes is the caller's business.
+#pragma once
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/real.h"
+#include "screen/real_format.h"
+
+namespace vexa::fit::ops {
+
+constexpr Real PI = std::numbers::pi;
+constexpr Real EXP_LIMIT = 88;  // exp and powers stay below e^88, inside the range of Real
+
+struct Outcome {
+  Real value;
+  bool failed;
+};
+
+// Beyond the range of Real, or not a number at all.
+[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= ui::REAL_MAX); }
+
+// ---- Binary operations: a is the left operand, b the right one ----
+
+// + - * and / fail when the result leaves the range of Real ("!Overflow"); / also when b is 0
+// ("!DivByZero").
+[[gnu::always_inline]] inline Outcome add(Real a, Real b) {
+  const Real r = a + b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome subtract(Real a, Real b) {
+  const Real r = a - b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome multiply(Real a, Real b) {
+  const Real r = a * b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome divide(Real a, Real b) {
+  const Real r = a / b;
+  return {r, b == 0 || beyondReal(r)};
+}
+
+// a ^ b: 0 for a = 0; otherwise e^(ln|a| * b), negated for a negative base and an odd b. Fails
+// ("pow" with the base) when |ln|a| * b| is beyond 88 or not a number, and for a negative base
+// with an exponent that is not whole. Every real beyond 2^52 is whole, and beyond 2^53 even.
+[[gnu::always_inline]] inline Outcome power(Real a, Real b) {
+  if (a == 0) return {0, false};
+  const Real product = std::log(std::fabs(a)) * b;
+  if (!(std::fabs(product) <= EXP_LIMIT)) return {0, true};
+  if (a > 0) return {std::exp(product), false};
+  if (b != std::round(b)) return {0, true};
+  const Real r = std::exp(product);
+  return {std::fmod(b, 2) != 0 ? -r : r, false};
+}
+
+// ---- Functions of one argument: each fails, with its own word, where its argument is outside
+// its domain or its result is not a real ----
+
+[[gnu::always_inline]] inline Outcome checked(Real r) { return {r, beyondReal(r)}; }
+
+[[gnu::always_inline]] inline Real negate(Real a) { return a == 0 ? 0 : -a; }  // 0 stays +0
+
+[[gnu::always_inline]] inline Outcome squareRoot(Real a) {
+  const Real r = std::sqrt(a);
+  return {r, a < 0 || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome naturalLog(Real a) {
+  const Real r = std::log(a);
+  return {r, a <= 0 || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome decimalLog(Real a) {
+  const Real r = std::log(a) / std::numbers::ln10;
+  return {r, a <= 0 || beyondReal(r)};
+}
+// Below -88 the result is 0; above 88 it would leave the range of Real.
+[[gnu::always_inline]] inline Outcome exponential(Real a) {
+  const Real r = a < -EXP_LIMIT ? 0 : std::exp(a);
+  return {r, a > EXP_LIMIT || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome sine(Real a) { return checked(std::sin(a)); }
+[[gnu::always_inline]] inline Outcome cosine(Real a) { return checked(a == 0 ? 1 : std::cos(a)); }
+[[gnu::always_inline]] inline Outcome tangent(Real a) { return checked(std::sin(a) / std::cos(a)); }
+// By the arc tangent: asin(+-1) is +-pi/2 exactly as a * pi / 2.
+[[gnu::always_inline]] inline Outcome arcSine(Real a) {
+  const Real m = std::fabs(a);
+  if (m == 1) return checked(a * PI / 2);
+  if (m < 1) return checked(std::atan(a / std::sqrt(1 - a * a)));
+  return {0, true};
+}
+// By the arc tangent for every argument, so results lie in -pi/2..pi/2: acos(-1) is 0.
+[[gnu::always_inline]] inline Outcome arcCosine(Real a) {
+  if (a == 0) return {PI / 2, false};
+  if (std::fabs(a) > 1) return {0, true};
+  return checked(std::atan(std::sqrt(1 - a * a) / a));
+}
+[[gnu::always_inline]] inline Outcome arcTangent(Real a) { return checked(std::atan(a)); }
+[[gnu::always_inline]] inline Outcome hyperbolicSine(Real a) {
+  return checked((std::exp(a) - std::exp(-a)) / 2);
+}
+[[gnu::always_inline]] inline Outcome hyperbolicCosine(Real a) {
+  return checked((std::exp(a) + std::exp(-a)) / 2);
+}
+// Beyond 22 the quotient of the exponentials is +-1 to the last bit; taking that value there also
+// keeps large arguments from overflowing the exponentials.
+[[gnu::always_inline]] inline Outcome hyperbolicTangent(Real a) {
+  if (std::fabs(a) > 22) return {a > 0 ? 1.0 : -1.0, false};
+  const Real ea = std::exp(a);
+  const Real eMinusA = std::exp(-a);
+  return checked((ea - eMinusA) / (ea + eMinusA));
+}
+// ln(a + sqrt(a*a + 1)); a negative a as -asinh(-a), since a + sqrt(a*a + 1) loses its digits
+// there and becomes 0 beyond about -1e8.
+[[gnu::always_inline]] inline Outcome inverseHyperbolicSine(Real a) {
+  const Real root = std::sqrt(a * a + 1);
+  return checked(a >= 0 ? std::log(a + root) : -std::log(root - a));
+}
+[[gnu::always_inline]] inline Outcome inverseHyperbolicCosine(Real a) {
+  if (a < 1) return {0, true};
+  return checked(std::log(a + std::sqrt(a * a - 1)));
+}
+[[gnu::always_inline]] inline Outcome inverseHyperbolicTangent(Real a) {
+  if (!(std::fabs(a) < 1)) return {0, true};
+  return checked(std::log((1 + a) / (1 - a)) / 2);
+}
+
+}  // namespace vexa::fit::ops
