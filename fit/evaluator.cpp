@@ -3,6 +3,7 @@
 // operators; evaluation then runs the steps with the checks and error texts of each operation.
 #include "fit/evaluator.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "fit/compiler.h"
@@ -60,7 +61,9 @@ StepOp operandStep(std::uint8_t letter, StepOp source, bool left) {
 
 // How a step changes the depth of the stack.
 int stackEffect(StepOp op) {
-  if (isSimplePush(op)) return 1;
+  if (isSimplePush(op) || op == StepOp::PushVariablePowerNumber ||
+      op == StepOp::PushVariablePowerConstant)
+    return 1;
   if (isStackBinary(op)) return -1;
   return 0;
 }
@@ -144,6 +147,30 @@ void mergeOperands(PreparedFunction& f) {
   f.count = out;
 }
 
+// Turns x followed by its power to a number or a constant into one push, and notes whether ln|x|
+// is needed, for those pushes or for x raised to the top.
+void mergePowersOfVariable(PreparedFunction& f) {
+  auto& steps = f.steps;
+  int out = 0;
+  for (int i = 0; i < f.count; ++i) {
+    Step step = steps[static_cast<std::size_t>(i)];
+    if (step.op == StepOp::PushVariable && i + 1 < f.count) {
+      const Step& next = steps[static_cast<std::size_t>(i + 1)];
+      if (next.op == StepOp::PowerNumber || next.op == StepOp::PowerConstant) {
+        step = next;
+        step.op = next.op == StepOp::PowerNumber ? StepOp::PushVariablePowerNumber
+                                                 : StepOp::PushVariablePowerConstant;
+        ++i;
+      }
+    }
+    if (step.op == StepOp::PushVariablePowerNumber ||
+        step.op == StepOp::PushVariablePowerConstant || step.op == StepOp::VariablePower)
+      f.powersOfVariable = true;
+    steps[static_cast<std::size_t>(out++)] = step;
+  }
+  f.count = out;
+}
+
 // ---- The prepared code cache of evaluateFunction ----
 
 struct PreparedCache {
@@ -173,6 +200,7 @@ bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexcept {
   f.count = 0;
+  f.powersOfVariable = false;
   int depth = 0;
   bool finished = false;
   auto emit = [&f](StepOp op) -> Step& {
@@ -250,6 +278,7 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
       stackError();
   }
   mergeOperands(f);
+  mergePowersOfVariable(f);
 }
 
 // The steps run by threaded dispatch (labels as values, a GCC and Clang extension): every step
@@ -261,6 +290,8 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
       &&PushVariable,
       &&PushConstant,
       &&PushNumber,
+      &&PushVariablePowerNumber,
+      &&PushVariablePowerConstant,
       &&Add,
       &&Subtract,
       &&Multiply,
@@ -320,6 +351,7 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
   Real* below = stack;
   Real top = 0;
   ops::Outcome o;
+  const Real logOfX = f.powersOfVariable ? std::log(std::fabs(x)) : 0;
   const Constant* constants = p.constants.data();
   const Step* s = f.steps.data();
   goto* kLabels[static_cast<int>(s->op)];
@@ -335,6 +367,20 @@ PushConstant:
 PushNumber:
   *++below = top;
   top = s->value;
+  VEXA_NEXT_STEP;
+PushVariablePowerNumber:
+  o = ops::powerByLogarithm(x, logOfX, s->value);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
+  *++below = top;
+  top = o.value;
+  VEXA_NEXT_STEP;
+PushVariablePowerConstant:
+  o = ops::powerByLogarithm(x, logOfX, constants[s->slot].value);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
+  *++below = top;
+  top = o.value;
   VEXA_NEXT_STEP;
 
 Add:
@@ -413,7 +459,10 @@ VariableDivide:
   if (!combine<'D'>(x, top, top, err, p)) return 0;
   VEXA_NEXT_STEP;
 VariablePower:
-  if (!combine<'E'>(x, top, top, err, p)) return 0;
+  o = ops::powerByLogarithm(x, logOfX, top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
+  top = o.value;
   VEXA_NEXT_STEP;
 
 ConstantSubtract:

@@ -39,12 +39,15 @@ extern EvalError evalError;
 // A postfix code decoded once: number literals converted, stack depths checked, and a push of x,
 // a constant or a number merged into the binary operator that takes it as its right or its left
 // operand. Evaluating it gives exactly what evaluating the code byte by byte gives: every
-// operation keeps its operands, its order and its checks.
+// operation keeps its operands, its order and its checks. Powers of x share one ln|x|, which
+// every power computes first (x^2 + x^3 takes the logarithm once and the exponential twice).
 struct PreparedFunction {
   enum class StepOp : std::uint8_t {
     PushVariable,
     PushConstant,
     PushNumber,
+    PushVariablePowerNumber,    // x ^ a number
+    PushVariablePowerConstant,  // x ^ a constant
     // Entry below the top OP the top.
     Add,
     Subtract,
@@ -105,6 +108,7 @@ struct PreparedFunction {
   static constexpr int MAX_STEPS = MAX_CODE_LENGTH + 3;
   std::array<Step, MAX_STEPS> steps{};
   int count = 0;
+  bool powersOfVariable = false;  // some step raises x to a power: ln|x| is worked out first
 };
 
 // Decodes postfix code for evaluatePrepared.

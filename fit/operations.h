@@ -3,7 +3,9 @@
 // whether it fails; which error text a failure becomes is the caller's business.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "platform/real.h"
@@ -46,14 +48,19 @@ struct Outcome {
 // a ^ b: 0 for a = 0; otherwise e^(ln|a| * b), negated for a negative base and an odd b. Fails
 // ("pow" with the base) when |ln|a| * b| is beyond 88 or not a number, and for a negative base
 // with an exponent that is not whole. Every real beyond 2^52 is whole, and beyond 2^53 even.
-[[gnu::always_inline]] inline Outcome power(Real a, Real b) {
+// logOfA is ln|a|, worked out by the caller, who may share it between powers of the same a.
+[[gnu::always_inline]] inline Outcome powerByLogarithm(Real a, Real logOfA, Real b) {
   if (a == 0) return {0, false};
-  const Real product = std::log(std::fabs(a)) * b;
+  const Real product = logOfA * b;
   if (!(std::fabs(product) <= EXP_LIMIT)) return {0, true};
   if (a > 0) return {std::exp(product), false};
   if (b != std::round(b)) return {0, true};
   const Real r = std::exp(product);
   return {std::fmod(b, 2) != 0 ? -r : r, false};
+}
+[[gnu::always_inline]] inline Outcome power(Real a, Real b) {
+  if (a == 0) return {0, false};
+  return powerByLogarithm(a, std::log(std::fabs(a)), b);
 }
 
 // ---- Functions of one argument: each fails, with its own word, where its argument is outside
@@ -125,5 +132,53 @@ struct Outcome {
   if (!(std::fabs(a) < 1)) return {0, true};
   return checked(std::log((1 + a) / (1 - a)) / 2);
 }
+
+// ---- Two rows at once, for the block evaluator ----
+// The operations that are single instructions, on pairs of reals (the vector types of GCC and
+// Clang: one SSE2 register on x86-64). Each gives the bits of its one-row form above and ORs
+// into `failed` a word whose sign bit is set in each row where that one fails. The checks work
+// on the bit patterns, which compilers turn into plain vector instructions: the magnitude of a
+// real beyond REAL_MAX, or of one that is not a number, has greater bits than REAL_MAX.
+namespace paired {
+
+using Reals = Real __attribute__((vector_size(2 * sizeof(Real))));
+using Words = std::int64_t __attribute__((vector_size(2 * sizeof(Real))));
+
+constexpr std::int64_t MAGNITUDE = 0x7fff'ffff'ffff'ffff;  // all but the sign
+constexpr std::int64_t REAL_MAX_BITS = std::bit_cast<std::int64_t>(ui::REAL_MAX);
+
+[[gnu::always_inline]] inline Words magnitudeBits(Reals r) {
+  return std::bit_cast<Words>(r) & MAGNITUDE;
+}
+// Sign bit set where r lies beyond the range of Real or is not a number.
+[[gnu::always_inline]] inline Words beyondReal(Reals r) { return REAL_MAX_BITS - magnitudeBits(r); }
+// Sign bit set where b is 0 or -0.
+[[gnu::always_inline]] inline Words zero(Reals b) { return magnitudeBits(b) - 1; }
+
+[[gnu::always_inline]] inline Reals add(Reals a, Reals b, Words& failed) {
+  const Reals r = a + b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals subtract(Reals a, Reals b, Words& failed) {
+  const Reals r = a - b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals multiply(Reals a, Reals b, Words& failed) {
+  const Reals r = a * b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals divide(Reals a, Reals b, Words& failed) {
+  const Reals r = a / b;
+  failed |= zero(b) | beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals negate(Reals a) {
+  return std::bit_cast<Reals>(std::bit_cast<Words>(-a) & (a != 0));  // 0 stays +0
+}
+
+}  // namespace paired
 
 }  // namespace vexa::fit::ops

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -432,6 +433,19 @@ TEST_F(BlockEvaluator, GoingOnPastFailingRowsListsEveryRow) {
   }
   EXPECT_EQ(texts[150], "!ln(0)");
   EXPECT_EQ(texts[0], "!sqrt(-1)");
+}
+
+TEST_F(BlockEvaluator, NegatedZeroStaysPositiveForEveryKindOfEntry) {
+  // A constant (the same in every row), x itself, and a value per row.
+  for (const char* text : {"-a", "-x", "-(x*a)", "(-a)*x"}) {
+    prepare({text}, {{"a", 0}});
+    const std::vector<Real> x = {0, 0, 0};
+    EXPECT_EQ(expectSameRows(x, text), 3) << text;
+    std::vector<Real> y(3);
+    EvalError err;
+    evaluateRows(prepared, p, x.data(), y.data(), 3, err);
+    EXPECT_FALSE(std::signbit(y[0])) << text;
+  }
 }
 
 TEST_F(BlockEvaluator, ResultsInPlaceAndFromTheCode) {
