@@ -41,7 +41,7 @@ struct Block {
   Entry entries[EVAL_STACK_SIZE];
   Lanes rows[EVAL_STACK_SIZE];
 };
-thread_local Block block;
+thread_local Block workspace;
 
 Reals load(const Real* p) {
   Reals r;
@@ -65,23 +65,27 @@ struct Same {
 // The binary operations, each with its one-row form and, where it has one, its paired form.
 struct Add {
   static constexpr auto row = ops::add;
+  static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::add;
 };
 struct Subtract {
   static constexpr auto row = ops::subtract;
+  static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::subtract;
 };
 struct Multiply {
   static constexpr auto row = ops::multiply;
+  static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::multiply;
 };
 struct Divide {
   static constexpr auto row = ops::divide;
+  static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::divide;
 };
 struct Power {
   static constexpr auto row = ops::power;
-  static constexpr auto pair = nullptr;
+  static constexpr bool paired = false;
 };
 
 // ---- One step over the lanes of a block; each returns whether some row failed ----
@@ -89,7 +93,7 @@ struct Power {
 // out[i] = a[i] OP b[i]; out may be one of the operands' arrays.
 template <class OP, class Left, class Right>
 bool eachRow(Real* out, Left a, Right b, int lanes) {
-  if constexpr (OP::pair != nullptr) {
+  if constexpr (OP::paired) {
     Words failed = {0, 0};
     for (int i = 0; i < lanes; i += PAIR) store(out + i, OP::pair(a.pair(i), b.pair(i), failed));
     return (failed[0] | failed[1]) < 0;
@@ -108,13 +112,13 @@ bool eachRow(Real* out, Left a, Right b, int lanes) {
 // entry's own rows.
 template <class OP>
 bool binary(int k, Entry a, Entry b, int lanes) {
-  Entry& result = block.entries[k];
+  Entry& result = workspace.entries[k];
   if (a.rows == nullptr && b.rows == nullptr) {
     const ops::Outcome o = OP::row(a.value, b.value);
     result = {nullptr, o.value};
     return o.failed;
   }
-  Real* out = block.rows[k];
+  Real* out = workspace.rows[k];
   bool failed;
   if (a.rows == nullptr)
     failed = eachRow<OP>(out, Same{a.value}, Rows{b.rows}, lanes);
@@ -129,13 +133,13 @@ bool binary(int k, Entry a, Entry b, int lanes) {
 // Entry k becomes OP(entry k).
 template <Unary OP>
 bool unary(int k, int lanes) {
-  Entry& e = block.entries[k];
+  Entry& e = workspace.entries[k];
   if (e.rows == nullptr) {
     const ops::Outcome o = OP(e.value);
     e.value = o.value;
     return o.failed;
   }
-  Real* out = block.rows[k];
+  Real* out = workspace.rows[k];
   bool failed = false;
   for (int i = 0; i < lanes; ++i) {
     const ops::Outcome o = OP(e.rows[i]);
@@ -147,19 +151,19 @@ bool unary(int k, int lanes) {
 }
 
 void negate(int k, int lanes) {
-  Entry& e = block.entries[k];
+  Entry& e = workspace.entries[k];
   if (e.rows == nullptr) {
     e.value = ops::negate(e.value);
     return;
   }
-  Real* out = block.rows[k];
+  Real* out = workspace.rows[k];
   for (int i = 0; i < lanes; i += PAIR) store(out + i, ops::paired::negate(load(e.rows + i)));
   e.rows = out;
 }
 
 // Entry k becomes x ^ b, with logOfX[i] = ln|x[i]| worked out once for the block.
 bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lanes) {
-  Real* out = block.rows[k];
+  Real* out = workspace.rows[k];
   bool failed = false;
   for (int i = 0; i < lanes; ++i) {
     const ops::Outcome o =
@@ -167,7 +171,7 @@ bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lan
     out[i] = o.value;
     failed |= o.failed;
   }
-  block.entries[k] = {out, 0};
+  workspace.entries[k] = {out, 0};
   return failed;
 }
 
@@ -182,7 +186,7 @@ bool runBlock(const PreparedFunction& f, const Constant* constants, const Real* 
   Real logOfX[ROWS];
   if (f.powersOfVariable)
     for (int i = 0; i < lanes; ++i) logOfX[i] = std::log(std::fabs(x[i]));
-  Entry* entries = block.entries;
+  Entry* entries = workspace.entries;
   int d = 0;  // entries in use; the top entry is entries[d - 1]
   for (const Step* s = f.steps.data();; ++s) {
     // The operands of binary steps: the entries below and at the top, x, the constant, the
@@ -303,10 +307,10 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
   Real squares[ROWS];
   for (int start = 0; start < n; start += ROWS) {
     const int count = std::min(ROWS, n - start);
-    const DataPair* block = rows + start;
-    for (int i = 0; i < count; ++i) x[i] = block[i].x;
+    const DataPair* pairs = rows + start;
+    for (int i = 0; i < count; ++i) x[i] = pairs[i].x;
     if (runBlock(f, p.constants.data(), x, squares, count)) {
-      for (int i = 0; i < count; ++i) squares[i] = squaredResidual(squares[i], block[i].y, kind);
+      for (int i = 0; i < count; ++i) squares[i] = squaredResidual(squares[i], pairs[i].y, kind);
       // Added in row order, as the loop over the rows adds them.
       for (int i = 0; i < count; ++i) sum = sum + squares[i];
       continue;
@@ -314,7 +318,7 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
     for (int i = 0; i < count; ++i) {
       const Real value = evaluatePrepared(f, p, x[i], err);
       if (!err.empty()) return sum;
-      sum = sum + squaredResidual(value, block[i].y, kind);
+      sum = sum + squaredResidual(value, pairs[i].y, kind);
     }
   }
   return sum;

@@ -31,12 +31,6 @@ constexpr StepOp kLetterSteps[OPERATOR_COUNT] = {
     StepOp::Tanh, StepOp::Asinh,    StepOp::Acosh,    StepOp::Atanh,
 };
 
-// The word of each function's error text, 'G'..'V'.
-constexpr std::string_view kFunctionWords[] = {
-    "sqrt", "ln",   "log",  "exp",  "sin",  "cos",   "tan",   "asin",
-    "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh", "atanh",
-};
-
 bool isSimplePush(StepOp op) {
   return op == StepOp::PushVariable || op == StepOp::PushConstant || op == StepOp::PushNumber;
 }

@@ -387,12 +387,9 @@ TEST_F(BlockEvaluator, RandomFunctionsAgreeRowByRow) {
   testing::RandomFunctions random(21);
   int compiled = 0, failures = 0, lateFailures = 0;
   for (int i = 0; i < 3000; ++i) {
-    const FunctionText text = random.text();
     CompiledFunction code;
-    ErrorPosition where;
-    if (compileText(p, text, code, where) != 0) continue;
+    if (!random.postfix(p, code)) continue;
     ++compiled;
-    toPostfix(code);
     prepareFunction(code, prepared);
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       p.constants[static_cast<std::size_t>(k)].value =

@@ -45,6 +45,16 @@ std::string describe(const ReferenceOutcome& o) {
   return text;
 }
 
+// The model and the evaluator run code at x; `expected` receives the model's outcome.
+::testing::AssertionResult agreesWithModel(const Problem& p, const CompiledFunction& code, Real x,
+                                           ReferenceOutcome& expected) {
+  expected = referenceEvaluate(p, code, x);
+  const ReferenceOutcome actual = evaluatorOutcome(p, code, x);
+  if (sameOutcome(expected, actual)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << disassemble(code) << " at x = " << x << ": model "
+                                       << describe(expected) << ", evaluator " << describe(actual);
+}
+
 // The word of an error text: "sqrt" for "!sqrt(-4)", "DivByZero" for "!DivByZero".
 std::string errorWord(const std::string& error) { return error.substr(1, error.find('(') - 1); }
 
@@ -64,23 +74,16 @@ TEST_F(EvaluatorAgainstModel, RandomFunctionsGiveTheSameBitsAndTexts) {
   std::map<std::string, int> errorWords;
   int compiled = 0, values = 0;
   for (int i = 0; i < 6000; ++i) {
-    const FunctionText text = random.text();
     CompiledFunction code;
-    ErrorPosition where;
-    if (compileText(p, text, code, where) != 0) continue;
+    if (!random.postfix(p, code)) continue;
     ++compiled;
-    toPostfix(code);
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       p.constants[static_cast<std::size_t>(k)].value = random.value();
     p.realFormat = {static_cast<ui::RealKind>(random.below(3)),
                     static_cast<std::int16_t>(random.below(12))};
     for (int n = 0; n < 8; ++n) {
-      const Real x = random.value();
-      const ReferenceOutcome expected = referenceEvaluate(p, code, x);
-      const ReferenceOutcome actual = evaluatorOutcome(p, code, x);
-      ASSERT_TRUE(sameOutcome(expected, actual))
-          << disassemble(code) << " at x = " << x << ": model " << describe(expected)
-          << ", evaluator " << describe(actual);
+      ReferenceOutcome expected;
+      ASSERT_TRUE(agreesWithModel(p, code, random.value(), expected));
       if (expected.error.empty())
         ++values;
       else
@@ -136,12 +139,8 @@ TEST_F(EvaluatorAgainstModel, RandomInstructionStringsRunTheSameWay) {
     const std::string code = randomCode(random);
     for (int k = 1; k <= MAX_CONSTANTS + 1; ++k)
       p.constants[static_cast<std::size_t>(k)].value = random.value();
-    const Real x = random.value();
-    const ReferenceOutcome expected = referenceEvaluate(p, code, x);
-    const ReferenceOutcome actual = evaluatorOutcome(p, code, x);
-    ASSERT_TRUE(sameOutcome(expected, actual))
-        << disassemble(code) << " at x = " << x << ": model " << describe(expected)
-        << ", evaluator " << describe(actual);
+    ReferenceOutcome expected;
+    ASSERT_TRUE(agreesWithModel(p, code, random.value(), expected));
     if (expected.stackError) ++stackErrors;
     if (!expected.stackError && expected.error.empty()) ++results;
   }

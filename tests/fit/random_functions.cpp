@@ -90,6 +90,13 @@ FunctionText RandomFunctions::text() {
   return lines;
 }
 
+bool RandomFunctions::postfix(Problem& p, CompiledFunction& code) {
+  ErrorPosition where;
+  if (compileText(p, text(), code, where) != 0) return false;
+  toPostfix(code);
+  return true;
+}
+
 Real RandomFunctions::value() {
   switch (below(6)) {
     case 0: return kSpecialValues[static_cast<std::size_t>(below(16))];

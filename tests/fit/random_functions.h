@@ -20,6 +20,9 @@ class RandomFunctions {
   // over the ten lines with blanks between some tokens. Most of them compile.
   FunctionText text();
 
+  // Draws a text and compiles it into postfix code for p; false when it does not compile.
+  bool postfix(Problem& p, CompiledFunction& code);
+
   // A value for x or a constant.
   Real value();
 
