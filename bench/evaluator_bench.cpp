@@ -6,8 +6,12 @@
 //                 evaluator, native C++ and muparser; the ns/row counter compares them.
 //   Objective/... the fit objective over 2000 data rows: sumOfSquares against a native loop.
 //   Chained/...   each x from the previous result: the time of one evaluation, start to end.
+//
+// On a shared machine: taskset -c N vexa_bench --benchmark_repetitions=15
+// --benchmark_report_aggregates_only=true, and compare the medians or the minimums.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -289,20 +293,42 @@ void chainedNative(benchmark::State& state, const Function& f) {
   }
 }
 
-#define VEXA_BENCH_FUNCTION(F)                                                  \
-  BENCHMARK_CAPTURE(rowsBlock, F, k##F)->Name("Rows/" #F "/block");             \
-  BENCHMARK_CAPTURE(rowsPrepared, F, k##F)->Name("Rows/" #F "/prepared");       \
-  BENCHMARK_CAPTURE(rowsFunction, F, k##F)->Name("Rows/" #F "/function");       \
-  BENCHMARK_CAPTURE(rowsNative, F, k##F)->Name("Rows/" #F "/native");           \
-  VEXA_BENCH_MUPARSER_ROWS(F)                                                   \
-  BENCHMARK_CAPTURE(objectiveBlock, F, k##F)->Name("Objective/" #F "/block");   \
-  BENCHMARK_CAPTURE(objectiveNative, F, k##F)->Name("Objective/" #F "/native"); \
-  BENCHMARK_CAPTURE(chainedFunction, F, k##F)->Name("Chained/" #F "/function"); \
-  BENCHMARK_CAPTURE(chainedNative, F, k##F)->Name("Chained/" #F "/native")
+// With --benchmark_repetitions, the fastest repetition beside the median: on a busy machine it
+// is the one least disturbed.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define VEXA_BENCH_FUNCTION(F)                \
+  BENCHMARK_CAPTURE(rowsBlock, F, k##F)       \
+      ->Name("Rows/" #F "/block")             \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(rowsPrepared, F, k##F)    \
+      ->Name("Rows/" #F "/prepared")          \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(rowsFunction, F, k##F)    \
+      ->Name("Rows/" #F "/function")          \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(rowsNative, F, k##F)      \
+      ->Name("Rows/" #F "/native")            \
+      ->ComputeStatistics("min", fastest);    \
+  VEXA_BENCH_MUPARSER_ROWS(F)                 \
+  BENCHMARK_CAPTURE(objectiveBlock, F, k##F)  \
+      ->Name("Objective/" #F "/block")        \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(objectiveNative, F, k##F) \
+      ->Name("Objective/" #F "/native")       \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(chainedFunction, F, k##F) \
+      ->Name("Chained/" #F "/function")       \
+      ->ComputeStatistics("min", fastest);    \
+  BENCHMARK_CAPTURE(chainedNative, F, k##F)   \
+      ->Name("Chained/" #F "/native")         \
+      ->ComputeStatistics("min", fastest)
 
 #ifdef VEXA_BENCH_MUPARSER
-#define VEXA_BENCH_MUPARSER_ROWS(F) \
-  BENCHMARK_CAPTURE(rowsMuparser, F, k##F)->Name("Rows/" #F "/muparser");
+#define VEXA_BENCH_MUPARSER_ROWS(F)        \
+  BENCHMARK_CAPTURE(rowsMuparser, F, k##F) \
+      ->Name("Rows/" #F "/muparser")       \
+      ->ComputeStatistics("min", fastest);
 #else
 #define VEXA_BENCH_MUPARSER_ROWS(F)
 #endif
@@ -310,7 +336,9 @@ void chainedNative(benchmark::State& state, const Function& f) {
 VEXA_BENCH_FUNCTION(Decay);
 VEXA_BENCH_FUNCTION(Root);
 VEXA_BENCH_FUNCTION(Polynomial);
-BENCHMARK(rowsByProducts)->Name("Rows/Polynomial/native-products");
+BENCHMARK(rowsByProducts)
+    ->Name("Rows/Polynomial/native-products")
+    ->ComputeStatistics("min", fastest);
 
 }  // namespace
 

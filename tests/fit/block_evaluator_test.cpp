@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fit/compiler.h"
+#include "fit/fatal_error.h"
 #include "random_functions.h"
 
 namespace vexa::fit {
@@ -443,6 +444,26 @@ TEST_F(BlockEvaluator, NegatedZeroStaysPositiveForEveryKindOfEntry) {
     evaluateRows(prepared, p, x.data(), y.data(), 3, err);
     EXPECT_FALSE(std::signbit(y[0])) << text;
   }
+}
+
+struct StackErrorReached {};
+[[noreturn]] void throwStackError(std::string_view) { throw StackErrorReached{}; }
+
+TEST_F(BlockEvaluator, MalformedCodeEndsTheProgramWhereTheRowsWouldReachIt) {
+  // 1/x, then a byte that is no instruction: x = 0 fails before it, any other x reaches it.
+  setFatalErrorHandler(throwStackError);
+  prepareFunction("_1ZDW", prepared);
+  const std::vector<Real> zerosFirst = {0, 0, 5};
+  std::vector<Real> y(3);
+  EvalError err;
+  EXPECT_EQ(evaluateRows(prepared, p, zerosFirst.data(), y.data(), 3, err), 0);
+  EXPECT_EQ(err.view(), "!DivByZero");
+  const std::vector<Real> fiveFirst = {5, 0};
+  EXPECT_THROW(evaluateRows(prepared, p, fiveFirst.data(), y.data(), 2, err), StackErrorReached);
+  const std::vector<DataPair> rows = {{5, 1}};
+  EXPECT_THROW(sumOfSquares(prepared, p, rows.data(), 1, Residuals::Absolute, err),
+               StackErrorReached);
+  setFatalErrorHandler(nullptr);
 }
 
 TEST_F(BlockEvaluator, ResultsInPlaceAndFromTheCode) {
