@@ -13,6 +13,7 @@
 
 #include "fit/compiler.h"
 #include "fit/fatal_error.h"
+#include "fit/objective.h"
 #include "random_functions.h"
 
 namespace vexa::fit {
@@ -444,6 +445,37 @@ TEST_F(BlockEvaluator, NegatedZeroStaysPositiveForEveryKindOfEntry) {
     evaluateRows(prepared, p, x.data(), y.data(), 3, err);
     EXPECT_FALSE(std::signbit(y[0])) << text;
   }
+}
+
+TEST_F(BlockEvaluator, SumOfSquaresIsTheFitObjectiveOverTheBlock) {
+  // The search's objective adds the rows of the fitting block one by one; sumOfSquares over the
+  // same rows gives its bits and its error text.
+  testing::RandomFunctions random(5);
+  int compared = 0;
+  for (int i = 0; i < 400; ++i) {
+    CompiledFunction code;
+    if (!random.postfix(p, code)) continue;
+    for (int k = 1; k <= MAX_CONSTANTS; ++k)
+      p.constants[static_cast<std::size_t>(k)].value = 0.5 + random.below(100) / 50.0;
+    p.dataCount = 1 + random.below(300);
+    for (int row = 1; row <= p.dataCount; ++row)
+      p.data[static_cast<std::size_t>(row)] = {
+          random.below(30) == 0 ? random.value() : 0.1 + random.below(1000) / 500.0,
+          random.below(4) == 0 ? 0 : random.value()};
+    p.blockFirst = 1 + random.below(p.dataCount);
+    p.blockLast = p.blockFirst + random.below(300);
+    const RowRange rows = fittingRows(p);
+    for (bool relative : {false, true}) {
+      EvalError expectedError, err;
+      const Real expected = blockSumOfSquares(p, code, relative, expectedError);
+      const Real sum = sumOfSquares(p, code, p.data.data() + rows.first, rows.count(),
+                                    relative ? Residuals::Relative : Residuals::Absolute, err);
+      ASSERT_TRUE(sameBits(sum, expected)) << disassemble(code) << ": " << sum << " " << expected;
+      ASSERT_EQ(err.view(), expectedError.view()) << disassemble(code);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 500);
 }
 
 struct StackErrorReached {};
