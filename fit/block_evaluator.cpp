@@ -161,16 +161,23 @@ void negate(int k, int lanes) {
   e.rows = out;
 }
 
-// Entry k becomes x ^ b, with logOfX[i] = ln|x[i]| worked out once for the block.
-bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lanes) {
-  Real* out = workspace.rows[k];
+// out[i] = x[i] ^ b[i], with logOfX[i] = ln|x[i]| worked out once for the block.
+template <class Exponent>
+bool powersEachRow(Real* out, const Real* x, const Real* logOfX, Exponent b, int lanes) {
   bool failed = false;
   for (int i = 0; i < lanes; ++i) {
-    const ops::Outcome o =
-        ops::powerByLogarithm(x[i], logOfX[i], b.rows == nullptr ? b.value : b.rows[i]);
+    const ops::Outcome o = ops::powerByLogarithm(x[i], logOfX[i], b[i]);
     out[i] = o.value;
     failed |= o.failed;
   }
+  return failed;
+}
+
+// Entry k becomes x ^ b.
+bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lanes) {
+  Real* out = workspace.rows[k];
+  const bool failed = b.rows == nullptr ? powersEachRow(out, x, logOfX, Same{b.value}, lanes)
+                                        : powersEachRow(out, x, logOfX, Rows{b.rows}, lanes);
   workspace.entries[k] = {out, 0};
   return failed;
 }
