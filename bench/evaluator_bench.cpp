@@ -127,80 +127,62 @@ void perRow(benchmark::State& state) {
 
 // ---- Rows ----
 
-void rowsBlock(benchmark::State& state, const Function& f) {
-  Compiled c(f);
+// Times `evaluate(x, y)`, which fills y[0..ROWS-1] from the sweep's x, and reports ns per row.
+template <class Evaluate>
+void timeRows(benchmark::State& state, Evaluate evaluate) {
   const std::vector<Real> x = sweep();
   std::vector<Real> y(ROWS);
-  EvalError err;
   for (auto _ : state) {
-    if (evaluateRows(c.prepared, c.problem, x.data(), y.data(), ROWS, err) != ROWS)
-      state.SkipWithError("evaluation error");
+    evaluate(x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
     benchmark::ClobberMemory();
   }
   perRow(state);
+}
+
+void rowsBlock(benchmark::State& state, const Function& f) {
+  Compiled c(f);
+  EvalError err;
+  timeRows(state, [&](const Real* x, Real* y) {
+    if (evaluateRows(c.prepared, c.problem, x, y, ROWS, err) != ROWS)
+      state.SkipWithError("evaluation error");
+  });
 }
 
 void rowsPrepared(benchmark::State& state, const Function& f) {
   Compiled c(f);
-  const std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
   EvalError err;
-  for (auto _ : state) {
-    for (int i = 0; i < ROWS; ++i)
-      y[static_cast<std::size_t>(i)] =
-          evaluatePrepared(c.prepared, c.problem, x[static_cast<std::size_t>(i)], err);
-    benchmark::DoNotOptimize(y.data());
-    benchmark::ClobberMemory();
-  }
-  perRow(state);
+  timeRows(state, [&](const Real* x, Real* y) {
+    for (int i = 0; i < ROWS; ++i) y[i] = evaluatePrepared(c.prepared, c.problem, x[i], err);
+  });
 }
 
 void rowsFunction(benchmark::State& state, const Function& f) {
   Compiled c(f);
-  const std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
   EvalError err;
-  for (auto _ : state) {
-    for (int i = 0; i < ROWS; ++i)
-      y[static_cast<std::size_t>(i)] =
-          evaluateFunction(c.problem, c.code, x[static_cast<std::size_t>(i)], err);
-    benchmark::DoNotOptimize(y.data());
-    benchmark::ClobberMemory();
-  }
-  perRow(state);
+  timeRows(state, [&](const Real* x, Real* y) {
+    for (int i = 0; i < ROWS; ++i) y[i] = evaluateFunction(c.problem, c.code, x[i], err);
+  });
+}
+
+// The constants from memory, as the evaluator's are.
+void runNativeRows(benchmark::State& state, Real (*native)(const Real*, Real), const Real* values) {
+  Real k[10];
+  std::copy_n(values, 10, k);
+  benchmark::DoNotOptimize(k);
+  timeRows(state, [&](const Real* x, Real* y) {
+    for (int i = 0; i < ROWS; ++i) y[i] = native(k, x[i]);
+  });
 }
 
 void rowsNative(benchmark::State& state, const Function& f) {
   Compiled c(f);
-  if (!nativeAgrees(state, f, c)) return;
-  const std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
-  Real k[10];
-  for (int i = 0; i < 10; ++i) k[i] = c.k[i];
-  benchmark::DoNotOptimize(k);  // constants from memory, as the evaluator's are
-  for (auto _ : state) {
-    for (int i = 0; i < ROWS; ++i)
-      y[static_cast<std::size_t>(i)] = f.native(k, x[static_cast<std::size_t>(i)]);
-    benchmark::DoNotOptimize(y.data());
-    benchmark::ClobberMemory();
-  }
-  perRow(state);
+  if (nativeAgrees(state, f, c)) runNativeRows(state, f.native, c.k);
 }
 
 void rowsByProducts(benchmark::State& state) {
-  const std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
-  Real k[10];
-  for (int i = 0; i < 10; ++i) k[i] = constantValue(i + 1);
-  benchmark::DoNotOptimize(k);
-  for (auto _ : state) {
-    for (int i = 0; i < ROWS; ++i)
-      y[static_cast<std::size_t>(i)] = polynomialByProducts(k, x[static_cast<std::size_t>(i)]);
-    benchmark::DoNotOptimize(y.data());
-    benchmark::ClobberMemory();
-  }
-  perRow(state);
+  Compiled c(kPolynomial);
+  runNativeRows(state, polynomialByProducts, c.k);
 }
 
 #ifdef VEXA_BENCH_MUPARSER
