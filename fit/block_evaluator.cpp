@@ -306,6 +306,19 @@ int evaluateRows(const Problem& p, const CompiledFunction& postfix, const Real* 
   return evaluateRows(preparedFunction(postfix), p, x, y, n, err);
 }
 
+void evaluateEveryRow(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y,
+                      int n, std::vector<RowFailure>& failures) {
+  failures.clear();
+  const PreparedFunction& f = preparedFunction(postfix);
+  EvalError err;
+  for (int start = 0; start < n;) {
+    const int failed = start + evaluateRows(f, p, x + start, y + start, n - start, err);
+    if (failed == n) break;
+    failures.push_back({failed, err});
+    start = failed + 1;
+  }
+}
+
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
                   Residuals kind, EvalError& err) {
   err.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "fit/evaluator.h"
 #include "fit/problem.h"
@@ -25,6 +26,18 @@ int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Rea
 // The same for postfix code, decoded as evaluateFunction decodes it (preparedFunction).
 int evaluateRows(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y, int n,
                  EvalError& err);
+
+// A row whose evaluation failed, with its error text.
+struct RowFailure {
+  int row;
+  EvalError error;
+};
+
+// f(x[i]) into y[i] for every i = 0 .. n-1, going on past failing rows, for the callers that
+// show every row (the evaluation table, the report's residuals): y of a failing row is 0 and
+// the row is listed in `failures` (emptied first) in order, with its error text.
+void evaluateEveryRow(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y,
+                      int n, std::vector<RowFailure>& failures);
 
 // How the fit objective measures a row's error r = f(x) - y.
 enum class Residuals : std::uint8_t {
