@@ -26,11 +26,11 @@ namespace {
 namespace scan = platform::scan;
 namespace key = platform::key;
 
-constexpr int kMaxRows = 19;    // list rows shown at once
+constexpr int kMaxRows = 19;  // list rows shown at once
 constexpr int kFrameColumn = 15;
 constexpr int kInnerWidth = 46;
-constexpr int kRowColumn = 17;  // first column of header and rows
-constexpr int kJumpContext = 8; // a jump below the rows shows this many entries above
+constexpr int kRowColumn = 17;   // first column of header and rows
+constexpr int kJumpContext = 8;  // a jump below the rows shows this many entries above
 constexpr std::string_view kEscOnly{"\x1b", 1};
 
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.

@@ -108,8 +108,8 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
          globMatch(name, pattern.substr(0, pattern.size() - 2));
 }
 
-FileList buildFileList(const std::vector<platform::DirectoryEntry>& found,
-                       std::string_view pattern, bool withParent) {
+FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::string_view pattern,
+                       bool withParent) {
   std::vector<FileEntry> directories;
   std::vector<FileEntry> files;
   for (const platform::DirectoryEntry& e : found) {

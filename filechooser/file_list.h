@@ -12,13 +12,13 @@
 
 namespace vexa::filechooser {
 
-constexpr int MAX_ENTRIES = 255;       // entries one list holds
-constexpr int ROW_WIDTH = 45;          // characters of a list row
-constexpr int NAME_COLUMNS = 13;       // the name's part of a row
-constexpr int MAX_SHOWN_PATH = 40;     // a longer path shows as "..." and its end
-constexpr int MAX_QUICK_FIND = 12;     // characters of the quick-find text
-constexpr char CUT_MARK = '\xAF';      // ends a name cut to its columns
-constexpr char UNSHOWABLE = '?';       // stands for a character the screen cannot show
+constexpr int MAX_ENTRIES = 255;    // entries one list holds
+constexpr int ROW_WIDTH = 45;       // characters of a list row
+constexpr int NAME_COLUMNS = 13;    // the name's part of a row
+constexpr int MAX_SHOWN_PATH = 40;  // a longer path shows as "..." and its end
+constexpr int MAX_QUICK_FIND = 12;  // characters of the quick-find text
+constexpr char CUT_MARK = '\xAF';   // ends a name cut to its columns
+constexpr char UNSHOWABLE = '?';    // stands for a character the screen cannot show
 inline constexpr std::string_view PARENT_NAME = "../";
 
 // The characters a typed file name may hold, and that quick find takes: DOS's set of name
@@ -50,8 +50,8 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 // The list of a directory: its subdirectories, the parent entry "../" when withParent, and the
 // files matching pattern; entries whose names start with "." are hidden. At most MAX_ENTRIES
 // entries: directories first (the parent kept), then files, each kept in name order.
-FileList buildFileList(const std::vector<platform::DirectoryEntry>& found,
-                       std::string_view pattern, bool withParent);
+FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::string_view pattern,
+                       bool withParent);
 
 // A host name in the screen's code page: UTF-8 characters that the code page holds become its
 // byte, anything else (control characters, bytes that are no UTF-8) becomes UNSHOWABLE, so that

@@ -66,8 +66,8 @@ int createBeside(const std::string& target, std::string& tempName) {
       (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-               std::to_string(++counter);
+    tempName =
+        dir + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -77,7 +77,9 @@ int createBeside(const std::string& target, std::string& tempName) {
 // Flushes the directory that holds path, so that the rename itself survives a crash.
 void syncDirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);  // best effort: the file itself is already safely on the disk
@@ -143,8 +145,7 @@ bool replaceFile(const std::string& path, std::string_view contents) {
   if (fd < 0) return false;
   // A replaced file keeps its permissions; a new one gets the usual ones (0666 less umask).
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd, old.st_mode & 07777);
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   bool ok = writeAll(fd, contents);
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;

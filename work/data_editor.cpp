@@ -51,16 +51,22 @@ constexpr int kBoxHeight = 10;
 constexpr std::uint8_t kBoxAttr = 15;
 constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
 
-constexpr char kLeaveKeys[] = {
-    static_cast<char>(ctrl('D')), static_cast<char>(ctrl('Q')), static_cast<char>(ctrl('X')),
-    static_cast<char>(key::Tab),  static_cast<char>(ctrl('T')), static_cast<char>(ctrl('B')),
-    static_cast<char>(ctrl('R')), static_cast<char>(ctrl('Y')), static_cast<char>(ctrl('F')),
-    static_cast<char>(ctrl('G')), 0};
+constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
+                               static_cast<char>(ctrl('Q')),
+                               static_cast<char>(ctrl('X')),
+                               static_cast<char>(key::Tab),
+                               static_cast<char>(ctrl('T')),
+                               static_cast<char>(ctrl('B')),
+                               static_cast<char>(ctrl('R')),
+                               static_cast<char>(ctrl('Y')),
+                               static_cast<char>(ctrl('F')),
+                               static_cast<char>(ctrl('G')),
+                               0};
 constexpr char kLeaveScanCodes[] = {
-    static_cast<char>(scan::F1),       static_cast<char>(scan::Home),
-    static_cast<char>(scan::Up),       static_cast<char>(scan::PgUp),
-    static_cast<char>(scan::End),      static_cast<char>(scan::Down),
-    static_cast<char>(scan::PgDn),     static_cast<char>(scan::CtrlLeft),
+    static_cast<char>(scan::F1),        static_cast<char>(scan::Home),
+    static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
+    static_cast<char>(scan::End),       static_cast<char>(scan::Down),
+    static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
     static_cast<char>(scan::CtrlRight), 0};
 constexpr std::string_view kEscOnly{"\x1b", 1};
 
@@ -106,8 +112,7 @@ struct DataEditor {
   int current() const { return view.dataTop + view.dataRow; }
   int count() const { return problem.dataCount; }
   int rowColour(int number) const {
-    return number >= problem.blockFirst && number <= problem.blockLast ? kBlockColour
-                                                                       : kTextColour;
+    return number >= problem.blockFirst && number <= problem.blockLast ? kBlockColour : kTextColour;
   }
 
   // ---- Drawing ----
@@ -139,7 +144,8 @@ struct DataEditor {
 
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
-    std::string text = rightAligned(std::to_string(number), 5) + ".      " + formatted(row(number).x);
+    std::string text =
+        rightAligned(std::to_string(number), 5) + ".      " + formatted(row(number).x);
     text.resize(kYColumn - 1, ' ');
     text += formatted(row(number).y);
     text.resize(kListRight, ' ');

@@ -98,9 +98,8 @@ std::string_view trimmed(std::string_view s) {
 // digits.
 bool isVariableName(std::string_view name) {
   if (name.empty() || name.front() < 'a' || name.front() > 'z') return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 // The rest of a constant's line after its value: a '*' anywhere marks it, and what is left,
@@ -229,7 +228,8 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSetting
   p.blockLast = MAX_DATA_PAIRS;
   Reader r{TextInput(in)};
   std::string line;
-  if (!r.text.readLine(line, kLongLine) || line != DATA_FILE_HEADER) return DataFileRead::NotDataFile;
+  if (!r.text.readLine(line, kLongLine) || line != DATA_FILE_HEADER)
+    return DataFileRead::NotDataFile;
 
   // A name the function could never use (empty, blanks, capitals) leaves the current one.
   r.wholeLine(line, kLongLine);

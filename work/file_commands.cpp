@@ -43,7 +43,8 @@ bool chooseInField(std::string& name, int row) {
 // The name and what is wrong with it on the message row; a long name shows its end.
 void showFileMessage(const std::string& name, std::string_view complaint) {
   const std::size_t room = kMessageRoom - complaint.size();
-  const std::string shown = name.size() <= room ? name : "..." + name.substr(name.size() - room + 3);
+  const std::string shown =
+      name.size() <= room ? name : "..." + name.substr(name.size() - room + 3);
   showMessage(shown + std::string(complaint));
 }
 
