@@ -238,7 +238,7 @@ TEST_F(FileChooserTest, F6RecoloursThePartsAndTheColoursLast) {
   const int top = frameTop(2);
   EXPECT_EQ(attrAt(c.screen, 15, top), 0x72);
   EXPECT_EQ(attrAt(c.screen, 17, listRow(2, 2)), 0x73);  // the row not highlighted
-  EXPECT_EQ(rowTrimmed(c.screen, 25), "");                // the colour bar is gone
+  EXPECT_EQ(rowTrimmed(c.screen, 25), "");               // the colour bar is gone
   // Other extended keys are ignored in colour mode; the list then goes on as before.
   c = choose("{Enter}{F6}{F2}{Up}{Right}x{Enter}", "*.fit");
   EXPECT_EQ(colours.cursor, 0x4F);

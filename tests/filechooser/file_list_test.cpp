@@ -40,14 +40,14 @@ TEST(FileList, PatternsMatchLikeWildcardsWithStarDotStarForEveryFile) {
     bool matches;
   };
   const Case cases[] = {
-      {"a.fit", "*.fit", true},       {"a.fit.bak", "*.fit", false},
-      {"A.FIT", "*.fit", false},      {"Makefile", "*.*", true},
-      {"readme.txt", "*.*", true},    {"data", "data.*", true},
-      {"data.txt", "data.*", true},   {"data2", "data.*", false},
-      {"ab.fit", "?b.fit", true},     {"b.fit", "?b.fit", false},
-      {"a.b.c", "*.c", true},         {"abc", "a*c*", true},
-      {"aaaaaaaaab", "*a*b", true},   {"x.fit", "x.fit", true},
-      {"a*b.fit", "a*b.fit", true},   {"", "*", true},
+      {"a.fit", "*.fit", true},     {"a.fit.bak", "*.fit", false},
+      {"A.FIT", "*.fit", false},    {"Makefile", "*.*", true},
+      {"readme.txt", "*.*", true},  {"data", "data.*", true},
+      {"data.txt", "data.*", true}, {"data2", "data.*", false},
+      {"ab.fit", "?b.fit", true},   {"b.fit", "?b.fit", false},
+      {"a.b.c", "*.c", true},       {"abc", "a*c*", true},
+      {"aaaaaaaaab", "*a*b", true}, {"x.fit", "x.fit", true},
+      {"a*b.fit", "a*b.fit", true}, {"", "*", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.pattern);
@@ -56,10 +56,10 @@ TEST(FileList, PatternsMatchLikeWildcardsWithStarDotStarForEveryFile) {
 }
 
 TEST(FileList, FilesThenDirectoriesEachByNameTheParentLast) {
-  const FileList list = buildFileList({dir("zeta"), file("b.fit"), dir("Alpha"), file("a.fit"),
-                                       file("notes.txt"), dir("beta"), file(".hidden.fit"),
-                                       dir(".git")},
-                                      "*.fit", true);
+  const FileList list =
+      buildFileList({dir("zeta"), file("b.fit"), dir("Alpha"), file("a.fit"), file("notes.txt"),
+                     dir("beta"), file(".hidden.fit"), dir(".git")},
+                    "*.fit", true);
   EXPECT_EQ(names(list),
             (std::vector<std::string>{"a.fit", "b.fit", "Alpha/", "beta/", "zeta/", "../"}));
   EXPECT_EQ(list.directories, 4);
@@ -117,14 +117,18 @@ TEST(FileList, RowsShowNameSizeDateAndTime) {
 }
 
 TEST(FileList, NamesTheScreenCannotShowTakeOneCellPerCharacter) {
-  EXPECT_EQ(shownName("donn\xC3\xA9" "es.txt"), "donn\x82" "es.txt");  // é is in the code page
-  EXPECT_EQ(shownName("\xE2\x82\xAC.txt"), "?.txt");                // the euro sign is not
-  EXPECT_EQ(shownName("bad\xFF\xC3.txt"), "bad??.txt");             // bytes that are no UTF-8
-  EXPECT_EQ(shownName("a\nb\tc\x7F"), "a?b?c?");                    // control characters
-  EXPECT_EQ(shownName("\xED\xA0\x80"), "???");                      // a surrogate
-  EXPECT_EQ(shownName("\xC0\xAF"), "??");                           // an overlong "/"
+  EXPECT_EQ(shownName("donn\xC3\xA9"
+                      "es.txt"),
+            "donn\x82"
+            "es.txt");                                   // é is in the code page
+  EXPECT_EQ(shownName("\xE2\x82\xAC.txt"), "?.txt");     // the euro sign is not
+  EXPECT_EQ(shownName("bad\xFF\xC3.txt"), "bad??.txt");  // bytes that are no UTF-8
+  EXPECT_EQ(shownName("a\nb\tc\x7F"), "a?b?c?");         // control characters
+  EXPECT_EQ(shownName("\xED\xA0\x80"), "???");           // a surrogate
+  EXPECT_EQ(shownName("\xC0\xAF"), "??");                // an overlong "/"
   // The row keeps its width whatever the name holds.
-  FileEntry e{"x\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.txt", "", false, 1, {}};
+  FileEntry e{
+      "x\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.txt", "", false, 1, {}};
   e.shown = shownName(e.name);
   EXPECT_EQ(entryRow(e).size(), 45u);
   EXPECT_EQ(entryRow(e).substr(0, 14), " x?????  .txt ");
@@ -147,9 +151,8 @@ TEST(FileList, HeaderTexts) {
 }
 
 TEST(FileList, QuickFindTakesTheFirstEntryFromTheGivenOne) {
-  const FileList list =
-      buildFileList({file("data1.fit"), file("data2.fit"), file("Data.fit"), dir("docs")}, "*.*",
-                    true);
+  const FileList list = buildFileList(
+      {file("data1.fit"), file("data2.fit"), file("Data.fit"), dir("docs")}, "*.*", true);
   // Order: Data.fit, data1.fit, data2.fit, docs/, ../
   EXPECT_EQ(findEntry(list, "d", 1), 2);
   EXPECT_EQ(findEntry(list, "D", 1), 1);

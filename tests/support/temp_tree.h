@@ -22,8 +22,7 @@ class TempTree {
   // Creates a directory (and its parents).
   void directory(const std::string& relative) const;
   // Sets a file's modification time to the given local time.
-  void touch(const std::string& relative, int year, int month, int day, int hour,
-             int minute) const;
+  void touch(const std::string& relative, int year, int month, int day, int hour, int minute) const;
   // The whole contents of a file, or "<missing>".
   std::string read(const std::string& relative) const;
 
