@@ -96,13 +96,7 @@ struct ListView {
   // Moves the visible rows one line: down (a blank line at the top) or up.
   void scrollRows(bool down) {
     ui::setColour(colours.text);
-    ui::setWindow(kRowColumn, top + 3, kRowColumn + ROW_WIDTH - 1, top + rows + 2);
-    ui::gotoXY(1, 1);
-    if (down)
-      ui::insertLine();
-    else
-      ui::deleteLine();
-    ui::setWindow(1, 1, 80, 25);
+    ui::scrollArea(kRowColumn, top + 3, kRowColumn + ROW_WIDTH - 1, top + rows + 2, down);
   }
 
   // Brings the view in line with a highlight that moved from `previous`; a quick-find jump

@@ -167,13 +167,7 @@ struct DataEditor {
   // Moves the list's rows one line: down (a blank line at the top) or up.
   void scrollList(bool down) {
     ui::setColour(kTextColour);
-    ui::setWindow(1, kFirstListRow, kListRight, kLastListRow);
-    ui::gotoXY(1, 1);
-    if (down)
-      ui::insertLine();
-    else
-      ui::deleteLine();
-    ui::setWindow(1, 1, 80, 25);
+    ui::scrollArea(1, kFirstListRow, kListRight, kLastListRow, down);
   }
 
   // ---- Moving ----
