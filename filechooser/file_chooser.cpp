@@ -289,7 +289,7 @@ void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool&
   const std::string startDirectory = platform::currentDirectory();
   cancelled = false;
   const bool escaped = attribute != 0 && editName(name, pattern, insertMode, attribute, width);
-  if (name.empty()) return;
+  if (name.empty() && !escaped) return;  // Esc cancels even when it left the field empty
 
   name = withSlashes(name);
   if (hasWildcards(name) && name.find('.') == std::string::npos) name += ".*";

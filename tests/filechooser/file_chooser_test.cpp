@@ -183,6 +183,9 @@ TEST_F(FileChooserTest, EscInTheFieldOrTheListCancelsWithTheNameGiven) {
   EXPECT_EQ(c.name, "*.fit");
   EXPECT_EQ(c.pattern, "*.fit");
 
+  c = choose("{^Y}{Esc}", "old.fit");
+  EXPECT_TRUE(c.cancelled);
+  EXPECT_EQ(c.name, "old.fit");
   // An emptied field is an empty name, not a cancel.
   c = choose("{^Y}{Enter}", "old.fit");
   EXPECT_FALSE(c.cancelled);
