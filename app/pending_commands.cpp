@@ -4,8 +4,5 @@
 namespace vexa::app {
 
 void graphCommand() {}
-void listSolution() {}
-void solveCommand() {}
-void evaluationTable() {}
 
 }  // namespace vexa::app

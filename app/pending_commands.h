@@ -4,9 +4,6 @@
 
 namespace vexa::app {
 
-void graphCommand();     // ^G  graph menu
-void listSolution();     // ^L  list the current solution
-void solveCommand();     // ^N  run the chosen type of fit
-void evaluationTable();  // ^Y  tabulate the function
+void graphCommand();  // ^G  graph menu
 
 }  // namespace vexa::app

@@ -64,6 +64,16 @@ bool printerWrite(std::string_view bytes) {
   return true;
 }
 
+bool printerFlush() {
+  if (g_captured) return true;
+  if (g_stream == nullptr) return false;
+  if (std::fflush(g_stream) != 0) {
+    if (!g_writeFailed) g_writeError = errno != 0 ? errno : EIO;
+    g_writeFailed = true;
+  }
+  return !g_writeFailed;
+}
+
 int closePrinter() {
   if (g_captured) {
     g_captured = false;

@@ -15,6 +15,8 @@ std::string printerTarget();
 int openPrinter();
 // Writes bytes to the open stream; false when the stream is not open or the write failed.
 bool printerWrite(std::string_view bytes);
+// Pushes what was written out to the target; false when that (or an earlier write) failed.
+bool printerFlush();
 // Closes the stream. Returns 0, or an error number when a write or the close failed (for a
 // command, a non-zero exit status counts as a failure).
 int closePrinter();
