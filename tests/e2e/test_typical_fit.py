@@ -1,8 +1,10 @@
 """The typical fit as a user types it in a real terminal: the function a*exp(b*x), '?' with start
-values and marks, ^D with data typed and read from a text file, ^S to a new file and ^Q; then a
-second run reads the file with ^R and shows the same function, constants and data."""
+values and marks, ^D with data typed and read from a text file, ^N to convergence, ^L, ^S to a
+new file and ^Q; then a second run reads the file with ^R and shows the same function, constants
+and data."""
 
 import os
+import re
 import shlex
 import tempfile
 import unittest
@@ -44,10 +46,10 @@ class TypicalFitInTmux(unittest.TestCase):
         # Start values, each marked with '*' for the fit.
         t.type("?")
         t.wait_for_text("Assign values to the 2 constants")
-        t.type("2*")
-        t.type("0.5*")
-        s = t.wait_for(lambda s: s.text(6, 1, 23).rstrip() == "    2.       b* = 0.5", what="b marked")
-        self.assertEqual(s.text(5, 1, 22).rstrip(), "    1.       a* = 2")
+        t.type("1*")
+        t.type("0.2*")
+        s = t.wait_for(lambda s: s.text(6, 1, 23).rstrip() == "    2.       b* = 0.2", what="b marked")
+        self.assertEqual(s.text(5, 1, 22).rstrip(), "    1.       a* = 1")
         t.keys("C-q")
         t.wait_for(lambda s: s.text(1).startswith(" Vexa"), what="main screen")
 
@@ -79,6 +81,24 @@ class TypicalFitInTmux(unittest.TestCase):
         t.keys("C-q")
         t.wait_for(lambda s: s.text(1).startswith(" Vexa"), what="main screen")
 
+        # The fit runs to convergence: the data are close to 2*exp(0.5*x).
+        t.keys("C-n")
+        s = t.wait_for(lambda s: s.text(23).startswith("    Any key...")
+                       and s.text(19).startswith("Iteration"), what="end of the fit")
+        self.assertRegex(s.text(19), r"a = 1\.99")
+        self.assertRegex(s.text(20), r"b = 0\.49")
+        t.keys("Enter")
+        t.wait_for(lambda s: s.text(1).startswith(" Vexa"), what="main screen")
+
+        t.keys("C-l")
+        s = t.wait_for(lambda s: "Function Values vs Supplied Data" in s.dump()
+                       and "Std Dev" in s.dump(), what="the solution list")
+        fitted = {m.group(1): m.group(2) for m in re.finditer(r"^ +([ab]) = (\S+)$", s.dump(), re.M)}
+        self.assertEqual(sorted(fitted), ["a", "b"])
+        self.assertIn("  f(x) = a*exp(b*x)", s.dump())
+        t.keys("Enter")
+        t.wait_for(lambda s: s.text(1).startswith(" Vexa"), what="main screen")
+
         # Saved to a new file through the save field.
         t.keys("C-s")
         t.type("typical.fit")
@@ -87,10 +107,10 @@ class TypicalFitInTmux(unittest.TestCase):
         path = os.path.join(self.dir.name, "typical.fit")
         t.wait_for(lambda s: os.path.exists(path), what="file saved")
         with open(path, "rb") as f:
-            saved = f.read()
-        self.assertTrue(saved.startswith(b"Vexa data file\r\nx\r\na*exp(b*x)\r\n*** \r\n"
-                                         b"2 constants...\r\n2 *a\r\n0.5 *b\r\n5 data pairs.\r\n"
-                                         b"0  2\r\n1  3.3\r\n2  5.4\r\n"), saved[:160])
+            saved = f.read().decode("ascii")
+        self.assertRegex(saved, r"^Vexa data file\r\nx\r\na\*exp\(b\*x\)\r\n\*\*\* \r\n"
+                                r"2 constants\.\.\.\r\n1\.99\d+ \*a\r\n0\.49\d+ \*b\r\n"
+                                r"5 data pairs\.\r\n0  2\r\n1  3\.3\r\n2  5\.4\r\n")
         self.quit(t)
 
         # A second run reads it back.
@@ -104,8 +124,9 @@ class TypicalFitInTmux(unittest.TestCase):
         self.assertEqual(t.cursor()[:2], (1, 14))
         t.type("?")
         s = t.wait_for_text("Assign values to the 2 constants")
-        self.assertEqual(s.text(5, 1, 22).rstrip(), "    1.       a* = 2")
-        self.assertEqual(s.text(6, 1, 23).rstrip(), "    2.       b* = 0.5")
+        # The constants as the list showed them after the fit.
+        self.assertEqual(s.text(5).rstrip(), "    1.       a* = " + fitted["a"])
+        self.assertEqual(s.text(6).rstrip(), "    2.       b* = " + fitted["b"])
         t.keys("C-q")
         t.wait_for(lambda s: s.text(1).startswith(" Vexa"), what="main screen")
         t.keys("C-d")
