@@ -22,6 +22,12 @@ bool printerFlush();
 int closePrinter();
 bool printerIsOpen();
 
+// A printer command runs as `/bin/sh -c command` with the stream as its standard input. What
+// it writes to its own output and error streams ("request id is ...") is kept out of the
+// screen. When it failed, this is the last line it wrote (empty otherwise, and after the next
+// open), for a message that says why.
+std::string lastPrinterError();
+
 // For tests: while sink is set, opening always succeeds and every byte is appended to *sink
 // instead of going to the printer target.
 void capturePrinterOutput(std::string* sink);
