@@ -12,14 +12,20 @@
 #include "screen/console.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
+#include "work/data_editor.h"
 #include "work/evaluation_table.h"
+#include "work/file_commands.h"
 #include "work/main_screen.h"
 #include "work/solution_list.h"
 #include "work/solve_command.h"
 
 namespace vexa::app {
 
+using work::chooseOutputFile;
 using work::clearMessageRow;
+using work::dataEditor;
+using work::readDataFile;
+using work::saveDataFile;
 using work::showLineNumber;
 using work::toggleInsert;
 

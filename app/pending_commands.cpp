@@ -3,10 +3,6 @@
 
 namespace vexa::app {
 
-void dataEditor() {}
 void graphCommand() {}
-void chooseOutputFile() {}
-void readDataFile() {}
-void saveDataFile() {}
 
 }  // namespace vexa::app
