@@ -41,12 +41,11 @@ CellArea fitPicture(const Framebuffer& picture, const CellArea& area) {
   const int columns = std::max(area.columns, 1), rows = std::max(area.rows, 1);
   const double pictureW = double(std::max(picture.width, 1)) * std::max(picture.xAspect, 1);
   const double pictureH = double(std::max(picture.height, 1)) * std::max(picture.yAspect, 1);
-  const double scale =
-      std::min(double(columns) * fit.cellWidth / pictureW, double(rows) * fit.cellHeight / pictureH);
-  fit.columns = std::clamp(static_cast<int>(std::lround(pictureW * scale / fit.cellWidth)), 1,
-                           columns);
-  fit.rows =
-      std::clamp(static_cast<int>(std::lround(pictureH * scale / fit.cellHeight)), 1, rows);
+  const double scale = std::min(double(columns) * fit.cellWidth / pictureW,
+                                double(rows) * fit.cellHeight / pictureH);
+  fit.columns =
+      std::clamp(static_cast<int>(std::lround(pictureW * scale / fit.cellWidth)), 1, columns);
+  fit.rows = std::clamp(static_cast<int>(std::lround(pictureH * scale / fit.cellHeight)), 1, rows);
   fit.column = area.column + (columns - fit.columns) / 2;
   fit.row = area.row + (rows - fit.rows) / 2;
   return fit;
@@ -60,11 +59,10 @@ ArtSymbols artSymbolsFor(const OutputStyle& text) {
 namespace {
 
 // An image form: the margins of the area in the background, then the image.
-std::string withMargins(const std::string& image, const Framebuffer& picture,
-                        const CellArea& area, const CellArea& imageArea, ColourMode mode) {
+std::string withMargins(const std::string& image, const Framebuffer& picture, const CellArea& area,
+                        const CellArea& imageArea, ColourMode mode) {
   if (image.empty()) return {};
-  return paintMargins(picture, area, fitPicture(picture, imageArea), mode) + image +
-         "\x1b[0m";
+  return paintMargins(picture, area, fitPicture(picture, imageArea), mode) + image + "\x1b[0m";
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ class ArtTerminal {
         const int v = static_cast<int>(c - 0x1FB00) + 1;
         return v <= 20 ? v : (v <= 40 ? v + 1 : v + 2);
       }
-      case ArtSymbols::HalfBlocks:
-        return c == 0x2580 ? 1 : c == 0x2584 ? 2 : c == 0x2588 ? 3 : -1;
+      case ArtSymbols::HalfBlocks: return c == 0x2580 ? 1 : c == 0x2584 ? 2 : c == 0x2588 ? 3 : -1;
       case ArtSymbols::Cells: return c == U'#' ? 1 : -1;
     }
     return -1;

@@ -20,11 +20,10 @@ using art_test::setPixel;
 using art_test::testPicture;
 using art_test::vgaPicture;
 
-constexpr ArtSymbols ALL_SYMBOLS[] = {ArtSymbols::Blocks, ArtSymbols::Sextants,
-                                      ArtSymbols::Braille, ArtSymbols::HalfBlocks,
-                                      ArtSymbols::Cells};
-constexpr ColourMode ALL_MODES[] = {ColourMode::TrueColour, ColourMode::Ansi256,
-                                    ColourMode::Ansi16, ColourMode::Linux, ColourMode::Mono};
+constexpr ArtSymbols ALL_SYMBOLS[] = {ArtSymbols::Blocks, ArtSymbols::Sextants, ArtSymbols::Braille,
+                                      ArtSymbols::HalfBlocks, ArtSymbols::Cells};
+constexpr ColourMode ALL_MODES[] = {ColourMode::TrueColour, ColourMode::Ansi256, ColourMode::Ansi16,
+                                    ColourMode::Linux, ColourMode::Mono};
 
 // What a sub-cell of palette entry `want` (VGA palette) looks like in the colour mode: the
 // exact colour, the nearest PC colour (dim on the Linux console where only a background can
@@ -32,7 +31,8 @@ constexpr ColourMode ALL_MODES[] = {ColourMode::TrueColour, ColourMode::Ansi256,
 bool showsColour(const Rgb& shown, int want, ColourMode mode, bool backgroundOnly) {
   switch (mode) {
     case ColourMode::TrueColour: return shown == VGA_RGB[static_cast<std::size_t>(want)];
-    case ColourMode::Mono: return shown == (want != 0 ? art_test::DEFAULT_FG : art_test::DEFAULT_BG);
+    case ColourMode::Mono:
+      return shown == (want != 0 ? art_test::DEFAULT_FG : art_test::DEFAULT_BG);
     case ColourMode::Linux:
       if (backgroundOnly) return nearestPcColour(shown) == (want & 7);
       [[fallthrough]];
@@ -73,8 +73,8 @@ TEST(CharacterArt, EverySymbolSetShowsEachSubCellInEveryColourMode) {
       EXPECT_EQ(wrong, 0);
       for (int r = 0; r < area.row + area.rows + 2; ++r)
         for (int c = 0; c < area.column + area.columns + 3; ++c) {
-          const bool inside = c >= area.column && c < area.column + area.columns &&
-                              r >= area.row && r < area.row + area.rows;
+          const bool inside = c >= area.column && c < area.column + area.columns && r >= area.row &&
+                              r < area.row + area.rows;
           ASSERT_EQ(t.at(c, r).glyph != 0, inside) << "cell " << c << "," << r;
         }
     }
@@ -211,9 +211,9 @@ TEST(CharacterArt, TheLinuxConsoleShowsBrightColoursInTheForeground) {
   // A bright background of the whole picture: full blocks in it.
   Framebuffer plain = vgaPicture(1, 2);
   plain.palette[0] = VGA_RGB[11];
-  EXPECT_EQ(encodeCharacterArt(plain, {0, 0, 1, 1, 8, 16}, ArtSymbols::HalfBlocks,
-                               ColourMode::Linux),
-            "\x1b[0m\x1b[1;1H\x1b[0;1;36;46m\u2588\x1b[0m");
+  EXPECT_EQ(
+      encodeCharacterArt(plain, {0, 0, 1, 1, 8, 16}, ArtSymbols::HalfBlocks, ColourMode::Linux),
+      "\x1b[0m\x1b[1;1H\x1b[0;1;36;46m\u2588\x1b[0m");
 }
 
 TEST(CharacterArt, WithoutUtf8OneCellAPixelAndOnlyAscii) {
