@@ -35,10 +35,9 @@ int main() {
     return 1;
   }
   gr::registerDriver(gr::egaVgaDriver);
-  gr::setDisplayOutput({[&device](const platform::Framebuffer& picture) {
-                          device->presentGraphics(picture);
-                        },
-                        [&device] { device->endGraphics(); }});
+  gr::setDisplayOutput(
+      {[&device](const platform::Framebuffer& picture) { device->presentGraphics(picture); },
+       [&device] { device->endGraphics(); }});
   const graph::PrinterDescription page;
   graph::GraphSettings settings = testing::sampleGraphSettings(page);
   graph::PlotState plot;
