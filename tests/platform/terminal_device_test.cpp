@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -344,20 +345,27 @@ TEST(TerminalDevice, RepliesDecideTheFormAndKeysTypedMeanwhileSurvive) {
   }
 }
 
+// The device on pty as an xterm with VEXA_GRAPHICS set to `choice`.
+std::unique_ptr<TerminalDevice> openWithGraphics(Environment& env, Pty& pty,
+                                                 const std::string& choice) {
+  graphicsEnvironment(env, "xterm-256color");
+  env.set("VEXA_GRAPHICS", choice.c_str());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  EXPECT_NE(device, nullptr) << error;
+  return device;
+}
+
 TEST(TerminalDevice, EveryPictureShownIsAlsoWrittenToThePngFile) {
   if (!canWritePng()) GTEST_SKIP() << "built without libpng";
   const std::string path = ::testing::TempDir() + "device-graph.png";
   std::remove(path.c_str());
   Environment env;
-  graphicsEnvironment(env, "xterm-256color");
-  env.set("VEXA_GRAPHICS", ("text,png:" + path).c_str());
   Pty pty;
   ASSERT_TRUE(pty.ok());
-  std::string error;
-  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
-  ASSERT_NE(device, nullptr) << error;
-  Framebuffer picture = framedPicture();
-  device->presentGraphics(picture);
+  auto device = openWithGraphics(env, pty, "text,png:" + path);
+  ASSERT_NE(device, nullptr);
+  device->presentGraphics(framedPicture());
   EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // shown on the terminal as well
   std::FILE* file = std::fopen(path.c_str(), "rb");
   ASSERT_NE(file, nullptr);
@@ -372,13 +380,10 @@ TEST(TerminalDevice, EveryPictureShownIsAlsoWrittenToThePngFile) {
 
 TEST(TerminalDevice, APngFileThatCannotBeWrittenIsToldAtTheEnd) {
   Environment env;
-  graphicsEnvironment(env, "xterm-256color");
-  env.set("VEXA_GRAPHICS", "text,png:/nonexistent/dir/graph.png");
   Pty pty;
   ASSERT_TRUE(pty.ok());
-  std::string error;
-  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
-  ASSERT_NE(device, nullptr) << error;
+  auto device = openWithGraphics(env, pty, "text,png:/nonexistent/dir/graph.png");
+  ASSERT_NE(device, nullptr);
   device->presentGraphics(framedPicture());
   EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // the graph is still shown
   // The standard error stream, caught while the device ends.
@@ -401,13 +406,10 @@ TEST(TerminalDevice, APngFileThatCannotBeWrittenIsToldAtTheEnd) {
 
 TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
   Environment env;
-  graphicsEnvironment(env, "xterm-256color");
-  env.set("VEXA_GRAPHICS", "text");
   Pty pty;
   ASSERT_TRUE(pty.ok());
-  std::string error;
-  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
-  ASSERT_NE(device, nullptr) << error;
+  auto device = openWithGraphics(env, pty, "text");
+  ASSERT_NE(device, nullptr);
   EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
   EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
 }
