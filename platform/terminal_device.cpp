@@ -365,7 +365,9 @@ TerminalDevice::~TerminalDevice() {
   uninstallHandlers();
   // Said only now, on the normal screen: while graphs are shown nothing else can say it.
   if (pngFailed_)
-    std::fprintf(stderr, "vexa: could not write the graph to the PNG file %s\n",
+    std::fprintf(stderr,
+                 canWritePng() ? "vexa: could not write the graph to the PNG file %s\n"
+                               : "vexa: this build cannot write PNG files; no graph went to %s\n",
                  probe_.pngPath().c_str());
   const int wakeWrite = g.wakeWrite;
   g.wakeWrite = -1;

@@ -93,6 +93,10 @@ class GraphOnTheTerminal(unittest.TestCase):
         self.addCleanup(lambda: os.path.exists(path) and os.remove(path))
         term = self.start({"LANG": "C.UTF-8", "VEXA_GRAPHICS": f"png:{path}"})
         term.wait_for(lambda s: any(is_braille(c.ch) for c in s.rows[12]), what="the graph")
+        if not os.path.exists(path):
+            self.finish(term)
+            term.wait_for_text("this build cannot write PNG files")
+            self.skipTest("built without libpng")
         with open(path, "rb") as f:
             head = f.read(24)
         self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")

@@ -401,7 +401,10 @@ TEST(TerminalDevice, APngFileThatCannotBeWrittenIsToldAtTheEnd) {
   const std::size_t n = std::fread(said, 1, sizeof said - 1, caught);
   std::fclose(caught);
   EXPECT_EQ(std::string(said, n),
-            "vexa: could not write the graph to the PNG file /nonexistent/dir/graph.png\n");
+            canWritePng()
+                ? "vexa: could not write the graph to the PNG file /nonexistent/dir/graph.png\n"
+                : "vexa: this build cannot write PNG files; no graph went to "
+                  "/nonexistent/dir/graph.png\n");
 }
 
 TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
