@@ -114,6 +114,29 @@ BENCHMARK_CAPTURE(encodeArt, Braille256, platform::ArtSymbols::Braille,
                   platform::ColourMode::Ansi256)
     ->Unit(benchmark::kMillisecond);
 
+// The Text form as the terminal device sends it, in the symbols it chooses for the terminal's
+// colours and character set, over columns x rows cells of unknown size.
+void encodeText(benchmark::State& state, platform::OutputStyle style) {
+  const platform::CellArea area{
+      0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0, 0};
+  encode(state, [&](const platform::Framebuffer& f) {
+    return platform::encodeGraphics(platform::GraphicsForm::Text, f, area, style);
+  });
+}
+BENCHMARK_CAPTURE(encodeText, BrailleUtf8Ansi16,
+                  {platform::ColourMode::Ansi16, platform::Charset::Utf8})
+    ->Args({80, 25})
+    ->Args({200, 60})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeText, HalfBlocksLinuxConsole,
+                  {platform::ColourMode::Linux, platform::Charset::Utf8})
+    ->Args({80, 25})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeText, CellsAsciiAnsi16,
+                  {platform::ColourMode::Ansi16, platform::Charset::Ascii})
+    ->Args({80, 25})
+    ->Unit(benchmark::kMillisecond);
+
 void writePngFile(benchmark::State& state) {
   if (!platform::canWritePng()) {
     state.SkipWithError("built without libpng");

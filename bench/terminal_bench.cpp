@@ -1,13 +1,11 @@
-// The terminal's costs: bytes and time of a full repaint and of one typed character, of the
-// character art of a VGA graph for two terminal sizes, and key decoding of a busy burst.
+// The terminal's costs: bytes and time of a full repaint and of one typed character, and key
+// decoding of a busy burst. (Graphs on the terminal: graph_bench.cpp.)
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
-#include "platform/text_art.h"
 
 namespace {
 
@@ -62,52 +60,6 @@ void typedCharacter(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(typedCharacter);
-
-// A VGA graph: axes with ticks, a grid, a curve and 400 symbols.
-Framebuffer vgaGraph() {
-  Framebuffer f;
-  f.width = 640;
-  f.height = 480;
-  f.pixels.assign(640 * 480, 0);
-  f.palette[7] = {170, 170, 170};
-  f.palette[12] = {255, 85, 85};
-  f.palette[14] = {255, 255, 85};
-  f.palette[15] = {255, 255, 255};
-  auto set = [&f](int x, int y, int c) {
-    if (x >= 0 && x < 640 && y >= 0 && y < 480)
-      f.pixels[static_cast<std::size_t>(y * 640 + x)] = static_cast<std::uint8_t>(c);
-  };
-  for (int x = 60; x < 620; x += 4) {
-    for (int y = 40; y < 420; y += 38) set(x, y, 7);
-  }
-  for (int x = 60; x < 620; ++x) set(x, 420, 15);
-  for (int y = 40; y <= 420; ++y) set(60, y, 15);
-  for (int x = 60; x < 620; ++x)
-    set(x, 230 - static_cast<int>(std::sin((x - 60) / 89.0) * 170), 14);
-  for (int i = 0; i < 400; ++i) {
-    const int x = 60 + (i * 97) % 560;
-    const int y = 230 - static_cast<int>(std::sin((x - 60) / 89.0) * 170) + (i * 31) % 15 - 7;
-    for (int a = -2; a <= 2; ++a) {
-      set(x + a, y, 12);
-      set(x, y + a, 12);
-    }
-  }
-  return f;
-}
-
-void characterArtOf(benchmark::State& state) {
-  const Framebuffer graph = vgaGraph();
-  const CellArea area{1, 1, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                      0, 0};
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string art = characterArt(graph, area, {ColourMode::Ansi16, Charset::Utf8});
-    bytes = art.size();
-    benchmark::DoNotOptimize(art.data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
-}
-BENCHMARK(characterArtOf)->Args({80, 25})->Args({200, 60});
 
 void decodeKeys(benchmark::State& state) {
   std::string burst;

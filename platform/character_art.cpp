@@ -1,11 +1,13 @@
 // Character art: the picture in text cells of up to two colours each, drawn with block,
-// sextant or braille glyphs. The framebuffer has at most 16 colours, so colours are chosen by
-// palette index counts; sub-cells keep any ink, so that one-pixel lines stay visible.
+// sextant, braille or half-block glyphs, or one coloured blank a cell. The framebuffer has at
+// most 16 colours, so colours are chosen by palette index counts; sub-cells keep any ink, so
+// that one-pixel lines stay visible.
 #include <algorithm>
 #include <array>
 #include <vector>
 
 #include "platform/graphics_encoders.h"
+#include "platform/pc_colours.h"
 
 namespace vexa::platform {
 namespace {
@@ -20,14 +22,21 @@ SubGrid gridOf(ArtSymbols symbols) {
     case ArtSymbols::Blocks: return {2, 2};
     case ArtSymbols::Sextants: return {2, 3};
     case ArtSymbols::Braille: return {2, 4};
+    case ArtSymbols::HalfBlocks: return {1, 2};
+    case ArtSymbols::Cells: return {1, 1};
   }
-  return {2, 2};
+  return {1, 1};
 }
+
+// Masks of sub-cells count row by row from the top left: bit row * across + column.
 
 // Quadrant glyphs by mask: top left 1, top right 2, bottom left 4, bottom right 8.
 constexpr std::array<char32_t, 16> kQuadrants = {
     U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
     U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+
+// Half blocks by mask: top 1, bottom 2 (all three are in the Linux console's font).
+constexpr std::array<char32_t, 4> kHalves = {U' ', U'\u2580', U'\u2584', U'\u2588'};
 
 // Sextant glyphs by mask, row by row: top left 1, top right 2, middle 4 and 8, bottom 16 and 32.
 // The four masks that are older block characters have no sextant of their own.
@@ -40,8 +49,27 @@ char32_t sextant(int mask) {
   return static_cast<char32_t>(0x1FB00 + mask - skipped);
 }
 
-// Braille dots by sub-cell: the left column top to bottom is bits 0, 1, 2, 6; the right 3, 4, 5, 7.
-constexpr std::array<int, 8> kBrailleBit = {0, 3, 1, 4, 2, 5, 6, 7};  // sub-cell row * 2 + column
+// Braille dot of each sub-cell: the left column top to bottom is bits 0, 1, 2, 6; the right
+// 3, 4, 5, 7.
+constexpr std::array<int, 8> kBrailleBit = {0, 3, 1, 4, 2, 5, 6, 7};
+
+char32_t braille(int mask) {
+  int dots = 0;
+  for (int i = 0; i < 8; ++i)
+    if (mask & (1 << i)) dots |= 1 << kBrailleBit[static_cast<std::size_t>(i)];
+  return dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots);
+}
+
+char32_t glyphOf(ArtSymbols symbols, int mask, bool mono) {
+  switch (symbols) {
+    case ArtSymbols::Blocks: return kQuadrants[static_cast<std::size_t>(mask)];
+    case ArtSymbols::Sextants: return sextant(mask);
+    case ArtSymbols::Braille: return braille(mask);
+    case ArtSymbols::HalfBlocks: return kHalves[static_cast<std::size_t>(mask)];
+    case ArtSymbols::Cells: return mask != 0 && mono ? U'#' : U' ';
+  }
+  return U' ';
+}
 
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -61,9 +89,18 @@ void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// How far each palette entry stands from the background (entry 0): on a tie of counts the
+// colour that stands out more wins.
+std::array<int, 16> standingOut(const Framebuffer& picture) {
+  std::array<int, 16> d{};
+  for (std::size_t c = 0; c < 16; ++c) d[c] = rgbDistance(picture.palette[c], picture.palette[0]);
+  return d;
+}
+
 // The colour of every sub-cell of a gw x gh grid over the picture: the commonest colour other
 // than the background among its pixels, else the background (0).
 std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int gh) {
+  const std::array<int, 16> standsOut = standingOut(picture);
   std::vector<std::uint8_t> out(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
   std::vector<int> x0(static_cast<std::size_t>(gw) + 1);
   for (int i = 0; i <= gw; ++i)
@@ -83,48 +120,16 @@ std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int
             static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
         for (int x = xa; x < xb && x < picture.width; ++x) ++count[row[x] & 15];
       }
-      int best = 0;
-      for (int c = 1; c < 16; ++c)
-        if (count[static_cast<std::size_t>(c)] > 0 &&
-            (best == 0 ||
-             count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(best)]))
+      std::size_t best = 0;
+      for (std::size_t c = 1; c < 16; ++c)
+        if (count[c] > 0 && (best == 0 || count[c] > count[best] ||
+                             (count[c] == count[best] && standsOut[c] > standsOut[best])))
           best = c;
       out[static_cast<std::size_t>(sy) * static_cast<std::size_t>(gw) +
           static_cast<std::size_t>(sx)] = static_cast<std::uint8_t>(best);
     }
   }
   return out;
-}
-
-int distance(const Rgb& a, const Rgb& b) {
-  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-  return dr * dr + dg * dg + db * db;
-}
-
-constexpr std::array<Rgb, 16> kPcColours = {{{0, 0, 0},
-                                             {0, 0, 170},
-                                             {0, 170, 0},
-                                             {0, 170, 170},
-                                             {170, 0, 0},
-                                             {170, 0, 170},
-                                             {170, 85, 0},
-                                             {170, 170, 170},
-                                             {85, 85, 85},
-                                             {85, 85, 255},
-                                             {85, 255, 85},
-                                             {85, 255, 255},
-                                             {255, 85, 85},
-                                             {255, 85, 255},
-                                             {255, 255, 85},
-                                             {255, 255, 255}}};
-
-int nearestPcColour(const Rgb& c) {
-  int best = 0;
-  for (int i = 1; i < 16; ++i)
-    if (distance(c, kPcColours[static_cast<std::size_t>(i)]) <
-        distance(c, kPcColours[static_cast<std::size_t>(best)]))
-      best = i;
-  return best;
 }
 
 // The nearest colour of the 256-colour palette's cube and grey ramp (16..255).
@@ -141,11 +146,8 @@ int nearest256(const Rgb& c) {
                  static_cast<std::uint8_t>(kLevels[b])};
   const int grey = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
   const auto gv = static_cast<std::uint8_t>(8 + 10 * grey);
-  return distance(c, {gv, gv, gv}) < distance(c, cube) ? 232 + grey : 16 + 36 * r + 6 * g + b;
+  return rgbDistance(c, {gv, gv, gv}) < rgbDistance(c, cube) ? 232 + grey : 16 + 36 * r + 6 * g + b;
 }
-
-// ANSI colour number (0..7) and brightness of a PC colour.
-int ansiOf(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
 
 // The SGR parameters for colour rgb as a foreground (base 30) or background (base 40).
 std::string colourParameters(const Rgb& rgb, ColourMode mode, bool background) {
@@ -158,12 +160,12 @@ std::string colourParameters(const Rgb& rgb, ColourMode mode, bool background) {
     case ColourMode::Ansi16: {
       const int pc = nearestPcColour(rgb);
       const int base = (background ? 40 : 30) + ((pc & 8) ? 60 : 0);
-      return std::to_string(base + ansiOf(pc));
+      return std::to_string(base + ANSI_INDEX[pc & 7]);
     }
-    case ColourMode::Linux: {
+    case ColourMode::Linux: {  // bright only as a bold foreground
       const int pc = nearestPcColour(rgb);
-      if (background) return std::to_string(40 + ansiOf(pc));
-      return std::string((pc & 8) ? "1;" : "") + std::to_string(30 + ansiOf(pc));
+      if (background) return std::to_string(40 + ANSI_INDEX[pc & 7]);
+      return std::string((pc & 8) ? "1;" : "") + std::to_string(30 + ANSI_INDEX[pc & 7]);
     }
     case ColourMode::Mono: return {};
   }
@@ -171,112 +173,160 @@ std::string colourParameters(const Rgb& rgb, ColourMode mode, bool background) {
 }
 
 struct ArtCell {
-  char32_t glyph = U' ';
-  int fg = 0;  // palette indices
+  int mask = 0;  // the sub-cells in the foreground colour
+  int fg = 0;    // palette indices
   int bg = 0;
 };
 
-// The glyph and two colours of one cell from its sub-cell colours (row by row).
-ArtCell makeCell(const std::uint8_t* sub, int n, ArtSymbols symbols, const Framebuffer& picture,
-                 bool mono) {
+// The glyph mask and two colours of one cell from its n sub-cell colours. `oneInk`: the
+// symbols (braille) or the terminal (monochrome) show one colour on the background.
+ArtCell makeCell(const std::uint8_t* sub, int n, bool oneInk, const Framebuffer& picture,
+                 const std::array<int, 16>& standsOut) {
   std::array<int, 16> count{};
   for (int i = 0; i < n; ++i) ++count[sub[i]];
+  // a before b: commoner, or on a tie the one that stands out more from the background.
+  auto before = [&](int a, int b) {
+    if (b < 0) return true;
+    const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
+    if (count[ia] != count[ib]) return count[ia] > count[ib];
+    return standsOut[ia] > standsOut[ib];
+  };
+  int ink = -1;
+  for (int c = 1; c < 16; ++c)
+    if (count[static_cast<std::size_t>(c)] > 0 && before(c, ink)) ink = c;
   ArtCell cell;
-  int first = -1, second = -1;  // the commonest colours, ink (non-zero) first on ties
-  for (int c = 15; c >= 0; --c) {
-    if (count[static_cast<std::size_t>(c)] == 0) continue;
-    if (first < 0 || count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(first)]) {
-      second = first;
-      first = c;
-    } else if (second < 0 ||
-               count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(second)]) {
-      second = c;
-    }
+  if (ink < 0) return cell;  // the background alone
+  cell.fg = ink;
+  if (oneInk || count[0] > 0) {  // every ink sub-cell in the commonest ink
+    for (int i = 0; i < n; ++i)
+      if (sub[i] != 0) cell.mask |= 1 << i;
+    return cell;
   }
-  if (symbols == ArtSymbols::Braille || mono) {
-    // One colour on the background: the commonest ink.
-    cell.bg = 0;
-    cell.fg = first != 0 ? first : (second >= 0 ? second : 0);
-  } else if (second < 0) {
-    cell.fg = first;
-    cell.bg = 0;
-  } else if (first == 0 || second == 0) {
-    cell.fg = first == 0 ? second : first;
-    cell.bg = 0;
-  } else {
-    cell.fg = second;
-    cell.bg = first;
+  // Inks alone: the commonest is the background, the next the foreground, a third colour
+  // goes to the nearer of the two.
+  int next = -1;
+  for (int c = 1; c < 16; ++c)
+    if (c != ink && count[static_cast<std::size_t>(c)] > 0 && before(c, next)) next = c;
+  if (next < 0) {
+    cell.mask = (1 << n) - 1;
+    return cell;
   }
-  int mask = 0;
+  cell.bg = ink;
+  cell.fg = next;
+  const Rgb& fgRgb = picture.palette[static_cast<std::size_t>(cell.fg)];
+  const Rgb& bgRgb = picture.palette[static_cast<std::size_t>(cell.bg)];
   for (int i = 0; i < n; ++i) {
     const int c = sub[i];
-    bool ink;
-    if (symbols == ArtSymbols::Braille || mono) {
-      ink = c != 0;
-    } else if (c == cell.fg || c == cell.bg) {
-      ink = c == cell.fg && cell.fg != cell.bg;
-    } else {  // a third colour goes to the nearer of the two
-      const Rgb& rgb = picture.palette[static_cast<std::size_t>(c)];
-      ink = distance(rgb, picture.palette[static_cast<std::size_t>(cell.fg)]) <=
-            distance(rgb, picture.palette[static_cast<std::size_t>(cell.bg)]);
-    }
-    if (!ink) continue;
-    mask |= symbols == ArtSymbols::Braille ? 1 << kBrailleBit[static_cast<std::size_t>(i)] : 1 << i;
-  }
-  if (cell.fg == 0 && symbols != ArtSymbols::Braille && !mono) mask = 0;  // background only
-  switch (symbols) {
-    case ArtSymbols::Blocks: cell.glyph = kQuadrants[static_cast<std::size_t>(mask)]; break;
-    case ArtSymbols::Sextants: cell.glyph = sextant(mask); break;
-    case ArtSymbols::Braille:
-      cell.glyph = mask == 0 ? U' ' : static_cast<char32_t>(0x2800 + mask);
-      break;
+    const Rgb& rgb = picture.palette[static_cast<std::size_t>(c)];
+    if (c == cell.fg || (c != cell.bg && rgbDistance(rgb, fgRgb) <= rgbDistance(rgb, bgRgb)))
+      cell.mask |= 1 << i;
   }
   return cell;
 }
+
+bool brightOnLinux(const Framebuffer& picture, int index, ColourMode mode) {
+  return mode == ColourMode::Linux &&
+         nearestPcColour(picture.palette[static_cast<std::size_t>(index)]) >= 8;
+}
+
+// Keeps the SGR in force and sends a new one only where the colours a cell needs differ.
+struct ColourState {
+  const Framebuffer& picture;
+  ColourMode mode;
+  std::string& out;
+  int fg = -1;
+  int bg = -1;
+
+  // A glyph in fg on bg; a blank needs only its background.
+  void set(int wantFg, int wantBg, bool blank) {
+    if (mode == ColourMode::Mono) return;
+    if (blank && wantBg == bg && fg >= 0) return;
+    if (blank) wantFg = fg >= 0 ? fg : wantBg;
+    if (wantFg == fg && wantBg == bg) return;
+    out += "\x1b[0;" +
+           colourParameters(picture.palette[static_cast<std::size_t>(wantFg)], mode, false) + ";" +
+           colourParameters(picture.palette[static_cast<std::size_t>(wantBg)], mode, true) + "m";
+    fg = wantFg;
+    bg = wantBg;
+  }
+};
 
 }  // namespace
 
 std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area, ArtSymbols symbols,
                                ColourMode mode) {
-  if (picture.width <= 0 || picture.height <= 0 || area.columns <= 0 || area.rows <= 0) return {};
-  const CellArea fit = fitPicture(picture, area);
+  if (area.columns <= 0 || area.rows <= 0) return {};
+  const bool pixels = hasPixels(picture);
+  const CellArea fit = pixels ? fitPicture(picture, area) : CellArea{area.column, area.row, 0, 0};
   const SubGrid grid = gridOf(symbols);
   const int gw = fit.columns * grid.across, gh = fit.rows * grid.down;
-  const std::vector<std::uint8_t> sub = sampleSubcells(picture, gw, gh);
+  const std::vector<std::uint8_t> sub =
+      pixels ? sampleSubcells(picture, gw, gh) : std::vector<std::uint8_t>();
   const bool mono = mode == ColourMode::Mono;
+  const bool oneInk = symbols == ArtSymbols::Braille || mono;
+  const int full = (1 << (grid.across * grid.down)) - 1;
+  const std::array<int, 16> standsOut = standingOut(picture);
 
   std::string out = "\x1b[0m";
-  int shownFg = -1, shownBg = -1;
-  auto setColours = [&](int fg, int bg) {
-    if (mono || (fg == shownFg && bg == shownBg)) return;
-    out += "\x1b[0;" +
-           colourParameters(picture.palette[static_cast<std::size_t>(fg)], mode, false) + ";" +
-           colourParameters(picture.palette[static_cast<std::size_t>(bg)], mode, true) + "m";
-    shownFg = fg;
-    shownBg = bg;
-  };
+  ColourState colours{picture, mode, out};
   std::array<std::uint8_t, 8> cellSub{};
   for (int r = 0; r < area.rows; ++r) {
-    out += "\x1b[" + std::to_string(area.row + r + 1) + ";" + std::to_string(area.column + 1) + "H";
+    out += moveCursorTo(area.column, area.row + r);
     for (int c = 0; c < area.columns; ++c) {
       const int fc = area.column + c - fit.column, fr = area.row + r - fit.row;
-      if (fc < 0 || fr < 0 || fc >= fit.columns || fr >= fit.rows) {
-        setColours(shownFg < 0 ? 0 : shownFg, 0);
-        out += ' ';
-        continue;
+      ArtCell cell;  // outside the picture: its background
+      if (fc >= 0 && fr >= 0 && fc < fit.columns && fr < fit.rows) {
+        int n = 0;
+        for (int dy = 0; dy < grid.down; ++dy)
+          for (int dx = 0; dx < grid.across; ++dx)
+            cellSub[static_cast<std::size_t>(n++)] =
+                sub[static_cast<std::size_t>(fr * grid.down + dy) * static_cast<std::size_t>(gw) +
+                    static_cast<std::size_t>(fc * grid.across + dx)];
+        cell = makeCell(cellSub.data(), n, oneInk, picture, standsOut);
       }
-      int n = 0;
-      for (int dy = 0; dy < grid.down; ++dy)
-        for (int dx = 0; dx < grid.across; ++dx)
-          cellSub[static_cast<std::size_t>(n++)] =
-              sub[static_cast<std::size_t>(fr * grid.down + dy) * static_cast<std::size_t>(gw) +
-                  static_cast<std::size_t>(fc * grid.across + dx)];
-      const ArtCell cell = makeCell(cellSub.data(), n, symbols, picture, mono);
-      setColours(cell.fg, cell.bg);
-      appendUtf8(out, cell.glyph);
+      if (!mono && symbols != ArtSymbols::Braille) {
+        // The Linux console has bright colours only in the foreground.
+        if (brightOnLinux(picture, cell.bg, mode) &&
+            (cell.mask == 0 || !brightOnLinux(picture, cell.fg, mode))) {
+          std::swap(cell.fg, cell.bg);
+          cell.mask ^= full;
+        }
+        // A cell all in one colour is a blank in it: no gaps between cells in any font.
+        if (cell.mask == full &&
+            (symbols == ArtSymbols::Cells || !brightOnLinux(picture, cell.fg, mode)))
+          cell = {0, cell.fg, cell.fg};
+      }
+      const char32_t glyph = glyphOf(symbols, cell.mask, mono);
+      colours.set(cell.fg, cell.bg, glyph == U' ');
+      appendUtf8(out, glyph);
     }
   }
   out += "\x1b[0m";
+  return out;
+}
+
+std::string paintMargins(const Framebuffer& picture, const CellArea& area, const CellArea& keep,
+                         ColourMode mode) {
+  std::string out = "\x1b[0m";
+  ColourState colours{picture, mode, out};
+  for (int r = area.row; r < area.row + area.rows; ++r) {
+    const bool kept = r >= keep.row && r < keep.row + keep.rows;
+    auto blanks = [&](int from, int to) {
+      if (from >= to) return;
+      colours.set(0, 0, true);
+      out += moveCursorTo(from, r);
+      out.append(static_cast<std::size_t>(to - from), ' ');
+    };
+    const int left = std::clamp(keep.column, area.column, area.column + area.columns);
+    const int right =
+        std::clamp(keep.column + keep.columns, area.column, area.column + area.columns);
+    if (!kept || left >= right) {
+      blanks(area.column, area.column + area.columns);
+    } else {
+      blanks(area.column, left);
+      blanks(right, area.column + area.columns);
+    }
+  }
   return out;
 }
 

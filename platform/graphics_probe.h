@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/graphics_output.h"
+#include "platform/graphics_encoders.h"
 #include "platform/key_decoder.h"
 
 namespace vexa::platform {
@@ -49,6 +49,8 @@ class GraphicsProbe {
   bool answered() const { return answered_; }
   // The form to use from what is known now: the answers, else the hints.
   GraphicsForm form() const;
+  // The PNG file each picture shown is written to as well; empty for none.
+  const std::string& pngPath() const { return choice_.pngPath; }
   // The size of a cell in pixels as the terminal told it (its cell size, or the size of its
   // text area of columns x rows cells), 0 x 0 when it did not.
   void cellPixels(int columns, int rows, int& width, int& height) const;

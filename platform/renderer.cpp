@@ -18,13 +18,13 @@ void appendNumber(std::string& s, int n) {
   s.append(buf, static_cast<std::size_t>(len));
 }
 
-void appendRgb(std::string& s, int layer, std::uint32_t rgb) {
+void appendRgb(std::string& s, int layer, const Rgb& rgb) {
   s += ';';
   appendNumber(s, layer);
   s += ";2";
-  for (int shift = 16; shift >= 0; shift -= 8) {
+  for (const int level : {rgb.r, rgb.g, rgb.b}) {
     s += ';';
-    appendNumber(s, static_cast<int>((rgb >> shift) & 0xFF));
+    appendNumber(s, level);
   }
 }
 
@@ -63,8 +63,8 @@ std::string makeSgr(std::uint8_t attr, ColourMode mode) {
       break;
     case ColourMode::TrueColour:
       if (blink) s += ";5";
-      appendRgb(s, 38, VGA_RGB[fg]);
-      appendRgb(s, 48, VGA_RGB[bg]);
+      appendRgb(s, 38, VGA_RGB[static_cast<std::size_t>(fg)]);
+      appendRgb(s, 48, VGA_RGB[static_cast<std::size_t>(bg)]);
       break;
   }
   s += 'm';

@@ -12,7 +12,7 @@ namespace vexa::platform {
 #ifdef VEXA_HAVE_CHAFA
 
 std::string encodeSixel(const Framebuffer& picture, const CellArea& area) {
-  if (picture.width <= 0 || picture.height <= 0) return {};
+  if (!hasPixels(picture)) return {};
   const CellArea fit = fitPicture(picture, area);
   std::vector<std::uint8_t> rgba;
   rgba.reserve(picture.pixels.size() * 4);
@@ -36,8 +36,7 @@ std::string encodeSixel(const Framebuffer& picture, const CellArea& area) {
       chafa_term_db_detect(chafa_term_db_get_default(), const_cast<gchar**>(environment));
   GString* text = chafa_canvas_print(canvas, info);
 
-  std::string out =
-      "\x1b[" + std::to_string(fit.row + 1) + ";" + std::to_string(fit.column + 1) + "H";
+  std::string out = moveCursorTo(fit.column, fit.row);
   out.append(text->str, text->len);
   g_string_free(text, TRUE);
   chafa_term_info_unref(info);

@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <vector>
 
-#include "platform/graphics_output.h"
+#include "platform/graphics_encoders.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 
@@ -362,6 +363,12 @@ TerminalDevice::~TerminalDevice() {
   g.suspended = 0;
   leaveTerminal();
   uninstallHandlers();
+  // Said only now, on the normal screen: while graphs are shown nothing else can say it.
+  if (pngFailed_)
+    std::fprintf(stderr,
+                 canWritePng() ? "vexa: could not write the graph to the PNG file %s\n"
+                               : "vexa: this build cannot write PNG files; no graph went to %s\n",
+                 probe_.pngPath().c_str());
   const int wakeWrite = g.wakeWrite;
   g.wakeWrite = -1;
   ::close(wakeWrite);
@@ -658,6 +665,8 @@ GraphicsForm TerminalDevice::graphicsForm() {
 
 void TerminalDevice::presentGraphics(const Framebuffer& picture) {
   picture_ = picture;
+  const std::string& pngPath = probe_.pngPath();
+  if (!pngPath.empty() && !writePng(picture, pngPath)) pngFailed_ = true;
   inGraphics_ = true;
   stale_ = true;
   service();  // draws it now, or when the terminal is back (after a stop or a command)
@@ -668,7 +677,7 @@ void TerminalDevice::presentGraphics(const Framebuffer& picture) {
 void TerminalDevice::drawPicture() {
   stale_ = false;
   GraphicsForm form = graphicsForm();
-  CellArea area{1, 1, columns_, rows_, 0, 0};
+  CellArea area{0, 0, columns_, rows_, 0, 0};
   if (pixelWidth_ > 0 && pixelHeight_ > 0) {
     area.cellWidth = pixelWidth_ / columns_;
     area.cellHeight = pixelHeight_ / rows_;

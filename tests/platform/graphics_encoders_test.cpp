@@ -1,5 +1,6 @@
 // The graphics encoders, checked by decoding what they wrote: the kitty and sixel streams are
-// parsed back into pixels, the character art into cell colours, the PNG file read back.
+// parsed back into pixels, the PNG file read back; and the choice of encoder for each form,
+// with the margins around an image. (Character art: character_art_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics_encoders.h"
+#include "tests/platform/art_terminal.h"
 
 #ifdef VEXA_HAVE_ZLIB
 #include <zlib.h>
@@ -19,32 +21,9 @@
 namespace vexa::platform {
 namespace {
 
-constexpr Rgb kPc[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                         {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                         {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-
-// 160 x 96 pixels, 20 x 6 cells of 8 x 16: two filled blocks on the cell grid and two
-// one-pixel lines on the background, so that no cell holds more than two colours.
-Framebuffer testPicture() {
-  Framebuffer fb;
-  fb.width = 160;
-  fb.height = 96;
-  for (int i = 0; i < 16; ++i) fb.palette[static_cast<std::size_t>(i)] = kPc[i];
-  fb.pixels.assign(160 * 96, 0);
-  auto set = [&fb](int x, int y, std::uint8_t c) {
-    fb.pixels[static_cast<std::size_t>(y * 160 + x)] = c;
-  };
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 80; ++x) set(x, y, 1);
-  for (int y = 48; y < 96; ++y)
-    for (int x = 80; x < 160; ++x) set(x, y, 4);
-  for (int x = 0; x < 80; ++x) set(x, 70, 14);
-  for (int y = 0; y < 40; ++y) set(120, y, 10);
-  return fb;
-}
-
-const CellArea kExactArea{0, 0, 20, 6, 8, 16};  // the picture's own size: no scaling
+using art_test::ArtTerminal;
+using art_test::EXACT_AREA;
+using art_test::testPicture;
 
 std::string base64Decode(const std::string& text) {
   std::string out;
@@ -79,14 +58,19 @@ TEST(FitPicture, KeepsTheProportionsAndCentres) {
   vga.height = 480;
   const CellArea fit = fitPicture(vga, {0, 0, 80, 25, 8, 16});
   EXPECT_EQ(fit.rows, 25);
-  EXPECT_EQ(fit.columns, 66);  // 400 pixels high make 533 wide
-  EXPECT_EQ(fit.column, 7);
+  EXPECT_EQ(fit.columns, 67);  // 400 pixels high make 533 wide, nearest to 67 cells
+  EXPECT_EQ(fit.column, 6);
+  const CellArea unknown = fitPicture(vga, {0, 0, 80, 25, 0, 0});  // cells twice as tall
+  EXPECT_EQ(unknown.columns, 67);
+  EXPECT_EQ(unknown.cellWidth, ASSUMED_CELL_WIDTH);
+  EXPECT_EQ(unknown.cellHeight, ASSUMED_CELL_HEIGHT);
+  EXPECT_EQ(fitPicture(vga, {0, 0, 80, 25, 10, 20}).columns, 67);
   Framebuffer cga;
   cga.width = 640;
   cga.height = 200;
   cga.xAspect = 4167;
   cga.yAspect = 10000;
-  EXPECT_EQ(fitPicture(cga, {0, 0, 80, 25, 8, 16}).columns, 66);  // the same 4:3 screen
+  EXPECT_EQ(fitPicture(cga, {0, 0, 80, 25, 8, 16}).columns, 67);  // the same 4:3 screen
   const CellArea wide = fitPicture(vga, {2, 1, 200, 10, 8, 16});
   EXPECT_EQ(wide.rows, 10);
   EXPECT_EQ(wide.column, 2 + (200 - wide.columns) / 2);
@@ -254,7 +238,7 @@ SixelImage parseSixel(const std::string& s) {
 TEST(Sixel, StreamDecodesBackToThePicture) {
   if (!canEncode(GraphicsForm::Sixel)) GTEST_SKIP() << "built without libchafa";
   const Framebuffer fb = testPicture();
-  const std::string out = encodeSixel(fb, kExactArea);
+  const std::string out = encodeSixel(fb, EXACT_AREA);
   EXPECT_EQ(out.rfind("\x1b[1;1H\x1bP", 0), 0u);
   const SixelImage image = parseSixel(out);
   ASSERT_EQ(image.width, 160);
@@ -270,156 +254,6 @@ TEST(Sixel, StreamDecodesBackToThePicture) {
         ++off;
     }
   EXPECT_EQ(off, 0);
-}
-
-// Character art read back: per cell the glyph and its two colours, turned into sub-cells.
-struct ArtScreen {
-  int columns = 0, rows = 0, across = 0, down = 0;
-  std::vector<Rgb> sub;  // (columns * across) x (rows * down)
-};
-
-int pcFromSgr(int code) {  // 30..37, 90..97 (and 40.., 100..) to a PC colour
-  const int bright = code >= 90 ? 8 : 0;
-  const int ansi = code % 10;
-  return bright | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2);
-}
-
-int maskOf(char32_t c, ArtSymbols symbols) {
-  if (c == U' ') return 0;
-  if (symbols == ArtSymbols::Braille) {
-    const int dots = static_cast<int>(c - 0x2800);
-    static constexpr int kBit[8] = {0, 3, 1, 4, 2, 5, 6, 7};
-    int mask = 0;
-    for (int i = 0; i < 8; ++i)
-      if (dots & (1 << kBit[i])) mask |= 1 << i;
-    return mask;
-  }
-  if (symbols == ArtSymbols::Blocks) {
-    const char32_t quads[16] = {U' ',   0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
-                                0x2597, 0x259A, 0x2590, 0x259C, 0x2584, 0x2599, 0x259F, 0x2588};
-    for (int m = 0; m < 16; ++m)
-      if (quads[m] == c) return m;
-    return -1;
-  }
-  if (c == 0x2588) return 63;
-  if (c == 0x258C) return 21;
-  if (c == 0x2590) return 42;
-  const int v = static_cast<int>(c - 0x1FB00) + 1;
-  return v < 21 ? v : (v < 40 ? v + 1 : v + 2);
-}
-
-ArtScreen parseArt(const std::string& s, ArtSymbols symbols, ColourMode mode, int columns,
-                   int rows) {
-  ArtScreen art;
-  art.columns = columns;
-  art.rows = rows;
-  art.across = 2;
-  art.down = symbols == ArtSymbols::Blocks ? 2 : symbols == ArtSymbols::Sextants ? 3 : 4;
-  const int gw = columns * art.across;
-  art.sub.assign(static_cast<std::size_t>(gw * rows * art.down), Rgb{1, 2, 3});
-  Rgb fg{}, bg{};
-  int col = 0, row = 0;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    if (s[i] == '\x1b') {
-      const std::size_t end = s.find_first_of("Hm", i);
-      const std::string params = s.substr(i + 2, end - i - 2);
-      std::vector<int> p;
-      for (std::size_t k = 0; k <= params.size();) {
-        std::size_t semi = params.find(';', k);
-        if (semi == std::string::npos) semi = params.size();
-        p.push_back(std::atoi(params.substr(k, semi - k).c_str()));
-        k = semi + 1;
-      }
-      if (s[end] == 'H') {
-        row = p[0] - 1;
-        col = p[1] - 1;
-      } else {
-        for (std::size_t k = 0; k < p.size(); ++k) {
-          const int v = p[k];
-          if ((v == 38 || v == 48) && mode == ColourMode::TrueColour) {
-            const Rgb c{static_cast<std::uint8_t>(p[k + 2]), static_cast<std::uint8_t>(p[k + 3]),
-                        static_cast<std::uint8_t>(p[k + 4])};
-            (v == 38 ? fg : bg) = c;
-            k += 4;
-          } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
-            fg = kPc[pcFromSgr(v)];
-          } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
-            bg = kPc[pcFromSgr(v - 10)];
-          }
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    char32_t c = static_cast<unsigned char>(s[i]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-    for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    i += static_cast<std::size_t>(extra) + 1;
-    const int mask = maskOf(c, symbols);
-    EXPECT_GE(mask, 0) << "unknown glyph " << static_cast<unsigned>(c);
-    for (int n = 0; n < art.across * art.down; ++n) {
-      const int sx = col * art.across + n % art.across, sy = row * art.down + n / art.across;
-      if (col < columns && row < rows)
-        art.sub[static_cast<std::size_t>(sy * gw + sx)] = (mask >> n) & 1 ? fg : bg;
-    }
-    ++col;
-  }
-  return art;
-}
-
-// The picture scaled to sub-cells as the art should show it: any ink in a sub-cell wins.
-Rgb expectedSub(const Framebuffer& fb, const ArtScreen& art, int sx, int sy) {
-  const int gw = art.columns * art.across, gh = art.rows * art.down;
-  const int xa = sx * fb.width / gw, xb = (sx + 1) * fb.width / gw;
-  const int ya = sy * fb.height / gh, yb = std::max(ya + 1, (sy + 1) * fb.height / gh);
-  int count[16] = {};
-  for (int y = ya; y < yb; ++y)
-    for (int x = xa; x < xb; ++x) ++count[fb.at(x, y)];
-  int best = 0;
-  for (int c = 1; c < 16; ++c)
-    if (count[c] > 0 && (best == 0 || count[c] > count[best])) best = c;
-  return fb.palette[static_cast<std::size_t>(best)];
-}
-
-TEST(CharacterArt, CellsShowThePictureScaledToSubCells) {
-  const Framebuffer fb = testPicture();
-  for (const ArtSymbols symbols : {ArtSymbols::Blocks, ArtSymbols::Sextants, ArtSymbols::Braille})
-    for (const ColourMode mode : {ColourMode::TrueColour, ColourMode::Ansi16}) {
-      SCOPED_TRACE(static_cast<int>(symbols) * 10 + static_cast<int>(mode));
-      const std::string out = encodeCharacterArt(fb, kExactArea, symbols, mode);
-      const ArtScreen art = parseArt(out, symbols, mode, 20, 6);
-      int wrong = 0;
-      for (int sy = 0; sy < 6 * art.down; ++sy)
-        for (int sx = 0; sx < 40; ++sx) {
-          Rgb want = expectedSub(fb, art, sx, sy);
-          // Braille has one colour on the background per cell: a filled block shows as dots.
-          if (symbols == ArtSymbols::Braille && !(want == kPc[0])) continue;
-          wrong += !(art.sub[static_cast<std::size_t>(sy * 40 + sx)] == want);
-        }
-      EXPECT_EQ(wrong, 0);
-    }
-}
-
-TEST(CharacterArt, ScaledDownOneCellLinesStayVisible) {
-  // The sub-cells are 4 x 8 pixels here; a one-pixel line still lights its row of cells.
-  const Framebuffer fb = testPicture();
-  const std::string out =
-      encodeCharacterArt(fb, {0, 0, 10, 3, 8, 16}, ArtSymbols::Blocks, ColourMode::TrueColour);
-  const ArtScreen art = parseArt(out, ArtSymbols::Blocks, ColourMode::TrueColour, 10, 3);
-  int yellow = 0;
-  for (const Rgb& c : art.sub) yellow += c == kPc[14];
-  EXPECT_EQ(yellow, 10);  // the line at row 70 of 96 across half the picture's width
-  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
-}
-
-TEST(CharacterArt, MonochromeSendsGlyphsWithoutColours) {
-  const std::string out =
-      encodeCharacterArt(testPicture(), kExactArea, ArtSymbols::Braille, ColourMode::Mono);
-  EXPECT_EQ(out.find("38;"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b[0;"), std::string::npos);
-  EXPECT_NE(out.find("\xe2\xa3\xbf"), std::string::npos);  // U+28FF: all eight dots
 }
 
 TEST(Png, WrittenFileReadsBackToThePicture) {
@@ -441,6 +275,95 @@ TEST(Png, WrittenFileReadsBackToThePicture) {
     ASSERT_EQ((Rgb{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]}), fb.palette[fb.pixels[i]]) << i;
 #endif
   std::remove(path.c_str());
+}
+
+TEST(EncodeGraphics, TextIsCharacterArtInTheSymbolsOfTheTerminal) {
+  struct Case {
+    OutputStyle style;
+    ArtSymbols symbols;
+  };
+  const Case cases[] = {
+      {{ColourMode::Ansi16, Charset::Utf8}, ArtSymbols::Braille},
+      {{ColourMode::TrueColour, Charset::Utf8}, ArtSymbols::Braille},
+      {{ColourMode::Mono, Charset::Utf8}, ArtSymbols::Braille},
+      {{ColourMode::Linux, Charset::Utf8}, ArtSymbols::HalfBlocks},
+      {{ColourMode::Ansi16, Charset::Ascii}, ArtSymbols::Cells},
+      {{ColourMode::Linux, Charset::Ascii}, ArtSymbols::Cells},
+  };
+  const Framebuffer fb = testPicture();
+  const CellArea area{2, 1, 30, 10, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.symbols));
+    EXPECT_EQ(artSymbolsFor(c.style), c.symbols);
+    EXPECT_EQ(encodeGraphics(GraphicsForm::Text, fb, area, c.style),
+              encodeCharacterArt(fb, area, c.symbols, c.style.colours));
+  }
+}
+
+// The cells of a terminal that an encoding wrote, and whether they are all and only the cells
+// of area outside `image`, as blanks in colour bg.
+void expectMargins(const ArtTerminal& t, int columns, int rows, const CellArea& area,
+                   const CellArea& image, const Rgb& bg) {
+  int wrong = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const bool inArea = c >= area.column && c < area.column + area.columns && r >= area.row &&
+                          r < area.row + area.rows;
+      const bool inImage = c >= image.column && c < image.column + image.columns &&
+                           r >= image.row && r < image.row + image.rows;
+      const ArtTerminal::Cell& cell = t.at(c, r);
+      if (inArea && !inImage)
+        wrong += !(cell.glyph == U' ' && cell.bg == bg);
+      else
+        wrong += cell.glyph != 0;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(EncodeGraphics, KittyIsTheImageInTheBackgroundOfThePicture) {
+  Framebuffer fb = testPicture();
+  fb.palette[0] = {0, 0, 170};
+  const CellArea area{1, 1, 40, 10, 8, 16};  // wider than the picture: margins left and right
+  const std::string out =
+      encodeGraphics(GraphicsForm::Kitty, fb, area, {ColourMode::TrueColour, Charset::Utf8});
+  EXPECT_NE(out.find(encodeKitty(fb, area)), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
+  ArtTerminal t(42, 12);
+  t.apply(out);
+  EXPECT_GE(t.images(), 2);  // the delete of the last image, then the new one
+  const CellArea image = fitPicture(fb, area);
+  EXPECT_EQ(image.columns, 33);
+  expectMargins(t, 42, 12, area, image, fb.palette[0]);
+  EXPECT_EQ(clearGraphics(GraphicsForm::Kitty), kittyDelete());
+  EXPECT_EQ(clearGraphics(GraphicsForm::Text), "");
+  EXPECT_EQ(clearGraphics(GraphicsForm::Sixel), "");
+}
+
+TEST(EncodeGraphics, SixelLeavesTheLastRowFree) {
+  const Framebuffer fb = testPicture();
+  const CellArea area{0, 0, 20, 7, 8, 16};  // one row more than the picture needs
+  const std::string out =
+      encodeGraphics(GraphicsForm::Sixel, fb, area, {ColourMode::Ansi16, Charset::Utf8});
+  if (!canEncode(GraphicsForm::Sixel)) {
+    EXPECT_EQ(out, "");  // the device shows the Text form instead
+    GTEST_SKIP() << "built without libchafa";
+  }
+  CellArea room = area;
+  room.rows = 6;
+  EXPECT_NE(out.find(encodeSixel(fb, room)), std::string::npos);
+  ArtTerminal t(20, 7);
+  t.apply(out);
+  EXPECT_EQ(t.images(), 1);
+  expectMargins(t, 20, 7, area, EXACT_AREA, fb.palette[0]);  // the image in rows 0..5
+}
+
+TEST(EncodeGraphics, PixelFormsOfAPictureWithoutPixelsAreEmpty) {
+  Framebuffer cut = testPicture();
+  cut.pixels.resize(10);
+  for (const Framebuffer& fb : {Framebuffer{}, cut}) {
+    EXPECT_EQ(encodeGraphics(GraphicsForm::Kitty, fb, EXACT_AREA, {}), "");
+    EXPECT_EQ(encodeGraphics(GraphicsForm::Sixel, fb, EXACT_AREA, {}), "");
+  }
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -221,6 +224,16 @@ void graphicsEnvironment(Environment& env, const char* term, const char* tmux = 
   env.set("VEXA_GRAPHICS", nullptr);
   env.set("LC_ALL", "C.UTF-8");
   env.set("VEXA_CHARSET", nullptr);
+  env.set("VEXA_COLOURS", "16");
+}
+
+// Shows the picture and returns what the device wrote for it, read while it writes: an image
+// is larger than what the pseudo-terminal holds.
+std::string presentAndRead(TerminalDevice& device, Pty& pty, const Framebuffer& picture) {
+  std::future<std::string> written =
+      std::async(std::launch::async, [&pty] { return pty.output(200); });
+  device.presentGraphics(picture);
+  return written.get();
 }
 
 constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -257,7 +270,7 @@ TEST(TerminalDevice, ATerminalThatAnswersNothingGetsCharacterArtAfterTheTimeout)
   const std::string art = pty.output();
   EXPECT_TRUE(contains(art, "\x1b[1;1H"));  // the whole terminal, row by row
   EXPECT_TRUE(contains(art, "\x1b[25;1H"));
-  EXPECT_TRUE(contains(art, ";107m"));  // the white frame
+  EXPECT_TRUE(contains(art, "\x1b[0;97;40m\u28ff"));  // the white frame in braille
   // The text screen stays off the terminal until the graph ends, then comes back whole.
   device->present(screenWith("Hello"));
   EXPECT_EQ(pty.output(), "");
@@ -320,21 +333,86 @@ TEST(TerminalDevice, RepliesDecideTheFormAndKeysTypedMeanwhileSurvive) {
     EXPECT_EQ(keyText(device->readKey()), "98:0");
     EXPECT_EQ(keyText(device->readKey()), "99:0");
     EXPECT_FALSE(device->keyWaiting());
-    // Without an encoder for the pixel forms in this build, the picture is character art.
-    device->presentGraphics(framedPicture());
-    EXPECT_TRUE(contains(pty.output(), ";107m"));
+    // The picture in the form found, or character art where this build has no encoder.
+    const std::string shown = presentAndRead(*device, pty, framedPicture());
+    const GraphicsForm drawn = canEncode(c.form) ? c.form : GraphicsForm::Text;
+    EXPECT_EQ(contains(shown, "\x1b_Ga=T,f=24,s=64,v=48,"), drawn == GraphicsForm::Kitty);
+    EXPECT_EQ(contains(shown, "\x1bP"), drawn == GraphicsForm::Sixel);
+    EXPECT_EQ(contains(shown, "\u28ff"), drawn == GraphicsForm::Text);
+    // Taking it off: kitty deletes its image.
+    device->endGraphics();
+    EXPECT_EQ(pty.output(), drawn == GraphicsForm::Kitty ? kittyDelete() : "");
   }
+}
+
+// The device on pty as an xterm with VEXA_GRAPHICS set to `choice`.
+std::unique_ptr<TerminalDevice> openWithGraphics(Environment& env, Pty& pty,
+                                                 const std::string& choice) {
+  graphicsEnvironment(env, "xterm-256color");
+  env.set("VEXA_GRAPHICS", choice.c_str());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  EXPECT_NE(device, nullptr) << error;
+  return device;
+}
+
+TEST(TerminalDevice, EveryPictureShownIsAlsoWrittenToThePngFile) {
+  if (!canWritePng()) GTEST_SKIP() << "built without libpng";
+  const std::string path = ::testing::TempDir() + "device-graph.png";
+  std::remove(path.c_str());
+  Environment env;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  auto device = openWithGraphics(env, pty, "text,png:" + path);
+  ASSERT_NE(device, nullptr);
+  device->presentGraphics(framedPicture());
+  EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // shown on the terminal as well
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char head[24] = {};
+  EXPECT_EQ(std::fread(head, 1, sizeof head, file), sizeof head);
+  std::fclose(file);
+  EXPECT_EQ(std::memcmp(head + 1, "PNG", 3), 0);
+  EXPECT_EQ((head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19], 64);  // width
+  EXPECT_EQ((head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23], 48);  // height
+  std::remove(path.c_str());
+}
+
+TEST(TerminalDevice, APngFileThatCannotBeWrittenIsToldAtTheEnd) {
+  Environment env;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  auto device = openWithGraphics(env, pty, "text,png:/nonexistent/dir/graph.png");
+  ASSERT_NE(device, nullptr);
+  device->presentGraphics(framedPicture());
+  EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // the graph is still shown
+  // The standard error stream, caught while the device ends.
+  std::fflush(stderr);
+  std::FILE* caught = std::tmpfile();
+  ASSERT_NE(caught, nullptr);
+  const int saved = ::dup(2);
+  ::dup2(::fileno(caught), 2);
+  device.reset();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::rewind(caught);
+  char said[200] = {};
+  const std::size_t n = std::fread(said, 1, sizeof said - 1, caught);
+  std::fclose(caught);
+  EXPECT_EQ(std::string(said, n),
+            canWritePng()
+                ? "vexa: could not write the graph to the PNG file /nonexistent/dir/graph.png\n"
+                : "vexa: this build cannot write PNG files; no graph went to "
+                  "/nonexistent/dir/graph.png\n");
 }
 
 TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
   Environment env;
-  graphicsEnvironment(env, "xterm-256color");
-  env.set("VEXA_GRAPHICS", "text");
   Pty pty;
   ASSERT_TRUE(pty.ok());
-  std::string error;
-  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
-  ASSERT_NE(device, nullptr) << error;
+  auto device = openWithGraphics(env, pty, "text");
+  ASSERT_NE(device, nullptr);
   EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
   EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
 }
