@@ -1,14 +1,15 @@
 // The accuracy table of NIST's nonlinear regression problems: every problem of examples/nist
 // from both starts, fitted by the engine (the simplex, then the polish), against the certified
-// values. For each run: the log relative error (LRE, the number of correct significant digits,
-// the least over the parameters) of the simplex's result and of the polished one, the LRE of
-// the standard errors against the certified standard deviations, the iterations, the time of
-// each stage, and how the polish ended.
+// values. For each run, one row of a markdown table: the log relative error (LRE, the number of
+// correct significant digits, the least over the parameters) of the simplex's result and of the
+// polished one, the LRE of the standard errors against the certified standard deviations, the
+// iterations and the time of each stage, and how the polish ended. --verbose adds the points.
 //
 //   nist_accuracy [--tol DIGIT] [--max-iter N] [--repeat N] [DIRECTORY]
 //
 // --tol sets the simplex's tolerance to 1e-DIGIT (9 by default), --max-iter its iteration limit
-// (9999999), --repeat times each stage N times and takes the fastest (3).
+// (9999999), --repeat times each stage N times and takes the fastest (3). DIRECTORY holds the
+// NAME.cert and NAME-start1.fit, NAME-start2.fit files (examples/nist by default).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -94,6 +95,7 @@ struct Run {
   double condition = 0;
   double simplexMs = 0, polishMs = 0;
   bool ok = false;
+  bool simplexError = false;  // the simplex ended in an evaluation error: its best point counts
   std::vector<double> searchedPoint, polishedPoint;
 };
 
@@ -110,6 +112,7 @@ Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
 
   fit::FitRun searched;
   fit::FitPoint startPoint{};
+  fit::SearchEnd searchEnd = fit::SearchEnd::Finished;
   r.simplexMs = 1e300;
   for (int k = 0; k < repeat; ++k) {
     p = compiled;
@@ -119,16 +122,15 @@ Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
     const auto t0 = std::chrono::steady_clock::now();
     const fit::SearchEnd end = fit::runSearch(p, code, run, {});
     r.simplexMs = std::min(r.simplexMs, millisecondsSince(t0));
-    if (end == fit::SearchEnd::EvaluationError) {
-      run.fitPoint = run.fitBest;
-      for (int j = 0; j < run.fitVarCount; ++j)
-        p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(j)])].value = run.fitBest[static_cast<std::size_t>(j)];
-    } else if (end != fit::SearchEnd::Finished) return r;
+    searchEnd = end;
     searched = run;
   }
   const fit::Problem afterSearch = p;
   std::vector<double> values(c.value.size());
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = searched.fitPoint[k];
+  const fit::FitPoint& searchedPoint =
+      searchEnd == fit::SearchEnd::Finished ? searched.fitPoint : searched.fitBest;
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = searchedPoint[k];
+  r.simplexError = searchEnd == fit::SearchEnd::EvaluationError;
   r.simplexLre = leastLre(values, c.value);
   r.searchedPoint = values;
   r.iterations = searched.iteration;
@@ -139,27 +141,13 @@ Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
     p = afterSearch;
     fit::FitRun run = searched;
     const auto t0 = std::chrono::steady_clock::now();
-    fit::PolishSettings ps;
-    if (const char* e = std::getenv("FACTOR")) ps.stepBound = std::atof(e);
-    if (const char* e = std::getenv("FTOL")) ps.ftol = std::atof(e);
-    if (const char* e = std::getenv("XTOL")) ps.xtol = std::atof(e);
-    if (const char* e = std::getenv("REFINE")) ps.maxRefinements = std::atoi(e);
-    r.polish = fit::polishSearchResult(p, code, run, startPoint, ps);
+    r.polish = fit::polishSearchResult(p, code, run, searchEnd, startPoint);
     r.polishMs = std::min(r.polishMs, millisecondsSince(t0));
     polished = run;
   }
   for (std::size_t k = 0; k < values.size(); ++k) values[k] = polished.fitPoint[k];
   r.polishedLre = leastLre(values, c.value);
   r.polishedPoint = values;
-  if (std::getenv("FROM_START")) {
-    p = compiled;
-    fit::FitRun run;
-    fit::collectFitVariables(p, run);
-    const fit::PolishResult pr = fit::polishFit(p, code, run);
-    for (std::size_t k = 0; k < values.size(); ++k) values[k] = run.fitPoint[k];
-    std::printf("  from start: LRE %.1f end %d it %d\n", leastLre(values, c.value), static_cast<int>(pr.end), pr.jacobians);
-  }
-
   const fit::Uncertainties u = fit::fitUncertainties(p, code, polished);
   r.covariance = u.status;
   r.condition = u.condition;
@@ -171,21 +159,29 @@ Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
   return r;
 }
 
+// How the polish ended, in a word or two.
 const char* shortEnd(fit::PolishEnd end) {
   switch (end) {
     case fit::PolishEnd::SumConverged: return "ftol";
     case fit::PolishEnd::PointConverged: return "xtol";
     case fit::PolishEnd::SumAndPointConverged: return "ftol+xtol";
     case fit::PolishEnd::Orthogonal: return "gtol";
-    case fit::PolishEnd::EvaluationLimit: return "maxfev";
-    case fit::PolishEnd::NoFurtherReduction: return "ftol-round";
-    case fit::PolishEnd::NoFurtherChange: return "xtol-round";
-    case fit::PolishEnd::OrthogonalToRounding: return "gtol-round";
-    case fit::PolishEnd::DerivativesNotFinite: return "deriv-inf";
+    case fit::PolishEnd::EvaluationLimit: return "evaluation limit";
+    case fit::PolishEnd::NoFurtherReduction: return "sum at rounding";
+    case fit::PolishEnd::NoFurtherChange: return "step at rounding";
+    case fit::PolishEnd::OrthogonalToRounding: return "gradient at rounding";
+    case fit::PolishEnd::DerivativesNotFinite: return "derivatives not finite";
     case fit::PolishEnd::FaultBarrier: return "faults";
-    case fit::PolishEnd::NotBuilt: return "not-built";
-    default: return "other";
+    case fit::PolishEnd::Undetermined: return "undetermined";
+    case fit::PolishEnd::NotBuilt: return "not built";
+    default: return fit::polishEndText(end);
   }
+}
+
+void printPoint(const char* label, const std::vector<double>& point) {
+  std::printf("    %s:", label);
+  for (double v : point) std::printf(" %.10g", v);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -207,7 +203,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--verbose") {
       verbose = true;
     } else if (arg.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "usage: %s [--tol DIGIT] [--max-iter N] [--repeat N] [--verbose] [DIRECTORY]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--tol DIGIT] [--max-iter N] [--repeat N] [--verbose] [DIRECTORY]\n",
                    argv[0]);
       return 2;
     } else {
@@ -228,11 +225,12 @@ int main(int argc, char** argv) {
 
   std::printf("simplex tol 1e-%d, iteration limit %ld; times are the fastest of %d runs\n\n",
               tolDigit, maxIter, repeat);
-  std::printf("%-9s %5s %7s %7s %6s %6s %5s %5s %9s %9s %6s %9s  %-11s %s\n", "problem", "start",
-              "LRE-sx", "LRE", "LRE-sd", "iter", "lm-it", "nfev", "sx-ms", "lm-ms", "ratio",
-              "cond", "polish", "uncertainties");
+  std::printf(
+      "| problem | start | LRE simplex | LRE | LRE sd | simplex it | polish it | simplex ms "
+      "| polish ms | ratio | polish end |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   int atLeast[2][3] = {};
-  int deviationsAt4 = 0, runs = 0, wrongSuccess = 0;
+  int deviationsAt4 = 0, runs = 0, wrongSuccess = 0, slower = 0;
   double worstRatio = 0;
   for (const auto& certPath : certs) {
     Certified c;
@@ -253,11 +251,12 @@ int main(int argc, char** argv) {
       const Run r = runProblem(p, c, repeat);
       ++runs;
       if (!r.ok) {
-        std::printf("%-9s %5d  the simplex did not finish\n", c.name.c_str(), start);
+        std::printf("| %s | %d | the function does not compile |\n", c.name.c_str(), start);
         continue;
       }
       const double ratio = r.polishMs / r.simplexMs;
       worstRatio = std::max(worstRatio, ratio);
+      if (ratio >= 1) ++slower;
       for (int level = 0; level < 3; ++level)
         if (r.polishedLre >= 4 + 2 * level) ++atLeast[start - 1][level];
       if (r.deviationLre >= 4) ++deviationsAt4;
@@ -265,26 +264,33 @@ int main(int argc, char** argv) {
       if (wrong) ++wrongSuccess;
       char deviation[16] = "-";
       if (r.deviationLre >= 0) std::snprintf(deviation, sizeof deviation, "%.1f", r.deviationLre);
-      std::printf("%-9s %5d %7.1f %7.1f %6s %6d %5d %5d %9.3f %9.3f %6.3f %9.2e  %-11s %s%s\n",
+      std::string end = shortEnd(r.polish.end);
+      if (r.polish.secondStart) end += ", from the start values";
+      if (r.covariance != fit::CovarianceStatus::Computed)
+        end += std::string("; ") + fit::covarianceStatusText(r.covariance);
+      if (wrong) end += "; WRONG ANSWER REPORTED AS CONVERGED";
+      std::printf("| %s | %d | %.1f | %.1f | %s | %d%s | %d | %.3f | %.3f | %.2f | %s |\n",
                   c.name.c_str(), start, r.simplexLre, r.polishedLre, deviation, r.iterations,
-                  r.polish.jacobians, r.polish.evaluations, r.simplexMs, r.polishMs, ratio,
-                  r.condition, shortEnd(r.polish.end), fit::covarianceStatusText(r.covariance),
-                  wrong ? "  WRONG ANSWER REPORTED AS CONVERGED" : "");
+                  r.simplexError ? "*" : "", r.polish.jacobians, r.simplexMs, r.polishMs, ratio,
+                  end.c_str());
       if (verbose) {
-        std::printf("    simplex:");
-        for (double v : r.searchedPoint) std::printf(" %.10g", v);
-        std::printf("\n    refinements %d, orthogonality %.3g, lmder info %d, second start %d, faults %d\n    polished:", r.polish.refinements, r.polish.orthogonality, r.polish.info, r.polish.secondStart ? 1 : 0, r.polish.rejectedFaults);
-        for (double v : r.polishedPoint) std::printf(" %.10g", v);
-        std::printf("\n");
+        printPoint("simplex", r.searchedPoint);
+        printPoint("polished", r.polishedPoint);
+        std::printf(
+            "    lmder info %d, %d evaluations, %d Newton steps, %d faults, "
+            "orthogonality %.3g, condition %.3g\n",
+            r.polish.info, r.polish.evaluations, r.polish.refinements, r.polish.rejectedFaults,
+            r.polish.orthogonality, r.condition);
       }
     }
   }
+  std::printf("\n* the simplex ended in an evaluation error; its best point counts\n");
   std::printf("\nruns: %d\n", runs);
   for (int start = 1; start <= 2; ++start)
     std::printf("start %d: LRE >= 4 / 6 / 8 on %d / %d / %d problems\n", start,
                 atLeast[start - 1][0], atLeast[start - 1][1], atLeast[start - 1][2]);
   std::printf("standard errors to LRE >= 4: %d runs\n", deviationsAt4);
   std::printf("converged on a wrong answer (LRE < 4): %d runs\n", wrongSuccess);
-  std::printf("largest ratio of polish time to simplex time: %.3f\n", worstRatio);
+  std::printf("polish slower than the simplex: %d runs; largest ratio %.2f\n", slower, worstRatio);
   return 0;
 }

@@ -44,11 +44,12 @@ constexpr const char* kEndTexts[] = {
     "converged to rounding: the constants cannot be improved further",
     "converged to rounding: the residuals are orthogonal to the derivatives",
     "stopped: the derivatives are not finite at the point reached",
-    "stopped: the function fails at every shorter step from the point reached",
+    "stopped at the edge of where the function is defined, short of a minimum",
     "stopped where the constants are not determined: J^T J is singular there",
+    "stopped where the steps no longer reduce the sum of squares, but short of a minimum",
 };
 static_assert(sizeof kEndTexts / sizeof kEndTexts[0] ==
-              static_cast<std::size_t>(PolishEnd::Undetermined) + 1);
+              static_cast<std::size_t>(PolishEnd::NotStationary) + 1);
 
 }  // namespace
 
@@ -70,6 +71,12 @@ namespace {
 // a failure of the worst kind and shortens the next one at least tenfold.
 constexpr Real FAULT_RESIDUAL = 1e200;
 constexpr Real EPSILON = std::numeric_limits<Real>::epsilon();
+// A point counts as a minimum only where the residuals are orthogonal to every derivative to
+// this cosine, or are themselves within ROUNDING_RESIDUALS times their rounding (exact data,
+// where the cosine is the rounding's own). lmder's tests on the steps hold as well at a point
+// it only cannot leave, such as the edge of the region where f is defined.
+constexpr Real MAX_COSINE = 1e-4;
+constexpr Real ROUNDING_RESIDUALS = 1000;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -81,12 +88,12 @@ struct PolishWork {
   const DataPair* rows;
   int m;
   Residuals kind;
-  std::vector<Real> x;       // the rows' x values
-  std::vector<Real> values;  // f at the rows
+  std::vector<Real> x;        // the rows' x values
+  std::vector<Real> values;   // f at the rows
   std::vector<Real> scratch;  // residuals that lmder must not see
   int rejectedFaults = 0;
-  bool lastTrialFailed = false;
-  bool derivativesNotFinite = false;
+  int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
+  int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
 };
 
 void setConstants(PolishWork& w, const Real* point) {
@@ -124,28 +131,23 @@ int lmderCallback(void* data, int m, int, const Real* point, Real* fvec, Real* f
   auto& w = *static_cast<PolishWork*>(data);
   setConstants(w, point);
   if (iflag == 1) {
-    w.lastTrialFailed = !residuals(w, fvec);
-    if (w.lastTrialFailed) {
+    if (!residuals(w, fvec)) {
       ++w.rejectedFaults;
+      w.lastFaultAfter = w.acceptedPoints;
       for (int i = 0; i < m; ++i) fvec[i] = FAULT_RESIDUAL;
     }
     return 0;
   }
   if (iflag != 2) return 0;
+  ++w.acceptedPoints;
   // lmder asks for derivatives only at points whose residuals it has, so f succeeds there.
-  if (derivatives(w, w.scratch.data(), fjac, ldfjac)) return 0;
-  w.derivativesNotFinite = true;
-  return -1;
+  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : -1;
 }
 
-PolishEnd endOfInfo(int info, const PolishWork& w) {
+PolishEnd endOfInfo(int info) {
   if (info < 0) return PolishEnd::DerivativesNotFinite;
   if (info > 8) return PolishEnd::ImproperInput;
-  const auto end = static_cast<PolishEnd>(static_cast<int>(PolishEnd::ImproperInput) + info);
-  // lmder's tests on the step length also hold when it is only shrinking its steps away from
-  // points where the function fails: that is no minimum.
-  if (polishConverged(end) && w.lastTrialFailed) return PolishEnd::FaultBarrier;
-  return end;
+  return static_cast<PolishEnd>(static_cast<int>(PolishEnd::ImproperInput) + info);
 }
 
 // The largest |J_k . r| / (|J_k| |r|) over the columns k: how far r is from orthogonal to them.
@@ -230,7 +232,8 @@ SmallMatrix residualCurvature(PolishWork& w, const std::vector<Real>& point, con
       for (int j = 0; j < n; ++j) t[at(j)][at(k)] = 0;
   }
   for (int j = 0; j < n; ++j)
-    for (int k = j + 1; k < n; ++k) t[at(j)][at(k)] = t[at(k)][at(j)] = (t[at(j)][at(k)] + t[at(k)][at(j)]) / 2;
+    for (int k = j + 1; k < n; ++k)
+      t[at(j)][at(k)] = t[at(k)][at(j)] = (t[at(j)][at(k)] + t[at(k)][at(j)]) / 2;
   return t;
 }
 
@@ -248,12 +251,16 @@ struct Refinement {
   int steps = 0;
   Real orthogonality = -1;  // at the point reached; -1 when the derivatives failed there
   bool undetermined = false;
+  bool atRounding = false;  // the residuals there are as small as rounding leaves them
 };
 
-// Newton steps from point (of n constants), with the exact derivatives and the curvature of
-// residualCurvature, for as long as each one is at most half as long as the one before, brings
-// the residuals closer to orthogonal to the derivatives and raises the sum of squares by no
-// more than rounding; at most maxSteps. point and the constants end at the last point taken.
+// Steps from point (of n constants) for as long as each one brings the residuals closer to
+// orthogonal to the derivatives without raising the sum of squares beyond rounding, at most
+// maxSteps. Gauss-Newton steps first, which cost one evaluation of the derivatives each and
+// converge fast when the residuals are small; once one fails or shrinks the next by less than
+// tenfold, Newton steps, with the curvature of residualCurvature worked out once (n more
+// evaluations) and kept, since the steps are tiny. It stops at a step within the rounding of
+// the residuals, or one that does not halve. point and the constants end at the last point taken.
 Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   Refinement result;
   const int m = w.m;
@@ -264,7 +271,14 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   if (!derivatives(w, r.data(), jacobian.data(), m)) return result;
   SumOfSquares sum = measureSum(w, r.data());
   result.orthogonality = orthogonality(r.data(), jacobian.data(), m, n);
+  result.atRounding = std::sqrt(sum.sum) <= ROUNDING_RESIDUALS * sum.noise;
+  SmallMatrix curvature{};
+  bool newton = false;
   Real lastLength = std::numeric_limits<Real>::infinity();
+  auto becomeNewton = [&] {
+    curvature = residualCurvature(w, point, r.data(), jacobian.data());
+    newton = true;
+  };
   for (;;) {
     const ScaledSvd svd = scaledSvd(jacobian.data(), m, m, n);
     if (svd.rankDeficient()) {
@@ -272,12 +286,14 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
       break;
     }
     if (result.steps >= maxSteps || result.orthogonality == 0) break;
-    const SmallMatrix curvature = residualCurvature(w, point, r.data(), jacobian.data());
     if (!newtonStep(svd, r.data(), curvature, step.data())) break;
-    // A step within the rounding of the residuals, or one that does not halve, means the
-    // arithmetic cannot take the constants further.
     const Real length = scaledLength(svd, step);
-    if (!(length <= lastLength / 2) || length <= sum.noise) break;
+    if (length <= sum.noise) break;
+    if (!newton && length > lastLength / 10) {
+      becomeNewton();
+      continue;
+    }
+    if (!(length <= lastLength / 2)) break;
     bool moved = false;
     for (int k = 0; k < n; ++k) {
       trial[at(k)] = point[at(k)] + step[at(k)];
@@ -285,16 +301,22 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     }
     if (!moved) break;
     setConstants(w, trial.data());
-    if (!derivatives(w, trialR.data(), trialJacobian.data(), m)) break;
+    const bool evaluated = derivatives(w, trialR.data(), trialJacobian.data(), m);
     const SumOfSquares trialSum = measureSum(w, trialR.data());
-    const Real trialOrthogonality = orthogonality(trialR.data(), trialJacobian.data(), m, n);
-    if (trialSum.sum > sum.sum + sum.rounding || !(trialOrthogonality < result.orthogonality))
-      break;
+    const Real trialOrthogonality =
+        evaluated ? orthogonality(trialR.data(), trialJacobian.data(), m, n) : 0;
+    if (!evaluated || trialSum.sum > sum.sum + sum.rounding ||
+        !(trialOrthogonality < result.orthogonality)) {
+      if (newton) break;
+      becomeNewton();
+      continue;
+    }
     point = trial;
     r.swap(trialR);
     jacobian.swap(trialJacobian);
     sum = trialSum;
     result.orthogonality = trialOrthogonality;
+    result.atRounding = std::sqrt(sum.sum) <= ROUNDING_RESIDUALS * sum.noise;
     lastLength = length;
     ++result.steps;
   }
@@ -359,14 +381,26 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   result.evaluations = nfev;
   result.jacobians = njev;
   result.rejectedFaults = w.rejectedFaults;
-  result.end = endOfInfo(result.info, w);
+  result.end = endOfInfo(result.info);
 
-  // Refined only from a minimum; elsewhere measured where lmder stopped.
+  // Refined only where lmder's tests hold; elsewhere measured where it stopped.
   const bool converged = polishConverged(result.end);
   const Refinement refinement = refine(w, point, converged ? settings.maxRefinements : 0);
   result.refinements = refinement.steps;
   result.orthogonality = refinement.orthogonality;
-  if (converged && refinement.undetermined) result.end = PolishEnd::Undetermined;
+  if (converged) {
+    // A trial that failed since the last point but one: lmder's step tests may hold only
+    // because it keeps shortening its steps toward where f is not defined.
+    const bool recentFault = w.lastFaultAfter >= w.acceptedPoints - 1;
+    if (refinement.orthogonality < 0)
+      result.end = PolishEnd::DerivativesNotFinite;
+    else if (recentFault)
+      result.end = PolishEnd::FaultBarrier;
+    else if (refinement.orthogonality > MAX_COSINE && !refinement.atRounding)
+      result.end = PolishEnd::NotStationary;
+    else if (refinement.undetermined)
+      result.end = PolishEnd::Undetermined;
+  }
 
   // The point reached, measured as the objective measures it; the start stays when that is
   // worse beyond rounding.
@@ -384,7 +418,9 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 }
 
 PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                const FitPoint& start, const PolishSettings& settings) {
+                                SearchEnd end, const FitPoint& start,
+                                const PolishSettings& settings) {
+  if (end != SearchEnd::Finished) run.fitPoint = run.fitBest;
   PolishResult first = polishFit(p, postfix, run, settings);
   if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
   FitRun again = run;
@@ -416,8 +452,8 @@ PolishResult polishFit(Problem&, const CompiledFunction&, FitRun&, const PolishS
   return {};  // PolishEnd::NotBuilt
 }
 
-PolishResult polishSearchResult(Problem&, const CompiledFunction&, FitRun&, const FitPoint&,
-                                const PolishSettings&) {
+PolishResult polishSearchResult(Problem&, const CompiledFunction&, FitRun&, SearchEnd,
+                                const FitPoint&, const PolishSettings&) {
   return {};
 }
 

@@ -31,8 +31,9 @@ enum class PolishEnd : std::uint8_t {
   NoFurtherChange,       // 7: the constants cannot be improved further in this arithmetic
   OrthogonalToRounding,  // 8: the residuals are orthogonal to the derivatives to rounding
   DerivativesNotFinite,  // the derivatives are infinite or not a number at an accepted point
-  FaultBarrier,          // lmder's step tests hold only because the function fails at its trials
-  Undetermined,          // lmder converged where J^T J is singular: the constants are not fixed
+  FaultBarrier,   // lmder stopped short of a minimum, against points where the function fails
+  Undetermined,   // lmder converged where J^T J is singular: the constants are not determined
+  NotStationary,  // lmder's tests hold, but the residuals are not orthogonal to the derivatives
 };
 
 // The end in words, such as "converged: the sum of squares changes by less than ftol".
@@ -47,21 +48,21 @@ bool polishAvailable();
 // lmder's stopping tests and its first step. The defaults let it run until the sum of squares
 // stops shrinking by more than rounding; the Gauss-Newton steps after it go further.
 struct PolishSettings {
-  Real ftol = 0;            // relative reduction of the sum of squares
-  Real xtol = 1e-15;        // relative change of the scaled constants
-  Real gtol = 0;            // cosine between the residuals and each derivative
-  int maxEvaluations = 0;   // residual evaluations; 0 means 200 * (variables + 1)
-  Real stepBound = 1;       // lmder's factor: the first step's bound, relative to the point
-  int maxRefinements = 8;   // Gauss-Newton steps after lmder
+  Real ftol = 0;           // relative reduction of the sum of squares
+  Real xtol = 1e-15;       // relative change of the scaled constants
+  Real gtol = 0;           // cosine between the residuals and each derivative
+  int maxEvaluations = 0;  // residual evaluations; 0 means 200 * (variables + 1)
+  Real stepBound = 1;      // lmder's factor: the first step's bound, relative to the point
+  int maxRefinements = 8;  // Gauss-Newton steps after lmder
 };
 
 struct PolishResult {
   PolishEnd end = PolishEnd::NotBuilt;
-  int info = 0;            // lmder's code (negative when the polish stopped it)
-  int evaluations = 0;     // residual evaluations by lmder
-  int jacobians = 0;       // evaluations of the derivatives by lmder: one per iteration
-  int refinements = 0;     // Gauss-Newton steps taken after lmder
-  int rejectedFaults = 0;  // trial points at which the function failed, taken as rejected steps
+  int info = 0;              // lmder's code (negative when the polish stopped it)
+  int evaluations = 0;       // residual evaluations by lmder
+  int jacobians = 0;         // evaluations of the derivatives by lmder: one per iteration
+  int refinements = 0;       // Gauss-Newton steps taken after lmder
+  int rejectedFaults = 0;    // trial points at which the function failed, taken as rejected steps
   bool secondStart = false;  // polishSearchResult: the result comes from the search's start
   Real startSum = 0;         // the sum of squares at the start
   Real sum = 0;              // the sum of squares at the result
@@ -79,11 +80,13 @@ struct PolishResult {
 PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
                        const PolishSettings& settings = {});
 
-// The polish of a search's result: polishFit from run.fitPoint and, when that ends anywhere but
-// at a minimum that determines the constants, again from `start` (the point the search started
-// from); the result that converged, or else the lower sum of squares, stands. A search that ended
-// in an evaluation error leaves a point where f fails: pass run with fitPoint = fitBest then.
+// The polish of a search's result, for a search that ended as `end`: polishFit from
+// run.fitPoint when the search finished, from run.fitBest (the best point it reported, where f
+// succeeds) when it ended otherwise. When that ends anywhere but at a minimum that determines
+// the constants, the polish runs again from `start` (the point the search started from); the
+// result that converged, or else the lower sum of squares, stands.
 PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                const FitPoint& start, const PolishSettings& settings = {});
+                                SearchEnd end, const FitPoint& start,
+                                const PolishSettings& settings = {});
 
 }  // namespace vexa::fit

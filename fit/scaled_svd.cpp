@@ -118,7 +118,8 @@ bool newtonStep(const ScaledSvd& d, const Real* residual, const SmallMatrix& cur
     for (int l = 0; l < n; ++l) {
       Real sum = 0;
       for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) sum += d.v[at(k)][at(i)] * scaled[at(i)][at(j)] * d.v[at(l)][at(j)];
+        for (int j = 0; j < n; ++j)
+          sum += d.v[at(k)][at(i)] * scaled[at(i)][at(j)] * d.v[at(l)][at(j)];
       a[at(k)][at(l)] = sum;
     }
     a[at(k)][at(k)] += d.sigma[at(k)] * d.sigma[at(k)];

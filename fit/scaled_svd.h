@@ -20,7 +20,7 @@ struct ScaledSvd {
   std::array<Real, MAX_FIT_VARIABLES> length{};  // D: the length of each column of J
   std::array<Real, MAX_FIT_VARIABLES> sigma{};   // the singular values of J D^-1
   SmallMatrix v{};                               // v[k]: the k-th right singular vector
-  std::vector<Real> us;  // column k (m reals at k * m) is sigma[k] times the k-th left one
+  std::vector<Real> us;     // column k (m reals at k * m) is sigma[k] times the k-th left one
   bool zeroColumn = false;  // some column of J is 0: that constant does not move f at all
 
   // Largest over smallest singular value; infinite when a column is 0.

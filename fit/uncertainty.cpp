@@ -72,7 +72,8 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
           u.variance * inverse[at(i)][at(j)] / (d.length[at(i)] * d.length[at(j)]);
       // From the scaled inverse, so that a zero residual (s^2 = 0) keeps its correlations.
       u.correlation[at(i)][at(j)] =
-          i == j ? 1 : inverse[at(i)][at(j)] / std::sqrt(inverse[at(i)][at(i)] * inverse[at(j)][at(j)]);
+          i == j ? 1
+                 : inverse[at(i)][at(j)] / std::sqrt(inverse[at(i)][at(i)] * inverse[at(j)][at(j)]);
     }
     u.standardError[at(i)] = std::sqrt(u.covariance[at(i)][at(i)]);
   }

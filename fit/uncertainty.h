@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
@@ -29,14 +30,16 @@ enum class CovarianceStatus : std::uint8_t {
 // The status in words, such as "J^T J is singular: the constants are not determined".
 const char* covarianceStatusText(CovarianceStatus status);
 
-// J^T J (with scaled columns) counts as ill-conditioned beyond this condition number: its
-// inverse would then be dominated by the rounding of the derivatives.
-constexpr Real MAX_CONDITION = 1e20;
+// J^T J (with the columns of J scaled to length 1) counts as ill-conditioned beyond this
+// condition number, 1 / epsilon: as a matrix of doubles it is then singular, and the
+// uncertainties of some combination of constants exceed those of another by more than the
+// arithmetic can hold.
+constexpr Real MAX_CONDITION = 1 / std::numeric_limits<Real>::epsilon();
 
 struct Uncertainties {
   CovarianceStatus status = CovarianceStatus::NotAFit;
-  int variables = 0;   // p
-  int rows = 0;        // n
+  int variables = 0;  // p
+  int rows = 0;       // n
   Real sumOfSquares = 0;
   Real variance = 0;   // s^2 = S / (n - p)
   Real condition = 0;  // of J^T J with the columns of J scaled to length 1; infinite if singular
