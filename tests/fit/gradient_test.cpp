@@ -172,24 +172,24 @@ TEST(Gradient, ResidualsAndTheirDerivativesFollowTheFitType) {
   const DataPair rows[] = {{1, 4}, {2, 0}, {3, 8}};
   Real r[3], j[2 * 3];
   EvalError err;
-  ASSERT_EQ(residualJacobian(f.prepared, f.p, f.variables, rows, 3, Residuals::Absolute, r, j, 3,
-                             err),
-            3);
+  ASSERT_EQ(
+      residualJacobian(f.prepared, f.p, f.variables, rows, 3, Residuals::Absolute, r, j, 3, err),
+      3);
   EXPECT_EQ(std::vector<Real>(r, r + 3), (std::vector<Real>{-1, 5, -1}));
   EXPECT_EQ(std::vector<Real>(j, j + 6), (std::vector<Real>{1, 2, 3, 1, 1, 1}));
   // Relative: divided by y, except where y is 0.
-  ASSERT_EQ(residualJacobian(f.prepared, f.p, f.variables, rows, 3, Residuals::Relative, r, j, 3,
-                             err),
-            3);
+  ASSERT_EQ(
+      residualJacobian(f.prepared, f.p, f.variables, rows, 3, Residuals::Relative, r, j, 3, err),
+      3);
   EXPECT_EQ(std::vector<Real>(r, r + 3), (std::vector<Real>{-0.25, 5, -0.125}));
   EXPECT_EQ(std::vector<Real>(j, j + 6), (std::vector<Real>{0.25, 2, 0.375, 0.25, 1, 0.125}));
   // The first failing row, with the evaluator's text.
   Compiled g;
   ASSERT_TRUE(g.compile("ln(x-a)"));
   g.set("a", 1.5);
-  EXPECT_EQ(residualJacobian(g.prepared, g.p, g.variables, rows, 3, Residuals::Absolute, r, j, 3,
-                             err),
-            0);
+  EXPECT_EQ(
+      residualJacobian(g.prepared, g.p, g.variables, rows, 3, Residuals::Absolute, r, j, 3, err),
+      0);
   EvalError expected;
   evaluatePrepared(g.prepared, g.p, 1, expected);
   EXPECT_EQ(err.view(), expected.view());

@@ -40,8 +40,7 @@ struct Fit {
     for (std::size_t k = 0; k < values.size(); ++k) run.fitPoint[k] = values[k];
   }
   Real constant(int k) const {
-    return p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])]
-        .value;
+    return p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].value;
   }
   Real sum() {
     EvalError err;
@@ -255,7 +254,7 @@ TEST_F(Polish, ASearchThatFailedIsPolishedFromItsBestPoint) {
   std::vector<DataPair> rows;
   for (int i = 1; i <= 20; ++i) rows.push_back({0.5 * i, 2 * std::log(0.5 * i - 0.3)});
   Fit fit("a*ln(x-b)", rows);
-  fit.start({1, 0.7});        // where the search failed: ln(0.5 - 0.7)
+  fit.start({1, 0.7});         // where the search failed: ln(0.5 - 0.7)
   fit.run.fitBest = {1.5, 0};  // the best point it reported
   const PolishResult r =
       polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::EvaluationError, fit.run.fitBest);

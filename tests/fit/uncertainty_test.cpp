@@ -37,8 +37,7 @@ struct Fit {
     p.fitType = type;
     collectFitVariables(p, run);
   }
-  Fit(std::string_view text, const std::vector<DataPair>& rows,
-      FitType type = FitType::AbsoluteFit)
+  Fit(std::string_view text, const std::vector<DataPair>& rows, FitType type = FitType::AbsoluteFit)
       : Fit(FunctionText{std::string(text)}, rows, type) {}
 
   // Sets the variables (and the run's point) in name order.
