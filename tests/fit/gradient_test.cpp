@@ -8,8 +8,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -18,6 +16,7 @@
 
 #include "fit/compiler.h"
 #include "fit/fatal_error.h"
+#include "nist_certified.h"
 #include "random_functions.h"
 
 namespace vexa::fit {
@@ -273,69 +272,21 @@ int checkAgainstDifferences(Compiled& f, Real x) {
   return checked;
 }
 
-// The model and certified values of each NIST problem (NAME.cert) and the x of its data rows.
-struct NistModel {
-  std::string name, model;
-  std::vector<Real> parameters, x;
-};
-
-std::vector<NistModel> nistModels() {
-  std::vector<NistModel> models;
-  const std::filesystem::path directory = VEXA_EXAMPLES_DIR "/nist";
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.path().extension() != ".cert") continue;
-    NistModel m;
-    std::ifstream cert(entry.path());
-    for (std::string line; std::getline(cert, line);) {
-      std::istringstream words(line);
-      std::string key;
-      words >> key;
-      if (key == "dataset") words >> m.name;
-      if (key == "model") words >> m.model;
-      if (key == "parameter") {
-        std::string name;
-        Real value;
-        words >> name >> value;
-        m.parameters.push_back(value);
-      }
-    }
-    // The data rows of the problem file follow its "N data pairs." line.
-    std::ifstream data(directory / (m.name + "-start1.fit"));
-    int rows = 0;
-    for (std::string line; std::getline(data, line);) {
-      if (line.find("data pairs.") != std::string::npos) {
-        rows = std::stoi(line);
-        break;
-      }
-    }
-    for (int i = 0; i < rows; ++i) {
-      Real x, y;
-      data >> x >> y;
-      m.x.push_back(x);
-    }
-    models.push_back(m);
-  }
-  return models;
-}
-
 TEST(Gradient, AgreesWithCentralDifferencesOnTheNistModels) {
-  const std::vector<NistModel> models = nistModels();
-  ASSERT_EQ(models.size(), 26u);
-  for (const NistModel& m : models) {
+  const std::vector<testing::NistCertified> problems = testing::nistCertified();
+  ASSERT_EQ(problems.size(), 26u);
+  for (const testing::NistCertified& m : problems) {
     SCOPED_TRACE(m.name);
     Compiled f;
-    // The longest model (ENSO) takes several function lines.
-    FunctionText text;
-    for (std::size_t i = 0; i * 80 < m.model.size(); ++i) text[i] = m.model.substr(i * 80, 80);
-    ASSERT_TRUE(f.compile(text));
-    ASSERT_EQ(f.variables.count, static_cast<int>(m.parameters.size()));
+    ASSERT_TRUE(f.compile(m.functionText()));
+    ASSERT_EQ(f.variables.count, static_cast<int>(m.values.size()));
     // b1, b2, ... are the constants in name order.
     for (int k = 0; k < f.variables.count; ++k)
-      f.valueOf(k) = m.parameters[static_cast<std::size_t>(k)];
-    ASSERT_FALSE(m.x.empty());
+      f.valueOf(k) = m.values[static_cast<std::size_t>(k)];
+    ASSERT_FALSE(m.rows.empty());
     int checked = 0;
-    for (std::size_t i = 0; i < m.x.size(); i += 1 + m.x.size() / 7)
-      checked += checkAgainstDifferences(f, m.x[i]);
+    for (std::size_t i = 0; i < m.rows.size(); i += 1 + m.rows.size() / 7)
+      checked += checkAgainstDifferences(f, m.rows[i].x);
     // Most of them: a derivative can be too small for differences of the value to see.
     EXPECT_GE(checked, 3 * f.variables.count);
   }

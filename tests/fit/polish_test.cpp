@@ -11,42 +11,18 @@
 
 #include "fit/compiler.h"
 #include "fit/objective.h"
+#include "nist_certified.h"
 
 namespace vexa::fit {
 namespace {
 
-// A fit of text over rows with the constants in name order as its variables.
-struct Fit {
-  Problem p;
-  CompiledFunction code;
-  FitRun run;
+using testing::TestFit;
 
-  Fit(std::string_view text, const std::vector<DataPair>& rows,
-      FitType type = FitType::AbsoluteFit) {
-    resetProblem(p);
-    ErrorPosition where;
-    EXPECT_EQ(compileText(p, FunctionText{std::string(text)}, code, where), 0);
-    toPostfix(code);
-    for (int j = 0; j < p.constantCount; ++j)
-      p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].fitMark =
-          '*';
-    for (std::size_t i = 0; i < rows.size(); ++i) p.data[i + 1] = rows[i];
-    p.dataCount = static_cast<int>(rows.size());
-    p.fitType = type;
-    collectFitVariables(p, run);
-  }
-
-  void start(const std::vector<Real>& values) {
-    for (std::size_t k = 0; k < values.size(); ++k) run.fitPoint[k] = values[k];
-  }
-  Real constant(int k) const {
-    return p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].value;
-  }
-  Real sum() {
-    EvalError err;
-    return blockSumOfSquares(p, code, p.fitType == FitType::NormalisedFit, err);
-  }
-};
+// The sum of squares of fit at its constants' values, as the objective measures it.
+Real sumOf(TestFit& fit) {
+  EvalError err;
+  return blockSumOfSquares(fit.p, fit.code, fit.p.fitType == FitType::NormalisedFit, err);
+}
 
 Real relativeError(Real value, Real expected) {
   return std::fabs(value - expected) / std::fabs(expected);
@@ -99,15 +75,15 @@ TEST_F(Polish, ReachesTheLeastSquaresSolutionOfBothFitTypes) {
     SCOPED_TRACE(static_cast<int>(type));
     const std::vector<Real> expected =
         quadraticLeastSquares(rows, type == FitType::AbsoluteFit ? plain : relative);
-    Fit fit("a+b*x+c*x^2", rows, type);
-    fit.start({100, 100, -100});
+    TestFit fit("a+b*x+c*x^2", rows, type);
+    fit.set({100, 100, -100});
     const PolishResult r = polishFit(fit.p, fit.code, fit.run);
     EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
     for (int k = 0; k < 3; ++k) {
       EXPECT_LT(relativeError(fit.constant(k), expected[static_cast<std::size_t>(k)]), 1e-12) << k;
       EXPECT_EQ(fit.run.fitPoint[static_cast<std::size_t>(k)], fit.constant(k));
     }
-    EXPECT_EQ(r.sum, fit.sum());
+    EXPECT_EQ(r.sum, sumOf(fit));
     EXPECT_EQ(fit.run.result, r.sum);
     EXPECT_GT(r.startSum, r.sum);
     EXPECT_GE(r.jacobians, 1);
@@ -118,8 +94,8 @@ TEST_F(Polish, ReachesTheLeastSquaresSolutionOfBothFitTypes) {
 TEST_F(Polish, RecoversTheConstantsOfExactData) {
   std::vector<DataPair> rows;
   for (int i = 0; i < 30; ++i) rows.push_back({0.2 * i, 5 * std::exp(-0.3 * 0.2 * i) + 1});
-  Fit fit("a*exp(-b*x)+c", rows);
-  fit.start({1, 1, 0});
+  TestFit fit("a*exp(-b*x)+c", rows);
+  fit.set({1, 1, 0});
   const PolishResult r = polishFit(fit.p, fit.code, fit.run);
   EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
   EXPECT_NEAR(fit.constant(0), 5, 1e-12);
@@ -133,16 +109,16 @@ TEST_F(Polish, TakesPointsWhereTheFunctionFailsAsRejectedSteps) {
   for (int i = 1; i <= 20; ++i) logRows.push_back({0.5 * i, 2 * std::log(0.5 * i - 0.3)});
   for (int i = 0; i <= 20; ++i) rootRows.push_back({0.5 * i, std::sqrt(12 - 0.5 * i)});
   // From b = -20 the first steps reach b > 0.5, where ln(x - b) fails for the first row.
-  Fit log("a*ln(x-b)", logRows);
-  log.start({1, -20});
+  TestFit log("a*ln(x-b)", logRows);
+  log.set({1, -20});
   PolishResult r = polishFit(log.p, log.code, log.run);
   EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
   EXPECT_GT(r.rejectedFaults, 0);
   EXPECT_NEAR(log.constant(0), 2, 1e-12);
   EXPECT_NEAR(log.constant(1), 0.3, 1e-12);
   // From a = 1000 the first steps go below 10, where sqrt(a - x) fails.
-  Fit root("sqrt(a-x)", rootRows);
-  root.start({1000});
+  TestFit root("sqrt(a-x)", rootRows);
+  root.set({1000});
   r = polishFit(root.p, root.code, root.run);
   EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
   EXPECT_GT(r.rejectedFaults, 0);
@@ -156,8 +132,8 @@ TEST_F(Polish, EndsThatAreNoMinimum) {
   for (int i = 1; i <= 5; ++i) line.push_back({1.0 * i, 2.0 * i});
 
   // sqrt(a - x) fits zeros best as a comes down to 10, below which it fails.
-  Fit edge("sqrt(a-x)", zeros);
-  edge.start({20});
+  TestFit edge("sqrt(a-x)", zeros);
+  edge.set({20});
   PolishResult r = polishFit(edge.p, edge.code, edge.run);
   EXPECT_EQ(r.end, PolishEnd::FaultBarrier) << polishEndText(r.end);
   EXPECT_FALSE(polishConverged(r.end));
@@ -166,8 +142,8 @@ TEST_F(Polish, EndsThatAreNoMinimum) {
   EXPECT_LT(r.sum, r.startSum);
 
   // A loose ftol stops lmder far from the minimum.
-  Fit loose("a*exp(-b*x)+c", decay);
-  loose.start({1, 1, 0});
+  TestFit loose("a*exp(-b*x)+c", decay);
+  loose.set({1, 1, 0});
   PolishSettings settings;
   settings.ftol = 0.5;
   r = polishFit(loose.p, loose.code, loose.run, settings);
@@ -175,26 +151,26 @@ TEST_F(Polish, EndsThatAreNoMinimum) {
   EXPECT_GT(r.orthogonality, 1e-4);
 
   // Only the product a b counts.
-  Fit product("a*b*x", line);
-  product.start({1, 1});
+  TestFit product("a*b*x", line);
+  product.set({1, 1});
   r = polishFit(product.p, product.code, product.run);
   EXPECT_EQ(r.end, PolishEnd::Undetermined) << polishEndText(r.end);
   EXPECT_NEAR(product.constant(0) * product.constant(1), 2, 1e-12);
 
   // The evaluation limit.
-  Fit limited("a*exp(-b*x)+c", decay);
-  limited.start({1, 1, 0});
+  TestFit limited("a*exp(-b*x)+c", decay);
+  limited.set({1, 1, 0});
   settings = {};
   settings.maxEvaluations = 3;
   r = polishFit(limited.p, limited.code, limited.run, settings);
   EXPECT_EQ(r.end, PolishEnd::EvaluationLimit) << polishEndText(r.end);
   EXPECT_LE(r.evaluations, 4);
   EXPECT_LT(r.sum, r.startSum);
-  EXPECT_EQ(limited.sum(), r.sum);
+  EXPECT_EQ(sumOf(limited), r.sum);
 
   // The slope of sqrt(a - 1) at a = 1 is infinite.
-  Fit steep("sqrt(a-1)+x", line);
-  steep.start({1});
+  TestFit steep("sqrt(a-1)+x", line);
+  steep.set({1});
   r = polishFit(steep.p, steep.code, steep.run);
   EXPECT_EQ(r.end, PolishEnd::DerivativesNotFinite) << polishEndText(r.end);
   EXPECT_EQ(steep.constant(0), 1);
@@ -203,8 +179,8 @@ TEST_F(Polish, EndsThatAreNoMinimum) {
 TEST_F(Polish, WhatItCannotStartOn) {
   const std::vector<DataPair> rows = {{1, 1}, {2, 2}, {3, 3}};
   // ln(x - 5) fails at every row: the start stands, with the evaluator's text.
-  Fit failing("ln(x-a)", rows);
-  failing.start({5});
+  TestFit failing("ln(x-a)", rows);
+  failing.set({5});
   PolishResult r = polishFit(failing.p, failing.code, failing.run);
   EXPECT_EQ(r.end, PolishEnd::StartFailed);
   EvalError expected;
@@ -212,11 +188,11 @@ TEST_F(Polish, WhatItCannotStartOn) {
   EXPECT_EQ(r.evalError.view(), expected.view());
   EXPECT_EQ(failing.constant(0), 5);
 
-  Fit short_("a+b*x+c*x^2+d*x^3", rows);
-  short_.start({1, 1, 1, 1});
+  TestFit short_("a+b*x+c*x^2+d*x^3", rows);
+  short_.set({1, 1, 1, 1});
   EXPECT_EQ(polishFit(short_.p, short_.code, short_.run).end, PolishEnd::TooFewRows);
 
-  Fit minimum("(x-a)^2", rows, FitType::FindMinimum);
+  TestFit minimum("(x-a)^2", rows, FitType::FindMinimum);
   minimum.run.fitVarCount = 1;
   EXPECT_EQ(polishFit(minimum.p, minimum.code, minimum.run).end, PolishEnd::NotAFit);
 }
@@ -225,8 +201,8 @@ TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
   std::vector<DataPair> rows;
   for (int i = 1; i <= 40; ++i) rows.push_back({0.1 * i, 2 * std::exp(-0.5 * 0.1 * i)});
   // At b = 1000 every exp(-b x) is below e^-88, so 0: nothing moves f, and lmder stops at once.
-  Fit fit("a*exp(-b*x)", rows);
-  fit.start({1, 1000});
+  TestFit fit("a*exp(-b*x)", rows);
+  fit.set({1, 1000});
   const FitPoint start = {1, 0.3};
   const PolishResult r = polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::Finished, start);
   EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
@@ -236,16 +212,16 @@ TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
   EXPECT_EQ(fit.run.fitPoint[1], fit.constant(1));
   // The counts are those of both polishes, the start sum that of the search's result.
   EXPECT_GT(r.jacobians, 1);
-  Fit first("a*exp(-b*x)", rows);
-  first.start({1, 1000});
+  TestFit first("a*exp(-b*x)", rows);
+  first.set({1, 1000});
   const PolishResult alone = polishFit(first.p, first.code, first.run);
   EXPECT_EQ(alone.end, PolishEnd::Undetermined) << polishEndText(alone.end);
   EXPECT_EQ(r.startSum, alone.startSum);
   EXPECT_GT(r.jacobians, alone.jacobians);
 
   // A search result that converges keeps it.
-  Fit good("a*exp(-b*x)", rows);
-  good.start({2.1, 0.52});
+  TestFit good("a*exp(-b*x)", rows);
+  good.set({2.1, 0.52});
   EXPECT_FALSE(
       polishSearchResult(good.p, good.code, good.run, SearchEnd::Finished, start).secondStart);
 }
@@ -253,8 +229,8 @@ TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
 TEST_F(Polish, ASearchThatFailedIsPolishedFromItsBestPoint) {
   std::vector<DataPair> rows;
   for (int i = 1; i <= 20; ++i) rows.push_back({0.5 * i, 2 * std::log(0.5 * i - 0.3)});
-  Fit fit("a*ln(x-b)", rows);
-  fit.start({1, 0.7});         // where the search failed: ln(0.5 - 0.7)
+  TestFit fit("a*ln(x-b)", rows);
+  fit.set({1, 0.7});           // where the search failed: ln(0.5 - 0.7)
   fit.run.fitBest = {1.5, 0};  // the best point it reported
   const PolishResult r =
       polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::EvaluationError, fit.run.fitBest);
@@ -266,8 +242,8 @@ TEST_F(Polish, ASearchThatFailedIsPolishedFromItsBestPoint) {
 TEST(PolishWithoutMinpack, SaysSo) {
   if (polishAvailable()) GTEST_SKIP() << "this build has the polish";
   const std::vector<DataPair> rows = {{1, 1}, {2, 2}, {3, 3}};
-  Fit fit("a*x", rows);
-  fit.start({3});
+  TestFit fit("a*x", rows);
+  fit.set({3});
   const PolishResult r = polishFit(fit.p, fit.code, fit.run);
   EXPECT_EQ(r.end, PolishEnd::NotBuilt);
   EXPECT_FALSE(polishConverged(r.end));

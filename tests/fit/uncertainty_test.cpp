@@ -6,47 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fit/compiler.h"
+#include "nist_certified.h"
 
 namespace vexa::fit {
 namespace {
 
-// A fit of type `type` of text over rows, with the constants in name order as its variables.
-struct Fit {
-  Problem p;
-  CompiledFunction code;
-  FitRun run;
-
-  Fit(const FunctionText& text, const std::vector<DataPair>& rows,
-      FitType type = FitType::AbsoluteFit) {
-    resetProblem(p);
-    ErrorPosition where;
-    EXPECT_EQ(compileText(p, text, code, where), 0);
-    toPostfix(code);
-    for (int j = 0; j < p.constantCount; ++j)
-      p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].fitMark =
-          '*';
-    for (std::size_t i = 0; i < rows.size(); ++i) p.data[i + 1] = rows[i];
-    p.dataCount = static_cast<int>(rows.size());
-    p.fitType = type;
-    collectFitVariables(p, run);
-  }
-  Fit(std::string_view text, const std::vector<DataPair>& rows, FitType type = FitType::AbsoluteFit)
-      : Fit(FunctionText{std::string(text)}, rows, type) {}
-
-  // Sets the variables (and the run's point) in name order.
-  void set(const std::vector<Real>& values) {
-    for (std::size_t k = 0; k < values.size(); ++k) {
-      p.constants[static_cast<std::size_t>(run.fitVarSlot[k])].value = values[k];
-      run.fitPoint[k] = values[k];
-    }
-  }
+// A test fit whose uncertainties are taken at the values it was set to.
+struct Fit : testing::TestFit {
+  using TestFit::TestFit;
   Uncertainties uncertainties() { return fitUncertainties(p, code, run); }
 };
 
@@ -152,59 +123,12 @@ TEST(Uncertainties, CasesWithoutNumbers) {
 
 // ---- NIST's certified standard deviations ----
 
-struct Certified {
-  std::string name, model;
-  std::vector<Real> values, deviations;
-  std::vector<DataPair> rows;
-};
-
-std::vector<Certified> nistProblems() {
-  std::vector<Certified> problems;
-  const std::filesystem::path directory = VEXA_EXAMPLES_DIR "/nist";
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.path().extension() != ".cert") continue;
-    Certified c;
-    std::ifstream cert(entry.path());
-    for (std::string line; std::getline(cert, line);) {
-      std::istringstream words(line);
-      std::string key;
-      words >> key;
-      if (key == "dataset") words >> c.name;
-      if (key == "model") words >> c.model;
-      if (key == "parameter") {
-        std::string name;
-        Real value, deviation;
-        words >> name >> value >> deviation;
-        c.values.push_back(value);
-        c.deviations.push_back(deviation);
-      }
-    }
-    std::ifstream data(directory / (c.name + "-start1.fit"));
-    int count = 0;
-    for (std::string line; std::getline(data, line);) {
-      if (line.find("data pairs.") != std::string::npos) {
-        count = std::stoi(line);
-        break;
-      }
-    }
-    for (int i = 0; i < count; ++i) {
-      DataPair r;
-      data >> r.x >> r.y;
-      c.rows.push_back(r);
-    }
-    problems.push_back(c);
-  }
-  return problems;
-}
-
 TEST(Uncertainties, MatchNistsCertifiedDeviationsAtTheCertifiedValues) {
-  const std::vector<Certified> problems = nistProblems();
+  const std::vector<testing::NistCertified> problems = testing::nistCertified();
   ASSERT_EQ(problems.size(), 26u);
-  for (const Certified& c : problems) {
+  for (const testing::NistCertified& c : problems) {
     SCOPED_TRACE(c.name);
-    FunctionText text;
-    for (std::size_t i = 0; i * 80 < c.model.size(); ++i) text[i] = c.model.substr(i * 80, 80);
-    Fit fit(text, c.rows);
+    Fit fit(c.functionText(), c.rows);
     ASSERT_EQ(fit.run.fitVarCount, static_cast<int>(c.values.size()));
     fit.set(c.values);
     const Uncertainties u = fit.uncertainties();

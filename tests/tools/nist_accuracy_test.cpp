@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,37 +13,11 @@
 #include "fit/search.h"
 #include "fit/uncertainty.h"
 #include "graph/graph_settings.h"
+#include "tests/fit/nist_certified.h"
 #include "work/data_file.h"
 
 namespace vexa {
 namespace {
-
-struct Certified {
-  std::string name;
-  std::vector<Real> values, deviations;
-};
-
-std::vector<Certified> certifiedProblems(const std::filesystem::path& directory) {
-  std::vector<Certified> problems;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-    if (entry.path().extension() != ".cert") continue;
-    Certified c;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::string key, name;
-      words >> key;
-      Real value, deviation;
-      if (key == "dataset") words >> c.name;
-      if (key == "parameter" && words >> name >> value >> deviation) {
-        c.values.push_back(value);
-        c.deviations.push_back(deviation);
-      }
-    }
-    problems.push_back(c);
-  }
-  return problems;
-}
 
 // The number of correct significant digits of value, the least over the parameters.
 Real leastLre(const std::vector<Real>& certified, const Real* values) {
@@ -59,9 +32,9 @@ Real leastLre(const std::vector<Real>& certified, const Real* values) {
 TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
   if (!fit::polishAvailable()) GTEST_SKIP() << "this build has no polish";
   const std::filesystem::path directory = VEXA_EXAMPLES_DIR "/nist";
-  const std::vector<Certified> problems = certifiedProblems(directory);
+  const std::vector<fit::testing::NistCertified> problems = fit::testing::nistCertified();
   ASSERT_EQ(problems.size(), 26u);
-  for (const Certified& c : problems) {
+  for (const fit::testing::NistCertified& c : problems) {
     for (int start = 1; start <= 2; ++start) {
       SCOPED_TRACE(c.name + " from start " + std::to_string(start));
       fit::Problem p;
