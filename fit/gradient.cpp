@@ -25,8 +25,15 @@ struct Dual {
   Real d[MAX_FIT_VARIABLES];
 };
 
+// An operand that takes no stack entry (x, a constant or a number): its value and, for a
+// constant of the gradient, its variable (whose derivative is 1), else -1.
+struct Operand {
+  Real value;
+  int variable;
+};
+
 // The operand steps follow the order of their push steps (x, constant, number), five operators
-// each to the right and three to the left; operandOf and letterOf rely on it.
+// each to the right and three to the left; the decoding in evaluateGradient relies on it.
 static_assert(static_cast<int>(StepOp::PushConstant) == static_cast<int>(StepOp::PushVariable) + 1);
 static_assert(static_cast<int>(StepOp::PushNumber) == static_cast<int>(StepOp::PushVariable) + 2);
 static_assert(static_cast<int>(StepOp::AddConstant) == static_cast<int>(StepOp::AddVariable) + 5);
@@ -40,42 +47,68 @@ static_assert(static_cast<int>(StepOp::NumberPower) ==
 // entry does not depend on that constant at all.
 inline Real term(Real c, Real d) { return d == 0 ? 0 : c * d; }
 
-// out's gradient := ca * a's + cb * b's, over the active operands only. out may be a or b.
+// The gradient of an entry as seen by the operations: a stack entry's own, or an operand's unit
+// vector (or none).
+inline bool isActive(const Dual& a) { return a.active; }
+inline bool isActive(const Operand& a) { return a.variable >= 0; }
+
+// out.d := c * a's gradient (out not yet active). out may be a.
+inline void scaled(Dual& out, const Dual& a, Real c, int n) {
+  for (int k = 0; k < n; ++k) out.d[k] = term(c, a.d[k]);
+}
+inline void scaled(Dual& out, const Operand& a, Real c, int n) {
+  for (int k = 0; k < n; ++k) out.d[k] = 0;
+  out.d[a.variable] = c;
+}
+// out.d += c * a's gradient (out active).
+inline void addScaled(Dual& out, const Dual& a, Real c, int n) {
+  for (int k = 0; k < n; ++k) out.d[k] += term(c, a.d[k]);
+}
+inline void addScaled(Dual& out, const Operand& a, Real c, int) { out.d[a.variable] += c; }
+
+// out's gradient := cd * d's + co * o's, for a stack entry d (which out may be) and an operand o.
+inline void combineWithOperand(Dual& out, const Dual& d, Real cd, const Operand& o, Real co,
+                               int n) {
+  if (d.active) {
+    scaled(out, d, cd, n);  // d's entries first, in case out is d
+    if (isActive(o)) addScaled(out, o, co, n);
+  } else if (isActive(o)) {
+    scaled(out, o, co, n);
+  }
+  out.active = d.active || isActive(o);
+}
+
+// out's gradient := ca * a's + cb * b's, over the active operands only; a and b are each a
+// stack entry or an operand, and out may be either stack entry.
 inline void combineGradients(Dual& out, const Dual& a, Real ca, const Dual& b, Real cb, int n) {
   if (a.active && b.active) {
     for (int k = 0; k < n; ++k) out.d[k] = term(ca, a.d[k]) + term(cb, b.d[k]);
   } else if (a.active) {
-    for (int k = 0; k < n; ++k) out.d[k] = term(ca, a.d[k]);
+    scaled(out, a, ca, n);
   } else if (b.active) {
-    for (int k = 0; k < n; ++k) out.d[k] = term(cb, b.d[k]);
+    scaled(out, b, cb, n);
   }
   out.active = a.active || b.active;
+}
+inline void combineGradients(Dual& out, const Dual& a, Real ca, const Operand& b, Real cb, int n) {
+  combineWithOperand(out, a, ca, b, cb, n);
+}
+inline void combineGradients(Dual& out, const Operand& a, Real ca, const Dual& b, Real cb, int n) {
+  combineWithOperand(out, b, cb, a, ca, n);
 }
 
 // out's gradient := c * a's. out may be a.
 inline void chainGradient(Dual& out, const Dual& a, Real c, int n) {
-  if (a.active)
-    for (int k = 0; k < n; ++k) out.d[k] = term(c, a.d[k]);
+  if (a.active) scaled(out, a, c, n);
   out.active = a.active;
 }
 
-// The entry pushed for x (kind 0), constant `slot` (1) or a number (2).
-inline void loadOperand(Dual& out, int kind, const Step& s, const Problem& p,
-                        const GradientVariables& v, Real x) {
-  out.active = false;
-  if (kind == 0) {
-    out.value = x;
-  } else if (kind == 1) {
-    out.value = p.constants[s.slot].value;
-    const int index = v.indexOfSlot[s.slot] - 1;
-    if (index >= 0) {
-      for (int k = 0; k < v.count; ++k) out.d[k] = 0;
-      out.d[index] = 1;
-      out.active = true;
-    }
-  } else {
-    out.value = s.value;
-  }
+// The operand of a step: x (kind 0), its constant (1) or its number (2).
+inline Operand operandOf(int kind, const Step& s, const Problem& p, const GradientVariables& v,
+                         Real x) {
+  if (kind == 0) return {x, -1};
+  if (kind == 1) return {p.constants[s.slot].value, v.indexOfSlot[s.slot] - 1};
+  return {s.value, -1};
 }
 
 // The factors of d(a^b) = ca da + cb db for the power as the evaluator computes it: 0 for a = 0
@@ -91,39 +124,46 @@ inline void powerFactors(Real a, Real logOfA, Real b, Real r, Real& ca, Real& cb
   cb = r * logOfA;
 }
 
-// a LETTER b into out (which may be a or b); false when the operation fails.
-bool binary(char letter, const Dual& a, const Dual& b, Dual& out, int n) {
-  ops::Outcome o{};
-  Real ca = 0, cb = 0;
-  switch (letter) {
-    case 'A':
-      o = ops::add(a.value, b.value);
-      ca = 1, cb = 1;
-      break;
-    case 'B':
-      o = ops::subtract(a.value, b.value);
-      ca = 1, cb = -1;
-      break;
-    case 'C':
-      o = ops::multiply(a.value, b.value);
-      ca = b.value, cb = a.value;
-      break;
-    case 'D':
-      o = ops::divide(a.value, b.value);
-      ca = 1 / b.value, cb = -o.value / b.value;  // d(a/b) = (da - r db) / b
-      break;
-    default: {
-      const Real logOfA = a.value == 0 ? 0 : std::log(std::fabs(a.value));
-      o = ops::powerByLogarithm(a.value, logOfA, b.value);
-      powerFactors(a.value, logOfA, b.value, o.value, ca, cb);
-      break;
-    }
+// a LETTER b into out (which may be a or b); false when the operation fails. The value is the
+// evaluator's: the operation of fit/operations.h on the same operands in the same order.
+template <char LETTER, class A, class B>
+inline bool binary(const A& a, const B& b, Dual& out, int n) {
+  ops::Outcome o;
+  Real ca, cb;
+  if constexpr (LETTER == 'A') {
+    o = ops::add(a.value, b.value);
+    ca = 1, cb = 1;
+  } else if constexpr (LETTER == 'B') {
+    o = ops::subtract(a.value, b.value);
+    ca = 1, cb = -1;
+  } else if constexpr (LETTER == 'C') {
+    o = ops::multiply(a.value, b.value);
+    ca = b.value, cb = a.value;
+  } else if constexpr (LETTER == 'D') {
+    o = ops::divide(a.value, b.value);
+    ca = 1 / b.value, cb = -o.value / b.value;  // d(a/b) = (da - r db) / b
+  } else {
+    const Real logOfA = a.value == 0 ? 0 : std::log(std::fabs(a.value));
+    o = ops::powerByLogarithm(a.value, logOfA, b.value);
+    powerFactors(a.value, logOfA, b.value, o.value, ca, cb);
   }
-  if (o.failed) return false;
-  if (a.active || b.active) combineGradients(out, a, ca, b, cb, n);
-  out.active = a.active || b.active;
+  if (o.failed) [[unlikely]]
+    return false;
+  combineGradients(out, a, ca, b, cb, n);
   out.value = o.value;
   return true;
+}
+
+// The binary operator with letter index `letter` (0 for +, ... 4 for ^) on a and b.
+template <class A, class B>
+inline bool binaryOf(int letter, const A& a, const B& b, Dual& out, int n) {
+  switch (letter) {
+    case 0: return binary<'A'>(a, b, out, n);
+    case 1: return binary<'B'>(a, b, out, n);
+    case 2: return binary<'C'>(a, b, out, n);
+    case 3: return binary<'D'>(a, b, out, n);
+    default: return binary<'E'>(a, b, out, n);
+  }
 }
 
 // 1 / sqrt((1 - a)(1 + a)): the factored form keeps its digits near |a| = 1.
@@ -209,37 +249,38 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
     const auto op = static_cast<int>(s.op);
     bool ok = true;
     if (s.op <= StepOp::PushNumber) {
-      loadOperand(stack[depth++], op - static_cast<int>(StepOp::PushVariable), s, p, v, x);
+      const Operand a = operandOf(op - static_cast<int>(StepOp::PushVariable), s, p, v, x);
+      Dual& top = stack[depth++];
+      top.value = a.value;
+      top.active = a.variable >= 0;
+      if (top.active) scaled(top, a, 1, n);
     } else if (s.op == StepOp::PushVariablePowerNumber ||
                s.op == StepOp::PushVariablePowerConstant) {
-      Dual exponent;
-      loadOperand(exponent, s.op == StepOp::PushVariablePowerNumber ? 2 : 1, s, p, v, x);
-      const ops::Outcome o = ops::powerByLogarithm(x, logOfX, exponent.value);
+      const Operand b = operandOf(s.op == StepOp::PushVariablePowerNumber ? 2 : 1, s, p, v, x);
+      const ops::Outcome o = ops::powerByLogarithm(x, logOfX, b.value);
       ok = !o.failed;
       if (ok) {
         Dual& top = stack[depth++];
         Real ca, cb;
-        powerFactors(x, logOfX, exponent.value, o.value, ca, cb);
-        chainGradient(top, exponent, cb, n);
+        powerFactors(x, logOfX, b.value, o.value, ca, cb);
+        top.active = b.variable >= 0;
+        if (top.active) scaled(top, b, cb, n);
         top.value = o.value;
       }
     } else if (s.op >= StepOp::Add && s.op <= StepOp::Power) {
       Dual& a = stack[depth - 2];
-      ok = binary(static_cast<char>('A' + op - static_cast<int>(StepOp::Add)), a, stack[depth - 1],
-                  a, n);
+      ok = binaryOf(op - static_cast<int>(StepOp::Add), a, stack[depth - 1], a, n);
       --depth;
     } else if (s.op >= StepOp::AddVariable && s.op <= StepOp::PowerNumber) {
       const int index = op - static_cast<int>(StepOp::AddVariable);
-      Dual b;
-      loadOperand(b, index / 5, s, p, v, x);
       Dual& top = stack[depth - 1];
-      ok = binary(static_cast<char>('A' + index % 5), top, b, top, n);
+      ok = binaryOf(index % 5, top, operandOf(index / 5, s, p, v, x), top, n);
     } else if (s.op >= StepOp::VariableSubtract && s.op <= StepOp::NumberPower) {
+      // The operators whose operands cannot change places: - / ^.
+      constexpr int kLetters[3] = {1, 3, 4};
       const int index = op - static_cast<int>(StepOp::VariableSubtract);
-      Dual a;
-      loadOperand(a, index / 3, s, p, v, x);
       Dual& top = stack[depth - 1];
-      ok = binary("BDE"[index % 3], a, top, top, n);
+      ok = binaryOf(kLetters[index % 3], operandOf(index / 3, s, p, v, x), top, top, n);
     } else if (s.op >= StepOp::Negate && s.op <= StepOp::Atanh) {
       Dual& top = stack[depth - 1];
       const ops::Outcome o = unaryOutcome(s.op, top.value);
