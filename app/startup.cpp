@@ -65,14 +65,6 @@ void connectGraphics() {
   graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
 }
 
-// The plot engine's start: the built-in page, the printer description file (a missing file
-// keeps the built-in values) and the graph defaults, which take the page size.
-void initPlotEngine() {
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
-}
-
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, MESSAGE_ROW);
@@ -80,6 +72,12 @@ void showBanner() {
 }
 
 }  // namespace
+
+void initPlotEngine() {
+  graph::printerDescription = graph::PrinterDescription{};
+  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
+  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
+}
 
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }

@@ -135,9 +135,8 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
 
 std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
                                 int steps) {
-  return reportCopy(kTableEnding, [&](fit::ReportSink& sink) {
-    writeEvaluationTable(p, postfix, steps, sink);
-  });
+  return reportCopy(kTableEnding,
+                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, postfix, steps, sink); });
 }
 
 void evaluationTable() {
