@@ -98,8 +98,7 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
     if (options.start) return refuse("--start", "types 2 to 4");
     if (options.rangeMin) return refuse("--range", "types 2 to 4");
   }
-  if (options.target && problem.fitType != fit::FitType::Solve)
-    return refuse("--target", "type 4");
+  if (options.target && problem.fitType != fit::FitType::Solve) return refuse("--target", "type 4");
   return exit_code::OK;
 }
 
@@ -115,14 +114,14 @@ int compileProblem(const std::string& file, const BatchStreams& streams) {
   }
   std::string message = "syntax error in the function";
   if (where.column > 0)
-    message += " at line " + std::to_string(where.line) + ", column " +
-               std::to_string(where.column);
+    message +=
+        " at line " + std::to_string(where.line) + ", column " + std::to_string(where.column);
   message += ": " + std::string(fit::syntaxErrorMessage(error));
   complain(streams, file, message);
   if (where.column > 0 && where.line >= 1 && where.line <= fit::FUNCTION_LINES) {
     const std::string& line = problem.functionLines[static_cast<std::size_t>(where.line - 1)];
-    streams.err("    " + line + "\n    " + std::string(static_cast<std::size_t>(where.column - 1), ' ') +
-                "^\n");
+    streams.err("    " + line + "\n    " +
+                std::string(static_cast<std::size_t>(where.column - 1), ' ') + "^\n");
   }
   return exit_code::SYNTAX_ERROR;
 }
@@ -159,7 +158,7 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     return writeOutput(streams, usageText()) ? exit_code::OK : exit_code::OUTPUT_FAILED;
   if (options.action == BatchAction::Version)
     return writeOutput(streams, std::string("vexa ") + kVersion + "\n") ? exit_code::OK
-                                                                       : exit_code::OUTPUT_FAILED;
+                                                                        : exit_code::OUTPUT_FAILED;
   if (options.json && !jsonAvailable()) {
     complain(streams, "--json", "JSON output is not in this build of vexa");
     return exit_code::USAGE;

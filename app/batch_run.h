@@ -26,9 +26,9 @@ constexpr int RANGE_GIVE_UP = 9;  // the solver left the range ten times
 
 // Where a run writes. Tests collect the texts; main uses standardStreams.
 struct BatchStreams {
-  std::function<bool(std::string_view)> out;  // standard output; false when the write failed
-  std::function<void(std::string_view)> err;  // standard error
-  bool errIsTerminal = false;                 // a progress line is drawn only on a terminal
+  std::function<bool(std::string_view)> out;   // standard output; false when the write failed
+  std::function<void(std::string_view)> err;   // standard error
+  bool errIsTerminal = false;                  // a progress line is drawn only on a terminal
   std::function<std::int64_t()> milliseconds;  // a steady clock, for the progress line's rate
 };
 

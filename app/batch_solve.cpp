@@ -48,8 +48,7 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, bool savi
                    shown(run.fitPoint[0]));
       return exit_code::RANGE_GIVE_UP;
     case SearchEnd::Finished:
-    case SearchEnd::Aborted:
-      break;
+    case SearchEnd::Aborted: break;
   }
   if (!result.limitReached) return exit_code::OK;
   complain(streams, result.file,

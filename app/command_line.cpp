@@ -14,8 +14,23 @@ constexpr unsigned kTable = 1u << static_cast<int>(BatchAction::Table);
 constexpr unsigned kGraph = 1u << static_cast<int>(BatchAction::Graph);
 
 enum class Id : std::uint8_t {
-  Solve, Table, Graph, Help, Version,
-  MaxIter, TolDigit, Decimals, Format, Start, Target, Range, FitType, Save, Json, Display, Print,
+  Solve,
+  Table,
+  Graph,
+  Help,
+  Version,
+  MaxIter,
+  TolDigit,
+  Decimals,
+  Format,
+  Start,
+  Target,
+  Range,
+  FitType,
+  Save,
+  Json,
+  Display,
+  Print,
 };
 
 struct OptionSpec {
@@ -45,11 +60,11 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--print", Id::Print, 1, kGraph},
 }};
 
-constexpr std::array<std::string_view, 5> kActionNames = {"--solve", "--table", "--graph",
-                                                          "--help", "--version"};
+constexpr std::array<std::string_view, 5> kActionNames = {"--solve", "--table", "--graph", "--help",
+                                                          "--version"};
 
 // The display names VEXA_DISPLAY knows, in lower case.
-constexpr std::array<std::string_view, 7> kDisplays = {"vga", "ega",  "cga",   "mcga",
+constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "mcga",
                                                        "herc", "att", "pc3270"};
 
 const OptionSpec* findOption(std::string_view word) {
@@ -228,10 +243,14 @@ class Parser {
 
   bool format(const std::string& text) {
     const std::string word = lowered(text);
-    if (word == "natural") options_.format = ui::RealKind::Natural;
-    else if (word == "scientific") options_.format = ui::RealKind::Scientific;
-    else if (word == "auto") options_.format = ui::RealKind::Auto;
-    else return fail("--format needs natural, scientific or auto, not '" + text + "'");
+    if (word == "natural")
+      options_.format = ui::RealKind::Natural;
+    else if (word == "scientific")
+      options_.format = ui::RealKind::Scientific;
+    else if (word == "auto")
+      options_.format = ui::RealKind::Auto;
+    else
+      return fail("--format needs natural, scientific or auto, not '" + text + "'");
     return true;
   }
 

@@ -166,11 +166,12 @@ TEST(BatchSolve, SearchFormValuesOfTheCommandLineAreThoseTypedOnTheForm) {
   const TempTree tree;
   tree.file("kepler.fit", fileText(kExamples / "kepler.fit"));
   // Start 2, target 0.5, range 3 .. 0 (swapped), as typed on the form of ^N.
-  runVexa("{^R}kepler.fit{Enter}{^O}{^O}{^N}2{Enter}0.5{Enter}3{Enter}0{Enter}{Wait}{Enter}"
-          "{^L}{Wait}{Enter}");
+  runVexa(
+      "{^R}kepler.fit{Enter}{^O}{^O}{^N}2{Enter}0.5{Enter}3{Enter}0{Enter}{Wait}{Enter}"
+      "{^L}{Wait}{Enter}");
   const std::string screenReport = tree.read("vexa.out");
-  const Batch batch = runBatch(
-      {"--solve", "kepler.fit", "--start", "2", "--target", ".5", "--range", "3", "0"});
+  const Batch batch =
+      runBatch({"--solve", "kepler.fit", "--start", "2", "--target", ".5", "--range", "3", "0"});
   EXPECT_EQ(batch.code, 0) << batch.err;
   EXPECT_EQ(batch.out, screenReport);
   EXPECT_NE(screenReport.find("Range : x = 0  to  3"), std::string::npos);
@@ -244,45 +245,81 @@ struct BadCase {
 TEST(BatchErrors, EveryBadInputHasItsExitCodeAndMessage) {
   const std::string fit = problemFile("a*x", 1, '*', FitType::AbsoluteFit);
   const std::vector<BadCase> cases = {
-      {"missing file", "", {"--solve", "in.fit"}, 3,
-       "vexa: in.fit: cannot be read: no such file or directory", false},
+      {"missing file",
+       "",
+       {"--solve", "in.fit"},
+       3,
+       "vexa: in.fit: cannot be read: no such file or directory",
+       false},
       {"a directory", "", {"--solve", "."}, 3, "vexa: .: cannot be read: is a directory", false},
-      {"wrong first line", "Some notes\r\n1 2\r\n", {"--solve", "in.fit"}, 4,
-       "vexa: in.fit: not a Vexa data file (its first line is not \"Vexa data file\")", false},
-      {"syntax error", problemFile("a*x+(2", 1, '*', FitType::AbsoluteFit),
-       {"--solve", "in.fit"}, 5,
+      {"wrong first line",
+       "Some notes\r\n1 2\r\n",
+       {"--solve", "in.fit"},
+       4,
+       "vexa: in.fit: not a Vexa data file (its first line is not \"Vexa data file\")",
+       false},
+      {"syntax error",
+       problemFile("a*x+(2", 1, '*', FitType::AbsoluteFit),
+       {"--solve", "in.fit"},
+       5,
        "vexa: in.fit: syntax error in the function at line 1, column 6: Unbalanced parentheses, "
        "left",
        false},
-      {"syntax error in a table", problemFile("a*x)", 1, '*', FitType::AbsoluteFit),
-       {"--table", "in.fit", "0", "1", "2"}, 5,
+      {"syntax error in a table",
+       problemFile("a*x)", 1, '*', FitType::AbsoluteFit),
+       {"--table", "in.fit", "0", "1", "2"},
+       5,
        "vexa: in.fit: syntax error in the function at line 1, column 4: Unbalanced parentheses, "
        "right",
        false},
-      {"no marked constants", problemFile("a*x", 1, ' ', FitType::NormalisedFit),
-       {"--solve", "in.fit"}, 6,
+      {"no marked constants",
+       problemFile("a*x", 1, ' ', FitType::NormalisedFit),
+       {"--solve", "in.fit"},
+       6,
        "vexa: in.fit: no constants marked for fitting: mark them with '*' after their values",
        false},
-      {"evaluation error", problemFile("ln(a*x)", -1, '*', FitType::AbsoluteFit),
-       {"--solve", "in.fit"}, 7, "vexa: in.fit: evaluation error at iteration 0: !ln(-1)", true},
-      {"evaluation error, nothing saved", problemFile("ln(a*x)", -1, '*', FitType::AbsoluteFit),
-       {"--solve", "in.fit", "--save", "out.fit"}, 7,
-       "vexa: in.fit: evaluation error at iteration 0: !ln(-1) (nothing saved)", true},
-      {"iteration limit", fit, {"--solve", "in.fit", "--max-iter", "1"}, 8,
+      {"evaluation error",
+       problemFile("ln(a*x)", -1, '*', FitType::AbsoluteFit),
+       {"--solve", "in.fit"},
+       7,
+       "vexa: in.fit: evaluation error at iteration 0: !ln(-1)",
+       true},
+      {"evaluation error, nothing saved",
+       problemFile("ln(a*x)", -1, '*', FitType::AbsoluteFit),
+       {"--solve", "in.fit", "--save", "out.fit"},
+       7,
+       "vexa: in.fit: evaluation error at iteration 0: !ln(-1) (nothing saved)",
+       true},
+      {"iteration limit",
+       fit,
+       {"--solve", "in.fit", "--max-iter", "1"},
+       8,
        "vexa: in.fit: ** MAXIT EXCEEDED **: 1 iterations without the spread falling to the "
        "tolerance 1e-4",
        true},
-      {"solver leaves the range", problemFile("x*x+a", 1, ' ', FitType::Solve),
-       {"--solve", "in.fit", "--start", "0.5"}, 9,
+      {"solver leaves the range",
+       problemFile("x*x+a", 1, ' ', FitType::Solve),
+       {"--solve", "in.fit", "--start", "0.5"},
+       9,
        "vexa: in.fit: no solution in the range 0 to 1: the solver left it ten times and stopped "
        "at 0",
        true},
-      {"save fails", fit, {"--solve", "in.fit", "--save", "no/such/dir/out.fit"}, 1,
-       "vexa: no/such/dir/out.fit: cannot be written: no such file or directory", true},
-      {"start for a fit", fit, {"--solve", "in.fit", "--start", "1"}, 2,
+      {"save fails",
+       fit,
+       {"--solve", "in.fit", "--save", "no/such/dir/out.fit"},
+       1,
+       "vexa: no/such/dir/out.fit: cannot be written: no such file or directory",
+       true},
+      {"start for a fit",
+       fit,
+       {"--solve", "in.fit", "--start", "1"},
+       2,
        "vexa: --start: is for fit types 2 to 4; the problem's type of fit is 1 (see --fit-type)",
        false},
-      {"target for a minimum", fit, {"--solve", "in.fit", "--fit-type", "2", "--target", "1"}, 2,
+      {"target for a minimum",
+       fit,
+       {"--solve", "in.fit", "--fit-type", "2", "--target", "1"},
+       2,
        "vexa: --target: is for fit type 4; the problem's type of fit is 2 (see --fit-type)",
        false},
       {"no file after --solve", fit, {"--solve"}, 2, "vexa: --solve needs a value", false},
@@ -358,9 +395,9 @@ TEST(BatchHelp, HelpAndVersionGoToStandardOutput) {
   const Batch help = runBatch({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: vexa [/M]\n", 0), 0u);
-  for (const char* option : {"--solve", "--table", "--graph", "--max-iter", "--tol-digit",
-                             "--decimals", "--format", "--start", "--target", "--range",
-                             "--fit-type", "--save", "--json", "--display", "--print"})
+  for (const char* option :
+       {"--solve", "--table", "--graph", "--max-iter", "--tol-digit", "--decimals", "--format",
+        "--start", "--target", "--range", "--fit-type", "--save", "--json", "--display", "--print"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(runBatch({"--version"}).out, std::string("vexa ") + VEXA_VERSION + "\n");
 }
@@ -413,8 +450,9 @@ TEST(BatchProgress, LineIsDrawnInPlaceAtMostTenTimesASecondAndRemovedAtTheEnd) {
   streams.err = [&](std::string_view text) { err += text; };
   streams.milliseconds = [&] { return clock += 7; };  // every look at the clock: 7 ms later
   streams.errIsTerminal = true;
-  ASSERT_EQ(app::runBatch({"--solve", "decay.fit", "--max-iter", "100", "--tol-digit", "9"}, streams),
-            ITERATION_LIMIT);
+  ASSERT_EQ(
+      app::runBatch({"--solve", "decay.fit", "--max-iter", "100", "--tol-digit", "9"}, streams),
+      ITERATION_LIMIT);
   const auto draws = std::count(err.begin(), err.end(), '\r');
   const std::int64_t elapsed = clock;
   EXPECT_GE(draws, 3);

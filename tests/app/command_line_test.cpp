@@ -27,10 +27,10 @@ BatchOptions parsed(const std::vector<std::string>& args) {
 }
 
 TEST(CommandLine, SolveTakesItsSettingsInAnyOrder) {
-  const BatchOptions o =
-      parsed({"--max-iter", "2000", "--solve", "p.fit", "--tol-digit=7", "--decimals", "3",
-              "--format", "Scientific", "--start", "-.5", "--target", "1e-3", "--range", "5",
-              "-5", "--fit-type", "4", "--save", "out.fit", "--json"});
+  const BatchOptions o = parsed(
+      {"--max-iter", "2000",       "--solve",    "p.fit", "--tol-digit=7", "--decimals", "3",
+       "--format",   "Scientific", "--start",    "-.5",   "--target",      "1e-3",       "--range",
+       "5",          "-5",         "--fit-type", "4",     "--save",        "out.fit",    "--json"});
   EXPECT_EQ(o.action, BatchAction::Solve);
   EXPECT_EQ(o.file, "p.fit");
   EXPECT_EQ(o.maxIter, 2000);
@@ -46,8 +46,8 @@ TEST(CommandLine, SolveTakesItsSettingsInAnyOrder) {
   EXPECT_TRUE(o.json);
 
   const BatchOptions plain = parsed({"--solve", "p.fit"});
-  EXPECT_FALSE(plain.maxIter || plain.tolDigit || plain.decimals || plain.format ||
-               plain.start || plain.target || plain.rangeMin || plain.fitType || plain.json);
+  EXPECT_FALSE(plain.maxIter || plain.tolDigit || plain.decimals || plain.format || plain.start ||
+               plain.target || plain.rangeMin || plain.fitType || plain.json);
   EXPECT_EQ(plain.savePath, "");
 }
 
