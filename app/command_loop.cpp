@@ -13,6 +13,7 @@
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/evaluation_table.h"
+#include "work/graph_command.h"
 #include "work/main_screen.h"
 #include "work/solution_list.h"
 #include "work/solve_command.h"
@@ -59,7 +60,7 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('D'), 0, [](EditPos&) { dataEditor(); }},
     {ctrl('E'), 0, moveLineEnd},
     {ctrl('F'), 0, findCommand},
-    {ctrl('G'), 0, [](EditPos&) { graphCommand(); }},
+    {ctrl('G'), 0, [](EditPos&) { work::graphCommand(); }},
     {ctrl('H'), 0, backspace},
     {ctrl('I'), 0, [](EditPos&) { toggleInsert(); }},
     {ctrl('J'), 0, compressRest},

@@ -4,7 +4,6 @@
 namespace vexa::app {
 
 void dataEditor() {}
-void graphCommand() {}
 void chooseOutputFile() {}
 void readDataFile() {}
 void saveDataFile() {}

@@ -5,7 +5,6 @@
 namespace vexa::app {
 
 void dataEditor();        // ^D  edit the data pairs
-void graphCommand();      // ^G  graph menu
 void chooseOutputFile();  // ^K  pick the output file name
 void readDataFile();      // ^R  read a data file
 void saveDataFile();      // ^S  save the problem

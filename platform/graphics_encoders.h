@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/framebuffer.h"
+#include "platform/png_writer.h"
 #include "platform/renderer.h"
 
 namespace vexa::platform {
@@ -56,9 +57,5 @@ std::string encodeSixel(const Framebuffer& picture, const CellArea& area);
 // cleared to the background.
 std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area, ArtSymbols symbols,
                                ColourMode mode);
-
-// Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk). False when
-// the file cannot be written or this build has no PNG support.
-bool writePng(const Framebuffer& picture, const std::string& path);
 
 }  // namespace vexa::platform

@@ -52,6 +52,8 @@ class GraphicsProbe {
   // The size of a cell in pixels as the terminal told it (its cell size, or the size of its
   // text area of columns x rows cells), 0 x 0 when it did not.
   void cellPixels(int columns, int rows, int& width, int& height) const;
+  // The PNG file every picture shown is written to as well; empty for none.
+  const std::string& pngPath() const { return choice_.pngPath; }
 
  private:
   GraphicsChoice choice_;

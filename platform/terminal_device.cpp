@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/graphics_output.h"
+#include "platform/png_writer.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 
@@ -657,6 +658,8 @@ GraphicsForm TerminalDevice::graphicsForm() {
 }
 
 void TerminalDevice::presentGraphics(const Framebuffer& picture) {
+  // A file that cannot be written costs the user only the file: the screen shows the graph.
+  if (!probe_.pngPath().empty()) writePng(picture, probe_.pngPath());
   picture_ = picture;
   inGraphics_ = true;
   stale_ = true;
