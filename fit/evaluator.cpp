@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "fit/compiler.h"
 #include "fit/fatal_error.h"
+#include "fit/operations.h"
 #include "screen/real_format.h"
 
 namespace vexa::fit {
@@ -20,10 +20,8 @@ namespace {
 using StepOp = PreparedFunction::StepOp;
 using Step = PreparedFunction::Step;
 
-constexpr Real PI = std::numbers::pi;
-constexpr Real EXP_LIMIT = 88;          // exp and powers stay below e^88, inside the range of Real
-constexpr int MAX_WHOLE_EXPONENT = 16;  // literal exponents up to this are multiplied out
-constexpr int BINARY_COUNT = 5;         // '+' '-' '*' '/' '^'
+constexpr int BINARY_COUNT = 5;  // '+' '-' '*' '/' '^'
+constexpr int LEFT_COUNT = 3;    // '-' '/' '^': operators with a left-operand step of their own
 
 // The step of each operator letter 'A'..'V'. ORDER OP
 constexpr StepOp kLetterSteps[OPERATOR_COUNT] = {
@@ -32,18 +30,6 @@ constexpr StepOp kLetterSteps[OPERATOR_COUNT] = {
     StepOp::Tan,  StepOp::Asin,     StepOp::Acos,     StepOp::Atan,   StepOp::Sinh,  StepOp::Cosh,
     StepOp::Tanh, StepOp::Asinh,    StepOp::Acosh,    StepOp::Atanh,
 };
-
-// The word of each function's error text, 'G'..'V'.
-constexpr std::string_view kFunctionWords[] = {
-    "sqrt", "ln",   "log",  "exp",  "sin",  "cos",   "tan",   "asin",
-    "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh", "atanh",
-};
-
-std::string_view wordOf(StepOp op) {
-  return kFunctionWords[static_cast<int>(op) - static_cast<int>(StepOp::Sqrt)];
-}
-
-bool inRange(Real r) { return std::fabs(r) <= ui::REAL_MAX; }  // false for NaN as well
 
 bool isSimplePush(StepOp op) {
   return op == StepOp::PushVariable || op == StepOp::PushConstant || op == StepOp::PushNumber;
@@ -54,25 +40,35 @@ std::uint8_t letterOf(StepOp stackBinary) {
                                    (static_cast<int>(stackBinary) - static_cast<int>(StepOp::Add)));
 }
 
-// The step of binary operator `letter` whose other operand comes from the simple push `source`.
-StepOp operandStep(std::uint8_t letter, StepOp source) {
-  int kind = static_cast<int>(source) - static_cast<int>(StepOp::PushVariable);  // 0, 1, 2
+// The step of binary operator `letter` whose other operand comes from the simple push `source`:
+// its right operand, or its left one (`left`). + and * give the same value either way round.
+StepOp operandStep(std::uint8_t letter, StepOp source, bool left) {
+  const int kind = static_cast<int>(source) - static_cast<int>(StepOp::PushVariable);  // 0, 1, 2
+  if (left && letter != 'A' && letter != 'C') {
+    const int index = letter == 'B' ? 0 : letter == 'D' ? 1 : 2;
+    return static_cast<StepOp>(static_cast<int>(StepOp::VariableSubtract) + kind * LEFT_COUNT +
+                               index);
+  }
   return static_cast<StepOp>(static_cast<int>(StepOp::AddVariable) + kind * BINARY_COUNT +
                              (letter - 'A'));
 }
 
 // How a step changes the depth of the stack.
 int stackEffect(StepOp op) {
-  if (isSimplePush(op) || op == StepOp::PushVariablePower) return 1;
+  if (isSimplePush(op) || op == StepOp::PushVariablePowerNumber ||
+      op == StepOp::PushVariablePowerConstant)
+    return 1;
   if (isStackBinary(op)) return -1;
   return 0;
 }
 
 // ---- Error texts: kept out of the loop, written without heap memory ----
 
-[[gnu::cold, gnu::noinline]] void failDivision(EvalError& err) { err.append("!DivByZero"); }
-
-[[gnu::cold, gnu::noinline]] void failOverflow(EvalError& err) { err.append("!Overflow"); }
+// + - * /: a zero divisor, or a result beyond the range of Real.
+[[gnu::cold, gnu::noinline]] Real failArithmetic(EvalError& err, bool zeroDivisor) {
+  err.append(zeroDivisor ? "!DivByZero" : "!Overflow");
+  return 0;
+}
 
 [[gnu::cold, gnu::noinline]] Real failArgument(EvalError& err, std::string_view word, Real argument,
                                                const Problem& p) {
@@ -84,96 +80,36 @@ int stackEffect(StepOp op) {
   return 0;
 }
 
-// ---- Powers ----
-
-// a ^ b by the logarithm; false when the result would leave e^88 or a negative base has an
-// exponent that is not whole.
-bool powerByLogarithm(Real a, Real b, Real& result) {
-  if (a == 0) {
-    result = 0;
-    return true;
-  }
-  Real logarithm = std::log(std::fabs(a));
-  if (std::fabs(logarithm * b) > EXP_LIMIT) return false;
-  if (a > 0) {
-    result = std::exp(logarithm * b);
-    return true;
-  }
-  // Every real beyond 2^52 is whole, and even beyond 2^53.
-  if (b != std::round(b)) return false;
-  result = std::exp(logarithm * b);
-  if (std::fmod(b, 2) != 0) result = -result;
-  return true;
-}
-
-// a ^ n by multiplication, for a whole n with |n| <= 16.
-Real powerByProducts(Real a, int n) {
-  const int m = n < 0 ? -n : n;
-  Real result = 1;
-  for (int k = 0; k < m; ++k) result *= a;
-  return n < 0 ? 1 / result : result;
-}
-
-// a ^ step.whole: by products for bases whose power keeps well inside e^88, by the logarithm
-// (which decides the limit exactly) for the others.
-[[gnu::always_inline]] inline bool powerWhole(Real a, const Step& step, Real& result) {
-  const Real magnitude = std::fabs(a);
-  if (magnitude > step.low && magnitude < step.high) {
-    result = step.whole == 2 ? a * a : powerByProducts(a, step.whole);
-    return true;
-  }
-  return powerByLogarithm(a, step.value, result);
-}
-
-// Turns a literal pushed just before a power into the power's exponent when it is whole and
-// small (false otherwise). Bases strictly between low and high keep |ln|a| * n| below 88 with
-// a wide margin.
-bool makeWholePower(Step& step) {
-  const Real b = step.value;
-  if (b != std::round(b) || std::fabs(b) > MAX_WHOLE_EXPONENT) return false;
-  step.whole = static_cast<int>(b);
-  step.op = StepOp::PowerWhole;
-  if (step.whole == 0) {
-    step.low = 0;
-    step.high = HUGE_VAL;
-  } else {
-    Real limit = EXP_LIMIT / std::abs(step.whole);
-    step.low = std::exp(-limit) * (1 + 1e-9);
-    step.high = std::exp(limit) * (1 - 1e-9);
-  }
-  return true;
-}
-
 // A binary operation a OP b into r. False, with the error text written, when it fails.
 template <char LETTER>
 [[gnu::always_inline]] inline bool combine(Real a, Real b, Real& r, EvalError& err,
                                            const Problem& p) {
-  if constexpr (LETTER == 'A') {
-    r = a + b;
-  } else if constexpr (LETTER == 'B') {
-    r = a - b;
-  } else if constexpr (LETTER == 'C') {
-    r = a * b;
-  } else if constexpr (LETTER == 'D') {
-    if (b == 0) {
-      failDivision(err);
-      return false;
-    }
-    r = a / b;
-  } else {
-    if (powerByLogarithm(a, b, r)) return true;
-    failArgument(err, "pow", a, p);
+  ops::Outcome o;
+  if constexpr (LETTER == 'A')
+    o = ops::add(a, b);
+  else if constexpr (LETTER == 'B')
+    o = ops::subtract(a, b);
+  else if constexpr (LETTER == 'C')
+    o = ops::multiply(a, b);
+  else if constexpr (LETTER == 'D')
+    o = ops::divide(a, b);
+  else
+    o = ops::power(a, b);
+  if (o.failed) [[unlikely]] {
+    if constexpr (LETTER == 'E')
+      failArgument(err, "pow", a, p);
+    else
+      failArithmetic(err, LETTER == 'D' && b == 0);
     return false;
   }
-  if (inRange(r)) return true;
-  failOverflow(err);
-  return false;
+  r = o.value;
+  return true;
 }
 
 // Merges simple pushes into the operators that take them. The pushed value is the right
-// operand when the push comes right before the operator; it is the left operand of + or *
-// when the push comes right before that operator's right operand, and + and * give the same
-// value either way round.
+// operand when the push comes right before the operator, and the left operand when it comes
+// right before the steps of that operator's right operand; it then moves behind them, which
+// changes nothing, since a push cannot fail.
 void mergeOperands(PreparedFunction& f) {
   auto& steps = f.steps;
   int out = 0;
@@ -182,10 +118,10 @@ void mergeOperands(PreparedFunction& f) {
     if (isStackBinary(step.op) && out > 0 &&
         isSimplePush(steps[static_cast<std::size_t>(out - 1)].op)) {
       Step& operand = steps[static_cast<std::size_t>(out - 1)];
-      operand.op = operandStep(letterOf(step.op), operand.op);
+      operand.op = operandStep(letterOf(step.op), operand.op, false);
       continue;
     }
-    if ((step.op == StepOp::Add || step.op == StepOp::Multiply) && out > 0) {
+    if (isStackBinary(step.op) && out > 0) {
       // Find where the right operand's steps begin.
       int start = out;
       int depth = 0;
@@ -195,11 +131,35 @@ void mergeOperands(PreparedFunction& f) {
         Step left = steps[static_cast<std::size_t>(start - 1)];
         for (int k = start; k < out; ++k)
           steps[static_cast<std::size_t>(k - 1)] = steps[static_cast<std::size_t>(k)];
-        left.op = operandStep(letterOf(step.op), left.op);
+        left.op = operandStep(letterOf(step.op), left.op, true);
         steps[static_cast<std::size_t>(out - 1)] = left;
         continue;
       }
     }
+    steps[static_cast<std::size_t>(out++)] = step;
+  }
+  f.count = out;
+}
+
+// Turns x followed by its power to a number or a constant into one push, and notes whether ln|x|
+// is needed, for those pushes or for x raised to the top.
+void mergePowersOfVariable(PreparedFunction& f) {
+  auto& steps = f.steps;
+  int out = 0;
+  for (int i = 0; i < f.count; ++i) {
+    Step step = steps[static_cast<std::size_t>(i)];
+    if (step.op == StepOp::PushVariable && i + 1 < f.count) {
+      const Step& next = steps[static_cast<std::size_t>(i + 1)];
+      if (next.op == StepOp::PowerNumber || next.op == StepOp::PowerConstant) {
+        step = next;
+        step.op = next.op == StepOp::PowerNumber ? StepOp::PushVariablePowerNumber
+                                                 : StepOp::PushVariablePowerConstant;
+        ++i;
+      }
+    }
+    if (step.op == StepOp::PushVariablePowerNumber ||
+        step.op == StepOp::PushVariablePowerConstant || step.op == StepOp::VariablePower)
+      f.powersOfVariable = true;
     steps[static_cast<std::size_t>(out++)] = step;
   }
   f.count = out;
@@ -234,6 +194,7 @@ bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexcept {
   f.count = 0;
+  f.powersOfVariable = false;
   int depth = 0;
   bool finished = false;
   auto emit = [&f](StepOp op) -> Step& {
@@ -242,7 +203,6 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
     step.op = op;
     return step;
   };
-  auto last = [&f](int back) -> Step& { return f.steps[static_cast<std::size_t>(f.count - back)]; };
   // A malformed code: evaluation reaching this point ends the program.
   auto stackError = [&]() {
     emit(StepOp::StackError);
@@ -295,17 +255,7 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
         continue;
       }
       --depth;
-      if (b == 'E' && last(1).op == StepOp::PushNumber && makeWholePower(last(1))) {
-        // The exponent, the literal just pushed, has become part of the power step; x raised
-        // to it becomes a single push.
-        if (last(2).op == StepOp::PushVariable) {
-          last(2) = last(1);
-          last(2).op = StepOp::PushVariablePower;
-          --f.count;
-        }
-      } else {
-        emit(kLetterSteps[b - 'A']);
-      }
+      emit(kLetterSteps[b - 'A']);
     } else if (isOperatorLetter(b)) {
       if (depth < 1)
         stackError();
@@ -322,6 +272,7 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
       stackError();
   }
   mergeOperands(f);
+  mergePowersOfVariable(f);
 }
 
 // The steps run by threaded dispatch (labels as values, a GCC and Clang extension): every step
@@ -333,7 +284,8 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
       &&PushVariable,
       &&PushConstant,
       &&PushNumber,
-      &&PushVariablePower,
+      &&PushVariablePowerNumber,
+      &&PushVariablePowerConstant,
       &&Add,
       &&Subtract,
       &&Multiply,
@@ -354,7 +306,15 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
       &&MultiplyNumber,
       &&DivideNumber,
       &&PowerNumber,
-      &&PowerWhole,
+      &&VariableSubtract,
+      &&VariableDivide,
+      &&VariablePower,
+      &&ConstantSubtract,
+      &&ConstantDivide,
+      &&ConstantPower,
+      &&NumberSubtract,
+      &&NumberDivide,
+      &&NumberPower,
       &&Negate,
       &&Sqrt,
       &&Ln,
@@ -384,7 +344,8 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
   Real stack[EVAL_STACK_SIZE + 1];
   Real* below = stack;
   Real top = 0;
-  Real r = 0;
+  ops::Outcome o;
+  const Real logOfX = f.powersOfVariable ? std::log(std::fabs(x)) : 0;
   const Constant* constants = p.constants.data();
   const Step* s = f.steps.data();
   goto* kLabels[static_cast<int>(s->op)];
@@ -401,10 +362,19 @@ PushNumber:
   *++below = top;
   top = s->value;
   VEXA_NEXT_STEP;
-PushVariablePower:
-  if (!powerWhole(x, *s, r)) return failArgument(err, "pow", x, p);
+PushVariablePowerNumber:
+  o = ops::powerByLogarithm(x, logOfX, s->value);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
   *++below = top;
-  top = r;
+  top = o.value;
+  VEXA_NEXT_STEP;
+PushVariablePowerConstant:
+  o = ops::powerByLogarithm(x, logOfX, constants[s->slot].value);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
+  *++below = top;
+  top = o.value;
   VEXA_NEXT_STEP;
 
 Add:
@@ -476,100 +446,137 @@ PowerNumber:
   if (!combine<'E'>(top, s->value, top, err, p)) return 0;
   VEXA_NEXT_STEP;
 
-PowerWhole:
-  if (top != 0) {
-    if (!powerWhole(top, *s, r)) return failArgument(err, "pow", top, p);
-    top = r;
-  }
+VariableSubtract:
+  if (!combine<'B'>(x, top, top, err, p)) return 0;
   VEXA_NEXT_STEP;
+VariableDivide:
+  if (!combine<'D'>(x, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+VariablePower:
+  o = ops::powerByLogarithm(x, logOfX, top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "pow", x, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
+
+ConstantSubtract:
+  if (!combine<'B'>(constants[s->slot].value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+ConstantDivide:
+  if (!combine<'D'>(constants[s->slot].value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+ConstantPower:
+  if (!combine<'E'>(constants[s->slot].value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+
+NumberSubtract:
+  if (!combine<'B'>(s->value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+NumberDivide:
+  if (!combine<'D'>(s->value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+NumberPower:
+  if (!combine<'E'>(s->value, top, top, err, p)) return 0;
+  VEXA_NEXT_STEP;
+
 Negate:
-  top = top == 0 ? 0 : -top;
+  top = ops::negate(top);
   VEXA_NEXT_STEP;
-
-  // Functions of one argument compute r and go to `checked`.
 Sqrt:
-  if (top < 0) return failArgument(err, "sqrt", top, p);
-  r = std::sqrt(top);
-  goto checked;
+  o = ops::squareRoot(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "sqrt", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Ln:
-  if (top <= 0) return failArgument(err, "ln", top, p);
-  r = std::log(top);
-  goto checked;
+  o = ops::naturalLog(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "ln", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Log:
-  if (top <= 0) return failArgument(err, "log", top, p);
-  r = std::log(top) / std::numbers::ln10;
-  goto checked;
+  o = ops::decimalLog(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "log", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Exp:
-  if (top < -EXP_LIMIT) {
-    r = 0;
-  } else {
-    if (top > EXP_LIMIT) return failArgument(err, "exp", top, p);
-    r = std::exp(top);
-  }
-  goto checked;
+  o = ops::exponential(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "exp", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Sin:
-  r = std::sin(top);
-  goto checked;
+  o = ops::sine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "sin", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Cos:
-  r = top == 0 ? 1 : std::cos(top);
-  goto checked;
+  o = ops::cosine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "cos", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Tan:
-  r = std::sin(top) / std::cos(top);
-  goto checked;
+  o = ops::tangent(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "tan", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Asin:
-  if (std::fabs(top) == 1)
-    r = top * PI / 2;
-  else if (std::fabs(top) < 1)
-    r = std::atan(top / std::sqrt(1 - top * top));
-  else
+  o = ops::arcSine(top);
+  if (o.failed) [[unlikely]]
     return failArgument(err, "asin", top, p);
-  goto checked;
+  top = o.value;
+  VEXA_NEXT_STEP;
 Acos:
-  // By the arc tangent for every argument: results lie in -pi/2..pi/2.
-  if (top == 0)
-    r = PI / 2;
-  else if (std::fabs(top) > 1)
+  o = ops::arcCosine(top);
+  if (o.failed) [[unlikely]]
     return failArgument(err, "acos", top, p);
-  else
-    r = std::atan(std::sqrt(1 - top * top) / top);
-  goto checked;
+  top = o.value;
+  VEXA_NEXT_STEP;
 Atan:
-  r = std::atan(top);
-  goto checked;
+  o = ops::arcTangent(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "atan", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Sinh:
-  r = (std::exp(top) - std::exp(-top)) / 2;
-  goto checked;
+  o = ops::hyperbolicSine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "sinh", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Cosh:
-  r = (std::exp(top) + std::exp(-top)) / 2;
-  goto checked;
+  o = ops::hyperbolicCosine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "cosh", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Tanh:
-  // Beyond 22 the quotient is 1 to the last bit, and its exponentials could overflow.
-  if (std::fabs(top) > 22) {
-    r = top > 0 ? 1 : -1;
-  } else {
-    const Real ea = std::exp(top);
-    const Real eMinusA = std::exp(-top);
-    r = (ea - eMinusA) / (ea + eMinusA);
-  }
-  goto checked;
-Asinh : {
-  // ln(a + sqrt(a*a + 1)); for a negative a as -asinh(-a), which loses no digits.
-  const Real root = std::sqrt(top * top + 1);
-  r = top >= 0 ? std::log(top + root) : -std::log(root - top);
-  goto checked;
-}
+  o = ops::hyperbolicTangent(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "tanh", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
+Asinh:
+  o = ops::inverseHyperbolicSine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "asinh", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Acosh:
-  if (top < 1) return failArgument(err, "acosh", top, p);
-  r = std::log(top + std::sqrt(top * top - 1));
-  goto checked;
+  o = ops::inverseHyperbolicCosine(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "acosh", top, p);
+  top = o.value;
+  VEXA_NEXT_STEP;
 Atanh:
-  if (std::fabs(top) >= 1) return failArgument(err, "atanh", top, p);
-  r = std::log((1 + top) / (1 - top)) / 2;
-  goto checked;
-
-checked:  // a function's result must be a real
-  if (!inRange(r)) return failArgument(err, wordOf(s->op), top, p);
-  top = r;
+  o = ops::inverseHyperbolicTangent(top);
+  if (o.failed) [[unlikely]]
+    return failArgument(err, "atanh", top, p);
+  top = o.value;
   VEXA_NEXT_STEP;
 
 StackError:
@@ -595,11 +602,15 @@ namespace {
 
 }  // namespace
 
-Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& err) {
+const PreparedFunction& preparedFunction(const CompiledFunction& postfix) {
   const std::size_t n = postfix.size();
   if (!cache.valid || n != cache.length || !sameBytes(cache.code.data(), postfix.data(), n))
     renewCache(postfix);
-  return evaluatePrepared(cache.prepared, p, x, err);
+  return cache.prepared;
+}
+
+Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& err) {
+  return evaluatePrepared(preparedFunction(postfix), p, x, err);
 }
 
 Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& err) {

@@ -36,16 +36,18 @@ struct EvalError {
 // The shared error text of every evaluation a command runs.
 extern EvalError evalError;
 
-// A postfix code decoded once: number literals converted, stack depths checked, a whole literal
-// exponent recognised, and a push of x, a constant or a number merged into the operator that
-// takes it as its operand (as the right one, or as the left one of the exchangeable + and *).
-// Evaluating it gives exactly what evaluating the code byte by byte gives.
+// A postfix code decoded once: number literals converted, stack depths checked, and a push of x,
+// a constant or a number merged into the binary operator that takes it as its right or its left
+// operand. Evaluating it gives exactly what evaluating the code byte by byte gives: every
+// operation keeps its operands, its order and its checks. Powers of x share one ln|x|, which
+// every power computes first (x^2 + x^3 takes the logarithm once and the exponential twice).
 struct PreparedFunction {
   enum class StepOp : std::uint8_t {
     PushVariable,
     PushConstant,
     PushNumber,
-    PushVariablePower,  // x ^ a whole number of at most 16
+    PushVariablePowerNumber,    // x ^ a number
+    PushVariablePowerConstant,  // x ^ a constant
     // Entry below the top OP the top.
     Add,
     Subtract,
@@ -68,7 +70,16 @@ struct PreparedFunction {
     MultiplyNumber,
     DivideNumber,
     PowerNumber,
-    PowerWhole,  // the top ^ a whole number of at most 16
+    // Such an operand OP the top, for the operators whose operands cannot change places.
+    VariableSubtract,
+    VariableDivide,
+    VariablePower,
+    ConstantSubtract,
+    ConstantDivide,
+    ConstantPower,
+    NumberSubtract,
+    NumberDivide,
+    NumberPower,
     Negate,
     Sqrt,
     Ln,
@@ -91,14 +102,13 @@ struct PreparedFunction {
   };
   struct Step {
     StepOp op = StepOp::Finish;
-    std::uint8_t slot = 0;   // ...Constant: slot 1..128
-    int whole = 0;           // ...Power(Whole): the exponent as an integer
-    Real value = 0;          // ...Number: the literal; ...Power(Whole): the exponent
-    Real low = 0, high = 0;  // ...Power(Whole): bases strictly between them need no logarithm
+    std::uint8_t slot = 0;  // ...Constant...: slot 1..128
+    Real value = 0;         // ...Number...: the literal
   };
   static constexpr int MAX_STEPS = MAX_CODE_LENGTH + 3;
   std::array<Step, MAX_STEPS> steps{};
   int count = 0;
+  bool powersOfVariable = false;  // some step raises x to a power: ln|x| is worked out first
 };
 
 // Decodes postfix code for evaluatePrepared.
@@ -115,5 +125,9 @@ Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x,
 
 // The same with the program's problem record.
 Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& evalError);
+
+// The decoded form of postfix code, decoded only when it differs from the code of the last call
+// (the same cache evaluateFunction uses). Valid until the next call of this or evaluateFunction.
+const PreparedFunction& preparedFunction(const CompiledFunction& postfix);
 
 }  // namespace vexa::fit

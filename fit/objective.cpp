@@ -1,22 +1,16 @@
 // The objective of the simplex search.
 #include "fit/objective.h"
 
+#include "fit/block_evaluator.h"
+
 namespace vexa::fit {
 
 Real blockSumOfSquares(const Problem& p, const CompiledFunction& postfix, bool relative,
                        EvalError& err) {
+  // Relative residuals keep the plain difference where the data value is 0.
   const RowRange rows = fittingRows(p);
-  Real sum = 0;
-  err.clear();
-  for (int i = rows.first; i <= rows.last; ++i) {
-    const DataPair& d = p.data[static_cast<std::size_t>(i)];
-    Real r = evaluateFunction(p, postfix, d.x, err) - d.y;
-    if (!err.empty()) break;
-    // A row whose value is 0 keeps the plain difference in the normalised fit.
-    if (relative && d.y != 0) r /= d.y;
-    sum += r * r;
-  }
-  return sum;
+  return sumOfSquares(p, postfix, p.data.data() + rows.first, rows.count(),
+                      relative ? Residuals::Relative : Residuals::Absolute, err);
 }
 
 Real shownForObjective(FitType type, Real objectiveValue) {

@@ -1,8 +1,11 @@
 // The solution report's writer.
 #include "fit/solution_report.h"
 
+#include "fit/block_evaluator.h"
+
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
@@ -91,19 +94,26 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
 
   Real sum = 0;
   const RowRange rows = fittingRows(p);
-  EvalError err;
+  std::vector<Real> xs(static_cast<std::size_t>(rows.count()));
+  for (int i = 0; i < rows.count(); ++i)
+    xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(rows.first + i)].x;
+  std::vector<Real> values(xs.size());
+  std::vector<RowFailure> failures;
+  evaluateEveryRow(p, postfix, xs.data(), values.data(), rows.count(), failures);
+  auto failure = failures.begin();
   for (int i = rows.first; i <= rows.last; ++i) {
     const DataPair& d = p.data[static_cast<std::size_t>(i)];
     sink.field(std::to_string(i), 5);
     sink.text(" " + shown(p, d.x, false, 14) + " " + shown(p, d.y, false, 14));
-    const Real v = evaluateFunction(p, postfix, d.x, err);
-    if (err.empty()) {
+    if (failure != failures.end() && failure->row == i - rows.first) {
+      sink.text(" ");
+      sink.errorField(failure->error.view(), 14);
+      ++failure;
+    } else {
+      const Real v = values[static_cast<std::size_t>(i - rows.first)];
       const Real e = v - d.y;
       sink.text(" " + shown(p, v, false, 14) + " " + shown(p, e, false, 14));
       sum += e * e;
-    } else {
-      sink.text(" ");
-      sink.errorField(err.view(), 14);
     }
     sink.lineEnd();
     if (sink.stopRequested()) return;

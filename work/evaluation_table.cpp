@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "fit/block_evaluator.h"
 #include "fit/evaluator.h"
 #include "fit/solution_report.h"
 #include "platform/keys.h"
@@ -102,17 +104,26 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
 
   const Real width = p.evalTo - p.evalFrom;
   const Real step = steps > 0 ? width / steps : 0;
-  fit::EvalError err;
-  for (int i = 0; i <= steps; ++i) {
+  const int count = steps >= 0 ? steps + 1 : 0;
+  std::vector<Real> xs(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
     Real x = p.evalFrom + i * step;
     // Rounding noise around zero shows as 0.
     if (width != 0 && std::fabs(x) / std::fabs(width) < kZeroSnap) x = 0;
-    sink.text(" " + shown(p, x, 15));
-    const Real y = fit::evaluateFunction(p, postfix, x, err);
-    if (err.empty())
-      sink.text(" " + shown(p, y, 17));
-    else
-      sink.errorField(err.view(), 18);
+    xs[static_cast<std::size_t>(i)] = x;
+  }
+  std::vector<Real> ys(xs.size());
+  std::vector<fit::RowFailure> failures;
+  fit::evaluateEveryRow(p, postfix, xs.data(), ys.data(), count, failures);
+  auto failure = failures.begin();
+  for (int i = 0; i < count; ++i) {
+    sink.text(" " + shown(p, xs[static_cast<std::size_t>(i)], 15));
+    if (failure != failures.end() && failure->row == i) {
+      sink.errorField(failure->error.view(), 18);
+      ++failure;
+    } else {
+      sink.text(" " + shown(p, ys[static_cast<std::size_t>(i)], 17));
+    }
     sink.lineEnd();
     if (sink.stopRequested()) break;
   }

@@ -1,11 +1,14 @@
 // The evaluator takes no heap memory: not when it succeeds, not when it composes an error text,
-// not when it decodes a new code. Every allocation of this test program is counted.
+// not when it decodes a new code, not when it evaluates blocks of rows. Every allocation of this
+// test program is counted.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
+#include "fit/block_evaluator.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 
@@ -45,6 +48,11 @@ TEST(EvaluatorMemory, NoAllocationInALoopOfEvaluations) {
   p.constants[1].value = 2;
   p.constants[2].value = 0.5;
 
+  std::vector<Real> x(300), y(300);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<Real>(i) * 0.01;
+  std::vector<DataPair> rows(300);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = {x[i], 1};
+
   long before = allocations.load();
   int errors = 0;
   Real sum = 0;
@@ -53,6 +61,10 @@ TEST(EvaluatorMemory, NoAllocationInALoopOfEvaluations) {
       sum += evaluateFunction(p, code, i * 0.01, evalError);
       if (!evalError.empty()) ++errors;
     }
+  }
+  for (const auto& code : codes) {
+    if (evaluateRows(p, code, x.data(), y.data(), 300, evalError) < 300) ++errors;
+    sum += sumOfSquares(p, code, rows.data(), 300, Residuals::Relative, evalError);
   }
   long during = allocations.load() - before;
 

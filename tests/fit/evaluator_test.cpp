@@ -170,6 +170,27 @@ TEST_F(Evaluator, PowersOfNegativeBases) {
   EXPECT_EQ(err.view(), "!pow(-1)");
 }
 
+TEST_F(Evaluator, EveryPowerTakesTheLogarithmRoute) {
+  // A literal exponent and a constant one take the same steps, so a fit that drives a to 2
+  // works on the same function as the typed x^2, to the last bit.
+  EvalError other;
+  for (int exponent : {2, 3, 4}) {
+    const CompiledFunction byLiteral = postfix("x^" + std::to_string(exponent));
+    const CompiledFunction byConstant = postfix("x^a");  // after the literal: a compile frees a
+    setConstant("a", exponent);
+    for (int i = -400; i <= 400; ++i) {
+      const Real x = i * 0.37 + 0.001;
+      EXPECT_EQ(evaluateFunction(p, byLiteral, x, err), evaluateFunction(p, byConstant, x, other))
+          << "x^" << exponent << " at " << x;
+    }
+  }
+  // 3^2 is e^(2 ln 3), a little above 9.
+  EXPECT_EQ(eval("3^2", 0), std::exp(std::log(3.0) * 2));
+  EXPECT_EQ(eval("x^2", -3), std::exp(std::log(3.0) * 2));
+  // So (-3)^2 is not whole, and a negative base cannot be raised to it.
+  EXPECT_EQ(outcome("(-1e2)^(-3^2)", 0), "!pow(-100)");
+}
+
 TEST_F(Evaluator, PowerLimitIsTheSameForLiteralAndConstantExponents) {
   // |ln(1.3e19) * 2| is just above 88, |ln(1.28e19) * 2| just below.
   EXPECT_EQ(outcome("x^2", 1.3e19), "!pow(1.3e19)");

@@ -1,10 +1,13 @@
 // Fuzz target: any bytes as function text (up to ten lines of 80 characters), compiled, turned
-// into postfix code and evaluated at a few points. Nothing may crash, read out of bounds or end
-// the program: a text the compiler accepts always evaluates.
+// into postfix code and evaluated at a few points, one at a time and as a block of rows. Nothing
+// may crash, read out of bounds or end the program: a text the compiler accepts always
+// evaluates, and the block gives the bits and the failing row of the rows one at a time.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "fit/block_evaluator.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/fatal_error.h"
@@ -38,9 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (compileText(p, text, code, where) != 0 || code.empty()) return 0;
   toPostfix(code);
   for (int k = 1; k <= MAX_CONSTANTS; ++k) p.constants[static_cast<std::size_t>(k)].value = k * 0.5;
-  for (vexa::Real x : {-2.0, 0.0, 0.5, 3.0, 1e30}) {
-    EvalError err;
-    evaluateFunction(p, code, x, err);
+  const vexa::Real xs[] = {-2.0, 0.0, 0.5, 3.0, 1e30};
+  vexa::Real ys[5];
+  int firstFailure = 5;
+  EvalError err;
+  for (int i = 0; i < 5; ++i) {
+    ys[i] = evaluateFunction(p, code, xs[i], err);
+    if (!err.empty() && firstFailure == 5) firstFailure = i;
   }
+  vexa::Real block[5];
+  if (evaluateRows(p, code, xs, block, 5, err) != firstFailure) __builtin_trap();
+  for (int i = 0; i < firstFailure; ++i)
+    if (std::bit_cast<std::uint64_t>(block[i]) != std::bit_cast<std::uint64_t>(ys[i]))
+      __builtin_trap();
   return 0;
 }

@@ -1,0 +1,184 @@
+// The arithmetic of every operation of the postfix code, written once for the row evaluator and
+// the block evaluator so that both compute the same bits. Each operation gives its result and
+// whether it fails; which error text a failure becomes is the caller's business.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "platform/real.h"
+#include "screen/real_format.h"
+
+namespace vexa::fit::ops {
+
+constexpr Real PI = std::numbers::pi;
+constexpr Real EXP_LIMIT = 88;  // exp and powers stay below e^88, inside the range of Real
+
+struct Outcome {
+  Real value;
+  bool failed;
+};
+
+// Beyond the range of Real, or not a number at all.
+[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= ui::REAL_MAX); }
+
+// ---- Binary operations: a is the left operand, b the right one ----
+
+// + - * and / fail when the result leaves the range of Real ("!Overflow"); / also when b is 0
+// ("!DivByZero").
+[[gnu::always_inline]] inline Outcome add(Real a, Real b) {
+  const Real r = a + b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome subtract(Real a, Real b) {
+  const Real r = a - b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome multiply(Real a, Real b) {
+  const Real r = a * b;
+  return {r, beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome divide(Real a, Real b) {
+  const Real r = a / b;
+  return {r, b == 0 || beyondReal(r)};
+}
+
+// a ^ b: 0 for a = 0; otherwise e^(ln|a| * b), negated for a negative base and an odd b. Fails
+// ("pow" with the base) when |ln|a| * b| is beyond 88 or not a number, and for a negative base
+// with an exponent that is not whole. Every real beyond 2^52 is whole, and beyond 2^53 even.
+// logOfA is ln|a|, worked out by the caller, who may share it between powers of the same a.
+[[gnu::always_inline]] inline Outcome powerByLogarithm(Real a, Real logOfA, Real b) {
+  if (a == 0) return {0, false};
+  const Real product = logOfA * b;
+  if (!(std::fabs(product) <= EXP_LIMIT)) return {0, true};
+  if (a > 0) return {std::exp(product), false};
+  if (b != std::round(b)) return {0, true};
+  const Real r = std::exp(product);
+  return {std::fmod(b, 2) != 0 ? -r : r, false};
+}
+[[gnu::always_inline]] inline Outcome power(Real a, Real b) {
+  if (a == 0) return {0, false};
+  return powerByLogarithm(a, std::log(std::fabs(a)), b);
+}
+
+// ---- Functions of one argument: each fails, with its own word, where its argument is outside
+// its domain or its result is not a real ----
+
+[[gnu::always_inline]] inline Outcome checked(Real r) { return {r, beyondReal(r)}; }
+
+[[gnu::always_inline]] inline Real negate(Real a) { return a == 0 ? 0 : -a; }  // 0 stays +0
+
+[[gnu::always_inline]] inline Outcome squareRoot(Real a) {
+  const Real r = std::sqrt(a);
+  return {r, a < 0 || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome naturalLog(Real a) {
+  const Real r = std::log(a);
+  return {r, a <= 0 || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome decimalLog(Real a) {
+  const Real r = std::log(a) / std::numbers::ln10;
+  return {r, a <= 0 || beyondReal(r)};
+}
+// Below -88 the result is 0; above 88 it would leave the range of Real.
+[[gnu::always_inline]] inline Outcome exponential(Real a) {
+  const Real r = a < -EXP_LIMIT ? 0 : std::exp(a);
+  return {r, a > EXP_LIMIT || beyondReal(r)};
+}
+[[gnu::always_inline]] inline Outcome sine(Real a) { return checked(std::sin(a)); }
+[[gnu::always_inline]] inline Outcome cosine(Real a) { return checked(a == 0 ? 1 : std::cos(a)); }
+[[gnu::always_inline]] inline Outcome tangent(Real a) { return checked(std::sin(a) / std::cos(a)); }
+// By the arc tangent: asin(+-1) is +-pi/2 exactly as a * pi / 2.
+[[gnu::always_inline]] inline Outcome arcSine(Real a) {
+  const Real m = std::fabs(a);
+  if (m == 1) return checked(a * PI / 2);
+  if (m < 1) return checked(std::atan(a / std::sqrt(1 - a * a)));
+  return {0, true};
+}
+// By the arc tangent for every argument, so results lie in -pi/2..pi/2: acos(-1) is 0.
+[[gnu::always_inline]] inline Outcome arcCosine(Real a) {
+  if (a == 0) return {PI / 2, false};
+  if (std::fabs(a) > 1) return {0, true};
+  return checked(std::atan(std::sqrt(1 - a * a) / a));
+}
+[[gnu::always_inline]] inline Outcome arcTangent(Real a) { return checked(std::atan(a)); }
+[[gnu::always_inline]] inline Outcome hyperbolicSine(Real a) {
+  return checked((std::exp(a) - std::exp(-a)) / 2);
+}
+[[gnu::always_inline]] inline Outcome hyperbolicCosine(Real a) {
+  return checked((std::exp(a) + std::exp(-a)) / 2);
+}
+// Beyond 22 the quotient of the exponentials is +-1 to the last bit; taking that value there also
+// keeps large arguments from overflowing the exponentials.
+[[gnu::always_inline]] inline Outcome hyperbolicTangent(Real a) {
+  if (std::fabs(a) > 22) return {a > 0 ? 1.0 : -1.0, false};
+  const Real ea = std::exp(a);
+  const Real eMinusA = std::exp(-a);
+  return checked((ea - eMinusA) / (ea + eMinusA));
+}
+// ln(a + sqrt(a*a + 1)); a negative a as -asinh(-a), since a + sqrt(a*a + 1) loses its digits
+// there and becomes 0 beyond about -1e8.
+[[gnu::always_inline]] inline Outcome inverseHyperbolicSine(Real a) {
+  const Real root = std::sqrt(a * a + 1);
+  return checked(a >= 0 ? std::log(a + root) : -std::log(root - a));
+}
+[[gnu::always_inline]] inline Outcome inverseHyperbolicCosine(Real a) {
+  if (a < 1) return {0, true};
+  return checked(std::log(a + std::sqrt(a * a - 1)));
+}
+[[gnu::always_inline]] inline Outcome inverseHyperbolicTangent(Real a) {
+  if (!(std::fabs(a) < 1)) return {0, true};
+  return checked(std::log((1 + a) / (1 - a)) / 2);
+}
+
+// ---- Two rows at once, for the block evaluator ----
+// The operations that are single instructions, on pairs of reals (the vector types of GCC and
+// Clang: one SSE2 register on x86-64). Each gives the bits of its one-row form above and ORs
+// into `failed` a word whose sign bit is set in each row where that one fails. The checks work
+// on the bit patterns, which compilers turn into plain vector instructions: the magnitude of a
+// real beyond REAL_MAX, or of one that is not a number, has greater bits than REAL_MAX.
+namespace paired {
+
+using Reals = Real __attribute__((vector_size(2 * sizeof(Real))));
+using Words = std::int64_t __attribute__((vector_size(2 * sizeof(Real))));
+
+constexpr std::int64_t MAGNITUDE = 0x7fff'ffff'ffff'ffff;  // all but the sign
+constexpr std::int64_t REAL_MAX_BITS = std::bit_cast<std::int64_t>(ui::REAL_MAX);
+
+[[gnu::always_inline]] inline Words magnitudeBits(Reals r) {
+  return std::bit_cast<Words>(r) & MAGNITUDE;
+}
+// Sign bit set where r lies beyond the range of Real or is not a number.
+[[gnu::always_inline]] inline Words beyondReal(Reals r) { return REAL_MAX_BITS - magnitudeBits(r); }
+// Sign bit set where b is 0 or -0.
+[[gnu::always_inline]] inline Words zero(Reals b) { return magnitudeBits(b) - 1; }
+
+[[gnu::always_inline]] inline Reals add(Reals a, Reals b, Words& failed) {
+  const Reals r = a + b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals subtract(Reals a, Reals b, Words& failed) {
+  const Reals r = a - b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals multiply(Reals a, Reals b, Words& failed) {
+  const Reals r = a * b;
+  failed |= beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals divide(Reals a, Reals b, Words& failed) {
+  const Reals r = a / b;
+  failed |= zero(b) | beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals negate(Reals a) {
+  return std::bit_cast<Reals>(std::bit_cast<Words>(-a) & (a != 0));  // 0 stays +0
+}
+
+}  // namespace paired
+
+}  // namespace vexa::fit::ops
