@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "fit/evaluator.h"
+#include "fit/block_evaluator.h"
 #include "fit/fit_run.h"
 #include "graph/axes.h"
 #include "graph/graph_setup.h"
@@ -199,8 +199,7 @@ void drawMenu(fit::FitType type) {
 }  // namespace
 
 void setDefaultHeadings(GraphSettings& settings, const fit::Problem& p) {
-  if (!settings.heading.empty() || !settings.xHeading.empty() || !settings.yHeading.empty())
-    return;
+  if (!settings.heading.empty() || !settings.xHeading.empty() || !settings.yHeading.empty()) return;
   const std::string& name = p.constants[fit::independentSlot].name;
   settings.heading = cut(std::string(fit::fitTypeText(p.fitType)).substr(3));
   settings.xHeading = cut(name);
@@ -240,10 +239,15 @@ bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
 
 void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
                    std::span<const Real> args, std::span<Real> ys, std::span<bool> failed) {
+  const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
   fit::EvalError error;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    ys[i] = fit::evaluateFunction(p, postfix, args[i], error);
-    failed[i] = !error.empty();
+  // Each run stops at a failing point; the next goes on from the point after it.
+  for (int start = 0; start < n;) {
+    const auto at = static_cast<std::size_t>(start);
+    const int done = fit::evaluateRows(p, postfix, &args[at], &ys[at], n - start, error);
+    std::fill_n(&failed[at], done, false);
+    start += done;
+    if (start < n) failed[static_cast<std::size_t>(start++)] = true;
   }
 }
 
@@ -296,8 +300,8 @@ void graphScreen(const fit::CompiledFunction& postfix) {
   fit::Problem& p = fit::problem;
   setDefaultHeadings(graphSettings, p);
   setAutomaticRanges(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys, kLeaveScanCodes, 3, p.realFormat,
-                                  ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
+                                  p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
     const ui::EditEnd end = editGraphSettings(options, p.insertMode);

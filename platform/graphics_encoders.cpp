@@ -19,14 +19,6 @@ bool canEncode(GraphicsForm form) {
 #endif
 }
 
-bool canWritePng() {
-#ifdef VEXA_HAVE_PNG
-  return true;
-#else
-  return false;
-#endif
-}
-
 CellArea fitPicture(const Framebuffer& picture, const CellArea& area) {
   CellArea fit = area;
   const int cw = std::max(area.cellWidth, 1), ch = std::max(area.cellHeight, 1);

@@ -29,8 +29,6 @@ enum class ArtSymbols { Blocks, Sextants, Braille };
 
 // True when this build can write the form (sixel needs libchafa; the others are always there).
 bool canEncode(GraphicsForm form);
-// True when this build can write PNG files (libpng).
-bool canWritePng();
 
 // The part of area the picture fills: the largest rectangle of whole cells with the picture's
 // proportions, centred in area.

@@ -10,6 +10,14 @@
 
 namespace vexa::platform {
 
+bool canWritePng() {
+#ifdef VEXA_HAVE_PNG
+  return true;
+#else
+  return false;
+#endif
+}
+
 #ifdef VEXA_HAVE_PNG
 
 namespace {

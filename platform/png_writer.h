@@ -8,6 +8,9 @@
 
 namespace vexa::platform {
 
+// True when this build can write PNG files (libpng).
+bool canWritePng();
+
 // Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk), beside the
 // target first and renamed over it when complete. False when the file cannot be written or
 // this build has no PNG support.

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fit/compiler.h"
+#include "fit/evaluator.h"
 #include "graph/axes.h"
 #include "graph/key_poll.h"
 #include "graph/printer_description.h"
@@ -134,8 +136,8 @@ TEST(GraphColours, TheDisplayDecidesTheColours) {
     int colour, background, maxColour, wantColour, wantBackground;
   };
   const Case cases[] = {
-      {0, 0, 15, 15, 0},  {4, 1, 15, 4, 1},  {16, 1, 15, 15, 0}, {4, 16, 15, 15, 0},
-      {6, 6, 15, 15, 0},  {0, 0, 1, 1, 0},   {7, 3, 1, 1, 3},
+      {0, 0, 15, 15, 0}, {4, 1, 15, 4, 1}, {16, 1, 15, 15, 0}, {4, 16, 15, 15, 0},
+      {6, 6, 15, 15, 0}, {0, 0, 1, 1, 0},  {7, 3, 1, 1, 3},
   };
   for (const Case& c : cases) {
     GraphSettings s = defaultSettings();
@@ -163,6 +165,29 @@ TEST(GraphColours, RecolourKeysStepRoundTheColours) {
   EXPECT_FALSE(recolourKey(s, 0, 15));
   EXPECT_EQ(s.colour, 0);
   EXPECT_EQ(s.background, 15);
+}
+
+TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
+  fit::Problem p = problemWith({});
+  fit::FunctionText text;
+  text[0] = "sqrt(x)*1.5+ln(x+3)";
+  fit::CompiledFunction code;
+  fit::ErrorPosition where;
+  ASSERT_EQ(fit::compileText(p, text, code, where), 0);
+  fit::toPostfix(code);
+  // Failures first, last, in a row and alone, among more points than one block holds.
+  std::vector<Real> args;
+  for (int i = 0; i < 150; ++i) args.push_back(i % 7 == 0 || i == 149 ? -1.0 - i : 0.37 * i);
+  args.insert(args.begin() + 60, {-2, -3, -4});
+  std::vector<Real> ys(args.size(), -99);
+  const auto failed = std::make_unique<bool[]>(args.size());
+  evaluateCurve(p, code, args, ys, {failed.get(), args.size()});
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    fit::EvalError error;
+    const Real y = fit::evaluateFunction(p, code, args[i], error);
+    EXPECT_EQ(failed[i], !error.empty()) << i;
+    EXPECT_EQ(ys[i], y) << i;  // bit for bit, 0 where it failed
+  }
 }
 
 // ---- Drawing into a plot of the test's own ----
@@ -257,7 +282,7 @@ struct CurveBreak {
   const char* function;
   Real yMin, yMax;
   bool logY;
-  Real gapFrom, gapTo;    // x
+  Real gapFrom, gapTo;  // x
   Real drawnFrom, drawnTo;
 };
 
@@ -360,7 +385,8 @@ int inkedPixels(const platform::Framebuffer& fb) {
 TEST_F(GraphMenu, OpensWithTheCommandsAboveTheFilledInSetup) {
   const testing::VexaRun r = run("{^G}");
   const std::string name = "0. Function fit (normalised)";
-  EXPECT_EQ(rowTrimmed(r.screen, 1), "     Plot graph for type of fit = " + name) << screenDump(r.screen);
+  EXPECT_EQ(rowTrimmed(r.screen, 1), "     Plot graph for type of fit = " + name)
+      << screenDump(r.screen);
   EXPECT_EQ(rowTrimmed(r.screen, 2), "    " + std::string(name.size() + 30, '\xCD'));
   EXPECT_EQ(rowTrimmed(r.screen, 3),
             "        ^G = Draw graph on screen      ^Q = Quit (return to main screen)");
@@ -536,7 +562,10 @@ TEST_F(GraphMenu, PrintingWritesTheSameGraphToThePrinter) {
   ASSERT_GT(stream.size(), 2u);
   EXPECT_EQ(stream.substr(0, 2), "\r\n");
   EXPECT_EQ(stream.substr(2, 9), std::string(5, ' ') + "\x1bL\x84\x03");
-  const std::string reset = "\x1b" "A\x0c\x1b" "2\r\n";
+  const std::string reset =
+      "\x1b"
+      "A\x0c\x1b"
+      "2\r\n";
   EXPECT_EQ(stream.substr(stream.size() - reset.size()), reset);
 
   const auto pages = tools::decodePrinterStream(stream, page, 216);
@@ -547,9 +576,8 @@ TEST_F(GraphMenu, PrintingWritesTheSameGraphToThePrinter) {
     return x > 19 && x < 619 && y > 0 && y < 479 && screen.at(x, y) != 0;
   };
   const testing::InkGrid onScreen = testing::inkGrid(640, 480, 80, 80, 25, screenInk);
-  const testing::InkGrid onPaper =
-      testing::inkGrid(sheet.width, sheet.height, 216, 216, 25,
-                       [&sheet](int x, int y) { return sheet.at(x, y); });
+  const testing::InkGrid onPaper = testing::inkGrid(
+      sheet.width, sheet.height, 216, 216, 25, [&sheet](int x, int y) { return sheet.at(x, y); });
   EXPECT_NEAR(onScreen.columns, onPaper.columns, 1);
   EXPECT_NEAR(onScreen.rows, onPaper.rows, 1);
   const auto [screenMissing, screenTotal] = testing::unmatched(onScreen, onPaper);
@@ -564,7 +592,10 @@ TEST_F(GraphMenu, EscWhilePrintingStopsAfterTheBand) {
   // The Esc after them is the first key the sending of the raster finds.
   const testing::VexaRun r = run("{^G}{^P}" + std::string(111, 'x') + "{Esc}");
   const std::string stream = printed();
-  const std::string reset = "\x1b" "A\x0c\x1b" "2\r\n";
+  const std::string reset =
+      "\x1b"
+      "A\x0c\x1b"
+      "2\r\n";
   const std::string pass = std::string(5, ' ') + "\x1bL\x84\x03";
   const std::size_t first = stream.find(pass);
   ASSERT_NE(first, std::string::npos);

@@ -2,6 +2,7 @@
 // the terminal away and taking it back, and the restore on signals and abnormal ends.
 #include "platform/terminal_device.h"
 
+#include "platform/png_writer.h"
 #include "tests/platform/environment.h"
 #include "tests/platform/pty.h"
 
@@ -15,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -337,6 +340,28 @@ TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
   ASSERT_NE(device, nullptr) << error;
   EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
   EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
+}
+
+TEST(TerminalDevice, APngPathGetsEveryPictureShownAsWell) {
+  if (!canWritePng()) GTEST_SKIP() << "built without libpng";
+  const std::string path = ::testing::TempDir() + "/vexa-terminal-graph.png";
+  std::remove(path.c_str());
+  Environment env;
+  graphicsEnvironment(env, "xterm-256color");
+  env.set("VEXA_GRAPHICS", ("text,png:" + path).c_str());
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  device->presentGraphics(framedPicture());
+  std::ifstream png(path, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, sizeof signature);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  EXPECT_TRUE(contains(pty.output(), ";107m"));  // and the terminal shows it
+  device->endGraphics();
+  std::remove(path.c_str());
 }
 
 [[noreturn]] void fail() { throw std::runtime_error("failed"); }
