@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -343,7 +345,10 @@ class GraphMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("VEXA_DISPLAY");
-    printed_ = std::filesystem::path(::testing::TempDir()) / "vexa-graph-printed.prn";
+    // A file of each test's own: the tests may run at the same time.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    printed_ = std::filesystem::path(::testing::TempDir()) /
+               ("vexa-graph-" + name + "-" + std::to_string(getpid()) + ".prn");
     std::filesystem::remove(printed_);
     setenv("VEXA_PRINTER", printed_.c_str(), 1);
   }

@@ -344,7 +344,8 @@ TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
 
 TEST(TerminalDevice, APngPathGetsEveryPictureShownAsWell) {
   if (!canWritePng()) GTEST_SKIP() << "built without libpng";
-  const std::string path = ::testing::TempDir() + "/vexa-terminal-graph.png";
+  const std::string path =
+      ::testing::TempDir() + "/vexa-terminal-graph-" + std::to_string(getpid()) + ".png";
   std::remove(path.c_str());
   Environment env;
   graphicsEnvironment(env, "xterm-256color");
