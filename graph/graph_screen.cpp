@@ -104,7 +104,7 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
                const fit::CompiledFunction& postfix, std::uint8_t& key) {
-  constexpr int kPoints = CURVE_STEPS + 1;
+  constexpr std::size_t kPoints = CURVE_STEPS + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
   std::array<bool, kPoints> failed{};
@@ -112,7 +112,7 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
   const Real step = (plot.x.workingMaximum - plot.x.workingMinimum) / CURVE_STEPS;
   const Real range = std::fabs(s.x.maximum - s.x.minimum);
   Real x = plot.x.workingMinimum;
-  for (int i = 1; i < kPoints; ++i) {
+  for (std::size_t i = 1; i < kPoints; ++i) {
     x += step;
     if (std::fabs(x) / range < ZERO_SNAP) x = 0;  // rounding noise of the sum
     xs[i] = x;
@@ -126,19 +126,18 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
   // points on either side of them.
   const Real low = 2 * plot.y.workingMinimum - plot.y.workingMaximum;
   const Real high = 2 * plot.y.workingMaximum - plot.y.workingMinimum;
-  for (int i = 1; i < kPoints; ++i) {
-    Real y = ys[static_cast<std::size_t>(i)];
+  for (std::size_t i = 1; i < kPoints; ++i) {
+    Real y = ys[i];
     // A value at or below 0 has no place on a logarithmic axis: it always breaks the curve.
     bool inBand = !plot.y.logarithmic || y > 0;
     if (plot.y.logarithmic && inBand) y = safeLog10(y);
     inBand = inBand && low < y && y < high;
-    const bool error = failed[static_cast<std::size_t>(i)];
     if (inBand) {
       if (!penDown)
-        moveTo(plot, xs[static_cast<std::size_t>(i)], y);
-      else if (!error)
-        lineTo(plot, xs[static_cast<std::size_t>(i)], y);
-      penDown = !error;
+        moveTo(plot, xs[i], y);
+      else if (!failed[i])
+        lineTo(plot, xs[i], y);
+      penDown = !failed[i];
     } else {
       penDown = false;
     }
