@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/function_editor.h"
-#include "app/pending_commands.h"
 #include "app/settings_commands.h"
 #include "app/startup.h"
 #include "help/context_help.h"
@@ -12,7 +11,9 @@
 #include "screen/console.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
+#include "work/data_editor.h"
 #include "work/evaluation_table.h"
+#include "work/file_commands.h"
 #include "work/graph_command.h"
 #include "work/main_screen.h"
 #include "work/solution_list.h"
@@ -20,7 +21,11 @@
 
 namespace vexa::app {
 
+using work::chooseOutputFile;
 using work::clearMessageRow;
+using work::dataEditor;
+using work::readDataFile;
+using work::saveDataFile;
 using work::showLineNumber;
 using work::toggleInsert;
 

@@ -13,6 +13,7 @@
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "work/data_editor.h"
 #include "work/main_screen.h"
 
 namespace vexa::app {
@@ -88,6 +89,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   g_exitMessage.clear();
   mainState = MainState{};
   work::resetMainScreen();
+  work::resetDataEditorView();
   ui::monochrome = false;
   ui::attachDevice(device);
   ui::initPopups();

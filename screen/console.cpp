@@ -199,6 +199,16 @@ void deleteLine() {
   blankRow(g_window.bottom, g_window.left, g_window.right);
 }
 
+void scrollArea(int left, int top, int right, int bottom, bool down) {
+  setWindow(left, top, right, bottom);
+  gotoXY(1, 1);
+  if (down)
+    insertLine();
+  else
+    deleteLine();
+  setWindow(1, 1, 80, 25);
+}
+
 void clearScreen(std::uint8_t attr) {
   g_window = Window{};
   textAttr = attr;

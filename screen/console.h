@@ -65,6 +65,10 @@ void clearToEol();
 void insertLine();
 // Deletes the cursor row of the window, moving the rows below up.
 void deleteLine();
+// Moves the cells of columns left..right of rows top..bottom (absolute) one row: down, with a
+// blank row in the current attribute at the top, or up, with one at the bottom. The window is
+// the whole screen afterwards.
+void scrollArea(int left, int top, int right, int bottom, bool down);
 // Window = whole screen, current attribute = attr (unmapped), screen cleared, cursor to
 // column 1 of row 24.
 void clearScreen(std::uint8_t attr);

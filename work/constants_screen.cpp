@@ -99,15 +99,7 @@ struct ConstantsScreen {
   }
 
   // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
-  void scrollList(bool down) {
-    ui::setWindow(1, kFirstRow, 80, kLastRow);
-    ui::gotoXY(1, 1);
-    if (down)
-      ui::insertLine();
-    else
-      ui::deleteLine();
-    ui::setWindow(1, 1, 80, 25);
-  }
+  void scrollList(bool down) { ui::scrollArea(1, kFirstRow, 80, kLastRow, down); }
 
   void moveUp() {
     if (current() == 1) return;

@@ -20,7 +20,7 @@ const char* formatKindName(int kind);
 // What the main screen keeps between draws; start-up resets it with resetMainScreen.
 struct MainScreenState {
   int shownLine = 1;             // the line number last written on the status row
-  bool editorCursorSet = false;  // a failed compile has put the editor's cursor at its error
+  bool editorCursorSet = false;  // a command (a failed compile, a file read) moved the cursor
   int editorColumn = 1;          // that cursor as a screen position
   int editorRow = FIRST_LINE_ROW;
 };
@@ -29,8 +29,9 @@ extern MainScreenState mainScreen;
 
 void resetMainScreen();
 
-// Where a failed compile put the function editor's cursor (screen column and row); false when
-// no compile failed since the last call. The command loop asks after every command.
+// Where a command put the function editor's cursor (screen column and row): a failed compile at
+// its error, a data file read at the start of the function; false when none did since the last
+// call. The command loop asks after every command.
 bool takeEditorCursor(int& column, int& row);
 
 // Clears the screen and draws everything but the function lines; ends in colour 3 with row 14

@@ -1,0 +1,53 @@
+// Writing and reading the largest data file the tables allow: ten function lines, 127 constants
+// and 2000 data pairs (about 60 KB). Counter: bytes_per_second of the file's text.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+
+#include "work/data_file.h"
+
+namespace {
+
+using namespace vexa;
+
+void fullProblem(fit::Problem& p, graph::GraphSettings& g) {
+  fit::resetProblem(p);
+  graph::setGraphDefaults(g, graph::PrinterDescription{});
+  for (int k = 0; k < fit::FUNCTION_LINES; ++k)
+    p.functionLines[static_cast<std::size_t>(k)] = "+c" + std::to_string(k) + "*exp(-x/7.5)";
+  for (int k = 1; k <= fit::MAX_CONSTANTS; ++k)
+    p.constants[static_cast<std::size_t>(k)] = {"c" + std::to_string(k), 1.0 / (k + 0.37), '*'};
+  p.dataCount = fit::MAX_DATA_PAIRS;
+  for (int r = 1; r <= fit::MAX_DATA_PAIRS; ++r)
+    p.data[static_cast<std::size_t>(r)] = {r * 0.0137 - 3, 1e3 / (r + 1.1)};
+}
+
+void BM_WriteDataFile(benchmark::State& state) {
+  fit::Problem p;
+  graph::GraphSettings g;
+  fullProblem(p, g);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = work::dataFileText(p, g);
+    bytes += text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDataFile(benchmark::State& state) {
+  fit::Problem p;
+  graph::GraphSettings g;
+  fullProblem(p, g);
+  const std::string text = work::dataFileText(p, g);
+  for (auto _ : state) {
+    std::istringstream in(text);
+    benchmark::DoNotOptimize(work::readDataText(in, p, g));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

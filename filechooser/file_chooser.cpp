@@ -1,0 +1,338 @@
+// The file chooser: the name field, the directory it names, and the pop-up list with its
+// highlight, scrolling, quick find and colour mode. The chooser keeps the directory it shows as
+// a path of its own and never changes the process's current directory.
+#include "filechooser/file_chooser.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "filechooser/chooser_paths.h"
+#include "filechooser/file_list.h"
+#include "platform/host_files.h"
+#include "platform/keys.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "screen/line_edit.h"
+#include "screen/popups.h"
+#include "screen/screen_save.h"
+
+namespace vexa::filechooser {
+
+namespace {
+
+namespace scan = platform::scan;
+namespace key = platform::key;
+
+constexpr int kMaxRows = 19;  // list rows shown at once
+constexpr int kFrameColumn = 15;
+constexpr int kInnerWidth = 46;
+constexpr int kRowColumn = 17;   // first column of header and rows
+constexpr int kJumpContext = 8;  // a jump below the rows shows this many entries above
+constexpr std::string_view kEscOnly{"\x1b", 1};
+
+// Shows text in a message box that waits for Esc, in the toolkit's message colours.
+void tellUser(const std::string& text) {
+  std::uint8_t pressed = 0;
+  ui::messageBox(text, kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+}
+
+// The pop-up list of one directory and the user's moves through it.
+struct ListView {
+  ListView(const FileList& entries, ui::WindowColours& listColours, const ui::ScreenSave& under,
+           std::string header)
+      : list(entries), colours(listColours), background(under), path(std::move(header)) {}
+
+  const FileList& list;
+  ui::WindowColours& colours;
+  const ui::ScreenSave& background;  // the screen under the list, for the colour bar's row
+  std::string path;                  // header line 1
+  int rows = 1;                      // entries visible at once
+  int top = 1;                       // screen row of the frame's top line
+  int first = 1;                     // first visible entry
+  int highlight = 1;
+  std::string quickFind;
+
+  int count() const { return static_cast<int>(list.entries.size()); }
+  int lastVisible() const { return first + rows - 1; }
+  int screenRowOf(int entry) const { return top + 2 + entry - first + 1; }
+
+  void drawFrame(bool clear) {
+    ui::drawBox("Choose file", clear, 2, colours.border, kFrameColumn, top, kInnerWidth, rows + 2);
+    ui::setWindow(1, 1, 80, 25);
+  }
+
+  // The blank column just inside the frame's left side.
+  void drawInnerEdge() {
+    ui::setColour(colours.border);
+    for (int r = top + 1; r <= top + rows + 2; ++r) ui::writeAt(" ", kFrameColumn + 1, r);
+  }
+
+  void drawHeader() {
+    ui::setWindow(1, 1, 80, 25);
+    ui::setColour(colours.header);
+    std::string line1 = path;
+    std::string line2 = quickFind.empty() ? countsLine(list) : "Quick find : " + quickFind;
+    line1.resize(ROW_WIDTH, ' ');
+    line2.resize(ROW_WIDTH, ' ');
+    ui::writeAt(line1, kRowColumn, top + 1);
+    ui::writeAt(line2, kRowColumn, top + 2);
+  }
+
+  void drawRow(int entry) {
+    if (entry < first || entry > lastVisible() || entry < 1 || entry > count()) return;
+    ui::setWindow(1, 1, 80, 25);
+    ui::setColour(entry == highlight ? colours.cursor : colours.text);
+    ui::writeAt(entryRow(list.entries[static_cast<std::size_t>(entry - 1)]), kRowColumn,
+                screenRowOf(entry));
+  }
+
+  void drawRows() {
+    for (int e = first; e <= lastVisible(); ++e) drawRow(e);
+  }
+
+  // Moves the visible rows one line: down (a blank line at the top) or up.
+  void scrollRows(bool down) {
+    ui::setColour(colours.text);
+    ui::scrollArea(kRowColumn, top + 3, kRowColumn + ROW_WIDTH - 1, top + rows + 2, down);
+  }
+
+  // Brings the view in line with a highlight that moved from `previous`; a quick-find jump
+  // keeps the view when its entry is visible already.
+  void follow(int previous, bool quickJump) {
+    highlight = std::clamp(highlight, 1, count());
+    if (std::abs(highlight - previous) <= 1) {
+      if (highlight < first) {
+        --first;
+        scrollRows(true);
+      } else if (highlight > lastVisible()) {
+        ++first;
+        scrollRows(false);
+      }
+      drawRow(previous);
+      drawRow(highlight);
+      return;
+    }
+    const int oldFirst = first;
+    if (highlight > lastVisible() || (quickJump && highlight < first))
+      first = highlight - kJumpContext;
+    else if (!quickJump)
+      first += highlight - previous;
+    first = std::max(std::min(first, count() - rows + 1), 1);
+    if (first != oldFirst) {
+      drawRows();
+    } else {
+      drawRow(previous);
+      drawRow(highlight);
+    }
+  }
+
+  // Redraws what uses the colour of part (0 border, 1 text, 2 header, 3 cursor).
+  void redrawPart(int part) {
+    if (part == 0) {
+      drawFrame(false);
+      drawInnerEdge();
+    }
+    drawHeader();
+    if (part == 1 || part == 3) drawRows();
+  }
+
+  // F6: the arrows recolour one part at a time, Up and Down pick the part; an ordinary key
+  // ends the mode and is dropped.
+  void colourMode() {
+    static constexpr const char* kParts[] = {"Border", "Text  ", "Header", "Cursor"};
+    std::array<std::uint8_t*, 4> attrs = {&colours.border, &colours.text, &colours.header,
+                                          &colours.cursor};
+    int part = 0;
+    for (;;) {
+      std::uint8_t pressed = 0;
+      bool extended = false;
+      ui::pickColour(std::string(" \x18\x19 ") + kParts[part], pressed, extended, *attrs[part]);
+      if (!extended) break;
+      if (pressed == scan::Up)
+        part = (part + 3) % 4;
+      else if (pressed == scan::Down)
+        part = (part + 1) % 4;
+      else if (pressed == scan::Left || pressed == scan::Right || pressed == scan::CtrlLeft ||
+               pressed == scan::CtrlRight)
+        redrawPart(part);
+    }
+    // The colour bar's row gets back what was under it.
+    ui::restoreOutside(background, 1, 1, 80, 24);
+    ui::setWindow(1, 1, 80, 25);
+    drawHeader();
+  }
+
+  // A typed key: searches for the quick-find text grown by it, or clears that text.
+  void quickFindKey(std::uint8_t pressed, bool& jumped) {
+    const bool nameChar =
+        FILE_NAME_CHARACTERS.find(platform::lowerCase(static_cast<char>(pressed))) !=
+        std::string_view::npos;
+    if (!quickFind.empty() && !nameChar) quickFind.clear();
+    if (nameChar && quickFind.size() < MAX_QUICK_FIND) {
+      const bool searching = !quickFind.empty();
+      quickFind += static_cast<char>(pressed);
+      const int found = findEntry(list, quickFind, searching ? highlight : 1);
+      if (found > 0) {
+        highlight = found;
+        jumped = true;
+      } else {
+        quickFind.clear();
+        ui::beep();
+      }
+    } else {
+      ui::beep();
+    }
+    drawHeader();
+  }
+
+  // Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
+  int run() {
+    rows = std::min(count(), kMaxRows);
+    top = (23 - rows) / 2;
+    drawFrame(true);
+    drawHeader();
+    drawRows();
+    int previous = highlight;
+    bool jumped = false;
+    for (;;) {
+      follow(previous, jumped);
+      previous = highlight;
+      jumped = false;
+      ui::hideCursor();
+      const std::uint8_t pressed = ui::readKey();
+      if (pressed == key::Esc || pressed == key::Enter) {
+        ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
+        ui::setWindow(1, 1, 80, 25);
+        return pressed == key::Enter ? highlight : 0;
+      }
+      if (pressed != 0) {
+        quickFindKey(pressed, jumped);
+        continue;
+      }
+      switch (ui::readKey()) {
+        case scan::Home: highlight = 1; break;
+        case scan::End: highlight = count(); break;
+        case scan::Up:
+        case scan::Left: --highlight; break;
+        case scan::Down:
+        case scan::Right: ++highlight; break;
+        case scan::PgUp: highlight -= rows; break;
+        case scan::PgDn: highlight += rows; break;
+        case scan::F6: colourMode(); break;
+        default: ui::beep(); break;
+      }
+    }
+  }
+};
+
+enum class Picked { Nothing, File, Directory };
+
+// Lists directory with pattern and lets the user pick. A picked file's name goes into name; a
+// picked directory becomes `directory`, to be listed next with the same pattern.
+Picked listAndChoose(std::string& directory, const std::string& pattern, std::string& name,
+                     ui::WindowColours& colours, const ui::ScreenSave& background) {
+  std::vector<platform::DirectoryEntry> found;
+  if (!platform::listDirectory(directory, found)) {
+    tellUser(shownName(directory) + " = Invalid path");
+    return Picked::Nothing;
+  }
+  const FileList list = buildFileList(found, pattern, directory != "/");
+  if (list.entries.empty()) {
+    tellUser("No files found");
+    return Picked::Nothing;
+  }
+  ListView view(list, colours, background, shownPath(directory, pattern));
+  const int chosen = view.run();
+  ui::setWindow(1, 1, 80, 25);
+  if (chosen == 0) return Picked::Nothing;
+  const FileEntry& entry = list.entries[static_cast<std::size_t>(chosen - 1)];
+  if (!entry.directory) {
+    name = entry.name;
+    return Picked::File;
+  }
+  if (entry.name == PARENT_NAME)
+    directory = parentPath(directory);
+  else
+    directory = joinPath(directory, entry.name.substr(0, entry.name.size() - 1));
+  return Picked::Directory;
+}
+
+// The name field: the prompt, then the name edited until Enter or Esc. True after Esc.
+bool editName(std::string& name, const std::string& prompt, bool& insertMode,
+              std::uint8_t attribute, int width) {
+  ui::setColour(attribute);
+  ui::writeText(prompt);
+  ui::LineEditOptions field;
+  field.allowed = FILE_NAME_CHARACTERS;
+  field.leaveKeys = kEscOnly;
+  field.column = ui::whereX();
+  field.row = ui::whereY();
+  field.maxLength = 255;
+  field.width = width;
+  field.replaceFirst = true;
+  field.editAttr = attribute;
+  field.doneAttr = attribute;
+  int cursor = static_cast<int>(name.size()) + 1;
+  int scroll = 1;
+  const ui::EditEnd end = ui::lineEdit(name, field, insertMode, cursor, scroll);
+  return !end.extended && end.key == key::Esc;
+}
+
+}  // namespace
+
+void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool& cancelled,
+                std::uint8_t attribute, int width, ui::WindowColours& colours) {
+  const std::string nameGiven = name;
+  const std::string startDirectory = platform::currentDirectory();
+  cancelled = false;
+  const bool escaped = attribute != 0 && editName(name, pattern, insertMode, attribute, width);
+  if (name.empty() && !escaped) return;  // Esc cancels even when it left the field empty
+
+  name = withSlashes(name);
+  if (hasWildcards(name) && name.find('.') == std::string::npos) name += ".*";
+  std::string lastPattern;
+  std::string directory = startDirectory;
+  if (escaped) {
+    cancelled = true;
+  } else {
+    const TypedName typed = splitTypedName(name);
+    name = typed.name;
+    if (name.empty())
+      name = "*.*";
+    else if (name.front() == '.')
+      name = "*" + name;
+    // Without a current directory only an absolute path can be listed; a plain name needs none.
+    const bool absolute = typed.hasDirectory && typed.directory.front() == '/';
+    if (typed.hasDirectory)
+      directory = absolute || !startDirectory.empty()
+                      ? resolveDirectory(startDirectory, typed.directory)
+                      : std::string();
+    const bool needsDirectory = typed.hasDirectory || hasWildcards(name);
+    if (needsDirectory && (directory.empty() || !platform::isDirectory(directory))) {
+      tellUser(shownName(typed.hasDirectory ? typed.directory : ".") + " = Invalid path");
+      cancelled = true;
+    }
+  }
+  // A file is picked from lists until one is chosen; a picked directory is listed next.
+  while (!cancelled && hasWildcards(name)) {
+    lastPattern = name;
+    ui::ScreenSave save;
+    ui::saveScreen(save);
+    const std::string listed = name;
+    const Picked picked = listAndChoose(directory, listed, name, colours, save);
+    ui::restoreScreenAndFree(save);
+    if (picked == Picked::Nothing) cancelled = true;
+    if (picked == Picked::File) break;  // even a file whose name holds "*" or "?"
+  }
+
+  if (cancelled)
+    name = nameGiven;
+  else if (!directory.empty())
+    name = relativeTo(startDirectory, joinPath(directory, name));
+  pattern = lastPattern;
+}
+
+}  // namespace vexa::filechooser

@@ -1,0 +1,55 @@
+// Fuzz target: any bytes as a data file. Reading may stop anywhere, but never crashes, hangs or
+// reads out of bounds, and always leaves records the program can use: counts inside the
+// tables, names and lines inside their lengths, axis lengths of at least 1. What was read then
+// survives a save: written, read again and written, it gives the same file.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "work/data_file.h"
+
+namespace {
+
+using namespace vexa;
+
+void require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+void checkRecords(const fit::Problem& p, const graph::GraphSettings& g) {
+  require(p.dataCount >= 0 && p.dataCount <= fit::MAX_DATA_PAIRS);
+  require(p.constantCount >= 0 && p.constantCount <= fit::MAX_CONSTANTS);
+  require(p.blockFirst == 1 && p.blockLast == fit::MAX_DATA_PAIRS);
+  require(static_cast<int>(p.fitType) < fit::FIT_TYPE_COUNT);
+  require(!p.constants[fit::independentSlot].name.empty());
+  for (const fit::Constant& c : p.constants)
+    require(c.name.size() <= static_cast<std::size_t>(fit::MAX_NAME_LENGTH));
+  for (const std::string& line : p.functionLines)
+    require(line.size() <= static_cast<std::size_t>(fit::FUNCTION_LINE_WIDTH));
+  for (const std::string* heading : {&g.heading, &g.xHeading, &g.yHeading})
+    require(heading->size() <= static_cast<std::size_t>(graph::MAX_HEADING_LENGTH));
+  require(g.x.length >= 1 && g.y.length >= 1);
+}
+
+// Reads text into fresh records and returns what a save of them writes.
+std::string readAndWrite(const std::string& text, fit::Problem& p, graph::GraphSettings& g) {
+  fit::resetProblem(p);
+  graph::setGraphDefaults(g, graph::PrinterDescription{});
+  std::istringstream in(text);
+  work::readDataText(in, p, g);
+  checkRecords(p, g);
+  return work::dataFileText(p, g);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fit::Problem p;
+  static graph::GraphSettings g;
+  const std::string once =
+      readAndWrite(std::string(reinterpret_cast<const char*>(data), size), p, g);
+  const std::string twice = readAndWrite(once, p, g);
+  require(readAndWrite(twice, p, g) == twice);
+  return 0;
+}

@@ -1,0 +1,179 @@
+// The example problems of examples/: each reads with ^R and shows its model, start values and
+// data; the NIST problems' models give the certified residuals at the certified parameters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "fit/compiler.h"
+#include "fit/evaluator.h"
+#include "fit/problem.h"
+#include "graph/graph_settings.h"
+#include "screen/real_format.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/vexa_run.h"
+#include "work/data_file.h"
+
+namespace vexa::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using fit::problem;
+
+const fs::path kExamples = VEXA_EXAMPLES_DIR;
+
+std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == extension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct Read {
+  fit::Problem p;
+  graph::GraphSettings g;
+  work::DataFileRead result;
+  explicit Read(const fs::path& file) {
+    fit::resetProblem(p);
+    std::ifstream in(file, std::ios::binary);
+    result = work::readDataText(in, p, g);
+  }
+};
+
+// The certified values of a NIST problem: its .cert file as key -> the words after it.
+std::multimap<std::string, std::vector<std::string>> certified(const fs::path& file) {
+  std::multimap<std::string, std::vector<std::string>> values;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    std::vector<std::string> rest;
+    for (std::string w; words >> w;) rest.push_back(w);
+    values.emplace(key, rest);
+  }
+  return values;
+}
+
+// The working directory of a run, put back afterwards.
+struct InDirectory {
+  fs::path previous = fs::current_path();
+  explicit InDirectory(const fs::path& dir) { fs::current_path(dir); }
+  ~InDirectory() { fs::current_path(previous); }
+};
+
+TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
+  const std::vector<fs::path> files = filesIn(kExamples / "nist", ".fit");
+  ASSERT_EQ(files.size(), 52u);  // 26 problems from two start values each
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    Read r(file);
+    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    std::string name = file.stem().string();
+    name = name.substr(0, name.rfind("-start"));
+    const auto cert = certified(kExamples / "nist" / (name + ".cert"));
+    ASSERT_EQ(cert.find("dataset")->second.at(0), name);
+    ASSERT_EQ(std::to_string(r.p.dataCount), cert.find("observations")->second.at(0));
+
+    // Every parameter is marked, in slots 1.. in order.
+    int k = 1;
+    auto [first, last] = cert.equal_range("parameter");
+    for (auto it = first; it != last; ++it, ++k) {
+      fit::Constant& c = r.p.constants[static_cast<std::size_t>(k)];
+      EXPECT_EQ(c.name, it->second.at(0));
+      EXPECT_EQ(c.fitMark, '*');
+      c.value = std::stod(it->second.at(1));
+    }
+    fit::CompiledFunction code;
+    fit::ErrorPosition where;
+    ASSERT_EQ(fit::compileText(r.p, r.p.functionLines, code, where), 0);
+    fit::toPostfix(code);
+    Real sum = 0;
+    Real largest = 0;
+    for (int row = 1; row <= r.p.dataCount; ++row) {
+      const fit::DataPair& pair = r.p.data[static_cast<std::size_t>(row)];
+      fit::EvalError error;
+      const Real residual = pair.y - fit::evaluateFunction(r.p, code, pair.x, error);
+      ASSERT_TRUE(error.empty()) << error.view();
+      sum += residual * residual;
+      largest = std::max(largest, std::abs(pair.y));
+    }
+    // Compared as root sums of squares: the data file keeps 10 significant digits, so nearly
+    // exact problems meet the data's rounding; a wrong model misses by the size of the data.
+    const Real expected = std::stod(cert.find("residual_sum_of_squares")->second.at(0));
+    EXPECT_NEAR(std::sqrt(sum), std::sqrt(expected),
+                1e-6 * std::sqrt(expected) + 1e-9 * largest * std::sqrt(r.p.dataCount));
+  }
+}
+
+TEST(Examples, EveryNistProblemReadsWithCtrlRAndShowsItsModelStartValuesAndData) {
+  const InDirectory in(kExamples / "nist");
+  for (const fs::path& file : filesIn(kExamples / "nist", ".fit")) {
+    const std::string name = file.filename().string();
+    SCOPED_TRACE(name);
+    const Read expected(file);
+    const std::string open = "{^R}" + name + "{Enter}";
+    VexaRun run = runVexa(open);
+    EXPECT_EQ(rowTrimmed(run.screen, 8), "^R.   Read from disk file : " + name);
+    for (int k = 0; k < 10; ++k)
+      EXPECT_EQ(rowTrimmed(run.screen, 14 + k),
+                expected.p.functionLines[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(rowText(run.screen, 3, 20, 47), "1. Function fit (absolute)  ");
+
+    run = runVexa(open + "?");
+    const int n = expected.p.constantCount;
+    EXPECT_EQ(rowTrimmed(run.screen, 1),
+              " Assign values to the " + std::to_string(n) + " constants");
+    for (int k = 1; k <= n && k <= 9; ++k) {
+      const fit::Constant& c = expected.p.constants[static_cast<std::size_t>(k)];
+      EXPECT_EQ(rowTrimmed(run.screen, 4 + k),
+                "    " + std::to_string(k) + ".      " + c.name +
+                    "* = " + ui::formatReal(c.value, 0, problem.realFormat, true));
+    }
+
+    run = runVexa(open + "{^D}");
+    const fit::DataPair& pair = expected.p.data[1];
+    EXPECT_EQ(rowText(run.screen, 5, 1, 51), [&] {
+      std::string row = "    1.      " + ui::formatReal(pair.x, 0, problem.realFormat, true);
+      row.resize(32, ' ');
+      row += ui::formatReal(pair.y, 0, problem.realFormat, true);
+      row.resize(51, ' ');
+      return row;
+    }());
+    EXPECT_EQ(problem.dataCount, expected.p.dataCount);
+  }
+}
+
+TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
+  const std::vector<fs::path> files = filesIn(kExamples, ".fit");
+  EXPECT_GE(files.size(), 5u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const Read r(file);
+    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(work::dataFileText(r.p, r.g), text.str());
+    fit::Problem p = r.p;
+    fit::CompiledFunction code;
+    fit::ErrorPosition where;
+    EXPECT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
+    EXPECT_GT(p.constantCount, 0);
+  }
+  // The plain text data files give rows to the data editor's reader.
+  for (const fs::path& file : filesIn(kExamples, ".txt")) {
+    SCOPED_TRACE(file.filename().string());
+    const InDirectory in(kExamples);
+    runVexa("{^D}{^R}a" + file.filename().string() + "{Enter}{^Q}");
+    EXPECT_GE(problem.dataCount, 10);
+  }
+}
+
+}  // namespace
+}  // namespace vexa::testing

@@ -1,0 +1,534 @@
+// The data editor: the table, its keys, the fill box and reading columns from a text file.
+#include "work/data_editor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "filechooser/file_chooser.h"
+#include "fit/problem.h"
+#include "help/context_help.h"
+#include "platform/host_files.h"
+#include "platform/keys.h"
+#include "screen/boxes.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+#include "work/main_screen.h"
+#include "work/text_data.h"
+
+namespace vexa::work {
+
+using fit::MAX_DATA_PAIRS;
+using fit::problem;
+
+DataEditorView dataView;
+
+void resetDataEditorView() { dataView = DataEditorView{}; }
+
+namespace {
+
+namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+using platform::upperCase;
+
+constexpr int kListLines = 20;    // rows shown at once
+constexpr int kFirstListRow = 5;  // screen row of list line 1
+constexpr int kLastListRow = kFirstListRow + kListLines - 1;
+constexpr int kListRight = 51;  // the list's columns end here; the goto hint stands beside them
+constexpr int kYColumn = 33;    // where an f(x) value starts
+constexpr int kCellWidth = 15;
+constexpr int kBlockColour = 11;
+constexpr int kTextColour = 3;
+
+// The box of ^F and ^R: its frame's corner, its inner size and its attribute.
+constexpr int kBoxColumn = 15;
+constexpr int kBoxRow = 8;
+constexpr int kBoxWidth = 50;
+constexpr int kBoxHeight = 10;
+constexpr std::uint8_t kBoxAttr = 15;
+constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
+
+constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
+                               static_cast<char>(ctrl('Q')),
+                               static_cast<char>(ctrl('X')),
+                               static_cast<char>(key::Tab),
+                               static_cast<char>(ctrl('T')),
+                               static_cast<char>(ctrl('B')),
+                               static_cast<char>(ctrl('R')),
+                               static_cast<char>(ctrl('Y')),
+                               static_cast<char>(ctrl('F')),
+                               static_cast<char>(ctrl('G')),
+                               0};
+constexpr char kLeaveScanCodes[] = {
+    static_cast<char>(scan::F1),        static_cast<char>(scan::Home),
+    static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
+    static_cast<char>(scan::End),       static_cast<char>(scan::Down),
+    static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
+    static_cast<char>(scan::CtrlRight), 0};
+constexpr std::string_view kEscOnly{"\x1b", 1};
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// text cut to width columns, the cut marked so that it shows.
+std::string fitted(std::string text, std::size_t width) {
+  if (text.size() > width) {
+    text.resize(width);
+    text.back() = static_cast<char>(175);
+  }
+  return text;
+}
+
+std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
+
+const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
+
+// Blanks screen rows from..to whole, in colour 3.
+void clearRows(int from, int to) {
+  ui::setWindow(1, 1, 80, 25);
+  ui::setColour(kTextColour);
+  for (int r = from; r <= to; ++r) {
+    ui::gotoXY(1, r);
+    ui::clearToEol();
+  }
+}
+
+fit::DataPair& row(int number) { return problem.data[static_cast<std::size_t>(number)]; }
+
+// A row made part of the table beyond its end starts as (0, 0).
+void growTo(int number) {
+  if (number <= problem.dataCount) return;
+  row(number) = {};
+  problem.dataCount = number;
+}
+
+struct DataEditor {
+  DataEditorView& view = dataView;
+
+  int current() const { return view.dataTop + view.dataRow; }
+  int count() const { return problem.dataCount; }
+  int rowColour(int number) const {
+    return number >= problem.blockFirst && number <= problem.blockLast ? kBlockColour : kTextColour;
+  }
+
+  // ---- Drawing ----
+
+  void drawHeader() {
+    ui::setWindow(1, 1, 80, 25);
+    ui::setColour(kTextColour);
+    ui::clearWindow();
+    drawTitleRow();
+    ui::setColour(kTextColour);
+    ui::writeAt("********************************       ", 1, 2);
+    ui::setColour(kBlockColour);
+    ui::writeAt("^T,^B = Mark top & bottom of block", 40, 2);
+    ui::setColour(kTextColour);
+    ui::writeAt(" ^Q,^D=Quit, ^X=DelLine, ^I=InsLine,  Ctrl-Left/Right=Column,   ^R=ReadData", 1,
+                3);
+    const std::string& v = variableName();
+    ui::writeAt(rightAligned("---- " + v + " ----", 21) + rightAligned("--- f(" + v + ") ---", 20),
+                1, 4);
+    ui::writeAt("^Y=DelBlock, ^F=FillData", 52, 4);
+  }
+
+  void drawTitleRow() {
+    ui::setColour(kTextColour);
+    ui::writeAt(" Edit data for function fitting        ", 1, 1);
+    ui::setColour(kBlockColour);
+    ui::writeAt("Highlight a data block for fitting:", 40, 1);
+  }
+
+  // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
+  void writeRow(int number, int screenRow) {
+    std::string text =
+        rightAligned(std::to_string(number), 5) + ".      " + formatted(row(number).x);
+    text.resize(kYColumn - 1, ' ');
+    text += formatted(row(number).y);
+    text.resize(kListRight, ' ');
+    ui::setWindow(1, 1, 80, 25);
+    ui::setColour(rowColour(number));
+    ui::writeAt(text, 1, screenRow);
+  }
+
+  // Rows from list line `line` down; the line after the last row shown is blanked.
+  void drawListFrom(int line) {
+    for (; line <= kListLines && view.dataTop + line <= count(); ++line)
+      writeRow(view.dataTop + line, kFirstListRow + line - 1);
+    ui::setColour(kTextColour);
+    if (line <= kListLines) ui::writeAt(std::string(kListRight, ' '), 1, kFirstListRow + line - 1);
+    ui::writeAt("^G=Goto line #", 52, kFirstListRow);
+  }
+  void drawList() { drawListFrom(1); }
+
+  // Moves the list's rows one line: down (a blank line at the top) or up.
+  void scrollList(bool down) {
+    ui::setColour(kTextColour);
+    ui::scrollArea(1, kFirstListRow, kListRight, kLastListRow, down);
+  }
+
+  // ---- Moving ----
+
+  void moveUp() {
+    if (current() == 1) return;
+    if (view.dataRow > 1) {
+      --view.dataRow;
+      return;
+    }
+    --view.dataTop;
+    scrollList(true);
+    writeRow(current(), kFirstListRow);
+  }
+
+  void moveDown() {
+    if (current() >= count()) return;
+    if (view.dataRow < kListLines) {
+      ++view.dataRow;
+      return;
+    }
+    ++view.dataTop;
+    scrollList(false);
+    writeRow(current(), kLastListRow);
+  }
+
+  // Shows the window from row newTop + 1 with the cursor on its first line; redraws only when
+  // the window moved.
+  void jumpTo(int newTop) {
+    newTop = std::max(newTop, 0);
+    view.dataRow = 1;
+    if (newTop == view.dataTop) return;
+    view.dataTop = newTop;
+    drawList();
+  }
+
+  // Enter: from x to f(x); from f(x) to the x of the next row, appending one at the end.
+  void enter() {
+    if (view.dataColumn == 0) {
+      view.dataColumn = 1;
+      return;
+    }
+    view.dataColumn = 0;
+    if (current() == count()) {
+      if (count() >= MAX_DATA_PAIRS) return;
+      growTo(count() + 1);
+    }
+    moveDown();
+    writeRow(current(), kFirstListRow + view.dataRow - 1);
+  }
+
+  // ---- Changing the table ----
+
+  void insertRow() {
+    if (count() >= MAX_DATA_PAIRS) {
+      tableFull();
+      return;
+    }
+    ++problem.dataCount;
+    for (int r = count(); r > current(); --r) row(r) = row(r - 1);
+    row(current()) = {};
+    drawListFrom(view.dataRow);
+  }
+
+  void tableFull() {
+    ui::setWindow(1, 1, 80, 25);
+    ui::gotoXY(37, 1);
+    ui::setColour(14);
+    ui::writeText("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".");
+    ui::writeText("    Any key... \b");
+    ui::readKeyFlush();
+    ui::setColour(kTextColour);
+    ui::gotoXY(37, 1);
+    ui::clearToEol();
+    drawTitleRow();  // the message covered the end of the title row
+  }
+
+  void deleteRow() {
+    if (count() <= 1) return;
+    for (int r = current(); r < count(); ++r) row(r) = row(r + 1);
+    --problem.dataCount;
+    if (current() > count() && --view.dataRow == 0) {
+      --view.dataTop;
+      view.dataRow = 1;
+    }
+    drawListFrom(view.dataRow);
+  }
+
+  void markTop() {
+    problem.blockFirst = current();
+    if (problem.blockLast < problem.blockFirst) problem.blockLast = MAX_DATA_PAIRS;
+    drawList();
+  }
+
+  void markBottom() {
+    problem.blockLast = current();
+    if (problem.blockFirst > problem.blockLast) problem.blockFirst = 1;
+    drawList();
+  }
+
+  // ^Y: the block's rows go; the cursor lands on the row before them (or the last row), shown
+  // on the 7th line when there are rows enough above it.
+  void deleteBlock() {
+    if (count() <= 1) return;
+    const int first = problem.blockFirst;
+    const int last = problem.blockLast;
+    if (first <= last) {
+      if (last >= count()) {
+        problem.dataCount = std::min(count(), first - 1);
+      } else {
+        for (int r = last + 1; r <= count(); ++r) row(first + r - last - 1) = row(r);
+        problem.dataCount -= last - first + 1;
+      }
+    }
+    if (count() < 1) {
+      problem.dataCount = 1;
+      row(1) = {};
+    }
+    const int target = std::clamp(first - 1, 1, count());
+    view.dataTop = std::clamp(first - 8, 0, target - 1);
+    view.dataRow = target - view.dataTop;
+    clearRows(kFirstListRow, 25);
+    problem.blockFirst = 1;
+    problem.blockLast = MAX_DATA_PAIRS;
+    drawList();
+  }
+
+  // ^G: the row typed is shown on the first line; Esc leaves the window where it was.
+  void goToRow() {
+    ui::NumberField field;
+    field.leaveKeys = kEscOnly;
+    field.replaceFirst = true;
+    field.editAttr = 15;
+    field.doneAttr = 15;
+    field.column = 66;
+    field.row = kFirstListRow;
+    field.width = 5;
+    ui::EditEnd end;
+    const std::int16_t number =
+        ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
+                    field, problem.insertMode, end);
+    if (!(end.key == key::Esc && !end.extended)) {
+      view.dataTop = number - 1;
+      view.dataRow = 1;
+    }
+    clearRows(kFirstListRow, 25);
+    drawList();
+  }
+
+  // ---- The box of ^F and ^R ----
+
+  void openBox(std::string_view title) {
+    ui::drawBox(title, true, 2, kBoxAttr, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight);
+    ui::setColour(kBoxAttr);
+    ui::writeAt(" Data will overwrite existing data, starting", 1, 2);
+    ui::writeAt(" from current row [" + std::to_string(current()) + "]. <Esc> to cancel.", 1, 3);
+  }
+
+  void closeBox() {
+    clearRows(kFirstListRow, 25);
+    drawList();
+  }
+
+  // The "--->" prompt: reads a key, upper-cased, and echoes it.
+  static char readChoice(int row) {
+    ui::gotoXY(1, row);
+    ui::writeText("--->");
+    const char choice = upperCase(static_cast<char>(ui::readKeyFlush()));
+    if (choice >= ' ') ui::writeChar(choice);
+    return choice;
+  }
+
+  // A number field of the box after its label; false when Esc ended it.
+  static bool readBoxNumber(int column, int row, std::string_view label, Real& value) {
+    ui::gotoXY(column, row);
+    ui::writeText(label);
+    ui::NumberField field;
+    field.leaveKeys = kEscOnly;
+    field.replaceFirst = true;
+    field.editAttr = kBoxAttr;
+    field.doneAttr = kBoxAttr;
+    field.width = kCellWidth;
+    ui::EditEnd end;
+    ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+    return !(end.key == key::Esc && !end.extended);
+  }
+
+  // Stores value into the chosen column of row number, the table growing to it.
+  static void store(int number, bool xColumn, Real value) {
+    growTo(number);
+    (xColumn ? row(number).x : row(number).y) = value;
+  }
+
+  // ^F: an arithmetic sequence into one column from the current row on, up to the final value
+  // (or row 1999). Values are start + i * step, so that no rounding piles up, and one that
+  // misses the final value by rounding only is the final value. With 0 steps only the start
+  // value is written.
+  void fillColumn() {
+    openBox(" Fill a column with data ");
+    ui::writeAt("A. Left column : " + variableName(), 5, 5);
+    ui::writeAt("B. Right   \"   : f(" + variableName() + ")", 5, 6);
+    const char choice = readChoice(7);
+    Real start = 0;
+    if ((choice == 'A' || choice == 'B') && readBoxNumber(5, 8, "Starting value = ", start)) {
+      Real final = start;
+      Real steps = 1;
+      if (readBoxNumber(8, 9, "Final value = ", final) &&
+          readBoxNumber(8, 10, "No of steps = ", steps))
+        fill(choice == 'A', start, final, steps);
+    }
+    closeBox();
+  }
+
+  void fill(bool xColumn, Real start, Real final, Real steps) {
+    int r = current();
+    if (steps == 0) {
+      store(r, xColumn, start);
+      return;
+    }
+    const Real step = (final - start) / std::abs(steps);
+    const Real slack = std::abs(step) * 1e-9;
+    for (int i = 0; r < MAX_DATA_PAIRS || i == 0; ++i, ++r) {
+      Real value = start + i * step;
+      if ((step > 0 && value > final + slack) || (step < 0 && value < final - slack)) break;
+      if (step != 0 && std::abs(value - final) <= slack) value = final;
+      store(r, xColumn, value);
+    }
+  }
+
+  // ^R: columns of numbers from a plain text file, from the current row on.
+  void readTextFile() {
+    openBox(" Read data from ASCII text file ");
+    const std::string& v = variableName();
+    ui::writeAt("A. Read " + v + " and f(" + v + ") from disk file", 5, 5);
+    ui::writeAt("B. Read " + v + " only from disk file", 5, 6);
+    ui::writeAt("C. Read f(" + v + ") only from disk file", 5, 7);
+    const char choice = readChoice(8);
+    if (choice == 'A' || choice == 'B' || choice == 'C') {
+      const TextColumns columns = choice == 'A'   ? TextColumns::Both
+                                  : choice == 'B' ? TextColumns::XOnly
+                                                  : TextColumns::YOnly;
+      readTextColumns(columns);
+    }
+    closeBox();
+  }
+
+  void readTextColumns(TextColumns columns) {
+    ui::gotoXY(3, 9);
+    ui::writeText("Filename: ");
+    std::string prompt;
+    bool cancelled = false;
+    filechooser::chooseFile(problem.textFilePattern, prompt, problem.insertMode, cancelled,
+                            ui::fieldAttribute, kFileFieldWidth, ui::windowColours);
+    const std::string name = problem.textFilePattern;
+    if (cancelled || name.empty()) return;
+    // The name replaces the field, from the field's left mark to the box's edge.
+    std::string shown = " " + fitted(name, kBoxWidth - 13);
+    shown.resize(kBoxWidth - 12, ' ');
+    ui::setColour(kBoxAttr);
+    ui::writeAt(shown, 13, 9);
+    // Only a regular file is read: a pipe or a device could keep the reading waiting.
+    if (!platform::isRegularFile(name) || !ui::fileExists(name)) {
+      tell("Not found: " + name);
+      return;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (readTextData(in, problem, current(), columns).readError) tell("Read error: " + name);
+  }
+
+  // A line of the box's row 10, then a key.
+  static void tell(const std::string& text) {
+    ui::setColour(kBoxAttr);
+    ui::writeAt(fitted(text, kBoxWidth - 3), 3, 10);
+    ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
+    ui::readKeyFlush();
+  }
+
+  // ---- The editing loop ----
+
+  ui::EditEnd editCell() {
+    ui::NumberField field;
+    field.leaveKeys = kLeaveKeys;
+    field.leaveScanCodes = kLeaveScanCodes;
+    field.replaceFirst = true;
+    field.editAttr = ui::fieldAttribute;
+    field.doneAttr = static_cast<std::uint8_t>(rowColour(current()));
+    field.column = 20 * view.dataColumn + 12;
+    field.row = kFirstListRow + view.dataRow - 1;
+    field.width = kCellWidth;
+    ui::setWindow(1, 1, 80, 25);
+    ui::gotoXY(field.column, field.row);
+    ui::EditEnd end;
+    Real& cell = view.dataColumn == 0 ? row(current()).x : row(current()).y;
+    ui::readReal(cell, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+    return end;
+  }
+
+  // Acts on an extended key that ended a cell.
+  void extendedKey(std::uint8_t code) {
+    switch (code) {
+      case scan::F1: help::contextHelp(help::CONTEXT_DATA_EDITOR); break;
+      case scan::CtrlLeft: view.dataColumn = 0; break;
+      case scan::CtrlRight: view.dataColumn = 1; break;
+      case scan::Home: jumpTo(0); break;
+      case scan::End:
+        jumpTo(count() - kListLines);
+        view.dataRow = count() - view.dataTop;
+        break;
+      case scan::PgUp: jumpTo(view.dataTop - kListLines); break;
+      case scan::PgDn: jumpTo(std::min(view.dataTop + kListLines, count() - kListLines)); break;
+      case scan::Up: moveUp(); break;
+      case scan::Down: moveDown(); break;
+      default: break;
+    }
+  }
+
+  // Acts on an ordinary key that ended a cell; false for ^Q and ^D.
+  bool plainKey(std::uint8_t code) {
+    if (code == key::Enter) enter();
+    if (code == key::Tab) insertRow();
+    if (code == ctrl('X')) deleteRow();
+    if (code == ctrl('T')) markTop();
+    if (code == ctrl('B')) markBottom();
+    if (code == ctrl('Y')) deleteBlock();
+    if (code == ctrl('G')) goToRow();
+    if (code == ctrl('F')) fillColumn();
+    if (code == ctrl('R')) readTextFile();
+    return code != ctrl('Q') && code != ctrl('D');
+  }
+
+  // The view as it was left, brought inside a table that may have changed since.
+  void keepViewValid() {
+    view.dataTop = std::clamp(view.dataTop, 0, std::max(count() - 1, 0));
+    view.dataRow = std::clamp(view.dataRow, 1, std::min(kListLines, count() - view.dataTop));
+  }
+
+  void run() {
+    if (count() < 1) {
+      problem.dataCount = 1;
+      row(1) = {};
+    }
+    keepViewValid();
+    drawHeader();
+    drawList();
+    view.dataColumn = 0;
+    for (;;) {
+      const ui::EditEnd end = editCell();
+      if (end.extended)
+        extendedKey(end.key);
+      else if (!plainKey(end.key))
+        return;
+    }
+  }
+};
+
+}  // namespace
+
+void dataEditor() {
+  DataEditor editor;
+  editor.run();
+  redrawMainScreen();
+}
+
+}  // namespace vexa::work

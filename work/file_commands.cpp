@@ -1,0 +1,83 @@
+// Saving and reading data files, and choosing the output file, from the main screen.
+#include "work/file_commands.h"
+
+#include <fstream>
+#include <string>
+
+#include "filechooser/file_chooser.h"
+#include "fit/problem.h"
+#include "graph/graph_settings.h"
+#include "platform/host_files.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "work/data_editor.h"
+#include "work/data_file.h"
+#include "work/main_screen.h"
+
+namespace vexa::work {
+
+using fit::problem;
+
+namespace {
+
+constexpr int kFieldColumn = 28;  // the file fields of the settings panel
+constexpr int kFieldWidth = 45;
+constexpr int kReadRow = 8;
+constexpr int kSaveRow = 9;
+constexpr int kOutputRow = 10;
+constexpr std::size_t kMessageRoom = 79 - 15;  // the row less "    Any key... "
+
+// Lets the user pick a name in the settings field on row `row`, whose text is name; redraws the
+// settings. False when the choice was cancelled or the name emptied.
+bool chooseInField(std::string& name, int row) {
+  ui::setWindow(1, 1, 80, 25);
+  ui::gotoXY(kFieldColumn, row);
+  std::string prompt;
+  bool cancelled = false;
+  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, ui::fieldAttribute,
+                          kFieldWidth, ui::windowColours);
+  drawSettings();
+  return !cancelled && !name.empty();
+}
+
+// The name and what is wrong with it on the message row; a long name shows its end.
+void showFileMessage(const std::string& name, std::string_view complaint) {
+  const std::size_t room = kMessageRoom - complaint.size();
+  const std::string shown =
+      name.size() <= room ? name : "..." + name.substr(name.size() - room + 3);
+  showMessage(shown + std::string(complaint));
+}
+
+}  // namespace
+
+void saveDataFile() {
+  if (!chooseInField(problem.dataFileName, kSaveRow)) return;
+  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, graph::graphSettings)))
+    showMessage("*** Disk access error ***");
+}
+
+void readDataFile() {
+  if (!chooseInField(problem.dataFilePattern, kReadRow)) return;
+  const std::string name = problem.dataFilePattern;
+  std::ifstream in;
+  // Only a regular file is opened: a pipe or a device could keep the reading waiting.
+  if (platform::isRegularFile(name)) in.open(name, std::ios::binary);
+  if (!in.is_open()) {
+    showFileMessage(name, " = <Bad Filename!>");
+    return;
+  }
+  problem.dataFileName = name;
+  if (readDataText(in, problem, graph::graphSettings) == DataFileRead::NotDataFile) {
+    showFileMessage(name, " = <not a Vexa data file!>");
+    problem.dataFileName.clear();
+  }
+  resetDataEditorView();
+  mainScreen.editorColumn = 1;
+  mainScreen.editorRow = FIRST_LINE_ROW;
+  mainScreen.editorCursorSet = true;
+  redrawMainScreen();
+}
+
+void chooseOutputFile() { chooseInField(problem.outputFileName, kOutputRow); }
+
+}  // namespace vexa::work
