@@ -1,5 +1,6 @@
-"""The graph menu in a real terminal: a graph drawn as character art and written to a PNG file,
-a key back to the menu, a printed graph, and ^Q back to the main screen, whole again."""
+"""The graph menu in a real terminal on a fitted example problem: the graph drawn as character
+art and written to a PNG file, a key back to the menu, a printed graph, and ^Q back to the main
+screen, whole again."""
 
 import os
 import shutil
@@ -10,6 +11,8 @@ import unittest
 from tmux_screen import Tmux
 
 VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
+PROBLEM = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "../../examples/nist/Misra1a-start2.fit")
 
 # The characters of the quadrant-block art (and the full and empty cells).
 BLOCKS = set("▘▝▀▖▌▞▛▗▚▐▜▄▙▟█")
@@ -30,6 +33,7 @@ class GraphInTmux(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.dir, True)
         self.png = os.path.join(self.dir, "graph.png")
         self.printed = os.path.join(self.dir, "graph.prn")
+        shutil.copy(PROBLEM, self.dir)
         env = {"VEXA_GRAPHICS": "text,png:" + self.png, "VEXA_PRINTER": self.printed}
         self.term = Tmux(f"sh -c 'cd {self.dir} && exec {os.path.abspath(VEXA)}'", env=env)
         self.addCleanup(self.term.close)
@@ -41,14 +45,27 @@ class GraphInTmux(unittest.TestCase):
 
     def test_draw_return_print_and_quit(self):
         t = self.term
-        t.type("sin(6*x)")
-        main = t.wait_for(lambda s: s.text(14).startswith("sin(6*x)"), what="function typed")
+        t.keys("C-r")
+        t.type("Misra1a-start2.fit")
+        t.keys("Enter")
+        t.wait_for(lambda s: s.text(14).startswith("b1*(1-exp(-b2*x))"), what="problem read")
+        t.keys("C-n")
+        t.wait_for(lambda s: s.text(23).startswith("    Any key...")
+                   and s.text(19).startswith("Iteration"), what="the fit")
+        t.keys("Enter")
+        main = t.wait_for(lambda s: s.text(14).startswith("b1*(1-exp(-b2*x))")
+                          and "Iteration" not in s.dump(), what="main screen after the fit")
 
         t.keys("C-g")
         s = self.menu()
+        self.assertEqual(s.text(1).rstrip(),
+                         "     Plot graph for type of fit = 1. Function fit (absolute)")
         self.assertEqual(s.text(3).rstrip(),
                          "        ^G = Draw graph on screen      ^Q = Quit (return to main screen)")
-        self.assertEqual(s.text(9, 28, 25), "Function fit (normalised)")
+        self.assertEqual(s.text(9, 28, 35), "Misra1a (NIST StRD), start values 2")
+        # The ranges found in the data: pressure 77.6 .. 760, volume 10.07 .. 81.78.
+        self.assertEqual(s.text(16, 33, 19).rstrip(), "0                 0")
+        self.assertEqual(s.text(17, 33, 20).rstrip(), "800               90")
 
         t.keys("C-g")
         s = t.wait_for(lambda s: sum(ch in BLOCKS for r in range(1, 26) for ch in s.text(r)) > 300
