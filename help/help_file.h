@@ -189,6 +189,7 @@ struct BodyCode {
 class BodyWalker {
  public:
   explicit BodyWalker(std::string_view body) : body_(body) {}
+  explicit BodyWalker(std::string&&) = delete;  // the walker keeps a view: the body must live on
   // The next code; false at the end of the body. A code cut short by the end comes as Cut.
   bool next(BodyCode& code);
   bool inLink() const { return inLink_; }

@@ -33,7 +33,7 @@ TEST_F(CommandRunnerTest, ExitStatusAndSignals) {
 }
 
 volatile std::sig_atomic_t g_interrupts = 0;
-void countInterrupt(int) { ++g_interrupts; }
+void countInterrupt(int) { g_interrupts = g_interrupts + 1; }
 
 TEST_F(CommandRunnerTest, TheWaitingProgramIgnoresInterrupts) {
   // As the terminal does on ^C, the command interrupts its whole group: here just its parent.

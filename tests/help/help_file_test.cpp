@@ -2,7 +2,6 @@
 // through a body's codes, the link scan and the command-link text rule.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,6 @@ namespace vexa::help {
 namespace {
 
 const std::string kReader = std::string(HELP_FIXTURES) + "/reader.hlp";
-
-std::vector<std::uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 using namespace std::string_literals;
 
@@ -292,7 +286,8 @@ TEST(BodyWalker, CodesCutByTheEndOfTheBody) {
   for (const std::string& body : cut)
     EXPECT_EQ(kinds(body), (std::vector<K>{K::Cut})) << ::testing::PrintToString(body);
   // A cut link does not open: no marker afterwards would close it.
-  BodyWalker walker("\x01\x02"s);
+  const std::string cutLink = "\x01\x02"s;
+  BodyWalker walker(cutLink);
   BodyCode c;
   walker.next(c);
   EXPECT_FALSE(walker.inLink());

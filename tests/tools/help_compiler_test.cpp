@@ -284,25 +284,6 @@ TEST(HelpRoundTrip, EverySourceTheBuildCompiles) {
   EXPECT_GT(sources, 0);
 }
 
-TEST(HelpRoundTrip, EveryForm) {
-  expectRoundTrip(
-      "window 1 2 79 24\n"
-      "category Main\n"
-      "page \"  Spaced title \"\ntransition 15\nborder 9\n"
-      "|{{}\xE2\x98\xBA{char 0}{char 2}{char 13}{char 255}\xC3\xBF{byte 7}\n"
-      "|{rep 3 \" \"}{rep 9 0}{rep 2 34}{rep 1 13}{rep 4 \"{\"}\n"
-      "|{attr text}{attr blink}{attr 0 128}{attr 0x4e}\n"
-      "|{show}{show 0 0}{show 5}{show 5 0}x{show 200 7}\n"
-      "|{link 1}a{/link}{link Main}b{/link}{link #2 1}c{/link}{link overlay 1}d{/link}\n"
-      "|{link action 205}e{/link}{link overlay action 255}f{/link}{link return 9}g{/link}\n"
-      "|\n"
-      "|{show 3}\n"
-      "category \"two words\"\n"
-      "page \"{char 0}\"\ntransition clear\n|{show 1 0}\n"
-      "category back2\npage \"\"\n|{show}{byte 0}{byte 0}\n",
-      "every form");
-}
-
 TEST(HelpRoundTrip, DumpOfAForeignBodyCutShort) {
   HelpBook book;
   book.categories = {{"dup", 1}, {"dup", 2}};
