@@ -47,11 +47,10 @@ CommandScreen::CommandScreen() {
   if (g.depth++ > 0) return;
   platform::Device& owner = ui::device();
   g.owner = &owner;
-  owner.suspend();
-  if (!owner.capturesCommandOutput()) {
+  if (!owner.capturesCommandOutput())
     g.teletype = std::make_unique<platform::TeletypeDevice>(owner);
-    switchDevice(*g.teletype);
-  }
+  owner.suspend();
+  if (g.teletype) switchDevice(*g.teletype);
 }
 
 CommandScreen::~CommandScreen() {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace vexa::help {
 
@@ -107,7 +108,9 @@ bool pageOffset(HelpFile& file, int k, std::uint32_t& offset) {
 }  // namespace
 
 OpenResult openHelpFile(const std::string& path, HelpFile& file) {
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return OpenResult::NotFound;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return OpenResult::NotFound;
   file = HelpFile{};
   file.name = path;

@@ -33,7 +33,8 @@ void readEveryPage(help::HelpFile& file) {
   for (int k = 0; k <= file.pageCount + 1; ++k) {
     help::Page page;
     if (!help::readPage(file, k, page)) continue;
-    if (page.title.size() > help::MAX_TITLE || page.links.size() > help::MAX_LINKS) __builtin_trap();
+    if (page.title.size() > help::MAX_TITLE || page.links.size() > help::MAX_LINKS)
+      __builtin_trap();
     for (const std::size_t marker : page.links) help::linkText(page.body, marker);
     help::applyTrailer(page.trailer, k % 2 == 0, look);
     drawPage(page, look, true);

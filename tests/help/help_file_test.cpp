@@ -68,6 +68,7 @@ TEST(HelpFileOpen, TellsMissingFilesFromOthers) {
   HelpFile file;
   EXPECT_EQ(openHelpFile("/nonexistent/help.hlp", file), OpenResult::NotFound);
   EXPECT_EQ(openHelpFile("", file), OpenResult::NotFound);
+  EXPECT_EQ(openHelpFile(HELP_FIXTURES, file), OpenResult::NotFound);  // a directory
   EXPECT_EQ(openHelpBytes({'T', 'V', '2', 1, 1, 80, 25}, "x", file), OpenResult::NotHelpFile);
   EXPECT_EQ(openHelpBytes({'T', 'V'}, "x", file), OpenResult::NotHelpFile);
 }

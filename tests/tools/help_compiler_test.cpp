@@ -227,6 +227,15 @@ TEST(HelpCompiler, FaultsWithTheirLines) {
   }
 }
 
+TEST(HelpCompiler, EachPageIsCheckedOnce) {
+  // Categories without pages after a page do not check that page again.
+  EXPECT_EQ(messages(compileHelpSource("category A\npage \"P\"\n|x\ncategory B\ncategory C\n"
+                                       "page \"Q\"\n|{show}\n")),
+            (std::vector<std::string>{
+                "2: warning: the page's text has no show point ({show}): only its frame will show",
+                "4: category 'B' has no pages"}));
+}
+
 TEST(HelpCompiler, Limits) {
   std::string links = "category C\npage \"P\"\n|";
   for (int i = 0; i < 81; ++i) links += "{link 1}x{/link}";

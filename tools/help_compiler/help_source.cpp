@@ -143,6 +143,8 @@ class Compiler {
   std::map<std::string, std::size_t, std::less<>> labels_;  // label -> page index
 };
 
+// ---- Lines and settings ----
+
 void Compiler::readLine(std::string_view text, int line) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   const std::size_t first = text.find_first_not_of(" \t");
@@ -249,7 +251,7 @@ bool Compiler::windowFits(const Quad& w, int line) {
 }
 
 void Compiler::startCategory(std::string_view rest, int line) {
-  if (!pages_.empty()) finishPage();
+  if (scope_ == Scope::Page) finishPage();
   SourceCategory category;
   category.line = line;
   const std::vector<std::string_view> words = splitWords(rest);
@@ -289,6 +291,8 @@ void Compiler::startPage(std::string_view rest, int line) {
   pages_.push_back(std::move(page));
   scope_ = Scope::Page;
 }
+
+// ---- Titles, names and page text ----
 
 // The text between the first and the last double quote of rest, which must open and close it.
 bool Compiler::quotedText(std::string_view rest, int line, std::string_view what,
@@ -472,6 +476,8 @@ void Compiler::inlineCode(std::string_view content, int line) {
     error(line, "unknown code {" + std::string(content) + "}");
   }
 }
+
+// ---- Links, and the checks once every page is known ----
 
 void Compiler::link(std::vector<std::string_view> w, int line) {
   SourcePage& page = pages_.back();
