@@ -35,7 +35,8 @@ class PageDrawing {
  public:
   // Sizes buffer to the inner area of look's window and fills it with blanks in the text
   // attribute. colour picks the colour or the monochrome value of attribute codes; the link
-  // numbered selectedLink (from 1) is drawn in the selected-link attribute.
+  // numbered selectedLink (from 1) is drawn in the selected-link attribute. The drawing keeps
+  // page, look and buffer by reference: they must outlive it.
   PageDrawing(const Page& page, const PageLook& look, bool colour, int selectedLink,
               WorkBuffer& buffer);
 
