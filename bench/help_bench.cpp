@@ -27,8 +27,13 @@ const std::string& bigHelpFile() {
       helpc::BookPage page;
       page.title = "Page " + std::to_string(p + 1);
       for (int line = 0; line < 22; ++line) {
-        page.body += "Some text \x02\x1e\x0f" "bright\x02\x00\x00 and "s;
-        for (int l = 0; l < 3; ++l) page.body += "\x01\x00\x02" "a link\x01 "s;
+        page.body +=
+            "Some text \x02\x1e\x0f"
+            "bright\x02\x00\x00 and "s;
+        for (int l = 0; l < 3; ++l)
+          page.body +=
+              "\x01\x00\x02"
+              "a link\x01 "s;
         page.body += "\x00\x08\xc4\r"s;
       }
       page.body += "\x00\x00\x00"s;

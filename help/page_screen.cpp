@@ -32,6 +32,7 @@ void drawPageFrame(const Page& page, const PageLook& look, PageRange range, int 
                 look.frameAttr, w.left, w.top, w.innerWidth(), w.innerHeight(),
                 scrollArrows(range, current), positionMarker(range, current, w.innerHeight()));
   ui::textAttr = look.textAttr;
+  ui::hideCursor();
 }
 
 void showWorkArea(const WorkBuffer& buffer, const PageLook& look, int firstColumn, int lastColumn,

@@ -22,8 +22,8 @@ int positionMarker(PageRange range, int current, int innerHeight);
 
 // Draws the frame of page in look with drawPanel: the title shown (without its control
 // character), the arrows and the marker for current within range; the window is cleared when
-// the title starts with a control character. Afterwards the window is the inner area and the
-// current attribute the text attribute.
+// the title starts with a control character. Afterwards the window is the inner area, the
+// current attribute the text attribute, and the cursor hidden.
 void drawPageFrame(const Page& page, const PageLook& look, PageRange range, int current);
 
 // Copies columns firstColumn..lastColumn of lines firstLine..lastLine (from 1, clipped to the

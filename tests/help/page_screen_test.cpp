@@ -85,6 +85,7 @@ TEST_F(PageScreenTest, FrameWithTitleArrowsAndMarker) {
   EXPECT_EQ(w.right, 74);
   EXPECT_EQ(w.bottom, 19);
   EXPECT_EQ(ui::textAttr, 0x17);
+  EXPECT_EQ(ui::screen().cursorRow, 25);  // hidden below the screen
 }
 
 TEST_F(PageScreenTest, WithoutAControlCharacterTheInsideStays) {
