@@ -12,7 +12,10 @@
 #include "screen/console.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
+#include "work/evaluation_table.h"
 #include "work/main_screen.h"
+#include "work/solution_list.h"
+#include "work/solve_command.h"
 
 namespace vexa::app {
 
@@ -61,9 +64,9 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('I'), 0, [](EditPos&) { toggleInsert(); }},
     {ctrl('J'), 0, compressRest},
     {ctrl('K'), 0, [](EditPos&) { chooseOutputFile(); }},
-    {ctrl('L'), 0, [](EditPos&) { listSolution(); }},
+    {ctrl('L'), 0, [](EditPos&) { work::listSolution(); }},
     {ctrl('M'), 0, splitLine},
-    {ctrl('N'), 0, [](EditPos&) { solveCommand(); }},
+    {ctrl('N'), 0, [](EditPos&) { work::solveCommand(); }},
     {ctrl('O'), 0, [](EditPos&) { nextOutputDestination(); }},
     {ctrl('P'), 0, [](EditPos&) { showCommandPanel(); }},
     {ctrl('R'), 0, [](EditPos&) { readDataFile(); }},
@@ -72,7 +75,7 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('U'), 0, [](EditPos&) { nextFitType(); }},
     {ctrl('V'), 0, [](EditPos&) { changeIndependentVariable(); }},
     {ctrl('X'), 0, deleteLine},
-    {ctrl('Y'), 0, [](EditPos&) { evaluationTable(); }},
+    {ctrl('Y'), 0, [](EditPos&) { work::evaluationTable(); }},
     {'?', 0, [](EditPos&) { work::constantsScreen(true); }},
 };
 

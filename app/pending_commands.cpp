@@ -6,10 +6,7 @@ namespace vexa::app {
 void dataEditor() {}
 void graphCommand() {}
 void chooseOutputFile() {}
-void listSolution() {}
-void solveCommand() {}
 void readDataFile() {}
 void saveDataFile() {}
-void evaluationTable() {}
 
 }  // namespace vexa::app

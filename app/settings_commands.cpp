@@ -1,8 +1,6 @@
-// Settings commands of the main screen: number format, iteration limit and tolerance, type of
-// fit, output destination, independent variable; the ^P panel and the quit question.
+// Settings commands of the main screen: type of fit, output destination, independent variable;
+// the ^P panel and the quit question.
 #include "app/settings_commands.h"
-
-#include <cmath>
 
 #include "fit/problem.h"
 #include "platform/keys.h"
@@ -16,12 +14,10 @@ using work::destinationName;
 using work::drawFunctionLabel;
 using work::drawFunctionLines;
 using work::drawSettings;
-using work::formatKindName;
 using work::MESSAGE_ROW;
 
 using fit::problem;
 
-using platform::ctrl;
 using platform::lowerCase;
 
 namespace {
@@ -29,47 +25,6 @@ namespace {
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-void changeNumberFormat() {
-  ui::gotoXY(20, 6);
-  ui::setColour(12);
-  const std::uint8_t first = ui::readKeyFlush();
-  if (isDigit(first)) {
-    problem.realFormat.decimals = static_cast<std::int16_t>(first - '0');
-    ui::writeText(std::string(1, static_cast<char>(first)));
-  }
-  bool stepKind = first == ctrl('A');
-  if (!stepKind) stepKind = ui::readKeyFlush() == ctrl('A');
-  if (stepKind) {
-    const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
-    problem.realFormat.kind = static_cast<ui::RealKind>(next);
-    ui::writeAt(formatKindName(next), 34, 6);
-  }
-}
-
-void changeIterationLimits() {
-  ui::gotoXY(20, 5);
-  ui::setColour(12);
-  std::uint8_t c = ui::readKeyFlush();
-  if (c >= '1' && c <= '9') {
-    ui::writeText(std::string(1, static_cast<char>(c)) + "      \b\b\b\b\b\b");
-    std::int32_t limit = c - '0';
-    for (int digits = 1; digits < 7; ++digits) {
-      c = ui::readKeyFlush();
-      if (!isDigit(c)) break;
-      ui::writeChar(static_cast<char>(c));
-      limit = limit * 10 + (c - '0');
-    }
-    problem.maxIter = limit;
-  }
-  ui::gotoXY(31, 5);
-  c = ui::readKeyFlush();
-  if (isDigit(c)) {
-    problem.tolDigit = static_cast<char>(c);
-    problem.tol = std::pow(10.0, -(c - '0'));
-  }
-  drawSettings();
-}
 
 void nextFitType() {
   problem.fitType =

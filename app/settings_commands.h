@@ -3,10 +3,13 @@
 
 #include <string>
 
+#include "work/search_settings.h"
+
 namespace vexa::app {
 
-void changeNumberFormat();         // ^A
-void changeIterationLimits();      // ^T
+// ^A and ^T live in work/, where the interruption dialog of a search calls them too.
+using work::changeIterationLimits;
+using work::changeNumberFormat;
 void nextFitType();                // ^U
 void nextOutputDestination();      // ^O
 void changeIndependentVariable();  // ^V

@@ -6,6 +6,8 @@
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
+#include "graph/key_poll.h"
+#include "graph/printer_description.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "screen/colours.h"
@@ -53,6 +55,23 @@ void registerDisplayDrivers() {
   }
 }
 
+// The graphics kernel shows its pictures on the console's device, and the graph code polls the
+// console's keyboard for its cancel checks.
+void connectGraphics() {
+  platform::graphics::setDisplayOutput(
+      {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
+       [] { ui::device().endGraphics(); }});
+  graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+}
+
+// The plot engine's start: the built-in page, the printer description file (a missing file
+// keeps the built-in values) and the graph defaults, which take the page size.
+void initPlotEngine() {
+  graph::printerDescription = graph::PrinterDescription{};
+  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
+  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
+}
+
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, MESSAGE_ROW);
@@ -74,8 +93,8 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   ui::initPopups();
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
+  connectGraphics();
+  initPlotEngine();
   try {
     readCommandLine(args);
     fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";

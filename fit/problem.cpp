@@ -54,7 +54,11 @@ std::vector<int> markedConstants(const Problem& p) {
 }
 
 RowRange fittingRows(const Problem& p) {
-  return {p.blockFirst, p.blockLast < p.dataCount ? p.blockLast : p.dataCount};
+  // Kept inside the table whatever the fields hold, so that no reader of the rows can run off it.
+  const int first = p.blockFirst < 1 ? 1 : p.blockFirst;
+  int last = p.blockLast < p.dataCount ? p.blockLast : p.dataCount;
+  if (last > MAX_DATA_PAIRS) last = MAX_DATA_PAIRS;
+  return {first, last};
 }
 
 }  // namespace vexa::fit

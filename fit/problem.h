@@ -91,6 +91,7 @@ void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>&
 std::vector<int> markedConstants(const Problem& p);
 
 // The fitting block: rows blockFirst .. min(blockLast, dataCount); empty when first > last.
+// Rows outside 1..MAX_DATA_PAIRS are never part of it.
 struct RowRange {
   int first;
   int last;

@@ -24,4 +24,11 @@ void resetGraphSettings(GraphSettings& settings) {
   settings.symbolSize = 5;
 }
 
+std::string displayName(std::span<const std::string_view> names, std::uint8_t value) {
+  if (value < names.size()) return std::string(names[value]);
+  std::string number = std::to_string(value);
+  if (!names.empty() && number.size() < names[0].size()) number.resize(names[0].size(), ' ');
+  return number;
+}
+
 }  // namespace vexa::graph

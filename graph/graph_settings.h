@@ -3,8 +3,11 @@
 // One record (`graphSettings`) for the whole run; the data file saves and restores it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "graph/printer_description.h"
 #include "platform/real.h"
@@ -19,6 +22,14 @@ enum AxisScale : std::uint8_t { LINEAR = 0, LOGARITHMIC = 1 };
 enum GridMode : std::uint8_t { NO_GRID = 0, MAJOR_GRID = 1, MINOR_GRID = 2 };
 
 constexpr int MAX_HEADING_LENGTH = 80;
+
+// Display names of the byte fields, indexed by value. Each is written over the previous name at
+// the same place, so the names of one field share one width and the trailing blanks count.
+inline constexpr std::array<std::string_view, 3> RESOLUTION_NAMES = {"High  ", "Medium", "Low   "};
+inline constexpr std::array<std::string_view, 3> NUMBER_FORMAT_NAMES = {"Natural   ", "Scientific",
+                                                                        "Auto      "};
+inline constexpr std::array<std::string_view, 2> SCALE_NAMES = {"Linear", "Log   "};
+inline constexpr std::array<std::string_view, 3> GRID_NAMES = {"None ", "Major", "Minor"};
 
 struct AxisSettings {
   Real length = 1;                   // inches on paper, 1.0 .. page size - 1.0
@@ -53,5 +64,9 @@ void setGraphDefaults(GraphSettings& settings, const PrinterDescription& page);
 // Start-up's reset after the defaults: ranges 0, headings empty, resolution High, colour 0,
 // symbol size 5 (the rest is kept).
 void resetGraphSettings(GraphSettings& settings);
+
+// The display name of value in names; a value outside the list (a data file may hold one)
+// shows as its number, padded to the names' width.
+std::string displayName(std::span<const std::string_view> names, std::uint8_t value);
 
 }  // namespace vexa::graph

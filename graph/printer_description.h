@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/real.h"
 
@@ -42,5 +44,21 @@ struct PrinterDescription {
 
 // The description in force; start-up fills it.
 extern PrinterDescription printerDescription;
+
+// The name of the description file, looked for in the current directory.
+inline constexpr const char* PRINTER_DESCRIPTION_FILE = "printer.grf";
+
+// Reads the eleven lines of a description file's text into description. A line that reads as
+// described replaces its field; a line that does not (a number line without a number, a page
+// size that is not above 0, a density whose low byte is 0, a sequence line without a count or
+// with fewer bytes than its count says) and a missing line leave that field as it was. The
+// numbers of the lines left so (1-based) go to badLines when given.
+void parsePrinterDescription(std::string_view text, PrinterDescription& description,
+                             std::vector<int>* badLines = nullptr);
+
+// Reads the description file at path as parsePrinterDescription does. Returns false, leaving
+// description as it was, when the file cannot be opened.
+bool readPrinterDescription(const std::string& path, PrinterDescription& description,
+                            std::vector<int>* badLines = nullptr);
 
 }  // namespace vexa::graph

@@ -309,9 +309,38 @@ constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
   return table;
 }();
 
+// The stand-ins for terminals without UTF-8, 16 screen bytes a row. A letter marked '*' in
+// the row below it is a character of the VT100 line-drawing set (j k l m n q t u v w x are
+// the box corners, crossings and lines, ` a diamond, f degree, g plus-minus, y less-equal,
+// z greater-equal, { pi, } pound, ~ centred dot); the others are ASCII: double lines as single
+// ones, shades and blocks as '#', arrows as < > ^ v, accented letters as their base letters.
+constexpr char kAsciiRows[16][2][17] = {
+    {" oo*`**~#o#oodd*", "    *  *        "},   // 0x00 blank, smileys, suits, bullet...
+    {"><|!PS_|^v><m-^v", "            *   "},   // 0x10 triangles, arrows, right angle
+    {" !\"#$%&'()*+,-./", "                "},  // 0x20..0x7e ASCII
+    {"0123456789:;<=>?", "                "},
+    {"@ABCDEFGHIJKLMNO", "                "},
+    {"PQRSTUVWXYZ[\\]^_", "                "},
+    {"`abcdefghijklmno", "                "},
+    {"pqrstuvwxyz{|}~^", "                "},  // 0x7f house
+    {"CueaaaaceeeiiiAA", "                "},  // 0x80 accented letters
+    {"EaAooouuyOUc}YPf", "            *   "},
+    {"aiounNao?--//!<>", "                "},
+    {"###xuuukkuxkjjjk", "   *************"},  // 0xb0 shades, box drawing
+    {"mvwtqnttmlvwtqnv", "****************"},
+    {"vwwmmllnnjl#_||-", "***********     "},  // 0xd0 box drawing, blocks
+    {"aBG{SsutFOOd8fen", "   *            "},  // 0xe0 Greek letters, mathematics
+    {"=gzy()/~f~~vn2# ", " ***    ***     "},
+};
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t b) { return kGlyphs[b]; }
+
+AsciiGlyph cp437ToAscii(std::uint8_t b) {
+  const auto& row = kAsciiRows[b >> 4];
+  return {row[0][b & 15], row[1][b & 15] == '*'};
+}
 
 std::string_view cp437ToUtf8(std::uint8_t b) {
   const Utf8Glyph& g = kUtf8[b];

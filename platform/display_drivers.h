@@ -1,4 +1,5 @@
-// The display families linked into the programs, with their resolution, colours and pixel shape.
+// The display families linked into the programs, each with its graphics modes: resolution,
+// colours and pixel shape.
 #pragma once
 
 #include "platform/graphics.h"
@@ -7,12 +8,17 @@ namespace vexa::platform::graphics {
 
 // Aspect ratios are those of the hardware on a 4:3 monitor: xAspect / yAspect = pixel width /
 // pixel height, so 640 x 480 has square pixels and a 640 x 200 pixel is 2.4 times as tall as wide.
-inline constexpr DisplayDriver cgaDriver{"CGA", 640, 200, 1, 4167, 10000};
-inline constexpr DisplayDriver mcgaDriver{"MCGA", 640, 480, 1, 10000, 10000};
-inline constexpr DisplayDriver egaVgaDriver{"EGA/VGA", 640, 480, 15, 10000, 10000};
-inline constexpr DisplayDriver egaDriver{"EGA", 640, 350, 15, 7292, 10000};
-inline constexpr DisplayDriver hercDriver{"Herc", 720, 348, 1, 6444, 10000};
-inline constexpr DisplayDriver attDriver{"AT&T", 640, 400, 1, 8333, 10000};
-inline constexpr DisplayDriver pc3270Driver{"PC 3270", 720, 350, 1, 6481, 10000};
+// The first mode of a driver is the one opened when the display is detected.
+inline constexpr DisplayDriver cgaDriver{
+    "CGA",
+    {{"CGA", 640, 200, 1, 4167, 10000}, {"MCGA", 640, 480, 1, 10000, 10000}},
+    2};
+inline constexpr DisplayDriver egaVgaDriver{
+    "EGA/VGA",
+    {{"VGA", 640, 480, 15, 10000, 10000}, {"EGA", 640, 350, 15, 7292, 10000}},
+    2};
+inline constexpr DisplayDriver hercDriver{"Herc", {{"Herc", 720, 348, 1, 6444, 10000}}, 1};
+inline constexpr DisplayDriver attDriver{"AT&T", {{"AT&T", 640, 400, 1, 8333, 10000}}, 1};
+inline constexpr DisplayDriver pc3270Driver{"PC 3270", {{"PC 3270", 720, 350, 1, 6481, 10000}}, 1};
 
 }  // namespace vexa::platform::graphics

@@ -11,14 +11,21 @@ void HeadlessDevice::present(const ScreenBuffer& screen) {
   ++presents_;
 }
 
+namespace {
+
+bool isPause(const Key& k) { return k.ch == KEY_PAUSE.ch && k.scan == KEY_PAUSE.scan; }
+
+}  // namespace
+
 Key HeadlessDevice::readKey() {
+  while (!keys_.empty() && isPause(keys_.front())) keys_.pop_front();
   if (keys_.empty()) throw ScriptEnded{};
   Key k = keys_.front();
   keys_.pop_front();
   return k;
 }
 
-bool HeadlessDevice::keyWaiting() { return !keys_.empty(); }
+bool HeadlessDevice::keyWaiting() { return !keys_.empty() && !isPause(keys_.front()); }
 
 void HeadlessDevice::beep() { beeps_.push_back(clock_); }
 

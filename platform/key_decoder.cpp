@@ -54,22 +54,23 @@ enum class Named : std::uint8_t {
 };
 
 // The PC scan code of a named key alone and with each modifier; 0 where the PC has none, in
-// which case the next weaker modifier's code (Alt > Ctrl > Shift > none) is used.
+// which case the next weaker modifier's code (Alt > Ctrl > Shift > none) is used. Shift with
+// the cursor keys is the plain key, as on the PC; Alt with them is the PC's Alt key.
 struct PcCodes {
   Named key;
   std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr PcCodes PC_CODES[] = {
-    {Named::Up, scan::Up, 0, 0, 0},
-    {Named::Down, scan::Down, 0, 0, 0},
-    {Named::Right, scan::Right, 0, scan::CtrlRight, 0},
-    {Named::Left, scan::Left, 0, scan::CtrlLeft, 0},
-    {Named::Home, scan::Home, 0, scan::CtrlHome, 0},
-    {Named::End, scan::End, 0, scan::CtrlEnd, 0},
-    {Named::PgUp, scan::PgUp, 0, scan::CtrlPgUp, 0},
-    {Named::PgDn, scan::PgDn, 0, scan::CtrlPgDn, 0},
-    {Named::Ins, scan::Ins, 0, 0, 0},
-    {Named::Del, scan::Del, 0, 0, 0},
+    {Named::Up, scan::Up, 0, 0, scan::AltUp},
+    {Named::Down, scan::Down, 0, 0, scan::AltDown},
+    {Named::Right, scan::Right, 0, scan::CtrlRight, scan::AltRight},
+    {Named::Left, scan::Left, 0, scan::CtrlLeft, scan::AltLeft},
+    {Named::Home, scan::Home, 0, scan::CtrlHome, scan::AltHome},
+    {Named::End, scan::End, 0, scan::CtrlEnd, scan::AltEnd},
+    {Named::PgUp, scan::PgUp, 0, scan::CtrlPgUp, scan::AltPgUp},
+    {Named::PgDn, scan::PgDn, 0, scan::CtrlPgDn, scan::AltPgDn},
+    {Named::Ins, scan::Ins, 0, 0, scan::AltIns},
+    {Named::Del, scan::Del, 0, 0, scan::AltDel},
     {Named::F1, 59, 84, 94, 104},
     {Named::F2, 60, 85, 95, 105},
     {Named::F3, 61, 86, 96, 106},
@@ -252,6 +253,49 @@ Key charKey(std::uint8_t ch) {
   return {ch, 0};
 }
 
+// Keys of the PC's top row and their scan codes with Alt: 1..0, '-', '=' give 120..131;
+// the shifted characters share their key's code.
+constexpr char TOP_ROW[] = "1234567890-=";
+constexpr char TOP_ROW_SHIFTED[] = "!@#$%^&*()_+";
+constexpr std::uint8_t ALT_TOP_ROW = 120;
+
+// The other keys that type punctuation, with their scan codes.
+struct PunctuationKey {
+  char plain, shifted;
+  std::uint8_t scan;
+};
+constexpr PunctuationKey PUNCTUATION_KEYS[] = {
+    {'[', '{', 26},  {']', '}', 27}, {';', ':', 39}, {'\'', '"', 40}, {'`', '~', 41},
+    {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53},
+};
+
+// The PC's extended key for Alt + the key that types character c (which the terminal sent
+// as Esc followed by c): 0 and the scan code of that key. Ctrl-Alt + letter is Alt + letter
+// (Alt wins, as everywhere); Alt-Space is a blank, as on the PC. A character the PC has no
+// Alt key for gives no key (scan 0).
+Key altKey(std::uint8_t c) {
+  switch (c) {
+    case '\r': return {0, 28};   // Alt-Enter
+    case '\t': return {0, 165};  // Alt-Tab
+    case 0x08:
+    case 0x7f: return {0, 14};  // Alt-Backspace
+    case ' ': return {' ', 0};
+    default: break;
+  }
+  if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
+  if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>(c - 1 + 'a');
+  if (c >= 'a' && c <= 'z') return {0, letterScan(static_cast<char>(c))};
+  for (int i = 0; TOP_ROW[i] != '\0'; ++i) {
+    if (c == TOP_ROW[i] || c == TOP_ROW_SHIFTED[i]) {
+      return {0, static_cast<std::uint8_t>(ALT_TOP_ROW + i)};
+    }
+  }
+  for (const PunctuationKey& k : PUNCTUATION_KEYS) {
+    if (c == k.plain || c == k.shifted) return {0, k.scan};
+  }
+  return {0, 0};
+}
+
 // Terminal modifier parameter (1 + bits; absent = none) to SHIFT/ALT/CTRL. Meta (8, kitty 32)
 // counts as Alt; Caps Lock and Num Lock (kitty 64, 128) are ignored.
 std::uint8_t modifiers(int param) {
@@ -268,8 +312,14 @@ struct Step {
   std::size_t used = 0;
   bool incomplete = false;
   bool overlong = false;
+  char string = 0;  // the introducer of a control string that starts here (P ] _ ^ X)
 };
 constexpr Step INCOMPLETE{0, true, false};
+
+// The control strings a terminal may answer with: DCS, OSC, APC, PM and SOS.
+bool startsControlString(char c) {
+  return c == 'P' || c == ']' || c == '_' || c == '^' || c == 'X';
+}
 
 // Up to four ';'-separated parameters of up to three ':'-separated values; -1 = absent.
 struct Params {
@@ -307,7 +357,9 @@ bool parseParams(std::string_view s, Params& p) {
 // Decodes the front of a byte buffer, appending the keys it completes.
 class Parser {
  public:
-  Parser(std::deque<Key>& out, bool shiftFnFrom23) : out_(out), shiftFnFrom23_(shiftFnFrom23) {}
+  Parser(std::deque<Key>& out, std::deque<TerminalReply>& replies, bool shiftFnFrom23,
+         bool expecting)
+      : out_(out), replies_(replies), shiftFnFrom23_(shiftFnFrom23), expecting_(expecting) {}
 
   // Decodes one key or sequence at the front of s (not empty). With settle, nothing is left
   // incomplete: the timeout has passed.
@@ -328,6 +380,9 @@ class Parser {
       return {1};
     }
     const char b = s[1];
+    // While replies to queries may come, Esc and a string introducer start a reply (which
+    // the user cannot type: those Alt keys do nothing anyway).
+    if (expecting_ && startsControlString(b)) return {2, false, false, b};
     if (b == '[' || b == 'O') {
       Step st = b == '[' ? csi(s, 0) : ss3(s, 0);
       if (!st.incomplete) return st;
@@ -349,7 +404,14 @@ class Parser {
         return INCOMPLETE;
       }
     }
-    // Esc and another key in one go (Alt + key): the Esc key, then that key on its own.
+    // Esc and a character in one go is Alt + that character's key. Esc Esc stays two Escs
+    // (a quick double Esc leaves two screens), and Esc before a non-ASCII character stays
+    // the Esc key followed by that character.
+    const auto next = static_cast<std::uint8_t>(b);
+    if (next != ESC && next < 0x80) {
+      pushAlt(next);
+      return {2};
+    }
     out_.push_back(charKey(ESC));
     return {1};
   }
@@ -383,7 +445,12 @@ class Parser {
     // A byte that cannot end a sequence cuts it off: drop what came before, keep that byte.
     if (!dollar && (fin < 0x40 || fin > 0x7e)) return {i};
     const Step done{i + 1};
-    // Replies, mouse reports and anything with intermediates are not keys: swallowed whole.
+    // Replies, mouse reports and anything with intermediates are not keys: swallowed whole,
+    // the replies to queries handed on.
+    if ((privateForm && s[2] != '<') || (fin == 't' && !dollar)) {
+      replies_.push_back({'[', std::string(s.substr(2, i - 1))});
+      return done;
+    }
     if (privateForm || (!dollar && i != paramsEnd)) return done;
     Params p;
     if (!parseParams(s.substr(2, paramsEnd - 2), p)) return done;
@@ -481,19 +548,34 @@ class Parser {
       out_.push_back({0, pcCode(t.key, mods)});
       return;
     }
-    if (mods & ALT) out_.push_back(charKey(ESC));
+    if (mods & ALT) {
+      pushAlt(t.ch);
+      return;
+    }
     out_.push_back(charKey(t.ch));
   }
 
-  // A key given by its Unicode code point (CSI-u, modifyOtherKeys): Alt as an Esc before it,
-  // Ctrl + letter as the control character; codes the PC has no key for are dropped.
+  // Alt + the key of character c, when the PC has such a key.
+  void pushAlt(std::uint8_t c) {
+    const Key k = altKey(c);
+    if (k.ch != 0 || k.scan != 0) out_.push_back(k);
+  }
+
+  // A key given by its Unicode code point (CSI-u, modifyOtherKeys): Alt + key as the PC's Alt
+  // key, Ctrl + letter as the control character; codes the PC has no key for are dropped.
   void emitCode(int code, int shifted, std::uint8_t mods) {
     if (code < 0) return;
     if (code >= 57344) {  // kitty's private-use key codes; modifier keys alone are not keys
       if (const Target* t = findNumber(KITTY_KEYS, code)) emit(*t, mods);
       return;
     }
-    if (mods & ALT) out_.push_back(charKey(ESC));
+    if (mods & ALT) {
+      if (code == 27)
+        out_.push_back({0, 1});  // Alt-Esc
+      else if (code > 0 && code < 0x80)
+        pushAlt(static_cast<std::uint8_t>(code));
+      return;
+    }
     switch (code) {
       case 27: out_.push_back(charKey(ESC)); return;
       case 13: out_.push_back((mods & CTRL) ? Key{10, 28} : charKey(13)); return;
@@ -523,7 +605,9 @@ class Parser {
   }
 
   std::deque<Key>& out_;
+  std::deque<TerminalReply>& replies_;
   bool shiftFnFrom23_;
+  bool expecting_;
 };
 
 }  // namespace
@@ -549,16 +633,26 @@ void KeyDecoder::feed(std::string_view bytes, std::int64_t nowMs) {
   if (bytes.empty()) return;
   pending_.append(bytes);
   lastByteMs_ = nowMs;
-  decode(false);
+  decode(false, nowMs);
+}
+
+void KeyDecoder::expectReplies(std::int64_t untilMs) { replyUntilMs_ = untilMs; }
+
+bool KeyDecoder::expectingReplies(std::int64_t nowMs) const { return nowMs < replyUntilMs_; }
+
+int KeyDecoder::delayMs(std::int64_t nowMs) const {
+  if (inString_ || expectingReplies(nowMs))
+    return escDelayMs_ > REPLY_GAP_MS ? escDelayMs_ : REPLY_GAP_MS;
+  return escDelayMs_;
 }
 
 void KeyDecoder::timeout(std::int64_t nowMs) {
-  if (!pending_.empty() && nowMs - lastByteMs_ >= escDelayMs_) decode(true);
+  if (pending() && nowMs - lastByteMs_ >= delayMs(nowMs)) decode(true, nowMs);
 }
 
 int KeyDecoder::msUntilTimeout(std::int64_t nowMs) const {
-  if (pending_.empty()) return -1;
-  const std::int64_t left = lastByteMs_ + escDelayMs_ - nowMs;
+  if (!pending()) return -1;
+  const std::int64_t left = lastByteMs_ + delayMs(nowMs) - nowMs;
   return left <= 0 ? 0 : static_cast<int>(left);
 }
 
@@ -568,10 +662,59 @@ Key KeyDecoder::nextKey() {
   return k;
 }
 
-void KeyDecoder::decode(bool settle) {
-  Parser parser(keys_, shiftFnFrom23_);
+TerminalReply KeyDecoder::nextReply() {
+  TerminalReply r = std::move(replies_.front());
+  replies_.pop_front();
+  return r;
+}
+
+// Takes the bytes of an open control string from the front of `s` up to its end: ST (Esc \)
+// or BEL ends it and hands it on as a reply; CAN or SUB cancels it, and so does an Esc that
+// starts anything else (that Esc is left for the keys). Returns the bytes used; the string
+// stays open when they run out first.
+std::size_t KeyDecoder::takeString(std::string_view s) {
+  std::size_t i = 0;
+  for (; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (b == ESC) {
+      if (i + 1 == s.size()) return i;  // the end may be an ST cut in two: wait
+      if (s[i + 1] == '\\') {
+        closeString(true);
+        return i + 2;
+      }
+      closeString(false);
+      return i;
+    }
+    if (b == 0x07 || b == 0x18 || b == 0x1a) {
+      closeString(b == 0x07);
+      return i + 1;
+    }
+    if (stringBody_.size() < MAX_REPLY)
+      stringBody_ += s[i];
+    else
+      stringOverflow_ = true;
+  }
+  return i;
+}
+
+void KeyDecoder::closeString(bool complete) {
+  if (complete && !stringOverflow_) replies_.push_back({stringKind_, std::move(stringBody_)});
+  inString_ = false;
+  stringBody_.clear();
+  stringOverflow_ = false;
+}
+
+void KeyDecoder::decode(bool settle, std::int64_t nowMs) {
+  const std::size_t repliesBefore = replies_.size();
+  Parser parser(keys_, replies_, shiftFnFrom23_, expectingReplies(nowMs));
   std::size_t pos = 0;
   while (pos < pending_.size()) {
+    if (inString_) {
+      const std::size_t used = takeString(std::string_view(pending_).substr(pos));
+      pos += used;
+      if (inString_) break;  // waits for the rest
+      continue;
+    }
     if (skipping_) {
       const auto b = static_cast<std::uint8_t>(pending_[pos]);
       if (b >= 0x20 && b <= 0x3f) {
@@ -586,8 +729,25 @@ void KeyDecoder::decode(bool settle) {
     if (step.incomplete) break;
     pos += step.used;
     if (step.overlong) skipping_ = true;
+    if (step.string) {
+      inString_ = true;
+      stringKind_ = step.string;
+    }
   }
   pending_.erase(0, pos);
+  // The timeout has passed in the middle of a string: it is not coming back whole.
+  if (settle && inString_) {
+    closeString(false);
+    pending_.clear();
+  }
+  // Terminals answer in order, and the device attributes are asked last: once they are in,
+  // no other reply is on its way.
+  for (std::size_t i = repliesBefore; i < replies_.size(); ++i) {
+    const std::string& text = replies_[i].text;
+    if (replies_[i].kind == '[' && !text.empty() && text[0] == '?' && text.back() == 'c') {
+      replyUntilMs_ = 0;
+    }
+  }
 }
 
 }  // namespace vexa::platform

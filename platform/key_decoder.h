@@ -21,6 +21,19 @@ int escDelayFromEnvironment();
 // (the Linux console and rxvt), judged by the value of TERM (may be null).
 bool shiftFunctionKeysFrom23(const char* term);
 
+// How long a reply to a query may pause in transit (a slow link splits it) before the
+// decoder gives up on the rest. Also the Esc delay while replies are expected.
+constexpr int REPLY_GAP_MS = 200;
+
+// A terminal's reply to a query, never a key: a CSI sequence (kind '[', text = its parameter,
+// intermediate and final bytes, such as "?62;c" or "6;20;9t") or a control string (kind 'P'
+// DCS, ']' OSC, '_' APC, '^' PM, 'X' SOS; text = its body, such as "Gi=31;OK").
+struct TerminalReply {
+  char kind;
+  std::string text;
+  bool operator==(const TerminalReply&) const = default;
+};
+
 class KeyDecoder {
  public:
   explicit KeyDecoder(int escDelayMs = DEFAULT_ESC_DELAY_MS, bool shiftFnFrom23 = false);
@@ -41,17 +54,39 @@ class KeyDecoder {
   bool hasKey() const { return !keys_.empty(); }
   // The oldest decoded key; only valid when hasKey().
   Key nextKey();
-  bool pending() const { return !pending_.empty(); }
+  bool pending() const { return !pending_.empty() || inString_; }
+
+  // Queries have gone out: replies may arrive until untilMs (a reply to the primary device
+  // attributes, which are asked last, ends the wait earlier). Meanwhile Esc and a string
+  // introducer (P ] _ ^ X) start a control string instead of an Alt key, and every unfinished
+  // sequence waits REPLY_GAP_MS, so that a reply cut in transit is never typed. Replies that
+  // come outside the wait are still swallowed when they are CSI sequences.
+  void expectReplies(std::int64_t untilMs);
+  bool expectingReplies(std::int64_t nowMs) const;
+  bool hasReply() const { return !replies_.empty(); }
+  // The oldest reply; only valid when hasReply().
+  TerminalReply nextReply();
 
  private:
-  void decode(bool settle);
+  static constexpr std::size_t MAX_REPLY = 4096;  // longer strings are swallowed, not kept
+
+  void decode(bool settle, std::int64_t nowMs);
+  int delayMs(std::int64_t nowMs) const;
+  std::size_t takeString(std::string_view s);
+  void closeString(bool complete);
 
   std::deque<Key> keys_;
+  std::deque<TerminalReply> replies_;
   std::string pending_;  // bytes of an unfinished sequence
   std::int64_t lastByteMs_ = 0;
+  std::int64_t replyUntilMs_ = 0;
   int escDelayMs_;
   bool shiftFnFrom23_;
   bool skipping_ = false;  // inside an overlong sequence: drop its bytes up to the final one
+  bool inString_ = false;  // inside a control string: its body goes to stringBody_
+  char stringKind_ = 0;
+  bool stringOverflow_ = false;
+  std::string stringBody_;
 };
 
 }  // namespace vexa::platform

@@ -27,6 +27,17 @@ constexpr std::uint8_t CtrlEnd = 117;
 constexpr std::uint8_t CtrlPgDn = 118;
 constexpr std::uint8_t CtrlHome = 119;
 constexpr std::uint8_t CtrlPgUp = 132;
+// Alt with the cursor keys: keys of their own, which no command uses.
+constexpr std::uint8_t AltHome = 151;
+constexpr std::uint8_t AltUp = 152;
+constexpr std::uint8_t AltPgUp = 153;
+constexpr std::uint8_t AltLeft = 155;
+constexpr std::uint8_t AltRight = 157;
+constexpr std::uint8_t AltEnd = 159;
+constexpr std::uint8_t AltDown = 160;
+constexpr std::uint8_t AltPgDn = 161;
+constexpr std::uint8_t AltIns = 162;
+constexpr std::uint8_t AltDel = 163;
 
 }  // namespace vexa::platform::scan
 

@@ -15,10 +15,18 @@ std::string printerTarget();
 int openPrinter();
 // Writes bytes to the open stream; false when the stream is not open or the write failed.
 bool printerWrite(std::string_view bytes);
+// Pushes what was written out to the target; false when that (or an earlier write) failed.
+bool printerFlush();
 // Closes the stream. Returns 0, or an error number when a write or the close failed (for a
 // command, a non-zero exit status counts as a failure).
 int closePrinter();
 bool printerIsOpen();
+
+// A printer command runs as `/bin/sh -c command` with the stream as its standard input. What
+// it writes to its own output and error streams ("request id is ...") is kept out of the
+// screen. When it failed, this is the last line it wrote (empty otherwise, and after the next
+// open), for a message that says why.
+std::string lastPrinterError();
 
 // For tests: while sink is set, opening always succeeds and every byte is appended to *sink
 // instead of going to the printer target.

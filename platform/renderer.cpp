@@ -6,25 +6,11 @@
 #include <utility>
 
 #include "platform/cp437.h"
+#include "platform/pc_colours.h"
 
 namespace vexa::platform {
 
 namespace {
-
-// PC colour order is black, blue, green, cyan, red, magenta, brown, grey; ANSI swaps blue
-// and red, cyan and brown.
-constexpr int ANSI_INDEX[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The VGA palette.
-constexpr std::uint32_t VGA_RGB[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// The nearest entries of the 256-colour palette's cube and grey ramp, which (unlike its first
-// 16 entries) do not depend on the user's palette.
-constexpr int XTERM256_INDEX[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                                    240, 63, 83, 87, 203, 207, 227, 231};
 
 void appendNumber(std::string& s, int n) {
   char buf[12];
@@ -133,29 +119,57 @@ std::string cursorMove(int fromRow, int fromCol, int row, int col) {
   return best;
 }
 
-// Builds one frame; the terminal's cursor and SGR are tracked as the bytes are added.
+constexpr char SHIFT_OUT = 0x0E;  // the line-drawing set (designated as G1) in place of ASCII
+constexpr char SHIFT_IN = 0x0F;   // ASCII again
+
+// Builds one frame; the terminal's cursor, SGR and character set are tracked as the bytes
+// are added.
 class Frame {
  public:
-  Frame(TerminalView& view, ColourMode mode)
-      : view_(view), sgr_(sgrTables()[static_cast<std::size_t>(mode)]) {}
+  Frame(TerminalView& view, const OutputStyle& style)
+      : view_(view),
+        sgr_(sgrTables()[static_cast<std::size_t>(style.colours)]),
+        ascii_(style.charset == Charset::Ascii) {}
 
   void moveTo(int row, int col) {
+    if (view_.cursorRow == row && view_.cursorCol == col) return;  // already there
     out_ += cursorMove(view_.cursorRow, view_.cursorCol, row, col);
     view_.cursorRow = row;
     view_.cursorCol = col;
   }
 
-  // Writes cell (row, col) with the cursor already there.
-  void put(const Cell& cell) {
-    const std::string& sgr = sgr_[cell.attr];
+  void setAttr(std::uint8_t attr) {
+    if (view_.sgrAttr == attr) return;
+    const std::string& sgr = sgr_[attr];
     if (view_.sgrAttr < 0 || sgr_[static_cast<std::size_t>(view_.sgrAttr)] != sgr) {
       out_ += sgr;
-      view_.sgrAttr = cell.attr;
+      view_.sgrAttr = attr;
     }
-    out_ += cp437ToUtf8(cell.ch);
+  }
+
+  // Writes cell (row, col) with the cursor already there.
+  void put(const Cell& cell) {
+    setAttr(cell.attr);
+    if (ascii_) {
+      const AsciiGlyph g = cp437ToAscii(cell.ch);
+      if (g.lineDrawing != view_.lineDrawing) {
+        out_ += g.lineDrawing ? SHIFT_OUT : SHIFT_IN;
+        view_.lineDrawing = g.lineDrawing;
+      }
+      out_ += g.ch;
+    } else {
+      out_ += cp437ToUtf8(cell.ch);
+    }
     // With autowrap off the cursor stays on the last column, where the next glyph would
     // overwrite it: treat its column as unknown so the next cell moves explicitly.
     view_.cursorCol = view_.cursorCol + 1 < SCREEN_COLUMNS ? view_.cursorCol + 1 : -1;
+  }
+
+  // Back to ASCII at the end of a frame, so that nothing else sent is drawn in lines.
+  void shiftIn() {
+    if (!view_.lineDrawing) return;
+    out_ += SHIFT_IN;
+    view_.lineDrawing = false;
   }
 
   // Cost in bytes of reaching column `col` of the cursor's row by rewriting the unchanged
@@ -164,9 +178,16 @@ class Frame {
     if (view_.cursorCol < 0 || view_.cursorCol >= col || view_.sgrAttr < 0) return -1;
     const std::string& sgr = sgr_[static_cast<std::size_t>(view_.sgrAttr)];
     int cost = 0;
+    bool lineDrawing = view_.lineDrawing;
     for (int c = view_.cursorCol; c < col; ++c) {
       if (sgr_[row[c].attr] != sgr) return -1;
-      cost += static_cast<int>(cp437ToUtf8(row[c].ch).size());
+      if (!ascii_) {
+        cost += static_cast<int>(cp437ToUtf8(row[c].ch).size());
+        continue;
+      }
+      const bool needs = cp437ToAscii(row[c].ch).lineDrawing;
+      cost += needs != lineDrawing ? 2 : 1;
+      lineDrawing = needs;
     }
     return cost;
   }
@@ -184,12 +205,22 @@ class Frame {
     moveTo(row, col);
   }
 
+  // Blanks in the screen's black from (row, col) to the terminal's right edge, beyond the
+  // 80 x 25 screen (the renderer's cursor tracking covers the screen only).
+  void blackOut(int row, int col, int columns) {
+    out_ += cursorMove(-1, -1, row, col);
+    setAttr(BLACK_ATTR);
+    out_.append(static_cast<std::size_t>(columns - col), ' ');
+    view_.cursorRow = view_.cursorCol = -1;
+  }
+
   std::string& bytes() { return out_; }
   std::string take() { return std::move(out_); }
 
  private:
   TerminalView& view_;
   const std::array<std::string, 256>& sgr_;
+  bool ascii_;
   std::string out_;
 };
 
@@ -199,19 +230,24 @@ std::string_view sgrFor(std::uint8_t attr, ColourMode mode) {
   return sgrTables()[static_cast<std::size_t>(mode)][attr];
 }
 
-std::string renderFrame(TerminalView& view, const ScreenBuffer& want, ColourMode mode) {
+std::string renderFrame(TerminalView& view, const ScreenBuffer& want, const OutputStyle& style) {
   const bool repaint = !view.valid;
   // -1: visibility unknown, so the frame states it either way.
   const int wasVisible =
       repaint ? -1 : (insideScreen(view.shown.cursorRow, view.shown.cursorCol) ? 1 : 0);
   const bool visible = insideScreen(want.cursorRow, want.cursorCol);
 
-  Frame frame(view, mode);
+  Frame frame(view, style);
   std::string& out = frame.bytes();
   if (!visible && wasVisible != 0) out += "\x1b[?25l";
   if (repaint) {
-    out += "\x1b[0m\x1b[2J";
-    view.sgrAttr = -1;  // SGR 0 is no PC attribute: the first cell sets its own
+    // The clear takes the current background: the screen's black, not the terminal's own.
+    view.sgrAttr = -1;
+    frame.setAttr(BLACK_ATTR);
+    // G1 = the line-drawing set, ASCII shifted in (another program may have changed either).
+    if (style.charset == Charset::Ascii) out += "\x1b)0\x0f";
+    view.lineDrawing = false;
+    out += "\x1b[2J";
     view.cursorRow = view.cursorCol = -1;
   }
   for (int r = 0; r < SCREEN_ROWS; ++r) {
@@ -220,6 +256,17 @@ std::string renderFrame(TerminalView& view, const ScreenBuffer& want, ColourMode
       if (!repaint && cells[c] == view.shown.cells[r][c]) continue;
       frame.reach(cells, r, c);
       frame.put(cells[c]);
+    }
+  }
+  frame.shiftIn();
+  if (repaint) {
+    // Written out rather than left to the clear: not every terminal clears in the current
+    // background colour.
+    for (int r = 0; r < view.rows; ++r) {
+      if (r >= SCREEN_ROWS)
+        frame.blackOut(r, 0, view.columns);
+      else if (view.columns > SCREEN_COLUMNS)
+        frame.blackOut(r, SCREEN_COLUMNS, view.columns);
     }
   }
   if (visible) {

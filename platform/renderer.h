@@ -1,5 +1,6 @@
 // Turns the 80 x 25 screen buffer into the bytes that make a terminal show it: only the cells
-// that changed since the last frame, PC colours as SGR, code page 437 as UTF-8. No I/O.
+// that changed since the last frame, PC colours as SGR, code page 437 as UTF-8 (or as ASCII
+// and line drawing on terminals without it). No I/O.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,20 @@ enum class ColourMode : std::uint8_t {
   TrueColour,  // the exact VGA colours
 };
 
+// How the code page's characters reach the terminal.
+enum class Charset : std::uint8_t {
+  Utf8,   // as UTF-8 (default)
+  Ascii,  // 7-bit only: ASCII stand-ins and the VT100 line-drawing set (see cp437ToAscii)
+};
+
+struct OutputStyle {
+  ColourMode colours = ColourMode::Ansi16;
+  Charset charset = Charset::Utf8;
+};
+
+// The attribute whose black background fills what lies outside the 80 x 25 screen.
+constexpr std::uint8_t BLACK_ATTR = 0x07;
+
 // What the terminal is known to show. The device keeps one; renderFrame reads and updates it.
 struct TerminalView {
   ScreenBuffer shown{};
@@ -26,13 +41,20 @@ struct TerminalView {
   int sgrAttr = -1;    // attribute whose SGR is in force, -1 unknown
   int cursorRow = -1;  // where the terminal's cursor is, -1 unknown
   int cursorCol = -1;
+  bool lineDrawing = false;      // the line-drawing set is shifted in (only ever inside a frame)
+  int columns = SCREEN_COLUMNS;  // the terminal's size; a larger one gets black beyond 80 x 25
+  int rows = SCREEN_ROWS;
 };
 
 // The bytes of one frame taking the terminal from `view` to `want`, updating `view`. A
-// repaint (view not valid) resets the attributes, clears the whole terminal and writes every
-// cell. The frame ends with the cursor at want's cursor, shown, or hidden when that lies
-// outside the screen. Nothing changed: an empty string.
-std::string renderFrame(TerminalView& view, const ScreenBuffer& want, ColourMode mode);
+// repaint (view not valid) clears the whole terminal to the screen's black, writes every cell
+// and paints the cells beyond 80 x 25 black. The frame ends with the cursor at want's cursor,
+// shown, or hidden when that lies outside the screen, and (Ascii) with ASCII shifted in.
+// Nothing changed: an empty string.
+std::string renderFrame(TerminalView& view, const ScreenBuffer& want, const OutputStyle& style);
+inline std::string renderFrame(TerminalView& view, const ScreenBuffer& want, ColourMode mode) {
+  return renderFrame(view, want, OutputStyle{mode, Charset::Utf8});
+}
 
 // The SGR sequence that selects PC attribute `attr` (always starting from a reset).
 std::string_view sgrFor(std::uint8_t attr, ColourMode mode);

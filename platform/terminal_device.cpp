@@ -16,6 +16,8 @@
 #include <exception>
 #include <vector>
 
+#include "platform/graphics_output.h"
+#include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 
 namespace vexa::platform {
@@ -28,8 +30,9 @@ namespace {
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-// The way back: attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
+// attributes reset, autowrap on, cursor shown, normal screen and cursor back.
+constexpr char LEAVE_SCREEN[] = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -38,10 +41,11 @@ struct Shared {
   int out = -1;
   termios saved{};  // as found at open: every restore goes back to this
   termios raw{};
-  volatile sig_atomic_t active = 0;   // raw mode and the alternate screen are in force
-  volatile sig_atomic_t wanted = 0;   // the program wants them (not while suspended)
-  volatile sig_atomic_t rawOnly = 0;  // suspended, but raw while readKey waits
-  volatile sig_atomic_t stale = 0;    // continued after a stop: repaint whole
+  volatile sig_atomic_t active = 0;     // raw mode and the alternate screen are in force
+  volatile sig_atomic_t wanted = 0;     // the program wants them (not while suspended)
+  volatile sig_atomic_t rawOnly = 0;    // suspended, but raw while readKey waits
+  volatile sig_atomic_t suspended = 0;  // a command has the terminal
+  volatile sig_atomic_t stale = 0;      // continued after a stop: repaint whole
   volatile sig_atomic_t resized = 0;
   int wakeRead = -1;  // self-pipe: a handler writes, poll() wakes
   volatile sig_atomic_t wakeWrite = -1;
@@ -77,28 +81,50 @@ bool inForeground() {
   return owner < 0 || owner == ::getpgrp();
 }
 
+constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Blocks the ending signals, the stop and continue signals and SIGTTOU for its lifetime.
+// Every change of the terminal's mode runs under one, so that no handler can find the mode
+// half changed: raw mode set but not yet recorded in the flags, or the flags cleared before
+// the settings are back. (The crash signals cannot be held off; for them the flags are
+// ordered instead: set before the first change, cleared after the last restore step, so a
+// restore in between only repeats harmless steps.) Async-signal-safe. Blocking SIGTTOU also
+// lets a process in the background restore instead of stopping.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : END_SIGNALS) sigaddset(&held, sig);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    sigaddset(&held, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Raw mode and the screen. Async-signal-safe.
 void enterTerminal() {
+  SignalsHeld held;
+  g.active = 1;  // first: from here on, any way out restores
   ::tcsetattr(g.in, TCSANOW, &g.raw);
   writeAll(g.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
-  g.active = 1;
 }
 
-// Gives the terminal back as it was found. Async-signal-safe and idempotent. SIGTTOU is
-// blocked meanwhile so that a process in the background can restore too instead of stopping.
+// Gives the terminal back as it was found. Async-signal-safe and idempotent.
 void leaveTerminal() {
+  SignalsHeld held;
   if (!g.active && !g.rawOnly) return;
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  if (g.active) {
-    g.active = 0;
-    writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
-  }
+  if (g.active) writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
   ::tcsetattr(g.in, TCSANOW, &g.saved);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
+  g.active = 0;  // last: only now is nothing left to restore
 }
 
 void wake() {
@@ -125,22 +151,30 @@ void takeBackAfterContinue() {
 // ---------------------------------------------------------------------------------------
 // Signal handlers
 
-constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
 
+bool isCrashSignal(int sig) {
+  for (int s : CRASH_SIGNALS) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
 // Ending and crash signals: restore, then let the signal do what it did before the device
-// was opened (normally: end the process, so its exit status tells the truth). A fault
-// happens again when the handler returns; a signal that was sent is raised again.
+// was opened (normally: end the process, so its exit status tells the truth). An ending
+// signal is always raised again, whoever sent it (the kernel's hang-up comes with SI_KERNEL).
+// A fault caught here happens again when the handler returns; a crash signal that was sent
+// (kill, raise, abort) is raised again. While a command has the terminal, the keyboard's
+// SIGINT and SIGQUIT are for the command alone.
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
+  if (g.suspended && (sig == SIGINT || sig == SIGQUIT)) return;
   leaveTerminal();
   struct sigaction previous = g_previous[sig];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
   sigaction(sig, &previous, nullptr);
-  if (!info || info->si_code <= 0) raise(sig);
+  if (!isCrashSignal(sig) || !info || info->si_code <= 0) raise(sig);
   errno = savedErrno;
 }
 
@@ -289,13 +323,15 @@ std::vector<std::string> sizeNotice(int columns, int rows, int width) {
 struct RawWhileSuspended {
   RawWhileSuspended() : on(!g.wanted) {
     if (!on) return;
+    SignalsHeld held;
     g.rawOnly = 1;
     ::tcsetattr(g.in, TCSANOW, &g.raw);
   }
   ~RawWhileSuspended() {
     if (!on) return;
-    g.rawOnly = 0;
+    SignalsHeld held;
     ::tcsetattr(g.in, TCSANOW, &g.saved);
+    g.rawOnly = 0;
   }
   RawWhileSuspended(const RawWhileSuspended&) = delete;
   RawWhileSuspended& operator=(const RawWhileSuspended&) = delete;
@@ -307,14 +343,23 @@ struct RawWhileSuspended {
 // ---------------------------------------------------------------------------------------
 // The device
 
-TerminalDevice::TerminalDevice(ColourMode mode, int colourCount)
+TerminalDevice::TerminalDevice(OutputStyle style, int colourCount)
     : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
-      mode_(mode),
+      probe_(graphicsChoiceFromEnvironment(), hintsFromEnvironment()),
+      multiplexer_(hintsFromEnvironment().multiplexer),
+      style_(style),
       colourCount_(colourCount),
       startNs_(monotonicNs()) {}
 
 TerminalDevice::~TerminalDevice() {
+  if (g.active) {
+    // Replies still on their way would land in the shell as typed text: wait for them (at
+    // most until the probe's deadline), and take any picture off the terminal.
+    drainReplies();
+    if (pictureShown_) writeAll(g.out, clearGraphics(shownForm_));
+  }
   g.wanted = 0;
+  g.suspended = 0;
   leaveTerminal();
   uninstallHandlers();
   const int wakeWrite = g.wakeWrite;
@@ -352,6 +397,7 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   g.wakeWrite = pipeFds[1];
   g.stale = 0;
   g.resized = 0;
+  g.suspended = 0;
 
   static bool registered = false;
   if (!registered) {
@@ -361,13 +407,15 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   }
 
   const ColourSetup colours = coloursFromEnvironment();
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(colours.mode, colours.count));
+  const OutputStyle style{colours.mode, charsetFromEnvironment()};
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(style, colours.count));
   g_device = device.get();
   installHandlers();
   g.wanted = 1;
   // TCSANOW, not TCSAFLUSH: keys typed before start-up stay queued for the program.
   enterTerminal();
   device->readSize();
+  device->startProbe();
   return device;
 }
 
@@ -388,9 +436,13 @@ void TerminalDevice::readSize() {
   if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
+    // The pixel size, where the terminal fills it in; a multiplexer makes one up.
+    pixelWidth_ = multiplexer_ ? 0 : ws.ws_xpixel;
+    pixelHeight_ = multiplexer_ ? 0 : ws.ws_ypixel;
   } else {
     columns_ = SCREEN_COLUMNS;
     rows_ = SCREEN_ROWS;
+    pixelWidth_ = pixelHeight_ = 0;
   }
 }
 
@@ -407,25 +459,38 @@ void TerminalDevice::service() {
     g.stale = 0;
     readSize();
     stale_ = true;
+    pictureShown_ = false;  // the terminal's content is unknown: the picture goes on afresh
   }
-  if (stale_ && g.active) repaint();
+  if (!stale_ || !g.active) return;
+  if (inGraphics_)
+    drawPicture();
+  else
+    repaint();
 }
 
 void TerminalDevice::repaint() {
   stale_ = false;
   view_.valid = false;
+  view_.columns = columns_;
+  view_.rows = rows_;
   if (tooSmall()) {
     showSizeNotice();
     return;
   }
-  writeAll(g.out, renderFrame(view_, want_, mode_));
+  writeAll(g.out, renderFrame(view_, want_, style_));
 }
 
+// The notice on the whole terminal in the screen's colours: grey on the screen's black, every
+// cell written (not every terminal clears in the current background colour).
 void TerminalDevice::showSizeNotice() {
-  std::string out = "\x1b[?25l\x1b[0m\x1b[2J";
+  std::string out = "\x1b[?25l";
+  out += sgrFor(BLACK_ATTR, style_.colours);
+  out += "\x1b[2J";
   const std::vector<std::string> lines = sizeNotice(columns_, rows_, columns_);
-  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows_; ++i) {
-    out += "\x1b[" + std::to_string(i + 1) + ";1H" + lines[i];
+  for (int row = 0; row < rows_; ++row) {
+    std::string line = static_cast<std::size_t>(row) < lines.size() ? lines[row] : "";
+    line.resize(static_cast<std::size_t>(columns_), ' ');
+    out += "\x1b[" + std::to_string(row + 1) + ";1H" + line;
   }
   writeAll(g.out, out);
 }
@@ -433,8 +498,8 @@ void TerminalDevice::showSizeNotice() {
 void TerminalDevice::present(const ScreenBuffer& screen) {
   want_ = screen;
   service();
-  if (!g.active || tooSmall()) return;
-  const std::string frame = renderFrame(view_, want_, mode_);
+  if (!g.active || tooSmall() || inGraphics_) return;
+  const std::string frame = renderFrame(view_, want_, style_);
   writeAll(g.out, frame);
 }
 
@@ -450,18 +515,36 @@ void TerminalDevice::readAvailable() {
   char buf[512];
   const ssize_t n = ::read(g.in, buf, sizeof buf);
   if (n > 0) {
-    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), nowMs());
+    takeBytes(buf, static_cast<std::size_t>(n));
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
   terminalGone();  // end of file or an error: the terminal has hung up
 }
 
+// Acts on what poll() reported for the terminal: bytes are read (even beside a hang-up, so
+// that the last keys are not lost); a hang-up or error without bytes, or a descriptor that
+// is no longer open, is the end of the terminal, never something to poll again.
+void TerminalDevice::takeInput(short revents) {
+  if (revents & POLLNVAL) terminalGone();
+  if (revents & POLLIN) {
+    readAvailable();
+    return;
+  }
+  if (revents & (POLLHUP | POLLERR)) terminalGone();
+}
+
+// poll() itself failing for any reason but a signal is the end of the terminal too.
+static void checkPoll(int result) {
+  if (result < 0 && errno != EINTR && errno != EAGAIN) terminalGone();
+}
+
 bool TerminalDevice::waitForInput(int timeoutMs) {
   pollfd fds[2] = {{g.in, POLLIN, 0}, {g.wakeRead, POLLIN, 0}};
   const int n = ::poll(fds, 2, timeoutMs);
+  checkPoll(n);
   if (n == 0) return false;
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) readAvailable();
+  if (n > 0) takeInput(fds[0].revents);
   return true;
 }
 
@@ -479,8 +562,10 @@ bool TerminalDevice::keyWaiting() {
   service();
   for (int i = 0; i < 16; ++i) {
     pollfd p{g.in, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
-    readAvailable();
+    const int n = ::poll(&p, 1, 0);
+    checkPoll(n);
+    if (n <= 0) break;
+    takeInput(p.revents);
   }
   if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
   return decoder_.hasKey() && !holdingKeys();
@@ -503,16 +588,20 @@ std::int64_t TerminalDevice::nowMs() { return (monotonicNs() - startNs_) / 10000
 
 void TerminalDevice::suspend() {
   if (!g.wanted) return;
+  drainReplies();  // in the normal mode they would be echoed and read by the command
   g.wanted = 0;
+  g.suspended = 1;
   leaveTerminal();
 }
 
 void TerminalDevice::resume() {
   if (g.wanted) return;
+  g.suspended = 0;
   g.wanted = 1;
   if (inForeground()) enterTerminal();  // else the continue that brings us forward does it
   readSize();
   stale_ = true;
+  pictureShown_ = false;
   service();
 }
 
@@ -520,10 +609,96 @@ void TerminalDevice::resume() {
 
 namespace vexa::platform {
 
-// Graphics presenters come with the graphics kernel; until then a graph leaves the text screen
-// as it was.
-void TerminalDevice::presentGraphics(const Framebuffer&) {}
+// ---------------------------------------------------------------------------------------
+// Graphics
 
-void TerminalDevice::endGraphics() { stale_ = true; }
+// The queries go out at start-up without waiting for their answers, which the key decoder
+// picks up with the keys; by the first graph they are usually long in.
+void TerminalDevice::startProbe() {
+  if (probe_.queries().empty()) return;
+  writeAll(g.out, probe_.queries());
+  probeDeadlineMs_ = nowMs() + GRAPHICS_PROBE_MS;
+  decoder_.expectReplies(probeDeadlineMs_ + LATE_REPLY_MS);
+}
+
+void TerminalDevice::takeBytes(const char* bytes, std::size_t n) {
+  decoder_.feed(std::string_view(bytes, n), nowMs());
+  while (decoder_.hasReply()) probe_.take(decoder_.nextReply());
+}
+
+// At the end: reads what comes until the terminal has answered or the probe's time is up,
+// quietly giving up on any error (a destructor cannot end the program).
+void TerminalDevice::drainReplies() noexcept {
+  while (!probe_.answered()) {
+    const std::int64_t left = probeDeadlineMs_ - nowMs();
+    if (left <= 0) return;
+    pollfd p{g.in, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0 || !(p.revents & POLLIN)) return;
+    char buf[512];
+    const ssize_t n = ::read(g.in, buf, sizeof buf);
+    if (n <= 0) return;
+    takeBytes(buf, static_cast<std::size_t>(n));
+  }
+}
+
+// Reads input until the terminal has answered the queries or their time is up. Keys typed
+// meanwhile are kept for readKey.
+void TerminalDevice::settleProbe() {
+  while (!probe_.answered() && g.active) {
+    const std::int64_t left = probeDeadlineMs_ - nowMs();
+    if (left <= 0) return;
+    waitForInput(static_cast<int>(left));
+  }
+}
+
+GraphicsForm TerminalDevice::graphicsForm() {
+  settleProbe();
+  return probe_.form();
+}
+
+void TerminalDevice::presentGraphics(const Framebuffer& picture) {
+  picture_ = picture;
+  inGraphics_ = true;
+  stale_ = true;
+  service();  // draws it now, or when the terminal is back (after a stop or a command)
+}
+
+// Draws the picture over the whole terminal in the chosen form (character art when this
+// build has no encoder for it), and forgets what the text screen showed.
+void TerminalDevice::drawPicture() {
+  stale_ = false;
+  GraphicsForm form = graphicsForm();
+  CellArea area{1, 1, columns_, rows_, 0, 0};
+  if (pixelWidth_ > 0 && pixelHeight_ > 0) {
+    area.cellWidth = pixelWidth_ / columns_;
+    area.cellHeight = pixelHeight_ / rows_;
+  } else {
+    probe_.cellPixels(columns_, rows_, area.cellWidth, area.cellHeight);
+  }
+  std::string bytes = encodeGraphics(form, picture_, area, style_);
+  if (bytes.empty()) {
+    form = GraphicsForm::Text;
+    bytes = encodeGraphics(form, picture_, area, style_);
+  }
+  std::string out;
+  if (!pictureShown_ || shownForm_ != form) {
+    if (pictureShown_) out += clearGraphics(shownForm_);
+    out += "\x1b[?25l";
+    out += sgrFor(BLACK_ATTR, style_.colours);
+    out += "\x1b[2J";
+  }
+  out += bytes;
+  writeAll(g.out, out);
+  pictureShown_ = true;
+  shownForm_ = form;
+  view_.valid = false;
+}
+
+void TerminalDevice::endGraphics() {
+  if (inGraphics_ && pictureShown_ && g.active) writeAll(g.out, clearGraphics(shownForm_));
+  inGraphics_ = false;
+  pictureShown_ = false;
+  stale_ = true;  // the next present shows the text screen whole
+}
 
 }  // namespace vexa::platform

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/device.h"
+#include "platform/graphics_probe.h"
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
 
@@ -30,20 +31,36 @@ class TerminalDevice : public Device {
   std::int64_t nowMs() override;
   int colourCount() const override { return colourCount_; }
 
-  // Leaves raw mode and the alternate screen, so that a command can use the terminal.
-  // readKey still works meanwhile (raw only while it waits, the screen left alone).
+  // Gives the terminal to a command in its normal mode: raw mode and the alternate screen are
+  // left, so the user sees the screen as it was before the program. A command runner calls
+  // suspend(), runs the command on the terminal (fork, exec, wait), then resume(). Meanwhile
+  // present() only remembers the screen, readKey still works (raw only while it waits, the
+  // screen left alone), and SIGINT and SIGQUIT (^C and ^\ typed to the command) do not end
+  // the program; the command gets them at their default, as exec resets caught signals. A
+  // stop (^Z typed to the command) stops the program with it, and `fg` continues both.
   void suspend() override;
-  // Takes the terminal back after suspend and repaints the last presented screen whole.
+  // Takes the terminal back after suspend (raw mode, the alternate screen, the size read
+  // again) and repaints the last presented screen whole.
   void resume() override;
-  // The picture is not shown yet: the text screen stays until a presenter is chosen.
+  // Shows the picture over the whole terminal, in its true proportions, in the best form the
+  // terminal has (graphicsForm; character art where this build cannot encode that form).
+  // Every call sends the whole picture: call it when a drawing step is done, not per pixel.
+  // Until endGraphics, present() only remembers the text screen; a resize, a stop or a
+  // command in between draw the picture again.
   void presentGraphics(const Framebuffer& picture) override;
+  // Takes the picture off; the next present() repaints the text screen whole.
   void endGraphics() override;
+  // The form pictures are shown in: VEXA_GRAPHICS, else what the terminal answered to the
+  // queries sent at start-up, waiting for the answers until GRAPHICS_PROBE_MS after start-up
+  // at most (keys typed meanwhile are kept).
+  GraphicsForm graphicsForm();
 
-  ColourMode colourMode() const { return mode_; }
+  ColourMode colourMode() const { return style_.colours; }
+  Charset charset() const { return style_.charset; }
 
  private:
   friend std::unique_ptr<TerminalDevice> openTerminalOn(int, int, std::string&);
-  TerminalDevice(ColourMode mode, int colourCount);
+  TerminalDevice(OutputStyle style, int colourCount);
 
   void service();
   void readSize();
@@ -52,12 +69,27 @@ class TerminalDevice : public Device {
   void repaint();
   void showSizeNotice();
   void readAvailable();
+  void takeBytes(const char* bytes, std::size_t n);
+  void startProbe();
+  void settleProbe();
+  void drainReplies() noexcept;
+  void drawPicture();
+  void takeInput(short revents);
   bool waitForInput(int timeoutMs);
 
   KeyDecoder decoder_;
+  GraphicsProbe probe_;
+  std::int64_t probeDeadlineMs_ = 0;
+  bool multiplexer_;
+  Framebuffer picture_;
+  bool inGraphics_ = false;    // between presentGraphics and endGraphics
+  bool pictureShown_ = false;  // the picture is on the terminal as shownForm_
+  GraphicsForm shownForm_ = GraphicsForm::Text;
+  int pixelWidth_ = 0;  // the terminal's size in pixels, 0 when it does not say
+  int pixelHeight_ = 0;
   TerminalView view_;
   ScreenBuffer want_{};
-  ColourMode mode_;
+  OutputStyle style_;
   int colourCount_;
   int columns_ = SCREEN_COLUMNS;
   int rows_ = SCREEN_ROWS;

@@ -21,6 +21,14 @@ Window g_window;
 // Scan code of an extended key whose leading 0 has been returned but not yet the code itself.
 int g_pendingScan = -1;
 
+// A long computation polls the keyboard far more often than a terminal can show frames, and
+// must never wait on it: a poll presents only when the last frame is at least this old (about
+// 60 frames a second, on the device's clock). Waiting for a key, a delay and present() itself
+// always present, so the last frame of a computation is always seen.
+constexpr std::int64_t POLL_FRAME_MS = 16;
+bool g_presented = false;  // a frame has gone to this device
+std::int64_t g_lastFrameMs = 0;
+
 constexpr int kCols = platform::SCREEN_COLUMNS;
 constexpr int kRows = platform::SCREEN_ROWS;
 
@@ -73,6 +81,7 @@ void attachDevice(platform::Device& device) {
   g_screen.cursorCol = 0;
   g_screen.cursorRow = 0;
   g_pendingScan = -1;
+  g_presented = false;
 }
 
 platform::Device& device() {
@@ -82,7 +91,11 @@ platform::Device& device() {
 
 ScreenBuffer& screen() { return g_screen; }
 
-void present() { device().present(g_screen); }
+void present() {
+  device().present(g_screen);
+  g_presented = true;
+  g_lastFrameMs = device().nowMs();
+}
 
 // ---- Screen and colours ----
 
@@ -209,7 +222,7 @@ std::uint8_t readKey() {
 
 bool keyPressed() {
   if (g_pendingScan >= 0) return true;
-  present();
+  if (!g_presented || device().nowMs() - g_lastFrameMs >= POLL_FRAME_MS) present();
   return device().keyWaiting();
 }
 

@@ -26,7 +26,8 @@ void attachDevice(platform::Device& device);
 platform::Device& device();
 // The screen buffer the console writes into.
 ScreenBuffer& screen();
-// Shows the buffer on the device now (waiting for or polling a key does this by itself).
+// Shows the buffer on the device now (waiting for a key or a delay does this by itself; a
+// poll for a key does it when the last frame is 16 ms old or more).
 void present();
 
 // ---- Screen and colours ----
@@ -71,7 +72,7 @@ void clearScreen(std::uint8_t attr);
 // ---- Keys and time ----
 // Reads one key code: a character, or 0 followed (on the next call) by a scan code.
 std::uint8_t readKey();
-// True when a key code is waiting.
+// True when a key code is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
 // Reads one key; an extended key's scan code is read and dropped and 0 is returned.
 std::uint8_t readKeyFlush();

@@ -45,6 +45,13 @@ EditEnd editNumber(std::string& text, std::string_view allowed, const NumberFiel
   return lineEdit(text, options, insertMode, cursor, scroll);
 }
 
+// The text a field starts with: the value's text cut to the field. A field left with exactly
+// this text was not edited and keeps the value it was given, to the last digit: passing through
+// a field must never round a value to the shown decimals or cut it to the field's width.
+std::string shownInField(const std::string& text, const NumberField& field) {
+  return text.substr(0, static_cast<std::size_t>(std::max(field.width, 0)));
+}
+
 // Writes the final value inside the field, blanking what is left of the edited text.
 void showResult(std::string shown, const std::string& edited, Place place) {
   shown += ' ';
@@ -64,12 +71,15 @@ void drawPrompt(const std::string& text, int maxLength, int column, int row) {
 Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, EditEnd& end) {
   std::string text = formatReal(value, 0, format, stripZeros);
+  const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
   end = editNumber(text, REAL_CHARACTERS, field, place, insertMode);
-  Real result = 0;
-  int errorPosition = 0;
-  textToReal(text, result, errorPosition);
-  if (errorPosition != 0) result = 0;
+  Real result = value;
+  if (text != start) {
+    int errorPosition = 0;
+    textToReal(text, result, errorPosition);
+    if (errorPosition != 0) result = 0;
+  }
   if (minimum != 0 || maximum != 0) {
     if (result < minimum)
       result = minimum;
@@ -84,12 +94,15 @@ Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool s
 std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maximum,
                      const NumberField& field, bool& insertMode, EditEnd& end) {
   std::string text = std::to_string(value);
+  const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
   end = editNumber(text, INT_CHARACTERS, field, place, insertMode);
-  std::int32_t typed = 0;
-  int errorPosition = 0;
-  textToInt(text, typed, errorPosition);
-  if (errorPosition != 0) typed = 0;
+  std::int32_t typed = value;
+  if (text != start) {
+    int errorPosition = 0;
+    textToInt(text, typed, errorPosition);
+    if (errorPosition != 0) typed = 0;
+  }
   if (minimum == 0 && maximum == 0) {
     minimum = DEFAULT_INT_MIN;
     maximum = DEFAULT_INT_MAX;

@@ -34,12 +34,15 @@ struct NumberField {
 };
 
 // Edits value shown in format (stripZeros: no trailing zeros). A text that is no number gives
-// 0; unless both limits are 0 the result is clamped to minimum..maximum. The result is shown
+// 0; a field left with the text it started with keeps the exact value (not the value of the
+// shown, rounded or cut text). Unless both limits are 0 the result is clamped to
+// minimum..maximum. The result is shown
 // again formatted, stored in value and returned; `end` tells the key that ended the edit.
 Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, EditEnd& end);
 
-// Edits a 16-bit integer shown in decimal. An invalid text gives 0; the result is clamped to
+// Edits a 16-bit integer shown in decimal. An invalid text gives 0; an unedited field keeps the
+// value (also one too long for the field's width); the result is clamped to
 // minimum..maximum, or to -32766..32767 when both are 0, also when the typed number is beyond
 // 16 bits. The result is shown again and returned.
 std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maximum,

@@ -109,7 +109,7 @@ TEST(Startup, DisplayWithoutColourGetsMonochromeFieldsButColourWindowSet) {
 TEST(Startup, FailedDriverRegistrationEndsWithCodeOne) {
   namespace gr = platform::graphics;
   gr::clearDriverRegistry();
-  static const gr::DisplayDriver filler{"Filler", 1, 1, 1, 1, 1};
+  static const gr::DisplayDriver filler{"Filler", {{"Filler", 1, 1, 1, 1, 1}}, 1};
   static gr::DisplayDriver fillers[gr::MAX_DRIVERS];
   for (auto& f : fillers) {
     f = filler;

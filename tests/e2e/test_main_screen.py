@@ -56,6 +56,21 @@ class MainScreenInTmux(unittest.TestCase):
         self.term.keys("IC")
         self.term.wait_for(lambda s: s.text(13, 70, 8) == "Typeover", what="Ins")
 
+        self.term.keys("IC")
+        self.term.wait_for(lambda s: s.text(13, 70, 8) == "Insert  ", what="Ins again")
+
+        # Alt with the cursor keys and Alt + letter are keys no command uses: nothing changes.
+        self.term.keys("Left", "Left")
+        self.term.wait_for(lambda s: self.term.cursor()[:2] == (10, 14), what="Left")
+        before = self.term.capture().dump()
+        self.term.keys("M-Left", "M-Home", "M-DC", "M-End", "M-IC", "M-a", "M-y")
+        self.term.type("+d")  # plain keys after them, to know they have all been read
+        s = self.term.wait_for(lambda s: s.text(14).startswith("aexp(b*x)+d+c"), what="+d")
+        self.assertEqual(s.dump(), before.replace("aexp(b*x)+c", "aexp(b*x)+d+c"))
+        self.assertEqual(self.term.cursor()[:2], (12, 14))
+        self.term.keys("BSpace", "BSpace")
+        self.term.wait_for(lambda s: s.text(14).startswith("aexp(b*x)+c "), what="+d removed")
+
         # Settings keys.
         self.term.keys("C-u")
         self.term.wait_for(lambda s: s.text(3, 20, 28) == "1. Function fit (absolute)  ", what="^U")
@@ -75,6 +90,7 @@ class MainScreenInTmux(unittest.TestCase):
         self.term.keys("C-q")
         s = self.term.wait_for_text("Quit. Are you sure? (Y/N) :")
         self.assertEqual(s.cell(1, 11).fg, pc_fg(14))
+        self.term.keys("M-y")  # Alt-Y is no answer
         self.term.keys("n")
         self.term.wait_for(lambda s: s.text(11).strip() == "", what="quit refused")
         self.term.keys("C-q", "y")

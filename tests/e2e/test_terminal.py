@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from tmux_screen import Tmux
+from tmux_screen import Tmux, pc_bg, pc_fg
 
 VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
@@ -33,11 +33,18 @@ class TerminalAroundVexa(unittest.TestCase):
         self.term.type("abc")
         self.term.wait_for(lambda s: s.text(14).startswith("abc"), what="typed text")
         self.term._tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
-        self.term.wait_for(lambda s: "80 x 25" in s.dump(), what="size notice")
+        s = self.term.wait_for(lambda s: "80 x 25" in s.dump(), what="size notice")
+        # The notice is grey on the screen's black, not in the terminal's own colours.
+        self.assertEqual((s.cell(1, 1).fg, s.cell(1, 1).bg), (pc_fg(7), pc_bg(0)))
+        self.assertEqual(s.cell(60, 20).bg, pc_bg(0))
         self.term.type("d")  # kept until the screen is big enough again
+        self.term.width, self.term.height = 100, 30
         self.term._tmux("resize-window", "-t", "e2e", "-x", "100", "-y", "30")
         s = self.term.wait_for(lambda s: s.text(14).startswith("abcd"), what="repaint after resize")
         self.assertEqual(s.text(1, 1, 36), " Vexa : Function Fitting and Solving")
+        # Beyond 80 x 25 the screen's black too.
+        for col, row in ((81, 1), (100, 14), (1, 26), (100, 30)):
+            self.assertEqual(s.cell(col, row).bg, pc_bg(0), f"cell {col},{row}")
 
     def test_sigterm_restores_the_terminal(self):
         os.kill(self.vexa_pid(), signal.SIGTERM)

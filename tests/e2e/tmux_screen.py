@@ -58,10 +58,15 @@ class Screen:
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
+# What the VT100 line-drawing set shows for the letters sent while it is shifted in; tmux
+# keeps the letters and marks the run with SO (0x0e) and SI (0x0f) in `capture-pane -e`.
+LINE_DRAWING = dict(zip("jklmnqtuvwx`afgyz{}~_", "┘┐┌└┼─├┤┴┬│◆▒°±≤≥π£· "))
+
 
 def parse_capture(data, width, height):
     """Parses `capture-pane -p -e -N` output into a Screen."""
     fg, bg, blink, bold, reverse = 39, 49, False, False, False
+    line_drawing = False
     rows = []
     for line in data.split("\n")[:height]:
         cells = []
@@ -109,7 +114,12 @@ def parse_capture(data, width, height):
             if line[pos] == "\x1b":  # some other escape: skip it
                 pos += 1
                 continue
-            cells.append(Cell(line[pos], fg, bg, blink, bold, reverse))
+            if line[pos] in "\x0e\x0f":
+                line_drawing = line[pos] == "\x0e"
+                pos += 1
+                continue
+            ch = LINE_DRAWING.get(line[pos], line[pos]) if line_drawing else line[pos]
+            cells.append(Cell(ch, fg, bg, blink, bold, reverse))
             pos += 1
         while len(cells) < width:
             cells.append(Cell(" ", fg, bg, blink, bold, reverse))
@@ -153,6 +163,10 @@ class Tmux:
     def capture(self):
         out = self._tmux("capture-pane", "-t", "e2e", "-p", "-e", "-N").stdout
         return parse_capture(out, self.width, self.height)
+
+    def record_output(self, path):
+        """Writes everything the programs in the pane send to the terminal to path."""
+        self._tmux("pipe-pane", "-t", "e2e", "-O", f"cat > {_quote(path)}")
 
     def plain(self):
         return self._tmux("capture-pane", "-t", "e2e", "-p").stdout

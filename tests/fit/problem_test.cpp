@@ -92,6 +92,12 @@ TEST(FittingRows, BlockIsCutAtTheDataCount) {
   EXPECT_EQ(fittingRows(p).count(), 10);
   p.blockFirst = 12;
   EXPECT_EQ(fittingRows(p).count(), 0);
+  // Fields beyond the table (a damaged record) still give rows inside it.
+  p.blockFirst = -5;
+  p.blockLast = 5000;
+  p.dataCount = 3000;
+  EXPECT_EQ(fittingRows(p).first, 1);
+  EXPECT_EQ(fittingRows(p).last, MAX_DATA_PAIRS);
 }
 
 }  // namespace

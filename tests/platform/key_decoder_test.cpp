@@ -74,10 +74,25 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"Ctrl-PgUp", "\x1b[5;5~", "0:132"},
     {"Ctrl-Up has no code of its own", "\x1b[1;5A", "0:72"},
     {"Shift-Left", "\x1b[1;2D", "0:75"},
+    {"Shift-Up", "\x1b[1;2A", "0:72"},
+    {"Shift-Home", "\x1b[1;2H", "0:71"},
+    {"Shift-End", "\x1b[1;2F", "0:79"},
+    {"Shift-PgDn", "\x1b[6;2~", "0:81"},
+    {"Shift-Ins", "\x1b[2;2~", "0:82"},
     {"Shift-Del", "\x1b[3;2~", "0:83"},
-    {"Alt-Left", "\x1b[1;3D", "0:75"},
+    {"Alt-Up", "\x1b[1;3A", "0:152"},
+    {"Alt-Down", "\x1b[1;3B", "0:160"},
+    {"Alt-Right", "\x1b[1;3C", "0:157"},
+    {"Alt-Left", "\x1b[1;3D", "0:155"},
+    {"Alt-Home", "\x1b[1;3H", "0:151"},
+    {"Alt-End", "\x1b[1;3F", "0:159"},
+    {"Alt-PgUp", "\x1b[5;3~", "0:153"},
+    {"Alt-PgDn", "\x1b[6;3~", "0:161"},
+    {"Alt-Ins", "\x1b[2;3~", "0:162"},
+    {"Alt-Del", "\x1b[3;3~", "0:163"},
+    {"Alt-Shift-Home: Alt wins", "\x1b[1;4H", "0:151"},
     {"Ctrl-Shift-Left", "\x1b[1;6D", "0:115"},
-    {"Ctrl-Alt-Left", "\x1b[1;7D", "0:115"},
+    {"Ctrl-Alt-Left: Alt wins", "\x1b[1;7D", "0:155"},
     // tmux: control keys and characters
     {"Backspace", "\x7f", "8:14"},
     {"^H", "\x08", "8:14"},
@@ -93,17 +108,37 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"^@", std::string(1, '\0'), "0:3"},
     {"^\\", "\x1c", "28:43"},
     {"text", "a1 ?", "97:0 49:0 32:0 63:0"},
+    // Alt + a character's key: Esc and the character in one go
     {"Alt-a",
      "\x1b"
      "a",
-     "27:1 97:0"},
+     "0:30"},
     {"Alt-A",
      "\x1b"
      "A",
-     "27:1 65:0"},
-    {"Ctrl-Alt-a", "\x1b\x01", "27:1 1:30"},
-    {"Alt-Enter", "\x1b\r", "27:1 13:28"},
-    {"Alt-Backspace", "\x1b\x7f", "27:1 8:14"},
+     "0:30"},
+    {"Alt-Y",
+     "\x1b"
+     "y",
+     "0:21"},
+    {"Alt-Q and Alt-M",
+     "\x1b"
+     "q\x1b"
+     "m",
+     "0:16 0:50"},
+    {"Ctrl-Alt-a: Alt wins", "\x1b\x01", "0:30"},
+    {"Alt-1, Alt-0, Alt-=",
+     "\x1b"
+     "1\x1b"
+     "0\x1b=",
+     "0:120 0:129 0:131"},
+    {"Alt-! is Alt-1", "\x1b!", "0:120"},
+    {"Alt-] Alt-; Alt-/", "\x1b]\x1b;\x1b/", "0:27 0:39 0:53"},
+    {"Alt-Enter", "\x1b\r", "0:28"},
+    {"Alt-Tab", "\x1b\t", "0:165"},
+    {"Alt-Backspace", "\x1b\x7f", "0:14"},
+    {"Alt-Space is a blank", "\x1b ", "32:0"},
+    {"Esc before a non-ASCII character", "\x1b\xc3\xa9", "27:1 130:0"},
     {"keypad 0, application mode", "\x1bOp", "48:0"},
     {"keypad 9, application mode", "\x1bOy", "57:0"},
     {"keypad +, application mode", "\x1bOk", "43:0"},
@@ -133,7 +168,8 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"Enter, kitty", "\x1b[13u", "13:28"},
     {"Ctrl-a, kitty", "\x1b[97;5u", "1:30"},
     {"Ctrl-Shift-a, kitty", "\x1b[97;6u", "1:30"},
-    {"Alt-x, kitty", "\x1b[120;3u", "27:1 120:0"},
+    {"Alt-x, kitty", "\x1b[120;3u", "0:45"},
+    {"Alt-Esc, kitty", "\x1b[27;3u", "0:1"},
     {"Shift-a with its shifted key, kitty", "\x1b[97:65;2u", "65:0"},
     {"keypad 5, kitty", "\x1b[57404u", "53:0"},
     {"keypad Enter, kitty", "\x1b[57414u", "13:28"},
@@ -166,8 +202,9 @@ const std::vector<Row> TERMINAL_ROWS = {
     {"Shift-F10, rxvt and Linux console", "\x1b[34~", "0:93"},
     {"Alt-F1, rxvt (Esc before the key)", "\x1b\x1b[11~", "0:104"},
     {"Alt-F1, Esc before SS3", "\x1b\x1bOP", "0:104"},
-    {"Alt-Up, Esc before the key", "\x1b\x1b[A", "0:72"},
-    {"Alt-keypad 1, Esc before the key", "\x1b\x1bOq", "27:1 49:0"},
+    {"Alt-Up, Esc before the key", "\x1b\x1b[A", "0:152"},
+    {"Alt-Del, Esc before the key", "\x1b\x1b[3~", "0:163"},
+    {"Alt-keypad 1, Esc before the key", "\x1b\x1bOq", "0:120"},
     // Linux console
     {"F1, Linux console", "\x1b[[A", "0:59"},
     {"F5, Linux console", "\x1b[[E", "0:63"},
@@ -334,6 +371,143 @@ TEST(KeyDecoder, EscDelayFromEnvironment) {
     setenv("ESCDELAY", savedValue.c_str(), 1);
   else
     unsetenv("ESCDELAY");
+}
+
+// Replies as terminals send them (measured with tmux 3.3a, xterm 379 and kitty 0.26.5).
+struct ReplyRow {
+  const char* name;
+  std::string bytes;
+  TerminalReply reply;
+};
+const std::vector<ReplyRow> REPLY_ROWS = {
+    {"tmux DA1", "\x1b[?1;2c", {'[', "?1;2c"}},
+    {"tmux DA2", "\x1b[>84;0;0c", {'[', ">84;0;0c"}},
+    {"tmux XTVERSION", "\x1bP>|tmux 3.3a\x1b\\", {'P', ">|tmux 3.3a"}},
+    {"tmux text area size", "\x1b[8;100;30t", {'[', "8;100;30t"}},
+    {"xterm DA1 with sixel",
+     "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+     {'[', "?63;1;2;4;6;9;15;16;22;28c"}},
+    {"xterm DA2", "\x1b[>19;379;0c", {'[', ">19;379;0c"}},
+    {"xterm graphics colours", "\x1b[?1;0;1024S", {'[', "?1;0;1024S"}},
+    {"xterm graphics geometry", "\x1b[?2;0;480;325S", {'[', "?2;0;480;325S"}},
+    {"kitty graphics", "\x1b_Gi=31;OK\x1b\\", {'_', "Gi=31;OK"}},
+    {"kitty graphics error", "\x1b_Gi=31;EINVAL:bad\x1b\\", {'_', "Gi=31;EINVAL:bad"}},
+    {"kitty DA1", "\x1b[?62;c", {'[', "?62;c"}},
+    {"kitty window pixels", "\x1b[4;600;792t", {'[', "4;600;792t"}},
+    {"kitty cell pixels", "\x1b[6;20;9t", {'[', "6;20;9t"}},
+    {"OSC colour ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", {']', "11;rgb:0000/0000/0000"}},
+    {"OSC colour ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {']', "10;rgb:ffff/ffff/ffff"}},
+    {"mode report", "\x1b[?2026;2$y", {'[', "?2026;2$y"}},
+};
+
+std::string showReplies(KeyDecoder& d) {
+  std::string s;
+  while (d.hasReply()) {
+    const TerminalReply r = d.nextReply();
+    s += std::string(1, r.kind) + r.text + '|';
+  }
+  return s;
+}
+
+std::string shown(const TerminalReply& r) { return std::string(1, r.kind) + r.text + '|'; }
+
+TEST(KeyDecoder, RepliesAreNeverKeysWholeSplitOrBetweenKeys) {
+  for (const ReplyRow& row : REPLY_ROWS) {
+    SCOPED_TRACE(row.name);
+    // Keys typed while the query runs, before and after the reply, survive.
+    const std::string bytes = "a" + row.bytes + "b";
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      KeyDecoder d;
+      d.expectReplies(1000);
+      d.feed(bytes.substr(0, cut), 0);
+      d.timeout(REPLY_GAP_MS - 1);  // a slow link: the rest comes almost a reply gap later
+      d.feed(bytes.substr(cut), REPLY_GAP_MS - 1);
+      d.timeout(REPLY_GAP_MS * 3);
+      EXPECT_EQ(show(d), "97:0 98:0");
+      EXPECT_EQ(showReplies(d), shown(row.reply));
+    }
+    // One byte at a time.
+    KeyDecoder d;
+    d.expectReplies(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      d.feed(bytes.substr(i, 1), static_cast<std::int64_t>(i) * 10);
+    }
+    d.timeout(2000);
+    EXPECT_EQ(show(d), "97:0 98:0");
+    EXPECT_EQ(showReplies(d), shown(row.reply));
+  }
+}
+
+TEST(KeyDecoder, RepliesOfAWholeProbeAmongTypedKeys) {
+  KeyDecoder d;
+  d.expectReplies(1000);
+  d.feed("x\x1b_Gi=31;OK\x1b\\y\x1b[6;20;9t\x1b[?62;c\x1b[Az", 5);
+  EXPECT_EQ(show(d), "120:0 121:0 0:72 122:0");
+  EXPECT_EQ(showReplies(d), "_Gi=31;OK|[6;20;9t|[?62;c|");
+  EXPECT_FALSE(d.expectingReplies(6));  // the device attributes came: nothing else is due
+}
+
+TEST(KeyDecoder, OutsideTheWaitEscAndALetterIsAnAltKey) {
+  KeyDecoder d;
+  d.feed("\x1bP", 0);  // Alt-P, not a device control string
+  d.timeout(DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(show(d), "0:25");
+  d.feed("\x1b]", 100);
+  d.timeout(100 + DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(show(d), "0:27");
+  // A late CSI reply is still swallowed (and handed on).
+  d.feed("\x1b[?1;2cq", 200);
+  EXPECT_EQ(show(d), "113:0");
+  EXPECT_EQ(showReplies(d), "[?1;2c|");
+}
+
+TEST(KeyDecoder, WaitForRepliesEndsInTime) {
+  KeyDecoder d;
+  d.expectReplies(300);
+  d.feed("\x1b", 10);  // a lone Esc while replies are due waits the reply gap
+  EXPECT_EQ(d.msUntilTimeout(10), REPLY_GAP_MS);
+  d.timeout(10 + REPLY_GAP_MS);
+  EXPECT_EQ(show(d), "27:1");
+  d.feed("\x1b]11;rgb:00", 250);  // a reply whose rest never comes
+  EXPECT_FALSE(d.hasKey());
+  d.timeout(250 + REPLY_GAP_MS);
+  EXPECT_FALSE(d.pending());
+  EXPECT_EQ(showReplies(d), "");
+  EXPECT_FALSE(d.expectingReplies(450));
+  d.feed("\x1b", 500);  // after the wait, the usual Esc delay
+  EXPECT_EQ(d.msUntilTimeout(500), DEFAULT_ESC_DELAY_MS);
+  d.timeout(500 + DEFAULT_ESC_DELAY_MS);
+  d.feed("k", 600);
+  EXPECT_EQ(show(d), "27:1 107:0");
+}
+
+TEST(KeyDecoder, ControlStringsEndOrAreCancelled) {
+  const Row rows[] = {
+      {"cancelled by CAN",
+       "\x1bPabc\x18"
+       "d",
+       "100:0"},
+      {"cancelled by SUB",
+       "\x1b_Gabc\x1a"
+       "d",
+       "100:0"},
+      {"cut off by a key sequence", "\x1bPab\x1b[A", "0:72"},
+      {"overlong: swallowed to its end",
+       "\x1b]" + std::string(9000, 'x') +
+           "\x07"
+           "d",
+       "100:0"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    KeyDecoder d;
+    d.expectReplies(1000);
+    d.feed(row.bytes, 0);
+    EXPECT_EQ(show(d), row.keys);
+    EXPECT_EQ(showReplies(d), "");
+    EXPECT_FALSE(d.pending());
+  }
 }
 
 TEST(KeyDecoder, ZeroDelaySettlesAtOnce) {

@@ -6,24 +6,60 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 
 namespace vexa::platform {
 namespace {
 
-// A minimal terminal: enough cursor addressing, SGR and UTF-8 to see what frames show.
-// Autowrap is off, as the device sets it: a glyph on the last column leaves the cursor there.
+// What the line-drawing set shows for the letters the renderer sends while it is shifted in.
+std::string lineDrawingGlyph(char c) {
+  switch (c) {
+    case 'j': return "\u2518";
+    case 'k': return "\u2510";
+    case 'l': return "\u250C";
+    case 'm': return "\u2514";
+    case 'n': return "\u253C";
+    case 'q': return "\u2500";
+    case 't': return "\u251C";
+    case 'u': return "\u2524";
+    case 'v': return "\u2534";
+    case 'w': return "\u252C";
+    case 'x': return "\u2502";
+    case '`': return "\u25C6";
+    case 'f': return "\u00B0";
+    case 'g': return "\u00B1";
+    case 'y': return "\u2264";
+    case 'z': return "\u2265";
+    case '{': return "\u03C0";
+    case '}': return "\u00A3";
+    case '~': return "\u00B7";
+    default: return "";
+  }
+}
+
+// A minimal terminal: enough cursor addressing, SGR, UTF-8 and the line-drawing set to see
+// what frames show. Autowrap is off, as the device sets it: a glyph on the last column leaves
+// the cursor there.
 struct FakeTerminal {
   struct Shown {
     std::string glyph = " ";
     std::string sgr = "\x1b[0m";
   };
-  Shown cells[SCREEN_ROWS][SCREEN_COLUMNS];
+  explicit FakeTerminal(int width = SCREEN_COLUMNS, int height = SCREEN_ROWS)
+      : columns(width), rows(height), grid(static_cast<std::size_t>(width * height)) {}
+  int columns;
+  int rows;
+  std::vector<Shown> grid;
   int row = 0;
   int col = 0;
   bool visible = true;
+  bool g1LineDrawing = false;
+  bool shiftedOut = false;
   std::string sgr = "\x1b[0m";
+
+  Shown& at(int r, int c) { return grid[static_cast<std::size_t>(r * columns + c)]; }
 
   void apply(const std::string& bytes) {
     std::size_t i = 0;
@@ -31,6 +67,12 @@ struct FakeTerminal {
       const auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 0x1b) {
         ASSERT_LT(i + 1, bytes.size());
+        if (bytes[i + 1] == ')') {  // designates G1
+          ASSERT_LT(i + 2, bytes.size());
+          g1LineDrawing = bytes[i + 2] == '0';
+          i += 3;
+          continue;
+        }
         ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
         std::size_t end = i + 2;
         while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
@@ -42,14 +84,21 @@ struct FakeTerminal {
         ++i;
       } else if (b == '\n') {
         ++row;
-        ASSERT_LT(row, SCREEN_ROWS) << "a line feed below the screen scrolls";
+        ASSERT_LT(row, rows) << "a line feed below the screen scrolls";
+        ++i;
+      } else if (b == 0x0E || b == 0x0F) {
+        shiftedOut = b == 0x0E;
         ++i;
       } else {
         ASSERT_GE(b, 0x20) << "raw control byte in a frame";
         const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ASSERT_TRUE(row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLUMNS);
-        cells[row][col] = {bytes.substr(i, length), sgr};
-        if (col < SCREEN_COLUMNS - 1) ++col;
+        ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < columns);
+        std::string glyph = bytes.substr(i, length);
+        if (shiftedOut && g1LineDrawing && !lineDrawingGlyph(bytes[i]).empty()) {
+          glyph = lineDrawingGlyph(bytes[i]);
+        }
+        at(row, col) = {glyph, sgr};
+        if (col < columns - 1) ++col;
         i += length;
       }
     }
@@ -76,25 +125,31 @@ struct FakeTerminal {
         col = (p[1] ? p[1] : 1) - 1;
         break;
       case 'G': col = (p[0] ? p[0] : 1) - 1; break;
-      case 'C': col = std::min(col + (p[0] ? p[0] : 1), SCREEN_COLUMNS - 1); break;
+      case 'C': col = std::min(col + (p[0] ? p[0] : 1), columns - 1); break;
       case 'm': sgr = seq; break;
       case 'J':
         ASSERT_EQ(params, "2");
-        for (auto& r : cells) {
-          for (Shown& s : r) s = {" ", sgr};
-        }
+        for (Shown& shown : grid) shown = {" ", sgr};
         break;
       default: FAIL() << "unexpected sequence " << seq.substr(1);
     }
   }
 };
 
-void expectShows(const FakeTerminal& t, const ScreenBuffer& want, ColourMode mode) {
+// The glyph a terminal shows for a cell in the given character set.
+std::string glyphOf(std::uint8_t ch, Charset charset) {
+  if (charset == Charset::Utf8) return std::string(cp437ToUtf8(ch));
+  const AsciiGlyph g = cp437ToAscii(ch);
+  return g.lineDrawing ? lineDrawingGlyph(g.ch) : std::string(1, g.ch);
+}
+
+void expectShows(FakeTerminal& t, const ScreenBuffer& want, OutputStyle style) {
   for (int r = 0; r < SCREEN_ROWS; ++r) {
     for (int c = 0; c < SCREEN_COLUMNS; ++c) {
       const Cell& cell = want.cells[r][c];
-      ASSERT_EQ(t.cells[r][c].glyph, cp437ToUtf8(cell.ch)) << "row " << r << " column " << c;
-      ASSERT_EQ(t.cells[r][c].sgr, sgrFor(cell.attr, mode)) << "row " << r << " column " << c;
+      ASSERT_EQ(t.at(r, c).glyph, glyphOf(cell.ch, style.charset))
+          << "row " << r << " column " << c;
+      ASSERT_EQ(t.at(r, c).sgr, sgrFor(cell.attr, style.colours)) << "row " << r << " column " << c;
     }
   }
   const bool inside = want.cursorRow >= 0 && want.cursorRow < SCREEN_ROWS && want.cursorCol >= 0 &&
@@ -104,6 +159,11 @@ void expectShows(const FakeTerminal& t, const ScreenBuffer& want, ColourMode mod
     EXPECT_EQ(t.row, want.cursorRow);
     EXPECT_EQ(t.col, want.cursorCol);
   }
+  EXPECT_FALSE(t.shiftedOut) << "a frame must end with ASCII shifted in";
+}
+
+void expectShows(FakeTerminal& t, const ScreenBuffer& want, ColourMode mode) {
+  expectShows(t, want, OutputStyle{mode, Charset::Utf8});
 }
 
 void writeText(ScreenBuffer& s, int row, int col, const std::string& text, std::uint8_t attr) {
@@ -178,7 +238,8 @@ TEST(Renderer, FirstFrameClearsAndPaintsEverything) {
     const ScreenBuffer want = sampleScreen();
     TerminalView view;
     const std::string frame = renderFrame(view, want, mode);
-    EXPECT_EQ(frame.rfind("\x1b[0m\x1b[2J", 0), 0u);
+    // Cleared in the screen's black, whatever the terminal's own background is.
+    EXPECT_EQ(frame.rfind(std::string(sgrFor(BLACK_ATTR, mode)) + "\x1b[2J", 0), 0u);
     FakeTerminal t;
     t.visible = false;
     t.apply(frame);
@@ -240,9 +301,82 @@ TEST(Renderer, CursorHiddenOutsideTheScreen) {
   EXPECT_EQ(renderFrame(view, screen, ColourMode::Ansi16), "\x1b[3;1H\x1b[?25h");
 }
 
-TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
+TEST(Renderer, WithoutUtf8OnlyAsciiAndLineDrawingGoOut) {
+  const ScreenBuffer want = sampleScreen();
+  TerminalView view;
+  const OutputStyle ascii{ColourMode::Ansi16, Charset::Ascii};
+  const std::string frame = renderFrame(view, want, ascii);
+  for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+  EXPECT_NE(frame.find("\x1b)0"), std::string::npos);  // G1 is the line-drawing set
+  FakeTerminal t;
+  t.apply(frame);
+  expectShows(t, want, ascii);
+  std::string title;
+  for (int c = 0; c < 12; ++c) title += t.at(0, c).glyph;
+  EXPECT_EQ(title, "\u250C\u2500\u2500 Vexa \u2500\u2500\u2510");  // the double frame, single
+  EXPECT_EQ(t.at(5, 5).glyph, "o");                                // a smiley's stand-in
+
+  // One rule cell changed: shifted out and in around it, the rest of the row untouched.
+  ScreenBuffer next = want;
+  next.cells[0][3] = {0xCD, 0x1F};
+  next.cells[0][4] = {'X', 0x1F};
+  EXPECT_EQ(renderFrame(view, next, ascii), "\x1b[1;4H\x1b[0;97;44m\x0eq\x0fX\x1b[12;8H");
+}
+
+TEST(Renderer, StandInsCoverTheWholeCodePage) {
+  for (int b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    const AsciiGlyph g = cp437ToAscii(static_cast<std::uint8_t>(b));
+    EXPECT_GE(g.ch, 0x20);
+    EXPECT_LT(g.ch, 0x7F);
+    if (g.lineDrawing) {
+      EXPECT_FALSE(lineDrawingGlyph(g.ch).empty());
+    }
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(g.ch, b);
+    }
+  }
+  struct Case {
+    std::uint8_t byte;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {0xCD, "\u2500"}, {0xBA, "\u2502"}, {0xC9, "\u250C"}, {0xBC, "\u2518"}, {0xCE, "\u253C"},
+      {0xB3, "\u2502"}, {0xC4, "\u2500"}, {0xB0, "#"},      {0xB2, "#"},      {0xDB, "#"},
+      {0x1A, ">"},      {0x1B, "<"},      {0x18, "^"},      {0x19, "v"},      {0x82, "e"},
+      {0x8E, "A"},      {0xA4, "n"},      {0xF8, "\u00B0"}, {0xF1, "\u00B1"}, {0xE3, "\u03C0"},
+      {0xFF, " "},      {0x00, " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    EXPECT_EQ(glyphOf(c.byte, Charset::Ascii), c.shown);
+  }
+}
+
+TEST(Renderer, ALargerTerminalIsBlackBeyondTheScreen) {
   for (ColourMode mode : ALL_MODES) {
     SCOPED_TRACE(static_cast<int>(mode));
+    const ScreenBuffer want = sampleScreen();
+    TerminalView view;
+    view.columns = 100;
+    view.rows = 30;
+    FakeTerminal t(100, 30);
+    t.apply(renderFrame(view, want, mode));
+    expectShows(t, want, mode);
+    for (int r = 0; r < 30; ++r) {
+      for (int c = r < SCREEN_ROWS ? SCREEN_COLUMNS : 0; c < 100; ++c) {
+        ASSERT_EQ(t.at(r, c).glyph, " ");
+        ASSERT_EQ(t.at(r, c).sgr, sgrFor(BLACK_ATTR, mode)) << "row " << r << " column " << c;
+      }
+    }
+    EXPECT_EQ(renderFrame(view, want, mode), "");  // painted once, on the repaint
+  }
+}
+
+TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
+  for (int n = 0; n < 2 * static_cast<int>(std::size(ALL_MODES)); ++n) {
+    const OutputStyle mode{ALL_MODES[n / 2], n % 2 ? Charset::Ascii : Charset::Utf8};
+    SCOPED_TRACE(n);
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t bound) {
       seed = seed * 1103515245u + 12345u;
@@ -262,7 +396,11 @@ TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
       want.cursorRow = static_cast<int>(next(SCREEN_ROWS + 2));  // sometimes hidden
       want.cursorCol = static_cast<int>(next(SCREEN_COLUMNS));
       if (frame == 30) view.valid = false;  // as after a resize
-      t.apply(renderFrame(view, want, mode));
+      const std::string bytes = renderFrame(view, want, mode);
+      if (mode.charset == Charset::Ascii) {
+        for (char c : bytes) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
+      }
+      t.apply(bytes);
       expectShows(t, want, mode);
       if (HasFatalFailure()) return;
     }

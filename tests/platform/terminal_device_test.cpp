@@ -2,6 +2,9 @@
 // the terminal away and taking it back, and the restore on signals and abnormal ends.
 #include "platform/terminal_device.h"
 
+#include "tests/platform/environment.h"
+#include "tests/platform/pty.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +20,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vexa::platform {
 namespace {
@@ -24,62 +28,6 @@ namespace {
 constexpr char ALTERNATE_ON[] = "\x1b[?1049h";
 constexpr char ALTERNATE_OFF[] = "\x1b[?1049l";
 constexpr char CURSOR_ON[] = "\x1b[?25h";
-
-// A pseudo-terminal: the device gets the slave side, the test types into and reads the
-// master side.
-class Pty {
- public:
-  explicit Pty(int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-    resize(columns, rows);
-  }
-  ~Pty() {
-    ::close(slave_);
-    ::close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  int slave() const { return slave_; }
-  bool ok() const { return master_ >= 0 && slave_ >= 0; }
-
-  void resize(int columns, int rows) {
-    winsize ws{};
-    ws.ws_col = static_cast<unsigned short>(columns);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-  }
-
-  void type(const std::string& bytes) {
-    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  // What the device wrote since the last call, read until nothing more comes for quietMs.
-  std::string output(int quietMs = 50) {
-    std::string out;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, quietMs) <= 0) break;
-      char buf[4096];
-      const ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
-
-  termios settings() const {
-    termios t{};
-    tcgetattr(slave_, &t);
-    return t;
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-};
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -178,6 +126,41 @@ TEST(TerminalDevice, SendsOnlyChangedCells) {
   EXPECT_EQ(pty.output(), "\a");
 }
 
+TEST(TerminalDevice, CharacterSetFromTheLocale) {
+  ScreenBuffer boxes = screenWith("Hello");
+  for (int c = 0; c < SCREEN_COLUMNS; ++c) boxes.cells[0][c].ch = 0xCD;  // a double rule
+  boxes.cells[1][0].ch = 0x82;                                           // e acute
+  struct Case {
+    const char* lang;
+    const char* forced;
+    bool utf8;
+  };
+  const Case cases[] = {{"C", nullptr, false},
+                        {"C.UTF-8", nullptr, true},
+                        {"C", "utf8", true},
+                        {"C.UTF-8", "ascii", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + " " + (c.forced ? c.forced : ""));
+    Environment env;
+    env.set("LC_ALL", c.lang);
+    env.set("VEXA_CHARSET", c.forced);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    ASSERT_NE(device, nullptr) << error;
+    device->present(boxes);
+    device.reset();
+    const std::string out = pty.output();
+    EXPECT_TRUE(contains(out, "Hello"));
+    EXPECT_EQ(contains(out, "\u2550\u2550"), c.utf8);
+    EXPECT_EQ(contains(out, "\x0e" + std::string(80, 'q')), !c.utf8);
+    if (!c.utf8) {
+      for (char b : out) ASSERT_LT(static_cast<unsigned char>(b), 0x80u);
+    }
+  }
+}
+
 TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   Pty pty(40, 10);
   ASSERT_TRUE(pty.ok());
@@ -189,6 +172,10 @@ TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   EXPECT_TRUE(contains(notice, "Vexa needs a terminal of at least 80 x")) << notice;
   EXPECT_TRUE(contains(notice, "25; this one is 40 x 10.")) << notice;
   EXPECT_FALSE(contains(notice, "Hello"));
+  // In the screen's own black, every cell written, whatever the terminal's colours are.
+  const std::string black(sgrFor(BLACK_ATTR, device->colourMode()));
+  EXPECT_TRUE(contains(notice, "\x1b[?25l" + black + "\x1b[2J")) << notice;
+  EXPECT_TRUE(contains(notice, "\x1b[10;1H" + std::string(40, ' '))) << notice;
   pty.type("a");
   EXPECT_FALSE(device->keyWaiting());
   pty.resize(100, 30);
@@ -222,6 +209,134 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(contains(back, ALTERNATE_ON));
   EXPECT_TRUE(contains(back, "World"));
   EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
+}
+
+// A terminal of the given kind for the graphics tests: TERM and the rest of the environment
+// as `term` says, nothing forced.
+void graphicsEnvironment(Environment& env, const char* term, const char* tmux = nullptr) {
+  env.set("TERM", term);
+  env.set("TERM_PROGRAM", nullptr);
+  env.set("TMUX", tmux);
+  env.set("STY", nullptr);
+  env.set("VEXA_GRAPHICS", nullptr);
+  env.set("LC_ALL", "C.UTF-8");
+  env.set("VEXA_CHARSET", nullptr);
+}
+
+constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";
+
+// A 64 x 48 picture: black with a white frame.
+Framebuffer framedPicture() {
+  Framebuffer f;
+  f.width = 64;
+  f.height = 48;
+  f.pixels.assign(64 * 48, 0);
+  for (int x = 0; x < 64; ++x) f.pixels[x] = f.pixels[47 * 64 + x] = 15;
+  for (int y = 0; y < 48; ++y) f.pixels[y * 64] = f.pixels[y * 64 + 63] = 15;
+  f.palette[15] = {255, 255, 255};
+  return f;
+}
+
+TEST(TerminalDevice, ATerminalThatAnswersNothingGetsCharacterArtAfterTheTimeout) {
+  Environment env;
+  graphicsEnvironment(env, "xterm-256color");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  const std::string opening = pty.output();
+  EXPECT_TRUE(contains(opening, KITTY_QUERY));
+  EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+  device->presentGraphics(framedPicture());
+  // Waited for the answers at most until the deadline after start-up (with room for a slow
+  // machine), never longer.
+  EXPECT_LT(device->nowMs(), GRAPHICS_PROBE_MS + 1000);
+  EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
+  const std::string art = pty.output();
+  EXPECT_TRUE(contains(art, "\x1b[1;1H"));  // the whole terminal, row by row
+  EXPECT_TRUE(contains(art, "\x1b[25;1H"));
+  EXPECT_TRUE(contains(art, ";107m"));  // the white frame
+  // The text screen stays off the terminal until the graph ends, then comes back whole.
+  device->present(screenWith("Hello"));
+  EXPECT_EQ(pty.output(), "");
+  device->endGraphics();
+  device->present(screenWith("Hello"));
+  const std::string back = pty.output();
+  EXPECT_TRUE(contains(back, "\x1b[2J"));
+  EXPECT_TRUE(contains(back, "Hello"));
+  pty.type("q");
+  EXPECT_EQ(keyText(device->readKey()), "113:0");
+}
+
+TEST(TerminalDevice, RepliesDecideTheFormAndKeysTypedMeanwhileSurvive) {
+  struct Case {
+    const char* name;
+    const char* term;
+    const char* tmux;
+    std::vector<std::string> answer;  // written in parts, with a pause between
+    GraphicsForm form;
+    bool kittyAsked;
+  };
+  const Case cases[] = {
+      {"kitty",
+       "xterm-kitty",
+       nullptr,
+       {"a\x1b_Gi=31;OK\x1b\\b\x1b[6;20;9t\x1b[4;600;792t\x1b[?62;c", "c"},
+       GraphicsForm::Kitty,
+       true},
+      {"xterm with sixel, the reply cut in transit",
+       "xterm-256color",
+       nullptr,
+       {"a\x1b[?63;1;2;4", ";6;9;15;16;22;28cb", "c"},
+       GraphicsForm::Sixel,
+       true},
+      {"tmux",
+       "tmux-256color",
+       "/tmp/tmux-0/default,1,0",
+       {"ab\x1b[?1;2c", "c"},
+       GraphicsForm::Text,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Environment env;
+    graphicsEnvironment(env, c.term, c.tmux);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    ASSERT_NE(device, nullptr) << error;
+    const std::string opening = pty.output(10);
+    EXPECT_EQ(contains(opening, KITTY_QUERY), c.kittyAsked);
+    EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+    for (const std::string& part : c.answer) {
+      pty.type(part);
+      usleep(40000);  // longer than the Esc delay
+    }
+    EXPECT_EQ(device->graphicsForm(), c.form);
+    EXPECT_EQ(keyText(device->readKey()), "97:0");
+    EXPECT_EQ(keyText(device->readKey()), "98:0");
+    EXPECT_EQ(keyText(device->readKey()), "99:0");
+    EXPECT_FALSE(device->keyWaiting());
+    // Without an encoder for the pixel forms in this build, the picture is character art.
+    device->presentGraphics(framedPicture());
+    EXPECT_TRUE(contains(pty.output(), ";107m"));
+  }
+}
+
+TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
+  Environment env;
+  graphicsEnvironment(env, "xterm-256color");
+  env.set("VEXA_GRAPHICS", "text");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
+  EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
 }
 
 [[noreturn]] void fail() { throw std::runtime_error("failed"); }
@@ -279,6 +394,79 @@ TEST(TerminalDevice, RestoredWhenTheProgramEndsAbnormally) {
     EXPECT_TRUE(leftScreen(out));
     EXPECT_TRUE(sameSettings(pty.settings(), before));
   }
+}
+
+TEST(TerminalDevice, HangUpEndsTheProgramThroughItsSignal) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session leader with the pseudo-terminal as its controlling terminal: closing the
+    // master side then makes the kernel send SIGHUP (with SI_KERNEL, not as a user's kill).
+    ::close(pty.master());
+    setsid();
+    if (ioctl(pty.slave(), TIOCSCTTY, 0) != 0) _exit(97);
+    alarm(10);
+    std::string error;
+    auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+    if (!device) _exit(98);
+    device->present(screenWith("Hello"));
+    try {
+      for (;;) device->readKey();
+    } catch (const ProgramExit&) {
+      _exit(96);  // the hang-up was only seen as a failed read
+    }
+  }
+  ASSERT_TRUE(contains(pty.outputUntil("Hello"), "Hello"));
+  pty.closeMaster();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+TEST(TerminalDevice, ATerminalThatIsNoLongerOpenEndsTheProgram) {
+  // poll() reports POLLNVAL for a closed descriptor; taking that for input would spin.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(5);  // a spin ends here with SIGALRM
+    const int fd = dup(pty.slave());
+    std::string error;
+    auto device = openTerminalOn(fd, fd, error);
+    if (!device) _exit(98);
+    ::close(fd);
+    try {
+      device->readKey();
+    } catch (const ProgramExit& e) {
+      _exit(e.code == 1 ? 7 : 8);
+    }
+    _exit(99);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+TEST(TerminalDevice, InterruptWhileACommandHasTheTerminalIsTheCommands) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string out;
+  const int status = runChild(
+      pty,
+      [](TerminalDevice& device) {
+        device.suspend();
+        raise(SIGINT);  // ^C typed to the command reaches the whole foreground group
+        raise(SIGQUIT);
+        device.resume();
+        raise(SIGTERM);
+      },
+      out);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(leftScreen(out));
 }
 
 TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {

@@ -145,5 +145,32 @@ TEST_F(ConsoleTest, ReadLineEchoesAndHonoursBackspace) {
   EXPECT_EQ(rowText(screen(), 1, 1, 4), "acd ");
 }
 
+TEST_F(ConsoleTest, PollsPresentAtMostEvery16Milliseconds) {
+  attach("q");
+  EXPECT_FALSE(device_->presents());
+  keyPressed();  // the first poll shows the screen
+  EXPECT_EQ(device_->presents(), 1);
+  writeAt("busy", 1, 1);
+  for (int i = 0; i < 1000; ++i) keyPressed();  // a search polling within one instant
+  EXPECT_EQ(device_->presents(), 1);
+  device_->delay(15);
+  keyPressed();
+  EXPECT_EQ(device_->presents(), 1);  // 15 ms after the last frame: not yet
+  device_->delay(1);
+  keyPressed();
+  EXPECT_EQ(device_->presents(), 2);
+  EXPECT_EQ(rowText(device_->shown(), 1, 1, 4), "busy");
+  writeAt("done", 1, 1);
+  present();  // an explicit present, a delay and a key wait always show the frame at once
+  EXPECT_EQ(device_->presents(), 3);
+  delay(0);
+  EXPECT_EQ(device_->presents(), 4);
+  readKey();
+  EXPECT_EQ(device_->presents(), 5);
+  EXPECT_EQ(rowText(device_->shown(), 1, 1, 4), "done");
+  keyPressed();
+  EXPECT_EQ(device_->presents(), 5);
+}
+
 }  // namespace
 }  // namespace vexa::ui

@@ -95,6 +95,31 @@ TEST_F(FieldsTest, ReadRealReportsTheLeaveKey) {
   EXPECT_FALSE(end.extended);
 }
 
+TEST_F(FieldsTest, AnUntouchedFieldKeepsItsValueToTheLastDigit) {
+  // Shown as 3.1416, passed through with Enter or a leave key: not rounded to what is shown.
+  field.leaveScanCodes = "\x50";  // Down
+  EXPECT_EQ(real(3.14159265358979, 0, 0, "{Enter}"), 3.14159265358979);
+  EXPECT_EQ(real(3.14159265358979, 0, 0, "{Home}{Right}{Down}"), 3.14159265358979);
+  EXPECT_EQ(real(3.14159265358979, 0, 0, "3.1417{Enter}"), 3.1417);  // typed: what was typed
+  EXPECT_EQ(real(20, 1, 9, "{Enter}"), 9);                           // limits still apply
+  // An integer wider than its field is not cut by passing through.
+  field.width = 2;
+  EXPECT_EQ(integer(150, 0, 0, "{Enter}"), 150);
+  EXPECT_EQ(integer(150, 1, 99, "{Enter}"), 99);
+}
+
+TEST_F(FieldsTest, ReadRealKeepsAValueLongerThanItsField) {
+  // 1.23456789e-5 in Auto with 9 decimals is 13 characters; the field shows its first 10.
+  field.width = 10;
+  format = {RealKind::Auto, 9};
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Enter}"), 1.23456789e-5);
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Right}{Enter}"), 1.23456789e-5);
+  EXPECT_EQ(rowText(screen(), 4, 11, 24), "1.23456789e-5 ");
+  // What the user changed counts as typed, within the field.
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{End}{BS}{Enter}"), 1.2345678);
+  EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "2{Enter}"), 2);
+}
+
 TEST_F(FieldsTest, FieldOffTheScreenStandsAtTheCursor) {
   field.column = 0;
   field.row = 30;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/headless_device.h"
 #include "platform/keys.h"
 
 namespace vexa::testing {
@@ -39,6 +40,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Ctrl-End", {0, scan::CtrlEnd}},
     {"Ctrl-PgUp", {0, scan::CtrlPgUp}},
     {"Ctrl-PgDn", {0, scan::CtrlPgDn}},
+    {"Wait", platform::KEY_PAUSE},
 };
 
 // F-keys with an optional modifier: "F3", "Shift-F3", "Ctrl-F3", "Alt-F3".

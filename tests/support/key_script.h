@@ -3,6 +3,8 @@
 //   "{^N}{F1}"        Ctrl-N, then F1 (every ^A..^Z, ^@, ^[ ... ^_ works; "^" alone is a caret)
 //   "{Right*5}"       five presses of Right
 //   "{{"              a literal '{'
+//   "{^N}{Wait}{Esc}" Ctrl-N, then Esc typed only once the program waits for a key: polls of a
+//                     running search or listing do not see it
 // Names: Esc Enter Tab BS (Backspace) Space, F1..F10, Shift-F1.., Ctrl-F1.., Alt-F1..,
 // Home End Up Down Left Right PgUp PgDn Ins Del, Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End
 // Ctrl-PgUp Ctrl-PgDn.

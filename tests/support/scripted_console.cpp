@@ -9,8 +9,12 @@
 namespace vexa::testing {
 
 platform::HeadlessDevice& attachScript(std::string_view script, int colours) {
+  return attachKeys(keys(script), colours);
+}
+
+platform::HeadlessDevice& attachKeys(const std::vector<platform::Key>& keys, int colours) {
   static std::unique_ptr<platform::HeadlessDevice> device;
-  device = std::make_unique<platform::HeadlessDevice>(keys(script), colours);
+  device = std::make_unique<platform::HeadlessDevice>(keys, colours);
   ui::monochrome = false;
   ui::attachDevice(*device);
   return *device;

@@ -3,12 +3,17 @@
 
 #include "app/startup.h"
 #include "screen/console.h"
+#include "tests/support/key_script.h"
 #include "tests/support/scripted_console.h"
 
 namespace vexa::testing {
 
 VexaRun runVexa(std::string_view script, const RunOptions& options) {
-  platform::HeadlessDevice& device = attachScript(script, options.colours);
+  return runVexa(keys(script), options);
+}
+
+VexaRun runVexa(const std::vector<platform::Key>& keys, const RunOptions& options) {
+  platform::HeadlessDevice& device = attachKeys(keys, options.colours);
   VexaRun run;
   try {
     run.exitCode = app::runVexa(options.args, device, options.setup);

@@ -27,5 +27,7 @@ struct RunOptions {
 // Starts vexa with the options and feeds it the keys of script (see key_script.h). The problem
 // and the other global records stay as the run left them, for the test to inspect.
 VexaRun runVexa(std::string_view script, const RunOptions& options = {});
+// The same with the keys themselves (for keys no script names, such as decoded bytes).
+VexaRun runVexa(const std::vector<platform::Key>& keys, const RunOptions& options = {});
 
 }  // namespace vexa::testing

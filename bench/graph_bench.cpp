@@ -1,0 +1,133 @@
+// Drawing a full graph (axes with a minor grid, labels, titles, 2000 symbols and a 101-point
+// curve) into the VGA framebuffer and into the High printer raster, and the bytes and time of
+// each form that brings the VGA frame to a terminal or a file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "graph/plot_engine.h"
+#include "graph/printer_graphics.h"
+#include "platform/display_drivers.h"
+#include "platform/graphics.h"
+#include "platform/graphics_encoders.h"
+#include "platform/printer.h"
+#include "tests/support/sample_graph.h"
+
+namespace {
+
+using namespace vexa;
+namespace gr = platform::graphics;
+
+constexpr int kSymbols = 2000;
+
+void drawOnce(graph::PlotDevice device, benchmark::State& state) {
+  const graph::PrinterDescription page;
+  graph::PlotState plot;
+  graph::GraphSettings settings = testing::sampleGraphSettings(page);
+  settings.resolution = graph::HIGH;
+  if (!testing::beginSamplePlot(plot, settings, page, device)) {
+    state.SkipWithError(plot.plotErrorText.c_str());
+    return;
+  }
+  testing::drawSampleGraph(plot, settings, kSymbols);
+  benchmark::DoNotOptimize(device == graph::SCREEN_DEVICE ? gr::framebuffer().pixels.data()
+                                                          : plot.raster.first.data());
+  graph::endPlot(plot);
+}
+
+void drawGraphVga(benchmark::State& state) {
+  gr::registerDriver(gr::egaVgaDriver);
+  gr::setDisplayOutput({});
+  for (auto _ : state) drawOnce(graph::SCREEN_DEVICE, state);
+}
+BENCHMARK(drawGraphVga)->Unit(benchmark::kMillisecond);
+
+void drawGraphHighRaster(benchmark::State& state) {
+  std::string printed;
+  platform::capturePrinterOutput(&printed);
+  for (auto _ : state) {
+    drawOnce(graph::PRINTER_DEVICE, state);
+    printed.clear();
+  }
+  platform::capturePrinterOutput(nullptr);
+}
+BENCHMARK(drawGraphHighRaster)->Unit(benchmark::kMillisecond);
+
+// The VGA frame of the full graph, drawn once.
+const platform::Framebuffer& vgaFrame() {
+  static const platform::Framebuffer frame = [] {
+    gr::registerDriver(gr::egaVgaDriver);
+    gr::setDisplayOutput({});
+    const graph::PrinterDescription page;
+    graph::PlotState plot;
+    graph::GraphSettings settings = testing::sampleGraphSettings(page);
+    testing::beginSamplePlot(plot, settings, page, graph::SCREEN_DEVICE);
+    testing::drawSampleGraph(plot, settings, kSymbols);
+    platform::Framebuffer fb = gr::framebuffer();
+    graph::endPlot(plot);
+    return fb;
+  }();
+  return frame;
+}
+
+// A terminal of 80 x 25 cells of 10 x 20 pixels.
+const platform::CellArea kTerminal{0, 0, 80, 25, 10, 20};
+
+template <typename Encode>
+void encode(benchmark::State& state, Encode encodeFrame) {
+  const platform::Framebuffer& frame = vgaFrame();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string out = encodeFrame(frame);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void encodeKitty(benchmark::State& state) {
+  encode(state, [](const platform::Framebuffer& f) { return platform::encodeKitty(f, kTerminal); });
+}
+BENCHMARK(encodeKitty)->Unit(benchmark::kMillisecond);
+
+void encodeSixel(benchmark::State& state) {
+  if (!platform::canEncode(platform::GraphicsForm::Sixel)) {
+    state.SkipWithError("built without libchafa");
+    return;
+  }
+  encode(state, [](const platform::Framebuffer& f) { return platform::encodeSixel(f, kTerminal); });
+}
+BENCHMARK(encodeSixel)->Unit(benchmark::kMillisecond);
+
+void encodeArt(benchmark::State& state, platform::ArtSymbols symbols, platform::ColourMode mode) {
+  encode(state, [=](const platform::Framebuffer& f) {
+    return platform::encodeCharacterArt(f, kTerminal, symbols, mode);
+  });
+}
+BENCHMARK_CAPTURE(encodeArt, Blocks16, platform::ArtSymbols::Blocks, platform::ColourMode::Ansi16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeArt, SextantsTrueColour, platform::ArtSymbols::Sextants,
+                  platform::ColourMode::TrueColour)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeArt, Braille256, platform::ArtSymbols::Braille,
+                  platform::ColourMode::Ansi256)
+    ->Unit(benchmark::kMillisecond);
+
+void writePngFile(benchmark::State& state) {
+  if (!platform::canWritePng()) {
+    state.SkipWithError("built without libpng");
+    return;
+  }
+  const std::string path = "/tmp/vexa-bench-graph.png";
+  for (auto _ : state) platform::writePng(vgaFrame(), path);
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    state.counters["bytes"] = static_cast<double>(std::ftell(f));
+    std::fclose(f);
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(writePngFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

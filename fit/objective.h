@@ -1,0 +1,29 @@
+// The quantity the simplex minimises: the sum of squared errors of the function over the data
+// block for the two fits, f or -f at the search variable for the minimum and the maximum.
+#pragma once
+
+#include "fit/compiler.h"
+#include "fit/evaluator.h"
+#include "fit/fit_run.h"
+#include "fit/problem.h"
+
+namespace vexa::fit {
+
+// Sum over the rows of p's fitting block of (f(x) - y)^2, each residual divided by y first when
+// relative and y is not 0. Stops at the first evaluation error (err then holds its text) and
+// returns the sum so far. An empty block gives 0.
+Real blockSumOfSquares(const Problem& p, const CompiledFunction& postfix, bool relative,
+                       EvalError& err);
+
+// The objective at point: each coordinate is first written into its variable's constant slot,
+// so the evaluator sees the trial values. For the minimum and the maximum the coordinate is
+// clamped into [searchMin, searchMax] in point itself before f is evaluated there. Sets
+// run.result to the objective and returns the value the panel shows for it (the sum of
+// squares, or f); run.evalError tells whether the evaluation failed.
+Real objective(Problem& p, const CompiledFunction& postfix, FitRun& run, FitPoint& point);
+
+// The value the panel shows for an objective value: f itself for the maximum, whose objective
+// is -f, the objective for the other types.
+Real shownForObjective(FitType type, Real objectiveValue);
+
+}  // namespace vexa::fit

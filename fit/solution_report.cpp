@@ -1,0 +1,162 @@
+// The solution report's writer.
+#include "fit/solution_report.h"
+
+#include <cmath>
+#include <string>
+
+#include "fit/evaluator.h"
+#include "fit/fit_run.h"
+#include "screen/real_format.h"
+
+namespace vexa::fit {
+
+namespace {
+
+const std::string& variableName(const Problem& p) { return p.constants[independentSlot].name; }
+
+std::string shown(const Problem& p, Real value, bool stripZeros, int width = 0) {
+  return ui::formatReal(value, width, p.realFormat, stripZeros);
+}
+
+const char* title(FitType type) {
+  switch (type) {
+    case FitType::FindMinimum: return "         Minimun Function Value";
+    case FitType::FindMaximum: return "         Maximun Function Value";
+    case FitType::Solve: return "           Solve the Function";
+    default: return "    Function Values vs Supplied Data";
+  }
+}
+
+const char* solutionWord(FitType type) {
+  switch (type) {
+    case FitType::FindMinimum: return "minimum ";
+    case FitType::FindMaximum: return "maximum ";
+    default: return "solution";
+  }
+}
+
+// Where the minimum, maximum or solution found last lies, the value there, the range and,
+// when the solution shows as one of the range ends, the warning.
+void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+  const std::string& nm = variableName(p);
+  const int nameLength = static_cast<int>(nm.size());
+  const Real x = p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)];
+  sink.lineEnd();
+  sink.text(std::string("Function ") + solutionWord(p.fitType) + " occurs at :");
+  sink.field(nm, 9);
+  sink.text("  = " + shown(p, x, false));
+  sink.lineEnd();
+
+  sink.field("where f(", 38 - nameLength);
+  sink.text(nm + ") = ");
+  EvalError err;
+  const Real f = evaluateFunction(p, postfix, x, err);
+  if (err.empty())
+    sink.text(shown(p, f, false));
+  else
+    sink.errorText(err.view());
+  sink.lineEnd();
+  sink.lineEnd();
+  sink.lineEnd();
+
+  const std::string low = shown(p, p.searchMin, true);
+  const std::string high = shown(p, p.searchMax, true);
+  sink.text("      Range : " + nm + " = " + low + "  to  " + high);
+  sink.lineEnd();
+  // Compared as shown, so a solution equal to a range end within the shown digits counts.
+  const std::string at = shown(p, x, true);
+  if (at == low || at == high) {
+    sink.text("*** Warning : Solution lies on boundary.");
+    sink.lineEnd();
+  }
+}
+
+// The headings, one row per data pair of the block with the function's value and the error,
+// and the standard deviation of the errors over all dataCount rows.
+void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+  const std::string& nm = variableName(p);
+  const int w = (static_cast<int>(nm.size()) + 1) / 2;
+  const std::string fx = "f(" + nm + ")";
+  sink.field(fx, w + 32);
+  sink.field(fx, 15);
+  sink.lineEnd();
+  sink.field(nm, w + 16);
+  sink.field("Data", 17 - w);
+  sink.field("Function", 17);
+  sink.field("error", 14);
+  sink.lineEnd();
+  sink.field("--------", 20);
+  for (int k = 0; k < 3; ++k) sink.field("--------", 15);
+  sink.lineEnd();
+
+  Real sum = 0;
+  const RowRange rows = fittingRows(p);
+  EvalError err;
+  for (int i = rows.first; i <= rows.last; ++i) {
+    const DataPair& d = p.data[static_cast<std::size_t>(i)];
+    sink.field(std::to_string(i), 5);
+    sink.text(" " + shown(p, d.x, false, 14) + " " + shown(p, d.y, false, 14));
+    const Real v = evaluateFunction(p, postfix, d.x, err);
+    if (err.empty()) {
+      const Real e = v - d.y;
+      sink.text(" " + shown(p, v, false, 14) + " " + shown(p, e, false, 14));
+      sum += e * e;
+    } else {
+      sink.text(" ");
+      sink.errorField(err.view(), 14);
+    }
+    sink.lineEnd();
+    if (sink.stopRequested()) return;
+  }
+  // The divisor is dataCount even when the block holds fewer rows.
+  const Real stdDev = p.dataCount > 0 ? std::sqrt(sum / p.dataCount) : sum;
+  sink.lineEnd();
+  sink.field("Std Dev =", 50);
+  sink.text(" " + shown(p, stdDev, false, 14));
+}
+
+}  // namespace
+
+void writeFunctionText(const Problem& p, ReportSink& sink) {
+  const std::string& nm = variableName(p);
+  bool first = true;
+  for (const std::string& line : p.functionLines) {
+    if (line.empty()) continue;
+    sink.text(first ? "  f(" + nm + ") = " : std::string(8 + nm.size(), ' '));
+    sink.text(line);
+    sink.lineEnd();
+    first = false;
+  }
+  sink.lineEnd();
+}
+
+bool writeConstantList(const Problem& p, ReportSink& sink) {
+  for (int j = 0; j < p.constantCount; ++j) {
+    const Constant& c =
+        p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])];
+    std::string value = shown(p, c.value, false);
+    if (value.size() < 15) value.resize(15, ' ');
+    sink.field(c.name, 8);
+    sink.text(" = " + value);
+    sink.lineEnd();
+    if (sink.stopRequested()) return false;
+  }
+  return true;
+}
+
+void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+  sink.text(title(p.fitType));
+  sink.lineEnd();
+  sink.text("   **********************************");
+  sink.lineEnd();
+  sink.lineEnd();
+  writeFunctionText(p, sink);
+  const bool allConstants = writeConstantList(p, sink);
+  if (!isFunctionFit(p.fitType)) {
+    writeSolution(p, postfix, sink);
+    return;
+  }
+  if (allConstants) writeDataTable(p, postfix, sink);
+}
+
+}  // namespace vexa::fit

@@ -1,0 +1,26 @@
+// The built-in stroke font of graph lettering and data symbols: straight strokes on a 10 x 10
+// grid, kept as a count table and one flat table of stroke words in code order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vexa::graph {
+
+constexpr int FIRST_GLYPH = 29;  // 29 octagon, 30 cross, 31 square: the data symbols
+constexpr int LAST_GLYPH = 126;
+constexpr int GLYPH_COUNT = LAST_GLYPH - FIRST_GLYPH + 1;
+
+constexpr int OCTAGON_SYMBOL = 29;
+constexpr int CROSS_SYMBOL = 30;
+constexpr int SQUARE_SYMBOL = 31;
+
+// The stroke words of the glyph of code: each is the point of column a = |w| div 10 and row
+// b = |w| mod 10 (a row of 0 stands for -3); a negative word moves the pen there, a positive
+// one draws to it, except the first word, which only places the pen. Codes outside 29..126
+// have no glyph (an empty list).
+std::span<const std::int16_t> glyphWords(int code);
+// Words in the whole font.
+int strokeWordCount();
+
+}  // namespace vexa::graph

@@ -1,0 +1,70 @@
+// What start-up sets up for graphs: the printer description read before the graph defaults,
+// the graphics kernel showing its pictures on the console's device, the graph code's key poll.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "graph/graph_settings.h"
+#include "graph/key_poll.h"
+#include "graph/printer_description.h"
+#include "platform/graphics.h"
+#include "platform/headless_device.h"
+#include "screen/console.h"
+#include "tests/support/vexa_run.h"
+
+namespace vexa::testing {
+namespace {
+
+namespace gr = platform::graphics;
+
+// Runs the test body in a fresh directory and goes back afterwards.
+class GraphicsStartInDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = std::filesystem::current_path();
+    dir_ = std::filesystem::path(::testing::TempDir()) / "vexa-graphics-start";
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path home_, dir_;
+};
+
+TEST_F(GraphicsStartInDirectory, PrinterDescriptionSetsThePageOfTheGraphDefaults) {
+  runVexa("");
+  EXPECT_EQ(graph::printerDescription.pageWidth, 7.5);  // no file: built-in values
+  EXPECT_EQ(graph::graphSettings.x.length, 6.5);
+
+  std::ofstream("printer.grf") << "9.0\r\n7\r\n180\r\n90\r\n72\r\n";
+  runVexa("");
+  EXPECT_EQ(graph::printerDescription.pageWidth, 9.0);
+  EXPECT_EQ(graph::printerDescription.xDpiHigh, 180);
+  EXPECT_EQ(graph::graphSettings.x.length, 8.0);
+  EXPECT_EQ(graph::graphSettings.y.length, 6.0);
+  EXPECT_EQ(graph::printerDescription.sequences, graph::PrinterDescription{}.sequences);
+}
+
+TEST(GraphicsStart, PicturesAndKeysGoThroughTheConsolesDevice) {
+  runVexa("");
+  auto& device = static_cast<platform::HeadlessDevice&>(ui::device());
+  ASSERT_EQ(gr::openGraph(), gr::grOk);
+  EXPECT_TRUE(device.showingGraphics());
+  gr::putPixel(5, 6, 3);
+  gr::showGraph();
+  EXPECT_EQ(device.picture().at(5, 6), 3);
+  EXPECT_EQ(device.graphicsPresents(), 2);
+
+  EXPECT_EQ(graph::pollKey(), -1);
+  device.addKeys({{0, 59}, {27, 0}});
+  EXPECT_EQ(graph::pollKey(), 0);  // F1, its scan code dropped
+  EXPECT_EQ(graph::pollKey(), 27);
+  gr::closeGraph();
+  EXPECT_FALSE(device.showingGraphics());
+}
+
+}  // namespace
+}  // namespace vexa::testing

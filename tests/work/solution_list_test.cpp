@@ -1,0 +1,162 @@
+// The list command on the headless device: the report on the screen, its copy on disk and on
+// the printer, and stopping the listing from the keyboard.
+#include "work/solution_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fit/problem.h"
+#include "platform/printer.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/vexa_run.h"
+#include "tests/work/screen_copy.h"
+
+namespace vexa::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using fit::FitType;
+using fit::problem;
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// a*x+b with a = 2, b = 1 and two data pairs, listed as a fit.
+void placeLineFit() {
+  problem.functionLines[0] = "a*x+b";
+  problem.constants[1] = {"a", 2, '*'};
+  problem.constants[2] = {"b", 1, ' '};
+  problem.data[1] = {1, 3};
+  problem.data[2] = {2, 5.5};
+  problem.dataCount = 2;
+  problem.fitType = FitType::AbsoluteFit;
+}
+
+RunOptions with(std::function<void()> setup) {
+  RunOptions options;
+  options.setup = std::move(setup);
+  return options;
+}
+
+class SolutionList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vexa-list-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    platform::capturePrinterOutput(nullptr);
+    fs::remove_all(dir_);
+  }
+  std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  fs::path dir_;
+};
+
+TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
+  VexaRun run = runVexa("{^L}", with(placeLineFit));
+  EXPECT_EQ(rowTrimmed(run.screen, 1), "    Function Values vs Supplied Data");
+  EXPECT_EQ(rowTrimmed(run.screen, 4), "  f(x) = a*x+b");
+  EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
+  EXPECT_EQ(rowTrimmed(run.screen, 12),
+            "    2         2.0000         5.5000         5.0000        -0.5000");
+  EXPECT_EQ(rowTrimmed(run.screen, 14),
+            "    Any key... " + right("Std Dev =", 50).substr(15) + " " + right("0.3536", 14));
+  EXPECT_EQ(attrAt(run.screen, 5, 12), 3);
+  EXPECT_EQ(cursorAt(run.screen), (CursorPos{16, 14}));
+
+  run = runVexa("{^L}{Wait}{Enter}", with(placeLineFit));
+  EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
+  EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
+}
+
+TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
+  const fs::path file = dir_ / "report.out";
+  const VexaRun run = runVexa("{^L}", with([&] {
+                                placeLineFit();
+                                problem.outputDestination = 3;
+                                problem.outputFileName = file.string();
+                              }));
+  const std::string copy = fileText(file);
+  ASSERT_GE(copy.size(), 3u);
+  EXPECT_EQ(copy.substr(copy.size() - 3), "\r\n\f");
+  expectScreenShows(run.screen, copy.substr(0, copy.size() - 3));
+}
+
+TEST_F(SolutionList, PrinterCopyStartsWithAnEmptyLine) {
+  std::string printed;
+  platform::capturePrinterOutput(&printed);
+  runVexa("{^L}", with([] {
+            placeLineFit();
+            problem.fitType = FitType::FindMinimum;
+            problem.outputDestination = 2;
+          }));
+  ASSERT_GE(printed.size(), 7u);
+  EXPECT_EQ(printed.substr(0, 4), " \b\r\n");
+  EXPECT_EQ(printed.substr(4, 33), "         Minimun Function Value\r\n");
+  EXPECT_EQ(printed.substr(printed.size() - 3), "\r\n\f");
+}
+
+TEST_F(SolutionList, AChannelThatCannotBeOpenedListsNothing) {
+  const VexaRun run = runVexa("{^L}{F1}", with([&] {
+                                placeLineFit();
+                                problem.outputDestination = 3;
+                                problem.outputFileName = (dir_ / "missing" / "r.out").string();
+                              }));
+  EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
+  EXPECT_EQ(rowTrimmed(run.screen, 11), "");
+}
+
+TEST_F(SolutionList, WhereLineErrorIsShownInColour14) {
+  const VexaRun run = runVexa("{^L}", with([] {
+                                problem.functionLines[0] = "ln(x)";
+                                problem.fitType = FitType::Solve;
+                                problem.solutionX[2] = -2;
+                              }));
+  EXPECT_EQ(rowTrimmed(run.screen, 8), right("where f(", 37) + "x) = !ln(-2)");
+  EXPECT_EQ(attrAt(run.screen, 43, 8), 14);
+  EXPECT_EQ(attrAt(run.screen, 42, 8), 3);
+}
+
+TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
+  // Without constants the first question comes after data row 1.
+  auto place = [] {
+    problem.functionLines[0] = "2*x";
+    for (int i = 1; i <= 30; ++i)
+      problem.data[static_cast<std::size_t>(i)] = {static_cast<Real>(i), 1};
+    problem.dataCount = 30;
+    problem.fitType = FitType::AbsoluteFit;
+  };
+  VexaRun run = runVexa("{^L} ", with(place));
+  EXPECT_EQ(rowTrimmed(run.screen, 10), "*** Interrupt.  Esc=Abort :");
+  EXPECT_EQ(cursorAt(run.screen), (CursorPos{29, 10}));
+
+  run = runVexa("{^L} {Esc}", with(place));
+  EXPECT_EQ(rowTrimmed(run.screen, 9).substr(0, 5), "    1");
+  EXPECT_EQ(rowTrimmed(run.screen, 10), "    Any key...");
+
+  // Any other answer, F1 included, goes on to the end.
+  for (const char* answer : {"x", "{F1}"}) {
+    run = runVexa(std::string("{^L} ") + answer, with(place));
+    EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos) << answer;
+  }
+
+  // With constants, Esc after the first one leaves out the whole data table.
+  run = runVexa("{^L} {Esc}", with(placeLineFit));
+  EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
+  EXPECT_EQ(rowTrimmed(run.screen, 7), "    Any key...");
+}
+
+}  // namespace
+}  // namespace vexa::testing

@@ -1,0 +1,142 @@
+// The evaluation table.
+#include "work/evaluation_table.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "fit/evaluator.h"
+#include "fit/solution_report.h"
+#include "platform/keys.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+#include "screen/real_format.h"
+#include "work/compile_function.h"
+#include "work/main_screen.h"
+#include "work/output_channel.h"
+#include "work/report_output.h"
+
+namespace vexa::work {
+
+using fit::problem;
+
+namespace {
+
+namespace key = platform::key;
+using platform::ctrl;
+
+// A table's x closer to 0 than this share of the range is shown as 0.
+constexpr Real kZeroSnap = 1e-8;
+
+std::string shown(const fit::Problem& p, Real value, int width) {
+  return ui::formatReal(value, width, p.realFormat, false);
+}
+
+// A field of the message row at the cursor; the cursor ends after the value shown, where the
+// next prompt goes.
+ui::EditEnd editRowField(Real& value) {
+  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('Y')), static_cast<char>(key::Esc),
+                                        0};
+  ui::NumberField field;
+  field.leaveKeys = kLeaveKeys;
+  field.replaceFirst = true;
+  field.editAttr = ui::fieldAttribute;
+  field.doneAttr = 14;
+  field.width = 10;
+  const int column = ui::whereX();
+  ui::EditEnd end;
+  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+  const std::string text = ui::formatReal(value, 0, problem.realFormat, true);
+  ui::gotoXY(column + 1 + static_cast<int>(text.size()), MESSAGE_ROW);
+  return end;
+}
+
+bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
+
+// The three fields on the message row. False after Esc (the row is cleared).
+bool askRange() {
+  const std::string& name = problem.constants[fit::independentSlot].name;
+  Real* const values[] = {&problem.evalFrom, &problem.evalTo, &problem.evalSteps};
+  const std::string prompts[] = {"Evaluate : from " + name + " = ", "  to " + name + " = ",
+                                 "  steps = "};
+  for (int i = 0; i < 3; ++i) {
+    ui::setColour(14);
+    ui::writeText(prompts[i]);
+    const ui::EditEnd end = editRowField(*values[i]);
+    if (endedBy(end, key::Esc)) {
+      clearMessageRow();
+      return false;
+    }
+    if (endedBy(end, ctrl('Y'))) break;  // the remaining fields keep their stored values
+  }
+  return true;
+}
+
+}  // namespace
+
+int tableSteps(Real evalSteps) {
+  constexpr Real kMax = std::numeric_limits<std::int16_t>::max();
+  constexpr Real kMin = std::numeric_limits<std::int16_t>::min();
+  if (!(evalSteps < kMax)) return static_cast<int>(kMax);  // NaN too
+  if (evalSteps < kMin) return static_cast<int>(kMin);
+  return static_cast<int>(std::lround(evalSteps));
+}
+
+void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& postfix, int steps,
+                          fit::ReportSink& sink) {
+  const std::string& name = p.constants[fit::independentSlot].name;
+  sink.text("    Function Evaluations");
+  sink.lineEnd();
+  sink.text("   **********************");
+  sink.lineEnd();
+  sink.lineEnd();
+  fit::writeFunctionText(p, sink);
+  if (!fit::writeConstantList(p, sink)) return;
+  sink.lineEnd();
+  sink.field(name, 14);
+  sink.field("f(" + name + ")", 19);
+  sink.lineEnd();
+  sink.text("       ---------         ---------");
+  sink.lineEnd();
+
+  const Real width = p.evalTo - p.evalFrom;
+  const Real step = steps > 0 ? width / steps : 0;
+  fit::EvalError err;
+  for (int i = 0; i <= steps; ++i) {
+    Real x = p.evalFrom + i * step;
+    // Rounding noise around zero shows as 0.
+    if (width != 0 && std::fabs(x) / std::fabs(width) < kZeroSnap) x = 0;
+    sink.text(" " + shown(p, x, 15));
+    const Real y = fit::evaluateFunction(p, postfix, x, err);
+    if (err.empty())
+      sink.text(" " + shown(p, y, 17));
+    else
+      sink.errorField(err.view(), 18);
+    sink.lineEnd();
+    if (sink.stopRequested()) break;
+  }
+  sink.lineEnd();
+}
+
+void evaluationTable() {
+  if (!compileFunction()) return;
+  ui::gotoXY(1, MESSAGE_ROW);
+  ui::setColour(14);
+  const bool toChannel = problem.outputDestination > 1;
+  if (toChannel && openOutputChannel() != CHANNEL_READY) return;
+  ui::gotoXY(1, MESSAGE_ROW);
+  if (!askRange()) {
+    if (toChannel) closeOutputChannel();
+    return;
+  }
+  const int steps = tableSteps(problem.evalSteps);
+  fit::toPostfix(fit::functionCode);
+  // The table ends its last line itself: only the form feed follows on the channel.
+  writeReportCopies(toChannel, "", [steps](fit::ReportSink& sink) {
+    writeEvaluationTable(problem, fit::functionCode, steps, sink);
+  });
+  waitAndRedraw();
+}
+
+}  // namespace vexa::work

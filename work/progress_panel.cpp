@@ -1,0 +1,95 @@
+// Drawing the progress panel.
+#include "work/progress_panel.h"
+
+#include <string>
+
+#include "fit/problem.h"
+#include "screen/console.h"
+#include "screen/real_format.h"
+
+namespace vexa::work {
+
+using fit::FitType;
+using fit::problem;
+
+namespace {
+
+constexpr std::size_t kMaxShown = 21;  // progress values are cut to this many characters
+
+std::string shown(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
+
+// value padded with blanks to width, cut to 21 characters.
+std::string padded(std::string value, std::size_t width) {
+  if (value.size() < width) value.resize(width, ' ');
+  if (value.size() > kMaxShown) value.resize(kMaxShown);
+  return value;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// Where variable k (0-based) of the panel is: its name at `labelColumn`, its value at
+// `valueColumn`; five in the first column of the panel, five in the second.
+struct VariablePlace {
+  int labelColumn;
+  int valueColumn;
+  int row;
+};
+VariablePlace variablePlace(int k) {
+  if (k < 5) return {25, 36, PANEL_FIRST_ROW + 1 + k};
+  return {51, 62, PANEL_FIRST_ROW + 1 + k - 5};
+}
+
+// The independent variable's name as the target label shows it: names longer than five
+// characters become their first three and "..".
+std::string targetName() {
+  const std::string& name = problem.constants[fit::independentSlot].name;
+  return name.size() > 5 ? name.substr(0, 3) + ".." : name;
+}
+
+}  // namespace
+
+void showIterationHeader(const fit::FitRun& run) {
+  ui::setColour(3);
+  for (int row = PANEL_FIRST_ROW; row <= PANEL_LAST_ROW; ++row) {
+    ui::gotoXY(1, row);
+    ui::clearToEol();
+  }
+  const bool fit = fit::isFunctionFit(problem.fitType);
+  ui::writeAt(std::string(78, '-'), 1, PANEL_FIRST_ROW);
+  ui::writeAt("Iteration", 1, PANEL_FIRST_ROW + 1);
+  ui::writeAt(fit ? "SSQ err = " : "f value = ", 1, PANEL_FIRST_ROW + 2);
+  ui::writeAt("    tol = ", 1, PANEL_FIRST_ROW + 3);
+  for (int k = 0; k < run.fitVarCount; ++k) {
+    const VariablePlace place = variablePlace(k);
+    const auto slot = static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)]);
+    ui::writeAt(rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn, place.row);
+  }
+  if (problem.fitType == FitType::Solve)
+    ui::writeAt(rightAligned("f(" + targetName() + ") = " + shown(problem.solveTarget), 24), 12,
+                PANEL_FIRST_ROW + 2);
+  if (!fit) {
+    ui::writeAt("min = " + shown(problem.searchMin), 30, PANEL_FIRST_ROW + 3);
+    ui::writeAt("max = " + shown(problem.searchMax), 30, PANEL_FIRST_ROW + 4);
+  }
+  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+}
+
+void showProgress(const fit::FitRun& run) {
+  // In colour 3 also when the dialog's ^A has just left the settings colour in force.
+  ui::setColour(3);
+  ui::writeAt(std::to_string(run.iteration) + "      ", 11, PANEL_FIRST_ROW + 1);
+  if (run.iteration > 0) ui::writeAt(padded(shown(run.spread), 15), 11, PANEL_FIRST_ROW + 3);
+  if (run.newBest || run.interrupted || problem.fitType == FitType::Solve) {
+    ui::writeAt(padded(shown(run.shownValue), 15), 11, PANEL_FIRST_ROW + 2);
+    for (int k = 0; k < run.fitVarCount; ++k) {
+      const VariablePlace place = variablePlace(k);
+      ui::writeAt(padded(shown(run.fitBest[static_cast<std::size_t>(k)]), 16), place.valueColumn,
+                  place.row);
+    }
+  }
+  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+}
+
+}  // namespace vexa::work

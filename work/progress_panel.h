@@ -1,0 +1,24 @@
+// The progress panel of a running search on rows 18..23 of the main screen: the iteration, the
+// sum of squares or f, the spread against tol and the best values of the variables.
+#pragma once
+
+#include "fit/fit_run.h"
+
+namespace vexa::work {
+
+constexpr int PANEL_FIRST_ROW = 18;
+constexpr int PANEL_LAST_ROW = 23;
+constexpr int PANEL_MESSAGE_ROW = 22;  // "** MAXIT EXCEEDED **", "ERROR: ", the dialog
+constexpr int PANEL_PROMPT_ROW = 23;   // the dialog's question, "    Any key... "
+
+// Clears the panel's rows and writes its labels for the problem's type of fit: the rule, the
+// three value labels, each variable's name, and the target and range of the solve types.
+// Leaves the cursor at column 1 of row 22.
+void showIterationHeader(const fit::FitRun& run);
+
+// Writes the iteration and (after the first) the spread; when the point is a new best, the
+// solve type or the interruption dialog is open, also the shown value and the best point.
+// Writes in colour 3 and leaves the cursor at column 1 of row 22.
+void showProgress(const fit::FitRun& run);
+
+}  // namespace vexa::work

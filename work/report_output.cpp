@@ -1,0 +1,63 @@
+// Reports on the screen and the output channel.
+#include "work/report_output.h"
+
+#include "help/context_help.h"
+#include "platform/keys.h"
+#include "screen/console.h"
+#include "work/main_screen.h"
+#include "work/output_channel.h"
+
+namespace vexa::work {
+
+namespace scan = platform::scan;
+namespace key = platform::key;
+
+std::uint8_t checkInterrupt() {
+  if (!ui::keyPressed()) return 0;
+  ui::readKeyFlush();
+  ui::writeText("*** Interrupt.  Esc=Abort :  \b");
+  std::uint8_t k = ui::readKey();
+  if (k == 0) {
+    if (ui::readKey() == scan::F1) help::contextHelp(help::CONTEXT_MAIN);
+  }
+  ui::writeText("\r");
+  ui::clearToEol();
+  return k;
+}
+
+void ScreenReport::text(std::string_view text) { ui::writeText(text); }
+void ScreenReport::lineEnd() { ui::writeText("\r\n"); }
+void ScreenReport::errorText(std::string_view text) {
+  ui::setColour(14);
+  ui::writeText(text);
+  ui::setColour(3);
+}
+bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
+
+void ChannelReport::text(std::string_view text) { channelWrite(text); }
+void ChannelReport::lineEnd() { channelWrite("\r\n"); }
+void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
+bool ChannelReport::stopRequested() { return checkInterrupt() == key::Esc; }
+
+void writeReportCopies(bool toChannel, std::string_view ending,
+                       const std::function<void(fit::ReportSink&)>& write) {
+  ui::setWindow(1, 1, 80, 25);
+  ui::setColour(3);
+  ui::clearWindow();
+  ScreenReport screen;
+  write(screen);
+  if (!toChannel) return;
+  ChannelReport channel;
+  write(channel);
+  channelWrite(ending);
+  channelWrite("\f");
+  closeOutputChannel();
+}
+
+void waitAndRedraw() {
+  ui::writeText("\r    Any key... ");
+  ui::readKeyFlush();
+  redrawMainScreen();
+}
+
+}  // namespace vexa::work

@@ -1,0 +1,65 @@
+// The number-format and iteration-limit commands.
+#include "work/search_settings.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "fit/problem.h"
+#include "platform/keys.h"
+#include "screen/console.h"
+#include "work/main_screen.h"
+
+namespace vexa::work {
+
+using fit::problem;
+using platform::ctrl;
+
+namespace {
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void changeNumberFormat() {
+  ui::gotoXY(20, 6);
+  ui::setColour(12);
+  const std::uint8_t first = ui::readKeyFlush();
+  if (isDigit(first)) {
+    problem.realFormat.decimals = static_cast<std::int16_t>(first - '0');
+    ui::writeText(std::string(1, static_cast<char>(first)));
+  }
+  bool stepKind = first == ctrl('A');
+  if (!stepKind) stepKind = ui::readKeyFlush() == ctrl('A');
+  if (stepKind) {
+    const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
+    problem.realFormat.kind = static_cast<ui::RealKind>(next);
+    ui::writeAt(formatKindName(next), 34, 6);
+  }
+}
+
+void changeIterationLimits() {
+  ui::gotoXY(20, 5);
+  ui::setColour(12);
+  std::uint8_t c = ui::readKeyFlush();
+  if (c >= '1' && c <= '9') {
+    ui::writeText(std::string(1, static_cast<char>(c)) + "      \b\b\b\b\b\b");
+    std::int32_t limit = c - '0';
+    for (int digits = 1; digits < 7; ++digits) {
+      c = ui::readKeyFlush();
+      if (!isDigit(c)) break;
+      ui::writeChar(static_cast<char>(c));
+      limit = limit * 10 + (c - '0');
+    }
+    problem.maxIter = limit;
+  }
+  ui::gotoXY(31, 5);
+  c = ui::readKeyFlush();
+  if (isDigit(c)) {
+    problem.tolDigit = static_cast<char>(c);
+    problem.tol = std::pow(10.0, -(c - '0'));
+  }
+  drawSettings();
+}
+
+}  // namespace vexa::work

@@ -1,0 +1,27 @@
+// The list command.
+#include "work/solution_list.h"
+
+#include "fit/compiler.h"
+#include "fit/problem.h"
+#include "fit/solution_report.h"
+#include "work/compile_function.h"
+#include "work/output_channel.h"
+#include "work/report_output.h"
+
+namespace vexa::work {
+
+using fit::problem;
+
+void listSolution() {
+  if (!compileFunction()) return;
+  fit::toPostfix(fit::functionCode);
+  const bool toChannel = problem.outputDestination > 1;
+  if (toChannel && openOutputChannel() != CHANNEL_READY) return;
+  // The report ends without a line end; the channel's copy gets one before its form feed.
+  writeReportCopies(toChannel, "\r\n", [](fit::ReportSink& sink) {
+    fit::writeReport(problem, fit::functionCode, sink);
+  });
+  waitAndRedraw();
+}
+
+}  // namespace vexa::work

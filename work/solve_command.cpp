@@ -1,0 +1,172 @@
+// The solve command and the interruption dialog.
+#include "work/solve_command.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "fit/compiler.h"
+#include "fit/search.h"
+#include "help/context_help.h"
+#include "platform/keys.h"
+#include "screen/colours.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+#include "work/compile_function.h"
+#include "work/constants_screen.h"
+#include "work/main_screen.h"
+#include "work/progress_panel.h"
+#include "work/search_settings.h"
+
+namespace vexa::work {
+
+using fit::FitType;
+using fit::problem;
+
+namespace {
+
+namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::ctrl;
+
+constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
+
+bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
+bool endsForm(const ui::EditEnd& end) { return endedBy(end, ctrl('N')) || endedBy(end, key::Esc); }
+
+// One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
+ui::EditEnd editFormField(Real& value, int row) {
+  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('N')), static_cast<char>(key::Esc),
+                                        0};
+  static constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::Down), 0};
+  ui::NumberField field;
+  field.leaveKeys = kLeaveKeys;
+  field.leaveScanCodes = kLeaveScanCodes;
+  field.replaceFirst = true;
+  field.editAttr = ui::fieldAttribute;
+  field.doneAttr = 3;
+  field.column = kFormColumn;
+  field.row = row;
+  field.width = 15;
+  ui::EditEnd end;
+  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+  return end;
+}
+
+// The start value, the target (solve type) and the range. Returns the key that ended the
+// form; the range is put in order.
+ui::EditEnd editSearchForm(fit::FitRun& run) {
+  ui::EditEnd end = editFormField(run.fitPoint[0], 19);
+  problem.constants[fit::searchSlot].value = run.fitPoint[0];
+  if (problem.fitType == FitType::Solve && !endsForm(end))
+    end = editFormField(problem.solveTarget, 20);
+  if (!endsForm(end)) {
+    end = editFormField(problem.searchMin, 21);
+    // A range already in order may be kept by leaving the form at its lower end.
+    if (!(problem.searchMax > problem.searchMin && endsForm(end)))
+      end = editFormField(problem.searchMax, 22);
+  }
+  if (problem.searchMax < problem.searchMin) std::swap(problem.searchMin, problem.searchMax);
+  return end;
+}
+
+void showEvaluationError(std::string_view text) {
+  ui::setColour(14);
+  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+  ui::writeText("ERROR: " + std::string(text) + " \b");
+  ui::setColour(3);
+}
+
+// '?' in the dialog: the constants screen with the best values seen so far; fit marks cannot
+// change there.
+void showConstantsDuringSearch(const fit::FitRun& run) {
+  for (int k = 0; k < run.fitVarCount; ++k)
+    problem.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].value =
+        run.fitBest[static_cast<std::size_t>(k)];
+  constantsScreen(false);
+}
+
+// The interruption dialog: asks until ^N (go on) or Esc (abort); '?', ^A, ^T and F1 run their
+// commands meanwhile.
+fit::PollAnswer interruptionDialog(fit::FitRun& run) {
+  std::uint8_t k;
+  do {
+    run.interrupted = true;
+    ui::setColour(14);
+    ui::writeAt("**INTERRUPT**", 1, PANEL_MESSAGE_ROW);
+    ui::gotoXY(1, PANEL_PROMPT_ROW);
+    ui::writeText("^N=Continue, Esc=Abort: \b");
+    k = platform::upperCase(ui::readKey());
+    if (k == 0) {
+      if (ui::readKey() == scan::F1) help::contextHelp(help::CONTEXT_MAIN);
+    } else if (k == '?') {
+      showConstantsDuringSearch(run);
+    } else if (k == ctrl('A')) {
+      changeNumberFormat();
+      showProgress(run);
+    } else if (k == ctrl('T')) {
+      changeIterationLimits();
+    }
+    ui::setColour(3);
+    ui::gotoXY(21, PANEL_PROMPT_ROW);
+  } while (k != ctrl('N') && k != key::Esc);
+  run.interrupted = false;
+  ui::writeAt(std::string(14, ' '), 1, PANEL_MESSAGE_ROW);
+  ui::writeAt(std::string(23, ' '), 1, PANEL_PROMPT_ROW);
+  return k == key::Esc ? fit::PollAnswer::Abort : fit::PollAnswer::GoOn;
+}
+
+}  // namespace
+
+fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
+  showIterationHeader(run);
+  fit::SearchHooks hooks;
+  hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
+  hooks.poll = keyboardCheck;
+  hooks.evaluationError = [](const fit::FitRun&, std::string_view text) {
+    showEvaluationError(text);
+  };
+  const fit::SearchEnd end = fit::runSearch(problem, postfix, run, hooks);
+  const bool limitShown = end == fit::SearchEnd::Finished || end == fit::SearchEnd::Aborted;
+  if (limitShown && run.iteration >= problem.maxIter)
+    ui::writeAt("** MAXIT EXCEEDED **", 1, PANEL_MESSAGE_ROW);
+  return end;
+}
+
+fit::PollAnswer keyboardCheck(fit::FitRun& run) {
+  if (!ui::keyPressed()) return fit::PollAnswer::GoOn;
+  ui::readKeyFlush();
+  return interruptionDialog(run);
+}
+
+void solveCommand() {
+  if (!compileFunction()) return;
+  fit::toPostfix(fit::functionCode);
+  // The search keeps its own code: '?' in the dialog compiles into the shared buffer again.
+  const fit::CompiledFunction postfix = fit::functionCode;
+
+  fit::FitRun run;
+  const bool functionFit = fit::isFunctionFit(problem.fitType);
+  ui::EditEnd formEnd;
+  if (fit::collectFitVariables(problem, run) == 0) {
+    showMessage("No constants marked for fitting. Use the '?' command.   ");
+    return;
+  }
+  if (!functionFit) {
+    showIterationHeader(run);
+    formEnd = editSearchForm(run);
+  }
+  if (!endedBy(formEnd, key::Esc)) {
+    runSearchWithPanel(postfix, run);
+    ui::gotoXY(1, PANEL_PROMPT_ROW);
+    ui::writeText("    Any key... ");
+    ui::readKeyFlush();
+    if (!functionFit) problem.constants[fit::searchSlot].value = run.fitPoint[0];
+  }
+  drawFunctionLines();
+  if (!functionFit)
+    problem.solutionX[static_cast<std::size_t>(static_cast<int>(problem.fitType) - 2)] =
+        run.fitPoint[0];
+}
+
+}  // namespace vexa::work

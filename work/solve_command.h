@@ -1,0 +1,25 @@
+// The solve command (^N): the start-value form of the minimum, maximum and solve types, the
+// search with its progress panel, and the interruption dialog a key opens during the search.
+#pragma once
+
+#include "fit/compiler.h"
+#include "fit/fit_run.h"
+
+namespace vexa::work {
+
+// Runs the problem's type of fit: compiles the function, takes the marked constants (fits) or
+// edits the start value, target and range (the other types), runs the search with the panel
+// on rows 18..23, waits for a key and draws the function lines again. The results stay in the
+// constant table and, for the minimum, maximum and solve types, in solutionX.
+void solveCommand();
+
+// The search of the problem's type of fit with the progress panel (labels drawn first), the
+// keyboard check after each step and the messages of its end ("** MAXIT EXCEEDED **",
+// "ERROR: "). run's variables must be set; postfix is the function's postfix code.
+fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run);
+
+// The keyboard check after each step of a search: when a key is waiting it is read and the
+// interruption dialog runs. Returns Abort after Esc in the dialog.
+fit::PollAnswer keyboardCheck(fit::FitRun& run);
+
+}  // namespace vexa::work
