@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/batch_graph.h"
 #include "app/batch_json.h"
 #include "app/batch_messages.h"
 #include "app/batch_solve.h"
@@ -15,6 +16,8 @@
 #include "fit/compiler.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
+#include "graph/key_poll.h"
+#include "platform/graphics.h"
 #include "platform/standard_streams.h"
 #include "work/data_file.h"
 #include "work/evaluation_table.h"
@@ -163,16 +166,24 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     complain(streams, "--json", "JSON output is not in this build of vexa");
     return exit_code::USAGE;
   }
+  if (!options.pngPath.empty() && !pngAvailable()) {
+    complain(streams, "--graph", "PNG files are not in this build of vexa (try --print)");
+    return exit_code::USAGE;
+  }
+  // No keys and no display here: a graph is drawn into the framebuffer alone.
+  graph::setKeyPoll({});
+  platform::graphics::setDisplayOutput({});
   if (const int code = loadProblem(options.file, streams)) return code;
   if (const int code = applySettings(options, streams)) return code;
   if (const int code = compileProblem(options.file, streams)) return code;
   switch (options.action) {
     case BatchAction::Solve: return solveProblem(options, streams);
     case BatchAction::Table: return tabulate(options, streams);
-    default: break;
+    case BatchAction::Graph: return drawProblemGraph(options, streams);
+    case BatchAction::Help:
+    case BatchAction::Version: break;
   }
-  complain(streams, "--graph", "graphs are not drawn without the screen in this build");
-  return exit_code::USAGE;
+  return exit_code::OK;
 }
 
 }  // namespace vexa::app

@@ -1,5 +1,5 @@
 // A run of vexa without the screen: a saved problem solved, tabulated or drawn from the command
-// line, for scripts and pipelines. It never opens the terminal.
+// line, for scripts and pipelines. It never opens the terminal and reads no keys.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,7 @@ constexpr int NO_MARKED_CONSTANTS = 6;
 constexpr int EVALUATION_ERROR = 7;
 constexpr int ITERATION_LIMIT = 8;
 constexpr int RANGE_GIVE_UP = 9;  // the solver left the range ten times
+constexpr int GRAPH_FAILED = 10;  // the plot engine refused the graph's settings
 }  // namespace exit_code
 
 // Where a run writes. Tests collect the texts; main uses standardStreams.

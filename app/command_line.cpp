@@ -130,6 +130,12 @@ class Parser {
     const OptionSpec* spec = findOption(word);
     if (spec == nullptr) {
       if (word.rfind("--", 0) == 0) return fail("unknown option '" + word + "'");
+      // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
+      if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty()) {
+        options_.pngPath = word;
+        ++i;
+        return true;
+      }
       return fail("unexpected argument '" + word + "'");
     }
     std::vector<std::string> values;
@@ -145,10 +151,6 @@ class Parser {
         values.push_back(args_[i]);
       }
     }
-    // The graph's PNG file follows its data file unless an option comes first.
-    if (spec->id == Id::Graph && i < args_.size() && findOption(args_[i]) == nullptr &&
-        args_[i].rfind("--", 0) != 0)
-      options_.pngPath = args_[i++];
     return apply(*spec, values);
   }
 
@@ -321,7 +323,8 @@ work on a saved problem without the screen and without a terminal:
 Exit codes: 0 done; 1 an output could not be written; 2 a faulty command
 line; 3 the data file cannot be read; 4 it is not a data file; 5 a syntax
 error in the function; 6 no constants marked for fitting; 7 an evaluation
-error; 8 the iteration limit was reached; 9 the solver left the range.
+error; 8 the iteration limit was reached; 9 the solver left the range; 10 the
+graph cannot be drawn with its settings.
 )";
 }
 

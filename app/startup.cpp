@@ -46,14 +46,11 @@ void readCommandLine(const std::vector<std::string>& args) {
 // Registers every linked driver; on a failure writes "<name>: <message>" and ends the program
 // with exit code 1.
 void registerDisplayDrivers() {
-  for (const auto* driver : kLinkedDrivers) {
-    const int result = platform::graphics::registerDriver(*driver);
-    if (result < 0) {
-      g_exitMessage = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
-      ui::writeText(g_exitMessage);
-      platform::endProgram(1);
-    }
-  }
+  std::string failure;
+  if (registerLinkedDrivers(failure)) return;
+  g_exitMessage = failure;
+  ui::writeText(g_exitMessage);
+  platform::endProgram(1);
 }
 
 // The graphics kernel shows its pictures on the console's device, and the graph code polls the
@@ -72,6 +69,17 @@ void showBanner() {
 }
 
 }  // namespace
+
+bool registerLinkedDrivers(std::string& failure) {
+  for (const auto* driver : kLinkedDrivers) {
+    const int result = platform::graphics::registerDriver(*driver);
+    if (result < 0) {
+      failure = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
+      return false;
+    }
+  }
+  return true;
+}
 
 void initPlotEngine() {
   graph::printerDescription = graph::PrinterDescription{};
