@@ -58,6 +58,20 @@ class WithoutATerminal(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"          3.0000            1.7577\r\n", result.stdout)
 
+    def test_graph_files_in_a_pipeline(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        result = run(["--graph", os.path.join(EXAMPLES, "peak.fit"), "--print", "peak.prn",
+                      "peak.png"], cwd=work.name)
+        if result.returncode == 2:  # a build without PNG files says so
+            self.assertIn(b"PNG files are not in this build", result.stderr)
+            return
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(work.name, "peak.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.assertGreater(os.path.getsize(os.path.join(work.name, "peak.prn")), 10000)
+        self.assertEqual(sorted(os.listdir(work.name)), ["peak.png", "peak.prn"])
+
     def test_the_screen_still_needs_a_terminal(self):
         # Only a first argument that is an option leaves the screen out; others are ignored.
         for args in ([], ["/M"], ["--solver"]):
