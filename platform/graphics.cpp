@@ -189,9 +189,11 @@ void chooseDisplay(std::string_view name) { g_chosenDisplay = name; }
 
 int openGraph() {
   const char* env = std::getenv("VEXA_DISPLAY");
-  const std::string_view wanted = !g_chosenDisplay.empty()         ? g_chosenDisplay
-                                  : env != nullptr && *env != '\0' ? env
-                                                                   : "VGA";
+  std::string_view wanted = "VGA";
+  if (!g_chosenDisplay.empty())
+    wanted = g_chosenDisplay;
+  else if (env != nullptr && *env != '\0')
+    wanted = env;
   const DisplayName* entry = nullptr;
   for (const DisplayName& n : kDisplayNames)
     if (sameName(n.name, wanted)) entry = &n;
