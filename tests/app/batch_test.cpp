@@ -272,6 +272,12 @@ TEST(BatchErrors, EveryBadInputHasItsExitCodeAndMessage) {
        "vexa: in.fit: syntax error in the function at line 1, column 4: Unbalanced parentheses, "
        "right",
        false},
+      {"no function",
+       problemFile("", 1, '*', FitType::AbsoluteFit),
+       {"--solve", "in.fit"},
+       5,
+       "vexa: in.fit: syntax error in the function: No function",
+       false},
       {"no marked constants",
        problemFile("a*x", 1, ' ', FitType::NormalisedFit),
        {"--solve", "in.fit"},
