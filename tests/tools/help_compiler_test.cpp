@@ -310,15 +310,19 @@ void expectRoundTrip(const std::string& source, const std::string& name) {
 }
 
 TEST(HelpRoundTrip, EverySourceTheBuildCompiles) {
-  int sources = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(HELP_SOURCES)) {
-    if (entry.path().extension() != ".hsrc") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(HELP_SOURCES))
+    if (entry.path().extension() == ".hsrc") paths.push_back(entry.path());
+  // The help files the build ships: vexa's own and the demo for helpshow.
+  paths.emplace_back(VEXA_HELP_SOURCE);
+  paths.emplace_back(DEMO_HELP_SOURCE);
+  EXPECT_GE(paths.size(), 4u);
+  for (const std::filesystem::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << path;
     expectRoundTrip({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},
-                    entry.path().filename().string());
-    ++sources;
+                    path.filename().string());
   }
-  EXPECT_GT(sources, 0);
 }
 
 TEST(HelpRoundTrip, DumpOfAForeignBodyCutShort) {
