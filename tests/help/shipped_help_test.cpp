@@ -31,7 +31,9 @@ Page pageOf(HelpFile& file, int k) {
   return page;
 }
 
-std::string titleOf(HelpFile& file, int k) { return std::string(shownTitle(pageOf(file, k).title)); }
+std::string titleOf(HelpFile& file, int k) {
+  return std::string(shownTitle(pageOf(file, k).title));
+}
 
 // The page a link to (category, value) of a page in category `own` opens; value 0 is the page
 // last shown there, taken as remembered.
@@ -44,11 +46,10 @@ int targetPage(const HelpFile& file, const LinkTarget& target, int own) {
 // Every link of every page: an action the viewer knows, or a page that exists. Returns the
 // faults as text, one for each link.
 std::vector<std::string> linkFaults(HelpFile& file) {
-  const std::set<int> actions = {action::BACK,        action::COMMAND_WAIT_NEXT,
-                                 action::COMMAND_NEXT, action::COMMAND_WAIT,
-                                 action::COMMAND,      action::PROMPT,
-                                 action::PRINT_ALL,    action::PRINT_CATEGORY,
-                                 action::PRINT_PAGE};
+  const std::set<int> actions = {
+      action::BACK,         action::COMMAND_WAIT_NEXT, action::COMMAND_NEXT,
+      action::COMMAND_WAIT, action::COMMAND,           action::PROMPT,
+      action::PRINT_ALL,    action::PRINT_CATEGORY,    action::PRINT_PAGE};
   std::vector<std::string> faults;
   for (int k = 1; k <= file.pageCount; ++k) {
     const Page page = pageOf(file, k);
@@ -215,18 +216,18 @@ TEST(DemoSlideShow, ReadsAsTheToursSteps) {
   };
   // Hundredths of a second to show a page, then what the next step does.
   const Step expected[] = {
-      {250, 9},              // the welcome page, then the next page: the contents
-      {150, 7}, {80, 6},     // the next link, and back to the first
-      {100, 1},              // follow it: "1. Type a function"
-      {300, 9}, {350, 350},  // the next page; a line of one number repeats the step before
-      {200, 7}, {80, 6},     // "3. Solving": next link, previous link
-      {100, 1}, {250, 12},   // follow the overlay link and come back
-      {150, 9}, {350, 350},  // on to "4. Graphs" and "5. Files and help"
-      {350, 8},              // the previous page
-      {150, 13},             // the first category: the contents as left
-      {150, 3}, {80, 6}, {80, 7},  // the last link, the one before, and the last again
-      {100, 1},                    // follow it: "The end"
-      {300, 14},                   // end the show, with the screen restored
+      {250, 9},               // the welcome page, then the next page: the contents
+      {150, 7},  {80, 6},     // the next link, and back to the first
+      {100, 1},               // follow it: "1. Type a function"
+      {300, 9},  {350, 350},  // the next page; a line of one number repeats the step before
+      {200, 7},  {80, 6},     // "3. Solving": next link, previous link
+      {100, 1},  {250, 12},   // follow the overlay link and come back
+      {150, 9},  {350, 350},  // on to "4. Graphs" and "5. Files and help"
+      {350, 8},               // the previous page
+      {150, 13},              // the first category: the contents as left
+      {150, 3},  {80, 6},    {80, 7},  // the last link, the one before, and the last again
+      {100, 1},                        // follow it: "The end"
+      {300, 14},                       // end the show, with the screen restored
   };
   const std::vector<SlideStep> steps = slideSteps();
   ASSERT_EQ(steps.size(), std::size(expected));  // the extra last line is not run
