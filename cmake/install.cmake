@@ -13,3 +13,5 @@ install(TARGETS vexa helpshow RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The context help file, when the build compiles one beside the programs.
 install(FILES ${CMAKE_BINARY_DIR}/vexa_s.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/vexa OPTIONAL)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The demo's help file beside its source and slide show, so that the demo plays from there.
+install(FILES ${CMAKE_BINARY_DIR}/demo1.hlp DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples OPTIONAL)

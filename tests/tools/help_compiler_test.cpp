@@ -236,9 +236,37 @@ TEST(HelpCompiler, EachPageIsCheckedOnce) {
                 "4: category 'B' has no pages"}));
 }
 
+TEST(HelpCompiler, TextBeyondTheWindowIsAWarning) {
+  // A window 6 columns by 2 lines inside. Only what would be drawn counts: a command link's
+  // "[command]", blanks past the edge and a show point starting over at the top do not.
+  const std::string page = "category C\npage \"P\"\nwindow 1 1 8 4\n";
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"|123456   \n|{link command}[ls -l *.fit]files{/link}{show}", {}},
+      {"|abcdef\n|ghij{show}\n|klmnop{show}", {}},
+      {"|1234567\n|ok{show}",
+       {"4: warning: the text runs to column 7 of a window 6 columns wide inside: it will be "
+        "cut off"}},
+      {"|a\n|b\n|c{rep 9 \"-\"}{show}",
+       {"6: warning: the text runs to column 10 of a window 6 columns wide inside, and below the "
+        "2 lines inside its window: it will be cut off"}},
+      {"|a\n|b\n|\n|d{show}",
+       {"7: warning: the text runs below the 2 lines inside its window: it will be cut off"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CompileResult r = compileHelpSource(page + c.text + "\n");
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(messages(r), c.warnings);
+  }
+}
+
 TEST(HelpCompiler, Limits) {
   std::string links = "category C\npage \"P\"\n|";
-  for (int i = 0; i < 81; ++i) links += "{link 1}x{/link}";
+  for (int i = 0; i < 81; ++i) links += "{link 1}{/link}";
   EXPECT_EQ(messages(compileHelpSource(links + "{show}\n")),
             (std::vector<std::string>{"3: more than 80 links on one page"}));
   std::string categories;
@@ -282,15 +310,19 @@ void expectRoundTrip(const std::string& source, const std::string& name) {
 }
 
 TEST(HelpRoundTrip, EverySourceTheBuildCompiles) {
-  int sources = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(HELP_SOURCES)) {
-    if (entry.path().extension() != ".hsrc") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(HELP_SOURCES))
+    if (entry.path().extension() == ".hsrc") paths.push_back(entry.path());
+  // The help files the build ships: vexa's own and the demo for helpshow.
+  paths.emplace_back(VEXA_HELP_SOURCE);
+  paths.emplace_back(DEMO_HELP_SOURCE);
+  EXPECT_GE(paths.size(), 4u);
+  for (const std::filesystem::path& path : paths) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.is_open()) << path;
     expectRoundTrip({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()},
-                    entry.path().filename().string());
-    ++sources;
+                    path.filename().string());
   }
-  EXPECT_GT(sources, 0);
 }
 
 TEST(HelpRoundTrip, DumpOfAForeignBodyCutShort) {

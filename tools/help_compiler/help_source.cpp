@@ -2,6 +2,7 @@
 // turned into body codes; links are checked (and labels filled in) once every page is known.
 #include "tools/help_compiler/help_source.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -49,6 +50,7 @@ struct SourcePage {
   std::optional<int> control;
   Settings settings;
   std::string body;
+  std::vector<int> textLines;  // the source line of each line of the text
   bool hasText = false;
   bool inLink = false;
   int linkLine = 0;
@@ -131,6 +133,7 @@ class Compiler {
                                int highest);
   void link(std::vector<std::string_view> words, int line);
   void finishPage();
+  void checkFit(const SourcePage& page);
   void resolve(const LinkRef& ref);
   help::PageTrailer trailerOf(const SourcePage& page) const;
 
@@ -371,6 +374,7 @@ void Compiler::textLine(std::string_view text, int line) {
   SourcePage& page = pages_.back();
   if (page.hasText) page.body += static_cast<char>(code::LINE_END);
   page.hasText = true;
+  page.textLines.push_back(line);
   for (std::size_t i = 0; i < text.size();) {
     if (text.substr(i, 2) == "{{") {
       page.body += '{';
@@ -564,6 +568,72 @@ void Compiler::finishPage() {
   if (page.showPoints == 0)
     r_.diagnostics.push_back(
         {page.line, true, "the page's text has no show point ({show}): only its frame will show"});
+  checkFit(page);
+}
+
+// Warns, once for each source line, about characters other than blanks that fall outside the
+// inside of the page's window: the viewer cuts them off. The body is walked as it is drawn.
+void Compiler::checkFit(const SourcePage& page) {
+  const help::PageTrailer t = trailerOf(page);
+  const int width = t.right - t.left - 1;
+  const int height = t.bottom - t.top - 1;
+  std::size_t textLine = 0;  // index into page.textLines
+  int column = 1;
+  int row = 1;
+  std::size_t hidden = 0;  // characters of a command link's "[command]", which are not drawn
+  int widest = 0;          // the last column of this source line with a character drawn
+  bool below = false;      // a character of this source line falls below the inside
+  const auto report = [&] {
+    if (widest <= width && !below) return;
+    const int line = page.textLines.empty()
+                         ? page.line
+                         : page.textLines[std::min(textLine, page.textLines.size() - 1)];
+    std::string message = "the text runs ";
+    if (widest > width)
+      message += "to column " + std::to_string(widest) + " of a window " + std::to_string(width) +
+                 " columns wide inside";
+    if (widest > width && below) message += ", and ";
+    if (below) message += "below the " + std::to_string(height) + " lines inside its window";
+    r_.diagnostics.push_back({line, true, message + ": it will be cut off"});
+    widest = 0;
+    below = false;
+  };
+  const auto put = [&](std::uint8_t ch) {
+    if (hidden > 0) {
+      --hidden;
+      return;
+    }
+    if (ch != ' ') {
+      widest = std::max(widest, column);
+      below = below || row > height;
+    }
+    ++column;
+  };
+  help::BodyWalker walker(page.body);
+  help::BodyCode c;
+  while (walker.next(c)) {
+    switch (c.kind) {
+      case help::CodeKind::Character: put(c.ch); break;
+      case help::CodeKind::Repeat:
+        for (int i = 0; i < c.count; ++i) put(c.ch);
+        break;
+      case help::CodeKind::LineEnd:
+        report();
+        ++textLine;
+        column = 1;
+        ++row;
+        break;
+      case help::CodeKind::LinkOpen: hidden = help::linkText(page.body, c.at).hidden; break;
+      case help::CodeKind::LinkClose: hidden = 0; break;
+      case help::CodeKind::ShowPoint:
+        column = 1;
+        row = 1;
+        break;
+      case help::CodeKind::Attribute:
+      case help::CodeKind::Cut: break;
+    }
+  }
+  report();
 }
 
 void Compiler::resolve(const LinkRef& ref) {
