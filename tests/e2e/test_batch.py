@@ -120,8 +120,11 @@ class Installed(unittest.TestCase):
                      "share/man/man1/helpshow.1", "share/doc/vexa/examples/decay.fit",
                      "share/doc/vexa/examples/nist/Misra1a-start1.fit"):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
-        if os.path.isfile(os.path.join(BUILD, "vexa_s.hlp")):
-            self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share/vexa/vexa_s.hlp")))
+        # The help files the build compiles: vexa's own where it looks, the demo by its show.
+        for built, installed in (("vexa_s.hlp", "share/vexa/vexa_s.hlp"),
+                                 ("demo1.hlp", "share/doc/vexa/examples/demo1.hlp")):
+            if os.path.isfile(os.path.join(BUILD, built)):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, installed)), installed)
         if shutil.which("man"):
             for page in ("vexa", "helpshow"):
                 shown = subprocess.run(
