@@ -18,6 +18,7 @@
 #include "help/context_help.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 
@@ -266,19 +267,20 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
   return drawCurve(plot, settings, p, postfix, key);
 }
 
-void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+namespace {
+
+// Begins the plot on device with the margins centring the axes on the page and draws the
+// graph (on the display in the graph's screen colours, inside a dotted frame). False when
+// beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
+// the plot.
+bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
   plot.x.margin = std::max((page.pageWidth - s.x.length) / 2, MINIMUM_MARGIN);
   plot.y.margin = std::max((page.pageHeight - s.y.length) / 2, MINIMUM_MARGIN);
   beginPlot(plot, s, page, device);
-  if (plot.plotErrorCode != 0) {
-    showPlotError(plot);
-    key = 0;
-    return;
-  }
-  const PlotGuard guard(plot);
+  if (plot.plotErrorCode != 0) return false;
   if (device == SCREEN_DEVICE) {
     const int maxColour = gr::getMaxColour();
     chooseScreenColours(s, maxColour);
@@ -288,17 +290,62 @@ void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uin
     }
     gr::dottedRectangle(0, 0, plot.width, plot.height);
   }
-  if (!drawGraphContents(plot, s, fit::problem, postfix, key)) return;
+  return drawGraphContents(plot, s, fit::problem, postfix, key);
+}
+
+}  // namespace
+
+void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+  PlotState& plot = plotState;
+  const PlotGuard guard(plot);
+  if (!beginAndDraw(device, postfix, key)) {
+    if (plot.plotErrorCode != 0) {
+      showPlotError(plot);
+      key = 0;
+    }
+    return;
+  }
   if (device == SCREEN_DEVICE)
-    showUntilKey(s, key);
+    showUntilKey(graphSettings, key);
   else
-    printRaster(plot.raster, page, PRINT_MARGIN);
+    printRaster(plot.raster, printerDescription, PRINT_MARGIN);
+}
+
+bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+                      std::string& error) {
+  PlotState& plot = plotState;
+  const PlotGuard guard(plot);
+  std::uint8_t key = 0;
+  const bool drawn = beginAndDraw(SCREEN_DEVICE, postfix, key);
+  error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
+  if (drawn) picture = gr::framebuffer();
+  return drawn;
+}
+
+bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error) {
+  PlotState& plot = plotState;
+  bytes.clear();
+  platform::capturePrinterOutput(&bytes);
+  bool sent = false;
+  {
+    const PlotGuard guard(plot);
+    std::uint8_t key = 0;
+    if (beginAndDraw(PRINTER_DEVICE, postfix, key))
+      sent = printRaster(plot.raster, printerDescription, PRINT_MARGIN) == PrintResult::Done;
+    error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
+  }
+  platform::capturePrinterOutput(nullptr);
+  return sent;
+}
+
+void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
+  setDefaultHeadings(settings, p);
+  setAutomaticRanges(settings, p);
 }
 
 void graphScreen(const fit::CompiledFunction& postfix) {
   fit::Problem& p = fit::problem;
-  setDefaultHeadings(graphSettings, p);
-  setAutomaticRanges(graphSettings, p);
+  prepareGraph(graphSettings, p);
   const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
                                   p.realFormat, ui::fieldAttribute, 7};
   for (;;) {

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
 #include "graph/plot_engine.h"
+#include "platform/framebuffer.h"
 
 namespace vexa::graph {
 
@@ -60,6 +62,19 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
 // printer the raster is sent with the print margin. key is the last key read (extended keys as
 // 0). The plot is ended on every way out.
 void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key);
+
+// The graph as drawGraph draws it on the display, without showing it or waiting for a key:
+// picture gets the display's framebuffer. False when the plot could not begin (error says why)
+// or the drawing was abandoned (a waiting Esc).
+bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+                      std::string& error);
+
+// The graph as drawGraph prints it, the printer stream kept in bytes instead of going to the
+// printer. False when the plot could not begin (error says why) or printing stopped.
+bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error);
+
+// What the graph menu does first: the default headings and the automatic ranges.
+void prepareGraph(GraphSettings& settings, const fit::Problem& p);
 
 // The graph menu of the program's records: default headings and automatic ranges first, then
 // the menu and the Graph Setup screen until ^Q (also the ^Q that closes a graph on the display).
