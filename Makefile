@@ -2,10 +2,12 @@
 # a build installs any missing Debian package of cmake/debian-packages.txt.
 PRESET ?= default
 BUILD := build$(if $(filter default,$(PRESET)),,/$(PRESET))
+PREFIX ?= /usr/local
 
 all:   packages ; cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
 run:   all ; ./$(BUILD)/vexa
 test:  all ; ctest --preset $(PRESET)
+install: all ; cmake --install $(BUILD) --prefix $(PREFIX)
 bench: all
 	@if [ -x $(BUILD)/bench/vexa_bench ]; then ./$(BUILD)/bench/vexa_bench; \
 	else echo "make bench: Google Benchmark (libbenchmark-dev) is not installed; no benchmarks built"; fi
@@ -13,4 +15,4 @@ packages: ; @cmake/install-packages
 clean: ; rm -rf build
 format: ; git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-.PHONY: all run test bench packages clean format
+.PHONY: all run test install bench packages clean format

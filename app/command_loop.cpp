@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "app/function_editor.h"
-#include "app/pending_commands.h"
 #include "app/settings_commands.h"
 #include "app/startup.h"
 #include "help/context_help.h"
@@ -15,6 +14,7 @@
 #include "work/data_editor.h"
 #include "work/evaluation_table.h"
 #include "work/file_commands.h"
+#include "work/graph_command.h"
 #include "work/main_screen.h"
 #include "work/solution_list.h"
 #include "work/solve_command.h"
@@ -65,7 +65,7 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('D'), 0, [](EditPos&) { dataEditor(); }},
     {ctrl('E'), 0, moveLineEnd},
     {ctrl('F'), 0, findCommand},
-    {ctrl('G'), 0, [](EditPos&) { graphCommand(); }},
+    {ctrl('G'), 0, [](EditPos&) { work::graphCommand(); }},
     {ctrl('H'), 0, backspace},
     {ctrl('I'), 0, [](EditPos&) { toggleInsert(); }},
     {ctrl('J'), 0, compressRest},

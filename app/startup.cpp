@@ -46,14 +46,11 @@ void readCommandLine(const std::vector<std::string>& args) {
 // Registers every linked driver; on a failure writes "<name>: <message>" and ends the program
 // with exit code 1.
 void registerDisplayDrivers() {
-  for (const auto* driver : kLinkedDrivers) {
-    const int result = platform::graphics::registerDriver(*driver);
-    if (result < 0) {
-      g_exitMessage = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
-      ui::writeText(g_exitMessage);
-      platform::endProgram(1);
-    }
-  }
+  std::string failure;
+  if (registerLinkedDrivers(failure)) return;
+  g_exitMessage = failure;
+  ui::writeText(g_exitMessage);
+  platform::endProgram(1);
 }
 
 // The graphics kernel shows its pictures on the console's device, and the graph code polls the
@@ -65,14 +62,6 @@ void connectGraphics() {
   graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
 }
 
-// The plot engine's start: the built-in page, the printer description file (a missing file
-// keeps the built-in values) and the graph defaults, which take the page size.
-void initPlotEngine() {
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
-}
-
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, MESSAGE_ROW);
@@ -80,6 +69,23 @@ void showBanner() {
 }
 
 }  // namespace
+
+bool registerLinkedDrivers(std::string& failure) {
+  for (const auto* driver : kLinkedDrivers) {
+    const int result = platform::graphics::registerDriver(*driver);
+    if (result < 0) {
+      failure = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
+      return false;
+    }
+  }
+  return true;
+}
+
+void initPlotEngine() {
+  graph::printerDescription = graph::PrinterDescription{};
+  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
+  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
+}
 
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }

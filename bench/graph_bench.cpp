@@ -1,11 +1,16 @@
 // Drawing a full graph (axes with a minor grid, labels, titles, 2000 symbols and a 101-point
-// curve) into the VGA framebuffer and into the High printer raster, and the bytes and time of
-// each form that brings the VGA frame to a terminal or a file.
+// curve) into the VGA framebuffer and into the High printer raster, the graph screen's drawing
+// of a fit of 2000 pairs, and the bytes and time of each form that brings the VGA frame to a
+// terminal or a file.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "fit/compiler.h"
+#include "graph/graph_screen.h"
+#include "graph/key_poll.h"
 #include "graph/plot_engine.h"
 #include "graph/printer_graphics.h"
 #include "platform/display_drivers.h"
@@ -53,6 +58,44 @@ void drawGraphHighRaster(benchmark::State& state) {
   platform::capturePrinterOutput(nullptr);
 }
 BENCHMARK(drawGraphHighRaster)->Unit(benchmark::kMillisecond);
+
+// What ^G then ^G do between the keys for a fit of 2000 pairs: the automatic ranges, the page
+// laid out and the graph screen's whole drawing (axes, titles, 2000 symbols, the curve
+// evaluated in one block) into the VGA framebuffer.
+void graphScreenDrawingVga(benchmark::State& state) {
+  gr::registerDriver(gr::egaVgaDriver);
+  gr::setDisplayOutput({});
+  graph::setKeyPoll([] { return -1; });
+  fit::Problem p;
+  fit::resetProblem(p);
+  fit::FunctionText text;
+  text[0] = "a*exp(-b*x)*cos(c*x)+d";
+  fit::CompiledFunction code;
+  fit::ErrorPosition where;
+  fit::compileText(p, text, code, where);
+  fit::toPostfix(code);
+  for (fit::Constant& c : p.constants)
+    if (!c.name.empty() && c.name != "x") c.value = 0.5;
+  for (int i = 1; i <= fit::MAX_DATA_PAIRS; ++i)
+    p.data[static_cast<std::size_t>(i)] = {0.01 * i, std::sin(0.013 * i)};
+  p.dataCount = fit::MAX_DATA_PAIRS;
+  const graph::PrinterDescription page;
+  for (auto _ : state) {
+    graph::GraphSettings settings;
+    graph::setGraphDefaults(settings, page);
+    graph::resetGraphSettings(settings);
+    graph::setAutomaticRanges(settings, p);
+    graph::PlotState plot;
+    plot.x.margin = (page.pageWidth - settings.x.length) / 2;
+    plot.y.margin = (page.pageHeight - settings.y.length) / 2;
+    graph::beginPlot(plot, settings, page, graph::SCREEN_DEVICE);
+    std::uint8_t key = 0;
+    benchmark::DoNotOptimize(graph::drawGraphContents(plot, settings, p, code, key));
+    graph::endPlot(plot);
+  }
+  graph::setKeyPoll({});
+}
+BENCHMARK(graphScreenDrawingVga)->Unit(benchmark::kMillisecond);
 
 // The VGA frame of the full graph, drawn once.
 const platform::Framebuffer& vgaFrame() {

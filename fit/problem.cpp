@@ -1,6 +1,8 @@
 // The problem record, its defaults and the upkeep of its constant table.
 #include "fit/problem.h"
 
+#include <cmath>
+
 namespace vexa::fit {
 
 Problem problem;
@@ -17,6 +19,11 @@ const char* fitTypeText(FitType type) {
 void resetProblem(Problem& p) {
   p = Problem{};
   p.constants[independentSlot].name = std::string(1, 'x');
+}
+
+void setTolDigit(Problem& p, int digit) {
+  p.tolDigit = static_cast<char>('0' + digit);
+  p.tol = std::pow(10.0, -digit);
 }
 
 void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>& usedSlots,

@@ -81,6 +81,9 @@ extern Problem problem;
 // Sets every field of p to its start value.
 void resetProblem(Problem& p);
 
+// The tolerance digit d ('0'..'9' as a number 0..9): tolDigit := d, tol := 10^-d.
+void setTolDigit(Problem& p, int digit);
+
 // Constant-table upkeep after a compilation. usedSlots[k] tells whether the function just
 // compiled refers to slot k (1..127); when clearUnused (the compilation succeeded) every other
 // slot is freed. Then constantCount and constantOrder are rebuilt.

@@ -1,5 +1,7 @@
-// Choosing the search for the type of fit.
+// Choosing the search for the type of fit, and the steps around a search.
 #include "fit/search.h"
+
+#include <utility>
 
 #include "fit/secant.h"
 #include "fit/simplex.h"
@@ -10,6 +12,32 @@ SearchEnd runSearch(Problem& p, const CompiledFunction& postfix, FitRun& run,
                     const SearchHooks& hooks) {
   if (p.fitType == FitType::Solve) return runSecant(p, postfix, run, hooks);
   return runSimplex(p, postfix, run, hooks);
+}
+
+bool prepareSearch(Problem& p, CompiledFunction& code, CompiledFunction& postfix, FitRun& run) {
+  toPostfix(code);
+  postfix = code;
+  run = FitRun{};
+  return collectFitVariables(p, run) > 0;
+}
+
+void setSearchStart(Problem& p, FitRun& run, Real x) {
+  run.fitPoint[0] = x;
+  p.constants[searchSlot].value = x;
+}
+
+void orderSearchRange(Problem& p) {
+  if (p.searchMax < p.searchMin) std::swap(p.searchMin, p.searchMax);
+}
+
+bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end) {
+  return (end == SearchEnd::Finished || end == SearchEnd::Aborted) && run.iteration >= p.maxIter;
+}
+
+void keepSearchResult(Problem& p, const FitRun& run) {
+  if (isFunctionFit(p.fitType)) return;
+  p.constants[searchSlot].value = run.fitPoint[0];
+  p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)] = run.fitPoint[0];
 }
 
 }  // namespace vexa::fit

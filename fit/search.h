@@ -1,5 +1,6 @@
 // The search the solve command runs: the simplex for the fits, the minimum and the maximum,
-// the secant solver for the solve type.
+// the secant solver for the solve type; and the steps around it that every runner of a search
+// (the ^N command, a run from the command line) takes alike.
 #pragma once
 
 #include "fit/compiler.h"
@@ -14,5 +15,28 @@ namespace vexa::fit {
 // from p at every test.
 SearchEnd runSearch(Problem& p, const CompiledFunction& postfix, FitRun& run,
                     const SearchHooks& hooks);
+
+// After p's function compiled into code (infix, not empty): converts code to postfix in place,
+// copies it to postfix (the search keeps its own copy, so that a compile into the shared
+// buffer during the search leaves it alone) and collects run's variables. False when a
+// function fit finds no marked constant.
+bool prepareSearch(Problem& p, CompiledFunction& code, CompiledFunction& postfix, FitRun& run);
+
+// The start value x of the minimum, maximum and solve types, after prepareSearch: the run
+// starts there and the search variable holds it. The step prepareSearch took from the value
+// before stays in force.
+void setSearchStart(Problem& p, FitRun& run, Real x);
+
+// A range typed the wrong way round is swapped.
+void orderSearchRange(Problem& p);
+
+// True when a search that ended this way stopped at the iteration limit: it finished or was
+// stopped with the iteration count at maxIter or beyond.
+bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end);
+
+// Keeps what a run of the minimum, maximum or solve type found (also after an error or when
+// no search ran): the search variable and the solution x the report lists take run's x.
+// Changes nothing for the fits, whose result is in the constants.
+void keepSearchResult(Problem& p, const FitRun& run);
 
 }  // namespace vexa::fit

@@ -1,8 +1,6 @@
 // The solution report's writer.
 #include "fit/solution_report.h"
 
-#include "fit/block_evaluator.h"
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,7 +41,8 @@ const char* solutionWord(FitType type) {
 void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
   const std::string& nm = variableName(p);
   const int nameLength = static_cast<int>(nm.size());
-  const Real x = p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)];
+  const SolutionPoint solution = solutionPoint(p, postfix);
+  const Real x = solution.x;
   sink.lineEnd();
   sink.text(std::string("Function ") + solutionWord(p.fitType) + " occurs at :");
   sink.field(nm, 9);
@@ -52,12 +51,10 @@ void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink
 
   sink.field("where f(", 38 - nameLength);
   sink.text(nm + ") = ");
-  EvalError err;
-  const Real f = evaluateFunction(p, postfix, x, err);
-  if (err.empty())
-    sink.text(shown(p, f, false));
+  if (solution.error.empty())
+    sink.text(shown(p, solution.f, false));
   else
-    sink.errorText(err.view());
+    sink.errorText(solution.error.view());
   sink.lineEnd();
   sink.lineEnd();
   sink.lineEnd();
@@ -92,40 +89,63 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
   for (int k = 0; k < 3; ++k) sink.field("--------", 15);
   sink.lineEnd();
 
-  Real sum = 0;
-  const RowRange rows = fittingRows(p);
-  std::vector<Real> xs(static_cast<std::size_t>(rows.count()));
-  for (int i = 0; i < rows.count(); ++i)
-    xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(rows.first + i)].x;
-  std::vector<Real> values(xs.size());
-  std::vector<RowFailure> failures;
-  evaluateEveryRow(p, postfix, xs.data(), values.data(), rows.count(), failures);
-  auto failure = failures.begin();
+  const BlockResiduals table = blockResiduals(p, postfix);
+  const RowRange rows = table.rows;
+  auto failure = table.failures.begin();
   for (int i = rows.first; i <= rows.last; ++i) {
     const DataPair& d = p.data[static_cast<std::size_t>(i)];
     sink.field(std::to_string(i), 5);
     sink.text(" " + shown(p, d.x, false, 14) + " " + shown(p, d.y, false, 14));
-    if (failure != failures.end() && failure->row == i - rows.first) {
+    if (failure != table.failures.end() && failure->row == i - rows.first) {
       sink.text(" ");
       sink.errorField(failure->error.view(), 14);
       ++failure;
     } else {
-      const Real v = values[static_cast<std::size_t>(i - rows.first)];
-      const Real e = v - d.y;
-      sink.text(" " + shown(p, v, false, 14) + " " + shown(p, e, false, 14));
-      sum += e * e;
+      const Real v = table.values[static_cast<std::size_t>(i - rows.first)];
+      sink.text(" " + shown(p, v, false, 14) + " " + shown(p, v - d.y, false, 14));
     }
     sink.lineEnd();
     if (sink.stopRequested()) return;
   }
-  // The divisor is dataCount even when the block holds fewer rows.
-  const Real stdDev = p.dataCount > 0 ? std::sqrt(sum / p.dataCount) : sum;
   sink.lineEnd();
   sink.field("Std Dev =", 50);
-  sink.text(" " + shown(p, stdDev, false, 14));
+  sink.text(" " + shown(p, table.standardDeviation, false, 14));
 }
 
 }  // namespace
+
+BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix) {
+  BlockResiduals table;
+  table.rows = fittingRows(p);
+  const int n = table.rows.count();
+  std::vector<Real> xs(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(table.rows.first + i)].x;
+  table.values.resize(xs.size());
+  evaluateEveryRow(p, postfix, xs.data(), table.values.data(), n, table.failures);
+  auto failure = table.failures.begin();
+  Real sum = 0;
+  for (int i = 0; i < n; ++i) {
+    if (failure != table.failures.end() && failure->row == i) {
+      ++failure;
+      continue;
+    }
+    const Real e = table.values[static_cast<std::size_t>(i)] -
+                   p.data[static_cast<std::size_t>(table.rows.first + i)].y;
+    sum += e * e;
+  }
+  table.sumOfSquares = sum;
+  // The divisor is dataCount even when the block holds fewer rows.
+  table.standardDeviation = p.dataCount > 0 ? std::sqrt(sum / p.dataCount) : sum;
+  return table;
+}
+
+SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix) {
+  SolutionPoint point;
+  point.x = p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)];
+  point.f = evaluateFunction(p, postfix, point.x, point.error);
+  return point;
+}
 
 void writeFunctionText(const Problem& p, ReportSink& sink) {
   const std::string& nm = variableName(p);

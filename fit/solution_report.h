@@ -2,11 +2,37 @@
 // with the residuals (fits) or where the minimum, maximum or solution lies.
 #pragma once
 
+#include <vector>
+
+#include "fit/block_evaluator.h"
 #include "fit/compiler.h"
+#include "fit/evaluator.h"
 #include "fit/problem.h"
 #include "fit/report_sink.h"
 
 namespace vexa::fit {
+
+// The function against the fitting block, as the report lists it: each row's value (0 where
+// the evaluation failed, listed in failures), the sum of the squared plain errors f(x) - y of
+// the rows that evaluated, and their standard deviation, divided by all dataCount rows (the sum
+// itself when there are no data).
+struct BlockResiduals {
+  RowRange rows{1, 0};
+  std::vector<Real> values;  // f(x) of rows.first + i at [i]
+  std::vector<RowFailure> failures;
+  Real sumOfSquares = 0;
+  Real standardDeviation = 0;
+};
+BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix);
+
+// Where the minimum, maximum or solution found last lies (solutionX of p's fit type 2..4) and
+// f there, or the evaluation's error text.
+struct SolutionPoint {
+  Real x = 0;
+  Real f = 0;
+  EvalError error;
+};
+SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix);
 
 // Writes the report body of p once to sink; postfix is the function's postfix code. Stops
 // early when the sink asks to (after a constant: the data table is left out; after a data

@@ -62,6 +62,10 @@ class Device {
   // the picture), and goes back to the text screen, which the next present shows whole.
   virtual void presentGraphics(const Framebuffer& picture) = 0;
   virtual void endGraphics() = 0;
+
+  // True for a device without a terminal to give to a command (the headless one): a command
+  // then runs with its output captured, and that output is written into the screen buffer.
+  virtual bool capturesCommandOutput() const { return false; }
 };
 
 // Ends the program with an exit code: thrown by endProgram and caught where the program's run

@@ -5,6 +5,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace vexa::platform::graphics {
@@ -112,6 +113,8 @@ struct Kernel {
 
 Kernel g_kernel;
 DisplayOutput g_output;
+// The display chooseDisplay named; empty: VEXA_DISPLAY's.
+std::string g_chosenDisplay;
 
 Rgb egaColour(int value) {
   auto level = [value](int high, int low) {
@@ -182,9 +185,15 @@ void dottedRun(int x0, int y0, int x1, int y1) {
 
 void setDisplayOutput(DisplayOutput output) { g_output = std::move(output); }
 
+void chooseDisplay(std::string_view name) { g_chosenDisplay = name; }
+
 int openGraph() {
   const char* env = std::getenv("VEXA_DISPLAY");
-  const std::string_view wanted = env != nullptr && *env != '\0' ? env : "VGA";
+  std::string_view wanted = "VGA";
+  if (!g_chosenDisplay.empty())
+    wanted = g_chosenDisplay;
+  else if (env != nullptr && *env != '\0')
+    wanted = env;
   const DisplayName* entry = nullptr;
   for (const DisplayName& n : kDisplayNames)
     if (sameName(n.name, wanted)) entry = &n;

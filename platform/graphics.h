@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/framebuffer.h"
 
@@ -75,6 +76,9 @@ void setDisplayOutput(DisplayOutput output);
 // the drawing colour is the highest colour, the viewport is the whole screen with clipping on,
 // and the picture is handed to the display output.
 int openGraph();
+// The display openGraph opens from now on, by a name VEXA_DISPLAY takes, in place of the
+// variable; empty gives the choice back to VEXA_DISPLAY.
+void chooseDisplay(std::string_view name);
 // Closes graphics (nothing happens when they are not open) and tells the display output.
 void closeGraph();
 bool graphOpen();

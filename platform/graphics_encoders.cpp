@@ -15,14 +15,6 @@ bool canEncode(GraphicsForm form) {
 #endif
 }
 
-bool canWritePng() {
-#ifdef VEXA_HAVE_PNG
-  return true;
-#else
-  return false;
-#endif
-}
-
 bool hasPixels(const Framebuffer& picture) {
   return picture.width > 0 && picture.height > 0 &&
          picture.pixels.size() >=

@@ -1,13 +1,15 @@
 // The forms in which a graphics picture reaches a terminal, as pure functions from a
 // framebuffer to the bytes that show it: the kitty graphics protocol, sixel, and character art
 // in colour for an area of text cells; the choice among them that the terminal device makes;
-// and the PNG file that VEXA_GRAPHICS=png:PATH asks for. Nothing here writes to a terminal.
+// (the PNG file that VEXA_GRAPHICS=png:PATH asks for is platform/png_writer.h, included here).
+// Nothing here writes to a terminal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/framebuffer.h"
+#include "platform/png_writer.h"
 #include "platform/renderer.h"
 
 namespace vexa::platform {
@@ -46,8 +48,6 @@ enum class ArtSymbols : std::uint8_t {
 
 // True when this build can write the form (sixel needs libchafa; the others are always there).
 bool canEncode(GraphicsForm form);
-// True when this build can write PNG files (libpng).
-bool canWritePng();
 
 // The part of area the picture fills: the largest rectangle of whole cells with the picture's
 // proportions (its pixel shape included), to the nearest cell, centred in area; its cell size
@@ -109,9 +109,5 @@ std::string moveCursorTo(int column, int row);
 
 // True when the picture has pixels to show: a positive size and all its pixels.
 bool hasPixels(const Framebuffer& picture);
-
-// Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk). False when
-// the file cannot be written or this build has no PNG support.
-bool writePng(const Framebuffer& picture, const std::string& path);
 
 }  // namespace vexa::platform

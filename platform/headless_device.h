@@ -33,6 +33,7 @@ class HeadlessDevice : public Device {
   void resume() override;
   void presentGraphics(const Framebuffer& picture) override;
   void endGraphics() override;
+  bool capturesCommandOutput() const override { return true; }
 
   void addKeys(const std::vector<Key>& keys);
   const ScreenBuffer& shown() const { return shown_; }               // the last buffer presented

@@ -1,5 +1,5 @@
 // The PNG writer (libpng): an indexed-colour image with the framebuffer's palette.
-#include "platform/graphics_encoders.h"
+#include "platform/png_writer.h"
 
 #ifdef VEXA_HAVE_PNG
 #include <png.h>
@@ -9,6 +9,14 @@
 #endif
 
 namespace vexa::platform {
+
+bool canWritePng() {
+#ifdef VEXA_HAVE_PNG
+  return true;
+#else
+  return false;
+#endif
+}
 
 #ifdef VEXA_HAVE_PNG
 

@@ -31,6 +31,9 @@ using platform::ctrl;
 // A table's x closer to 0 than this share of the range is shown as 0.
 constexpr Real kZeroSnap = 1e-8;
 
+// The table ends its last line itself: only the form feed follows on the channel.
+constexpr std::string_view kTableEnding = "";
+
 std::string shown(const fit::Problem& p, Real value, int width) {
   return ui::formatReal(value, width, p.realFormat, false);
 }
@@ -130,6 +133,12 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
   sink.lineEnd();
 }
 
+std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
+                                int steps) {
+  return reportCopy(kTableEnding,
+                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, postfix, steps, sink); });
+}
+
 void evaluationTable() {
   if (!compileFunction()) return;
   ui::gotoXY(1, MESSAGE_ROW);
@@ -143,8 +152,7 @@ void evaluationTable() {
   }
   const int steps = tableSteps(problem.evalSteps);
   fit::toPostfix(fit::functionCode);
-  // The table ends its last line itself: only the form feed follows on the channel.
-  writeReportCopies(toChannel, "", [steps](fit::ReportSink& sink) {
+  writeReportCopies(toChannel, kTableEnding, [steps](fit::ReportSink& sink) {
     writeEvaluationTable(problem, fit::functionCode, steps, sink);
   });
   waitAndRedraw();

@@ -2,6 +2,8 @@
 // screen and, when the output goes to the printer or a disk file, to the output channel.
 #pragma once
 
+#include <string>
+
 #include "fit/compiler.h"
 #include "fit/problem.h"
 #include "fit/report_sink.h"
@@ -17,6 +19,11 @@ int tableSteps(Real evalSteps);
 // once, after a row ends the rows.
 void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& postfix, int steps,
                           fit::ReportSink& sink);
+
+// The table of p as its copy on a disk file holds it: the table with CR LF line ends and a form
+// feed.
+std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
+                                int steps);
 
 // The command: compiles, opens the output channel when one is chosen, asks for the range and
 // the number of steps on the message row (^Y keeps the stored values of the fields not yet

@@ -1,7 +1,6 @@
 // The number-format and iteration-limit commands.
 #include "work/search_settings.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -56,8 +55,7 @@ void changeIterationLimits() {
   ui::gotoXY(31, 5);
   c = ui::readKeyFlush();
   if (isDigit(c)) {
-    problem.tolDigit = static_cast<char>(c);
-    problem.tol = std::pow(10.0, -(c - '0'));
+    fit::setTolDigit(problem, c - '0');
   }
   drawSettings();
 }

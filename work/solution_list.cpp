@@ -12,13 +12,24 @@ namespace vexa::work {
 
 using fit::problem;
 
+namespace {
+
+// The report ends without a line end; the channel's copy gets one before its form feed.
+constexpr std::string_view kReportEnding = "\r\n";
+
+}  // namespace
+
+std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix) {
+  return reportCopy(kReportEnding,
+                    [&](fit::ReportSink& sink) { fit::writeReport(p, postfix, sink); });
+}
+
 void listSolution() {
   if (!compileFunction()) return;
   fit::toPostfix(fit::functionCode);
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != CHANNEL_READY) return;
-  // The report ends without a line end; the channel's copy gets one before its form feed.
-  writeReportCopies(toChannel, "\r\n", [](fit::ReportSink& sink) {
+  writeReportCopies(toChannel, kReportEnding, [](fit::ReportSink& sink) {
     fit::writeReport(problem, fit::functionCode, sink);
   });
   waitAndRedraw();

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 
 #include "fit/compiler.h"
 #include "fit/search.h"
@@ -57,7 +56,7 @@ ui::EditEnd editFormField(Real& value, int row) {
 // form; the range is put in order.
 ui::EditEnd editSearchForm(fit::FitRun& run) {
   ui::EditEnd end = editFormField(run.fitPoint[0], 19);
-  problem.constants[fit::searchSlot].value = run.fitPoint[0];
+  fit::setSearchStart(problem, run, run.fitPoint[0]);
   if (problem.fitType == FitType::Solve && !endsForm(end))
     end = editFormField(problem.solveTarget, 20);
   if (!endsForm(end)) {
@@ -66,7 +65,7 @@ ui::EditEnd editSearchForm(fit::FitRun& run) {
     if (!(problem.searchMax > problem.searchMin && endsForm(end)))
       end = editFormField(problem.searchMax, 22);
   }
-  if (problem.searchMax < problem.searchMin) std::swap(problem.searchMin, problem.searchMax);
+  fit::orderSearchRange(problem);
   return end;
 }
 
@@ -127,8 +126,7 @@ fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::Fit
     showEvaluationError(text);
   };
   const fit::SearchEnd end = fit::runSearch(problem, postfix, run, hooks);
-  const bool limitShown = end == fit::SearchEnd::Finished || end == fit::SearchEnd::Aborted;
-  if (limitShown && run.iteration >= problem.maxIter)
+  if (fit::iterationLimitReached(problem, run, end))
     ui::writeAt("** MAXIT EXCEEDED **", 1, PANEL_MESSAGE_ROW);
   return end;
 }
@@ -141,14 +139,12 @@ fit::PollAnswer keyboardCheck(fit::FitRun& run) {
 
 void solveCommand() {
   if (!compileFunction()) return;
-  fit::toPostfix(fit::functionCode);
   // The search keeps its own code: '?' in the dialog compiles into the shared buffer again.
-  const fit::CompiledFunction postfix = fit::functionCode;
-
+  fit::CompiledFunction postfix;
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
   ui::EditEnd formEnd;
-  if (fit::collectFitVariables(problem, run) == 0) {
+  if (!fit::prepareSearch(problem, fit::functionCode, postfix, run)) {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
     return;
   }
@@ -161,12 +157,9 @@ void solveCommand() {
     ui::gotoXY(1, PANEL_PROMPT_ROW);
     ui::writeText("    Any key... ");
     ui::readKeyFlush();
-    if (!functionFit) problem.constants[fit::searchSlot].value = run.fitPoint[0];
   }
   drawFunctionLines();
-  if (!functionFit)
-    problem.solutionX[static_cast<std::size_t>(static_cast<int>(problem.fitType) - 2)] =
-        run.fitPoint[0];
+  fit::keepSearchResult(problem, run);
 }
 
 }  // namespace vexa::work

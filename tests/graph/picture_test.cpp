@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/graphics_encoders.h"
 #include "platform/printer.h"
+#include "tests/support/ink_grid.h"
 #include "tests/support/sample_graph.h"
 #include "tools/printer_stream.h"
 
@@ -19,60 +20,9 @@ namespace vexa::graph {
 namespace {
 
 namespace gr = platform::graphics;
-
-// An ink mask cut to its bounding box and sampled on a grid of `cells` per inch: a grid cell
-// is inked when any pixel in it is.
-struct InkGrid {
-  int columns = 0, rows = 0;
-  std::vector<bool> cells;
-  bool at(int c, int r) const {
-    return c >= 0 && r >= 0 && c < columns && r < rows &&
-           cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
-                 static_cast<std::size_t>(c)];
-  }
-};
-
-template <typename Ink>
-InkGrid inkGrid(int width, int height, double xDpi, double yDpi, double cellsPerInch, Ink ink) {
-  int x0 = width, x1 = -1, y0 = height, y1 = -1;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      if (ink(x, y)) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
-  InkGrid g;
-  if (x1 < 0) return g;
-  g.columns = static_cast<int>((x1 - x0 + 1) / xDpi * cellsPerInch) + 1;
-  g.rows = static_cast<int>((y1 - y0 + 1) / yDpi * cellsPerInch) + 1;
-  g.cells.assign(static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows), false);
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if (ink(x, y)) {
-        const int c = static_cast<int>((x - x0) / xDpi * cellsPerInch);
-        const int r = static_cast<int>((y - y0) / yDpi * cellsPerInch);
-        g.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(g.columns) +
-                static_cast<std::size_t>(c)] = true;
-      }
-  return g;
-}
-
-// Inked cells of a with no inked cell of b within one cell, and inked cells in all.
-std::pair<int, int> unmatched(const InkGrid& a, const InkGrid& b) {
-  int missing = 0, total = 0;
-  for (int r = 0; r < a.rows; ++r)
-    for (int c = 0; c < a.columns; ++c) {
-      if (!a.at(c, r)) continue;
-      ++total;
-      bool near = false;
-      for (int dr = -1; dr <= 1 && !near; ++dr)
-        for (int dc = -1; dc <= 1 && !near; ++dc) near = b.at(c + dc, r + dr);
-      if (!near) ++missing;
-    }
-  return {missing, total};
-}
+using testing::InkGrid;
+using testing::inkGrid;
+using testing::unmatched;
 
 // The kernel with the VGA display alone, showing its pictures nowhere.
 void useVgaOnly() {

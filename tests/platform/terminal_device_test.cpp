@@ -2,6 +2,7 @@
 // the terminal away and taking it back, and the restore on signals and abnormal ends.
 #include "platform/terminal_device.h"
 
+#include "platform/png_writer.h"
 #include "tests/platform/environment.h"
 #include "tests/platform/pty.h"
 

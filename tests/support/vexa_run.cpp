@@ -23,6 +23,7 @@ VexaRun runVexa(const std::vector<platform::Key>& keys, const RunOptions& option
   // What the user saw, not the console's buffer: a missing present shows up in every test.
   run.screen = device.shown();
   run.beeps = device.beeps();
+  run.picture = device.picture();
   return run;
 }
 

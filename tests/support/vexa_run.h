@@ -14,6 +14,7 @@ struct VexaRun {
   int exitCode = -1;                // -1 when the keys ran out before the program ended
   platform::ScreenBuffer screen{};  // what the device showed last when the run stopped
   std::vector<std::int64_t> beeps;  // virtual-clock time of every beep
+  platform::Framebuffer picture;    // the last graphics picture the device showed
 };
 
 struct RunOptions {

@@ -1,8 +1,0 @@
-// Placeholders for the commands still to come; see pending_commands.h.
-#include "app/pending_commands.h"
-
-namespace vexa::app {
-
-void graphCommand() {}
-
-}  // namespace vexa::app

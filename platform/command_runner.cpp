@@ -1,0 +1,193 @@
+// The child process of a command: fork, the signal set-up on both sides, exec of the shell with
+// its failure reported back through a close-on-exec pipe, and the wait.
+#include "platform/command_runner.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+namespace vexa::platform {
+
+namespace {
+
+std::string g_shell = "/bin/sh";
+
+// errno values of a failed start and the DOS-style code each is reported as.
+constexpr struct {
+  int err;
+  int code;
+} kStartErrors[] = {
+    {ENOENT, start_error::FILE_NOT_FOUND},      {ENOTDIR, start_error::PATH_NOT_FOUND},
+    {ELOOP, start_error::PATH_NOT_FOUND},       {ENAMETOOLONG, start_error::PATH_NOT_FOUND},
+    {EMFILE, start_error::TOO_MANY_OPEN_FILES}, {ENFILE, start_error::TOO_MANY_OPEN_FILES},
+    {EACCES, start_error::ACCESS_DENIED},       {EPERM, start_error::ACCESS_DENIED},
+    {ETXTBSY, start_error::ACCESS_DENIED},      {ENOMEM, start_error::NOT_ENOUGH_MEMORY},
+    {EAGAIN, start_error::NOT_ENOUGH_MEMORY},   {E2BIG, start_error::INVALID_ENVIRONMENT},
+    {ENOEXEC, start_error::INVALID_FORMAT},     {ELIBBAD, start_error::INVALID_FORMAT},
+};
+
+// SIGINT and SIGQUIT ignored for the lifetime of the object, then put back as they were: the
+// terminal sends them to the whole foreground group, and only the command should stop.
+class IgnoreInterrupts {
+ public:
+  IgnoreInterrupts() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &savedInt_);
+    sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~IgnoreInterrupts() {
+    sigaction(SIGINT, &savedInt_, nullptr);
+    sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+  IgnoreInterrupts(const IgnoreInterrupts&) = delete;
+  IgnoreInterrupts& operator=(const IgnoreInterrupts&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+// A file descriptor closed when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() { reset(); }
+  void reset() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// The descriptors a child needs: the error pipe, and for a captured command its input and
+// output. Returns 0, or the errno of the descriptor that could not be made.
+struct ChildPipes {
+  Fd errorRead, errorWrite;
+  Fd outputRead, outputWrite;
+  Fd nullInput;
+
+  int open(CommandIo io) {
+    int error[2];
+    if (::pipe2(error, O_CLOEXEC) != 0) return errno;
+    errorRead.fd = error[0];
+    errorWrite.fd = error[1];
+    if (io != CommandIo::Capture) return 0;
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return errno;
+    outputRead.fd = output[0];
+    outputWrite.fd = output[1];
+    nullInput.fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return nullInput.fd < 0 ? errno : 0;
+  }
+};
+
+// The child's side between fork and exec: only async-signal-safe calls. Reports a failed exec
+// through the error pipe and ends.
+[[noreturn]] void startShell(char* const argv[], const ChildPipes& pipes) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (const int sig : {SIGINT, SIGQUIT, SIGPIPE}) sigaction(sig, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (pipes.outputWrite.fd >= 0) {
+    ::dup2(pipes.nullInput.fd, STDIN_FILENO);
+    ::dup2(pipes.outputWrite.fd, STDOUT_FILENO);
+    ::dup2(pipes.outputWrite.fd, STDERR_FILENO);
+  }
+  ::execv(argv[0], argv);
+  const int err = errno;
+  [[maybe_unused]] const ssize_t sent = ::write(pipes.errorWrite.fd, &err, sizeof err);
+  ::_exit(127);
+}
+
+// The errno the child sent before its exec failed, or 0 once the pipe closed on a good exec.
+int readStartFailure(int fd) {
+  int err = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &err, sizeof err);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof err) ? err : 0;
+}
+
+// Reads fd to its end, keeping at most MAX_CAPTURED_OUTPUT bytes in output.
+void collectOutput(int fd, std::string& output) {
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const std::size_t room = MAX_CAPTURED_OUTPUT - std::min(output.size(), MAX_CAPTURED_OUTPUT);
+    output.append(chunk, std::min(room, static_cast<std::size_t>(n)));
+  }
+}
+
+int waitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 128;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 128;
+}
+
+}  // namespace
+
+const std::string& commandShell() { return g_shell; }
+
+void setCommandShell(std::string path) { g_shell = std::move(path); }
+
+int startErrorCode(int err) {
+  if (err == 0) return 0;
+  for (const auto& entry : kStartErrors)
+    if (entry.err == err) return entry.code;
+  return start_error::GENERAL_FAILURE;
+}
+
+CommandStatus runShellCommand(std::string_view command, CommandIo io, std::string& output) {
+  // Everything the child needs is made before the fork: it may not allocate.
+  std::string shell = g_shell;
+  std::string option = "-c";
+  std::string text(command);
+  char* const argv[] = {shell.data(), option.data(), text.data(), nullptr};
+
+  ChildPipes pipes;
+  if (const int err = pipes.open(io); err != 0) return {startErrorCode(err), 0};
+
+  IgnoreInterrupts ignore;
+  const pid_t pid = ::fork();
+  if (pid < 0) return {startErrorCode(errno), 0};
+  if (pid == 0) startShell(argv, pipes);
+
+  pipes.errorWrite.reset();
+  pipes.outputWrite.reset();
+  pipes.nullInput.reset();
+  const int failure = readStartFailure(pipes.errorRead.fd);
+  if (io == CommandIo::Capture) collectOutput(pipes.outputRead.fd, output);
+  const int exitCode = waitForExit(pid);
+  if (failure != 0) return {startErrorCode(failure), 0};
+  return {0, exitCode};
+}
+
+std::string workingDirectory() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::string() : cwd.string();
+}
+
+std::string systemNameAndRelease() {
+  utsname names{};
+  if (::uname(&names) != 0) return "Linux";
+  return std::string(names.sysname) + " " + names.release;
+}
+
+}  // namespace vexa::platform

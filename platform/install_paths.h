@@ -1,0 +1,25 @@
+// Where the program's own files are: the directory of the running executable, and the data
+// files it looks for beside it (a build) or in the data folder of its installation.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vexa::platform {
+
+// The directory holding the running executable, without a trailing "/"; empty when the host
+// cannot tell.
+std::string executableDirectory();
+
+// The host path of one of the program's data files, by its file name: the value of the
+// environment variable overrideVariable when that is set and not empty; otherwise the first of
+// <executable directory>/name and <executable directory>/<the installation's data folder>/name
+// that names a regular file; otherwise the first of these (so a message can name it).
+std::string programDataFile(std::string_view name, const char* overrideVariable);
+
+// The context help file of vexa, from its name in the program ("\vexa\vexa_s.hlp": the last
+// part of the path, after "\" or "/", is the file name), found as programDataFile finds it,
+// with VEXA_HELP as the override.
+std::string helpFileLocation(std::string_view programPath);
+
+}  // namespace vexa::platform

@@ -1,0 +1,19 @@
+// PNG files of graphics pictures: what VEXA_GRAPHICS=png:PATH writes for every graph shown and
+// what prn2png writes for printed pages.
+#pragma once
+
+#include <string>
+
+#include "platform/framebuffer.h"
+
+namespace vexa::platform {
+
+// True when this build can write PNG files (libpng).
+bool canWritePng();
+
+// Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk), beside the
+// target first and renamed over it when complete. False when the file cannot be written or
+// this build has no PNG support.
+bool writePng(const Framebuffer& picture, const std::string& path);
+
+}  // namespace vexa::platform

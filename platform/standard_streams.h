@@ -1,0 +1,20 @@
+// The process's standard output and error streams as a run from the command line uses them:
+// whole texts written at once, and whether the error stream is a terminal (for a progress line
+// drawn in place).
+#pragma once
+
+#include <string_view>
+
+namespace vexa::platform {
+
+// Writes bytes to standard output and flushes it. False (errno set) when any of it could not
+// be written, for example to a full disk or a closed pipe.
+bool writeStandardOutput(std::string_view bytes);
+
+// Writes bytes to standard error, unbuffered; failures are ignored (there is nowhere to say so).
+void writeStandardError(std::string_view bytes);
+
+// True when standard error is a terminal.
+bool standardErrorIsTerminal();
+
+}  // namespace vexa::platform

@@ -1,0 +1,54 @@
+// The teletype view of the console on a terminal given away to commands.
+#include "platform/teletype_device.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+
+namespace vexa::platform {
+
+std::string teletypeLine(const ScreenBuffer& screen) {
+  if (screen.cursorRow < 0 || screen.cursorRow >= SCREEN_ROWS) return {};
+  const Cell* row = screen.cells[screen.cursorRow];
+  int length = SCREEN_COLUMNS;
+  while (length > 0 && row[length - 1].ch == ' ') --length;
+  std::string bytes = "\r";
+  for (int c = 0; c < length; ++c) bytes += cp437ToUtf8(row[c].ch);
+  bytes += "\x1b[K\r";
+  if (screen.cursorCol > 0) bytes += "\x1b[" + std::to_string(screen.cursorCol) + "C";
+  return bytes;
+}
+
+TeletypeDevice::TeletypeDevice(Device& inner, int fd) : inner_(inner), fd_(fd) {}
+
+void TeletypeDevice::present(const ScreenBuffer& screen) {
+  std::string line = teletypeLine(screen);
+  if (line.empty() || line == shown_) return;
+  write(line);
+  shown_ = std::move(line);
+}
+
+void TeletypeDevice::commitLine(const ScreenBuffer& screen) {
+  const std::string line = teletypeLine(screen);
+  if (line != shown_) write(line);
+  newLine();
+}
+
+void TeletypeDevice::newLine() {
+  write("\r\n");
+  shown_.clear();
+}
+
+void TeletypeDevice::write(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that is gone: the wrapped device notices on its next read
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace vexa::platform

@@ -1,0 +1,119 @@
+// The child process of a command: exit statuses and signals on both sides, start failures and
+// their codes, captured output, and the host facts of the prompt.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/command_runner.h"
+#include "platform/host_text.h"
+
+namespace vexa::platform {
+namespace {
+
+CommandStatus run(const std::string& command, std::string* output = nullptr) {
+  std::string captured;
+  const CommandStatus status = runShellCommand(command, CommandIo::Capture, captured);
+  if (output) *output = captured;
+  return status;
+}
+
+class CommandRunnerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { setCommandShell("/bin/sh"); }
+};
+
+TEST_F(CommandRunnerTest, ExitStatusAndSignals) {
+  EXPECT_EQ(run("exit 7").exitCode, 7);
+  EXPECT_EQ(run("exit 0").startError, 0);
+  // The command starts with the default action for SIGINT and SIGQUIT: they end it.
+  EXPECT_EQ(run("kill -INT $$; exit 1").exitCode, 128 + SIGINT);
+  EXPECT_EQ(run("kill -QUIT $$; exit 1").exitCode, 128 + SIGQUIT);
+}
+
+volatile std::sig_atomic_t g_interrupts = 0;
+void countInterrupt(int) { g_interrupts = g_interrupts + 1; }
+
+TEST_F(CommandRunnerTest, TheWaitingProgramIgnoresInterrupts) {
+  // As the terminal does on ^C, the command interrupts its whole group: here just its parent.
+  struct sigaction counting {};
+  counting.sa_handler = countInterrupt;
+  sigemptyset(&counting.sa_mask);
+  struct sigaction before {};
+  sigaction(SIGINT, &counting, &before);
+  g_interrupts = 0;
+  EXPECT_EQ(run("kill -INT $PPID; kill -QUIT $PPID; exit 4").exitCode, 4);
+  EXPECT_EQ(g_interrupts, 0);
+  // The program's own handler is back afterwards.
+  std::raise(SIGINT);
+  EXPECT_EQ(g_interrupts, 1);
+  sigaction(SIGINT, &before, nullptr);
+}
+
+TEST_F(CommandRunnerTest, CommandsGetTheDefaultPipeSignal) {
+  // The terminal device ignores SIGPIPE; a command must not inherit that, or the writer of a
+  // pipeline whose reader has gone complains instead of ending quietly.
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  std::string output;
+  EXPECT_EQ(run("yes | head -n 1", &output).exitCode, 0);
+  EXPECT_EQ(output, "y\n");
+  std::signal(SIGPIPE, previous);
+}
+
+TEST_F(CommandRunnerTest, CapturedOutputAndInput) {
+  std::string output;
+  run("echo out; echo err >&2", &output);
+  EXPECT_EQ(output, "out\nerr\n");
+  EXPECT_EQ(run("cat", &output).exitCode, 0);  // input is empty: cat ends at once
+  EXPECT_EQ(output, "");
+  // Output beyond the limit is read and dropped, so the command still ends.
+  EXPECT_EQ(run("head -c 100000 /dev/zero | tr '\\0' x", &output).exitCode, 0);
+  EXPECT_EQ(output.size(), MAX_CAPTURED_OUTPUT);
+}
+
+TEST_F(CommandRunnerTest, StartFailures) {
+  namespace fs = std::filesystem;
+  const std::string garbage = ::testing::TempDir() + "/runner_garbage";
+  std::ofstream(garbage) << "\x01\x02 not a program\n";
+  fs::permissions(garbage, fs::perms::owner_all);
+  setCommandShell(garbage);
+  EXPECT_EQ(run("true").startError, start_error::INVALID_FORMAT);
+  fs::permissions(garbage, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(run("true").startError, start_error::ACCESS_DENIED);
+  setCommandShell("/nonexistent/sh");
+  EXPECT_EQ(run("true").startError, start_error::FILE_NOT_FOUND);
+  setCommandShell(::testing::TempDir() + "/runner_garbage/sh");
+  EXPECT_EQ(run("true").startError, start_error::PATH_NOT_FOUND);
+}
+
+TEST(StartErrorCode, ErrnoToDosCodes) {
+  struct Case {
+    int err, code;
+  };
+  const Case cases[] = {{0, 0},      {ENOENT, 2}, {ENOTDIR, 3}, {EMFILE, 4},   {EACCES, 5},
+                        {ENOMEM, 8}, {EAGAIN, 8}, {E2BIG, 10},  {ENOEXEC, 11}, {EIO, 31}};
+  for (const Case& c : cases) EXPECT_EQ(startErrorCode(c.err), c.code) << c.err;
+}
+
+TEST(HostFacts, DirectoryAndSystem) {
+  EXPECT_EQ(workingDirectory(), std::filesystem::current_path().string());
+  std::string output;
+  run("uname -sr", &output);
+  EXPECT_EQ(output, systemNameAndRelease() + "\n");
+}
+
+TEST(HostText, CodePage437AndUtf8) {
+  EXPECT_EQ(cp437ToHost("ls caf\x82"), "ls caf\xC3\xA9");
+  EXPECT_EQ(cp437ToHost("\xC9\xCD"), "\xE2\x95\x94\xE2\x95\x90");
+  EXPECT_EQ(hostToCp437("caf\xC3\xA9 \xE2\x95\x94"), "caf\x82 \xC9");
+  EXPECT_EQ(hostToCp437("\xE2\x82\xAC"), "?");  // the euro sign has no form
+  EXPECT_EQ(hostToCp437("a\xFF"
+                        "b\xC3"),
+            "a?b?");                         // bytes that are not UTF-8
+  EXPECT_EQ(hostToCp437("\xC0\xAF"), "??");  // nor an overlong form
+  EXPECT_EQ(hostToCp437(cp437ToHost("\x80\xA4\xE1\xFE")), "\x80\xA4\xE1\xFE");
+}
+
+}  // namespace
+}  // namespace vexa::platform

@@ -1,0 +1,153 @@
+"""vexa from the command line as scripts use it: without any terminal in a pipeline, with the
+progress line on a real terminal (tmux), and installed into a prefix of its own, run from there."""
+
+import math
+import os
+import random
+import shlex
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from tmux_screen import Tmux
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+VEXA = os.path.abspath(os.environ.get("VEXA_BIN", os.path.join(HERE, "../../build/vexa")))
+BUILD = os.path.abspath(os.environ.get("VEXA_BUILD_DIR", os.path.dirname(VEXA)))
+EXAMPLES = os.path.join(HERE, "../../examples")
+
+
+def run(args, cwd=None, env=None):
+    """Runs vexa with no terminal anywhere: standard input from /dev/null, the outputs piped,
+    and no controlling terminal (a session of its own)."""
+    return subprocess.run([VEXA, *args], stdin=subprocess.DEVNULL, capture_output=True,
+                          cwd=cwd, env=env, start_new_session=True, timeout=60)
+
+
+def slow_fit(path):
+    """A fit of ten constants to 2000 pairs, with a tight tolerance: a second or two of search."""
+    random.seed(1)
+    names = [f"c{i}" for i in range(10)]
+    function = "c0+c1*x+" + "+".join(f"c{i}*x^{i}" for i in range(2, 10))
+    lines = ["Vexa data file", "x", function, "*** ", f"{len(names)} constants..."]
+    lines += [f"1 * {n}" for n in names]
+    lines.append("2000 data pairs.")
+    for i in range(2000):
+        x = i / 1000 - 1
+        lines.append(f"{x:.6f}  {math.sin(3 * x) + random.gauss(0, 0.01):.6f}")
+    with open(path, "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+class WithoutATerminal(unittest.TestCase):
+    def test_report_and_exit_codes_in_a_pipeline(self):
+        result = run(["--solve", os.path.join(EXAMPLES, "decay.fit")])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(b"    Function Values vs Supplied Data\r\n"))
+        self.assertTrue(result.stdout.endswith(b"\r\n\x0c"))
+        self.assertEqual(result.stderr, b"")  # no progress line without a terminal
+
+        result = run(["--solve", "no-such.fit"])
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr,
+                         b"vexa: no-such.fit: cannot be read: no such file or directory\n")
+        self.assertEqual(result.stdout, b"")
+
+        result = run(["--table", os.path.join(EXAMPLES, "kepler.fit"), "0", "3", "3"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"          3.0000            1.7577\r\n", result.stdout)
+
+    def test_graph_files_in_a_pipeline(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        result = run(["--graph", os.path.join(EXAMPLES, "peak.fit"), "--print", "peak.prn",
+                      "peak.png"], cwd=work.name)
+        if result.returncode == 2:  # a build without PNG files says so
+            self.assertIn(b"PNG files are not in this build", result.stderr)
+            return
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(work.name, "peak.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        self.assertGreater(os.path.getsize(os.path.join(work.name, "peak.prn")), 10000)
+        self.assertEqual(sorted(os.listdir(work.name)), ["peak.png", "peak.prn"])
+
+    def test_the_screen_still_needs_a_terminal(self):
+        # Only a first argument that is an option leaves the screen out; others are ignored.
+        for args in ([], ["/M"], ["--solver"]):
+            result = run(args)
+            self.assertEqual(result.returncode, 1, args)
+            self.assertIn(b"must be a terminal", result.stderr)
+
+    def test_help_names_every_exit_code(self):
+        result = run(["--help"])
+        self.assertEqual(result.returncode, 0)
+        for code in range(10):
+            self.assertIn(f"{code} ".encode(), result.stdout)
+
+
+class ProgressOnATerminal(unittest.TestCase):
+    def test_progress_line_is_drawn_and_removed(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        slow_fit(os.path.join(work.name, "slow.fit"))
+        command = (f"cd {shlex.quote(work.name)} && {shlex.quote(VEXA)} --solve slow.fit "
+                   f"--max-iter 9999999 --tol-digit 9 > report.txt; echo EXIT=$?; sleep 60")
+        term = Tmux(f"sh -c {shlex.quote(command)}")
+        self.addCleanup(term.close)
+        def progress_row(s):
+            return next((r for r in range(1, 26) if s.text(r).startswith("iteration ")), None)
+        screen = term.wait_for(lambda s: progress_row(s) is not None, 10, "the progress line")
+        self.assertRegex(screen.text(progress_row(screen)).rstrip(),
+                         r"^iteration \d+   SSQ err = \S+   spread = \S+   tol = 1e-9$")
+        screen = term.wait_for(lambda s: "EXIT=0" in s.dump(), 30, "the end of the search")
+        # The line is blanked out; only the shell's output follows on it.
+        self.assertNotIn("iteration", screen.dump())
+        with open(os.path.join(work.name, "report.txt"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"    Function Values vs Supplied Data"))
+
+
+class Installed(unittest.TestCase):
+    def setUp(self):
+        self.prefix = tempfile.mkdtemp(prefix="vexa-install-")
+        self.addCleanup(shutil.rmtree, self.prefix, True)
+        result = subprocess.run(["cmake", "--install", BUILD, "--prefix", self.prefix],
+                                capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def test_programs_pages_and_examples_are_where_linux_users_look(self):
+        for path in ("bin/vexa", "bin/helpshow", "share/man/man1/vexa.1",
+                     "share/man/man1/helpshow.1", "share/doc/vexa/examples/decay.fit",
+                     "share/doc/vexa/examples/nist/Misra1a-start1.fit"):
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
+        # The help files the build compiles: vexa's own where it looks, the demo by its show.
+        for built, installed in (("vexa_s.hlp", "share/vexa/vexa_s.hlp"),
+                                 ("demo1.hlp", "share/doc/vexa/examples/demo1.hlp")):
+            if os.path.isfile(os.path.join(BUILD, built)):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, installed)), installed)
+        if shutil.which("man"):
+            for page in ("vexa", "helpshow"):
+                shown = subprocess.run(
+                    ["man", "--warnings", "-l", os.path.join(self.prefix, "share/man/man1",
+                                                             page + ".1")],
+                    capture_output=True, text=True, env={**os.environ, "MANWIDTH": "80"})
+                self.assertEqual(shown.returncode, 0)
+                self.assertEqual(shown.stderr, "", page)
+                self.assertIn(page.upper() + "(1)", shown.stdout)
+
+    def test_installed_vexa_solves_an_installed_example(self):
+        installed = os.path.join(self.prefix, "bin/vexa")
+        example = os.path.join(self.prefix, "share/doc/vexa/examples/kepler.fit")
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        result = subprocess.run([installed, "--solve", example, "--save", "solved.fit"],
+                                stdin=subprocess.DEVNULL, capture_output=True, cwd=work.name,
+                                start_new_session=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, run(["--solve", example]).stdout)
+        self.assertIn(b"Function solution occurs at :        x  = 1.4992", result.stdout)
+        self.assertTrue(os.path.isfile(os.path.join(work.name, "solved.fit")))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,99 @@
+"""The graph menu in a real terminal on a fitted example problem: the graph drawn as character
+art and written to a PNG file, a key back to the menu, a printed graph, and ^Q back to the main
+screen, whole again."""
+
+import os
+import shutil
+import struct
+import tempfile
+import unittest
+
+from tmux_screen import Tmux
+
+VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
+PROBLEM = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "../../examples/nist/Misra1a-start2.fit")
+
+
+
+def is_art(ch):
+    """A cell of the character art a UTF-8 terminal gets: a braille pattern with dots."""
+    return 0x2801 <= ord(ch) <= 0x28FF
+
+
+def png_size(path):
+    """Width and height from a PNG file's header, or None when it is not a PNG file."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+class GraphInTmux(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vexa-e2e-graph-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.png = os.path.join(self.dir, "graph.png")
+        self.printed = os.path.join(self.dir, "graph.prn")
+        shutil.copy(PROBLEM, self.dir)
+        env = {"VEXA_GRAPHICS": "text,png:" + self.png, "VEXA_PRINTER": self.printed}
+        self.term = Tmux(f"sh -c 'cd {self.dir} && exec {os.path.abspath(VEXA)}'", env=env)
+        self.addCleanup(self.term.close)
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def menu(self):
+        return self.term.wait_for(lambda s: s.text(1).startswith("     Plot graph for type of fit")
+                                  and " Graph Setup " in s.text(6), what="the graph menu")
+
+    def test_draw_return_print_and_quit(self):
+        t = self.term
+        t.keys("C-r")
+        t.type("Misra1a-start2.fit")
+        t.keys("Enter")
+        t.wait_for(lambda s: s.text(14).startswith("b1*(1-exp(-b2*x))"), what="problem read")
+        t.keys("C-n")
+        t.wait_for(lambda s: s.text(23).startswith("    Any key...")
+                   and s.text(19).startswith("Iteration"), what="the fit")
+        t.keys("Enter")
+        main = t.wait_for(lambda s: s.text(14).startswith("b1*(1-exp(-b2*x))")
+                          and "Iteration" not in s.dump(), what="main screen after the fit")
+
+        t.keys("C-g")
+        s = self.menu()
+        self.assertEqual(s.text(1).rstrip(),
+                         "     Plot graph for type of fit = 1. Function fit (absolute)")
+        self.assertEqual(s.text(3).rstrip(),
+                         "        ^G = Draw graph on screen      ^Q = Quit (return to main screen)")
+        self.assertEqual(s.text(9, 28, 35), "Misra1a (NIST StRD), start values 2")
+        # The ranges found in the data: pressure 77.6 .. 760, volume 10.07 .. 81.78.
+        self.assertEqual(s.text(16, 33, 19).rstrip(), "0                 0")
+        self.assertEqual(s.text(17, 33, 20).rstrip(), "800               90")
+
+        t.keys("C-g")
+        s = t.wait_for(lambda s: sum(is_art(ch) for r in range(1, 26) for ch in s.text(r)) > 300
+                       and "Graph Setup" not in s.dump(), what="the graph as character art")
+        # The frame of the plot area: a long run of blocks along the bottom half of the screen.
+        self.assertTrue(any(sum(is_art(ch) for ch in s.text(r)) > 40 for r in range(15, 26)),
+                        s.dump())
+        self.assertEqual(png_size(self.png), (640, 480))
+
+        t.type("x")
+        self.menu()
+        t.keys("C-p")
+        self.menu()
+        t.wait_for(lambda s: os.path.exists(self.printed) and os.path.getsize(self.printed) > 50000,
+                   what="the printed graph")
+        with open(self.printed, "rb") as f:
+            stream = f.read()
+        self.assertTrue(stream.startswith(b"\r\n     \x1bL\x84\x03"))
+        self.assertTrue(stream.endswith(b"\x1bA\x0c\x1b2\r\n"))
+
+        t.keys("C-q")
+        back = t.wait_for(lambda s: s.text(1).startswith(" Vexa : Function Fitting"),
+                          what="the main screen")
+        self.assertEqual(back.dump(), main.dump())
+
+
+if __name__ == "__main__":
+    unittest.main()
