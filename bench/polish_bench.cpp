@@ -72,7 +72,8 @@ void jacobian(benchmark::State& state, const Model* m) {
   const GradientVariables v = gradientVariables(s.run.fitVarSlot.data(), s.run.fitVarCount);
   std::vector<Real> x(ROWS), values(ROWS), residual(ROWS),
       derivatives(static_cast<std::size_t>(ROWS) * static_cast<std::size_t>(v.count));
-  for (int i = 0; i < ROWS; ++i) x[static_cast<std::size_t>(i)] = s.rows[static_cast<std::size_t>(i)].x;
+  for (int i = 0; i < ROWS; ++i)
+    x[static_cast<std::size_t>(i)] = s.rows[static_cast<std::size_t>(i)].x;
   EvalError err;
   // The values alone, timed first, for the ratio.
   const auto t0 = std::chrono::steady_clock::now();
@@ -88,9 +89,9 @@ void jacobian(benchmark::State& state, const Model* m) {
                      derivatives.data(), ROWS, err);
     benchmark::DoNotOptimize(derivatives.data());
   }
-  state.counters["ns_per_row"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * ROWS,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * ROWS,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["value_ns_per_row"] = valueSeconds / ROWS * 1e9;
   state.counters["constants"] = v.count;
 }

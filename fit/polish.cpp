@@ -414,13 +414,17 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
     setConstants(w, start.data());
   }
   run.result = result.sum;
+  run.shownValue = result.sum;
+  run.fitBest = run.fitPoint;
   return result;
 }
 
 PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
                                 SearchEnd end, const FitPoint& start,
                                 const PolishSettings& settings) {
-  if (end != SearchEnd::Finished) run.fitPoint = run.fitBest;
+  // fitBest is set once the search's start has been evaluated: after that, the first of the
+  // evaluations it counts.
+  if (end != SearchEnd::Finished) run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
   PolishResult first = polishFit(p, postfix, run, settings);
   if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
   FitRun again = run;

@@ -73,8 +73,9 @@ struct PolishResult {
 };
 
 // Polishes a fit of p's type over its fitting block, starting from run.fitPoint (run's variables
-// set by collectFitVariables). On return run.fitPoint, the constants and run.result hold the
-// best point found and its sum of squares as the objective measures it; that is never above the
+// set by collectFitVariables). On return run.fitPoint (and fitBest), the constants and
+// run.result (and shownValue) hold the best point found and its sum of squares as the
+// objective measures it; that is never above the
 // start's by more than rounding, since the start is kept when the polish does not improve on
 // it. postfix is the function's postfix code.
 PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
@@ -82,9 +83,10 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 
 // The polish of a search's result, for a search that ended as `end`: polishFit from
 // run.fitPoint when the search finished, from run.fitBest (the best point it reported, where f
-// succeeds) when it ended otherwise. When that ends anywhere but at a minimum that determines
-// the constants, the polish runs again from `start` (the point the search started from); the
-// result that converged, or else the lower sum of squares, stands.
+// succeeds) when it ended otherwise, or from `start` when it failed at its very start. When that
+// ends anywhere but at a minimum that determines the constants, the polish runs again from `start`
+// (the point the search started from); the result that converged, or else the lower sum of squares,
+// stands.
 PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
                                 SearchEnd end, const FitPoint& start,
                                 const PolishSettings& settings = {});
