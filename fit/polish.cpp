@@ -89,7 +89,7 @@ struct PolishWork {
   int m;
   Residuals kind;
   std::vector<Real> x;        // the rows' x values
-  std::vector<Real> values;   // f at the rows
+  std::vector<Real> values;   // f at the rows, as residuals() leaves them
   std::vector<Real> scratch;  // residuals that lmder must not see
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
@@ -100,7 +100,8 @@ void setConstants(PolishWork& w, const Real* point) {
   for (int k = 0; k < w.v.count; ++k) w.p.constants[at(w.v.slot[at(k)])].value = point[k];
 }
 
-// The residuals at the constants' current values into r; false when the function fails.
+// The residuals at the constants' current values into r; false when the function fails, or a
+// relative residual leaves the range of doubles (a data value near 0).
 bool residuals(PolishWork& w, Real* r) {
   EvalError err;
   if (evaluateRows(w.f, w.p, w.x.data(), w.values.data(), w.m, err) != w.m) return false;
@@ -108,17 +109,20 @@ bool residuals(PolishWork& w, Real* r) {
     const Real y = w.rows[i].y;
     Real residual = w.values[at(i)] - y;
     if (w.kind == Residuals::Relative && y != 0) residual = residual / y;
+    if (!std::isfinite(residual)) return false;
     r[i] = residual;
   }
   return true;
 }
 
 // Residuals into r and derivatives into jacobian (columns of m) at the constants' current
-// values; false when the function fails or a derivative is not finite.
+// values; false when the function fails or a residual or a derivative is not finite.
 bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
   EvalError err;
   if (residualJacobian(w.f, w.p, w.v, w.rows, w.m, w.kind, r, jacobian, ld, err) != w.m)
     return false;
+  for (int i = 0; i < w.m; ++i)
+    if (!std::isfinite(r[i])) return false;
   for (int k = 0; k < w.v.count; ++k)
     for (int i = 0; i < w.m; ++i)
       if (!std::isfinite(jacobian[static_cast<std::ptrdiff_t>(k) * ld + i])) return false;
@@ -169,7 +173,8 @@ Real orthogonality(const Real* r, const Real* jacobian, int m, int n) {
 }
 
 // The sum of squares of residuals r and the reach of their rounding: each residual is a
-// difference of f and y, good to a few units of rounding of the larger of the two.
+// difference of f and y (f = y + r, or y (1 + r) for a relative one), good to a few units of
+// rounding of the larger of the two.
 struct SumOfSquares {
   Real sum = 0;
   Real rounding = 0;  // how far rounding may move the sum
@@ -181,8 +186,10 @@ SumOfSquares measureSum(const PolishWork& w, const Real* r) {
   Real crossed = 0, sizes = 0;
   for (int i = 0; i < w.m; ++i) {
     s.sum += r[i] * r[i];
-    Real size = std::fmax(std::fabs(w.values[at(i)]), std::fabs(w.rows[i].y));
-    if (w.kind == Residuals::Relative && w.rows[i].y != 0) size /= std::fabs(w.rows[i].y);
+    const Real y = w.rows[i].y;
+    const bool relative = w.kind == Residuals::Relative && y != 0;
+    const Real size =
+        relative ? std::fmax(std::fabs(1 + r[i]), 1) : std::fmax(std::fabs(y + r[i]), std::fabs(y));
     crossed += std::fabs(r[i]) * size;
     sizes += size * size;
   }
@@ -364,7 +371,11 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
                std::vector<Real>(at(m))};
   for (int i = 0; i < m; ++i) w.x[at(i)] = w.rows[i].x;
   // How far rounding may move the start's sum: a result within that is no worse.
-  residuals(w, w.scratch.data());
+  if (!residuals(w, w.scratch.data())) {
+    result.evalError.append("!Overflow");  // a relative residual beyond the range of doubles
+    result.end = PolishEnd::StartFailed;
+    return result;
+  }
   const Real startRounding = measureSum(w, w.scratch.data()).rounding;
 
   std::vector<Real> point(start.begin(), start.begin() + n);

@@ -47,8 +47,7 @@ void writeOutcome(const PolishResult& r, ReportSink& sink) {
                  number(r.startSum, 6) + ")");
 }
 
-void writeConstants(const Problem& p, const FitRun& run, const Uncertainties& u,
-                    ReportSink& sink) {
+void writeConstants(const Problem& p, const FitRun& run, const Uncertainties& u, ReportSink& sink) {
   const bool errors = u.status == CovarianceStatus::Computed;
   line(sink, errors ? "  constant                 value     standard error"
                     : "  constant                 value");
@@ -78,8 +77,7 @@ void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties&
     for (int j = 0; j <= i; ++j) {
       char text[16];
       const Real c = u.correlation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      const auto end =
-          std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
+      const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
       sink.field(std::string_view(text, static_cast<std::size_t>(end - text)), width);
     }
     sink.lineEnd();
