@@ -332,13 +332,6 @@ TEST(BatchErrors, EveryBadInputHasItsExitCodeAndMessage) {
        "vexa: --target: is for fit type 4; the problem's type of fit is 2 (see --fit-type)",
        false},
       {"no file after --solve", fit, {"--solve"}, 2, "vexa: --solve needs a value", false},
-      {"refine for a minimum",
-       fit,
-       {"--solve", "in.fit", "--fit-type", "2", "--refine"},
-       2,
-       "vexa: --refine: is for fit types 0 and 1; the problem's type of fit is 2 (see "
-       "--fit-type)",
-       false},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -525,6 +518,17 @@ TEST_F(BatchRefine, GoesOnAfterASearchThatFailedAndEndsAsThePolishEnds) {
   EXPECT_EQ(b.code, 0);
   EXPECT_EQ(b.err.rfind("vexa: line.fit: ** MAXIT EXCEEDED **", 0), 0u) << b.err;
   EXPECT_EQ(constantValues()[0].second, 2);
+}
+
+TEST_F(BatchRefine, IsForTheFitsOnly) {
+  const TempTree tree;
+  tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
+  const Batch b = runBatch({"--solve", "in.fit", "--fit-type", "2", "--refine"});
+  EXPECT_EQ(b.code, app::exit_code::USAGE);
+  EXPECT_EQ(b.err,
+            "vexa: --refine: is for fit types 0 and 1; the problem's type of fit is 2 (see "
+            "--fit-type)\n");
+  EXPECT_EQ(b.out, "");
 }
 
 TEST(BatchRefineUnavailable, SaysSoInABuildWithoutThePolish) {
