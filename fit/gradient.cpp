@@ -227,10 +227,11 @@ ops::Outcome unaryOutcome(StepOp op, Real a) {
 
 GradientVariables gradientVariables(const int* slots, int count) {
   GradientVariables v;
-  v.count = count;
-  for (int k = 0; k < count; ++k) {
-    v.slot[static_cast<std::size_t>(k)] = slots[k];
-    v.indexOfSlot[static_cast<std::size_t>(slots[k])] = static_cast<std::int8_t>(k + 1);
+  // Slots beyond the table, and variables beyond the tenth, are left out.
+  for (int k = 0; k < count && v.count < MAX_FIT_VARIABLES; ++k) {
+    if (slots[k] < 0 || slots[k] > MAX_CONSTANTS + 1) continue;
+    v.slot[static_cast<std::size_t>(v.count)] = slots[k];
+    v.indexOfSlot[static_cast<std::size_t>(slots[k])] = static_cast<std::int8_t>(++v.count);
   }
   return v;
 }

@@ -19,8 +19,8 @@ struct GradientVariables {
   std::array<std::int8_t, MAX_CONSTANTS + 2> indexOfSlot{};  // 1 + variable index, 0 for none
 };
 
-// The variables for slots[0 .. count-1] (count at most MAX_FIT_VARIABLES, slots 1..128, each
-// at most once).
+// The variables for slots[0 .. count-1] (slots 1..128, each at most once); slots outside the
+// table and those after the tenth are left out.
 GradientVariables gradientVariables(const int* slots, int count);
 
 using Gradient = std::array<Real, MAX_FIT_VARIABLES>;
