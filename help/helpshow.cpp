@@ -156,7 +156,9 @@ int runHelpshow(HelpshowRun& run, platform::Device& device) {
 
 std::string slideKeys(int action, const std::string& previous) {
   using namespace platform::scan;
-  const auto extended = [](std::uint8_t code) { return std::string{'\0', static_cast<char>(code)}; };
+  const auto extended = [](std::uint8_t code) {
+    return std::string{'\0', static_cast<char>(code)};
+  };
   switch (action) {
     case 1: return "\r";
     case 2: return extended(Home);

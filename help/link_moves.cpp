@@ -20,7 +20,8 @@ int linkBelow(const std::vector<LinkPlace>& places, int selected) {
   const LinkPlace start = at(places, selected);
   int k = selected;
   while (k < n && at(places, k).line <= start.line) ++k;
-  while (k < n && at(places, k).column < start.column && at(places, k + 1).line <= at(places, k).line)
+  while (k < n && at(places, k).column < start.column &&
+         at(places, k + 1).line <= at(places, k).line)
     ++k;
   return k;
 }
@@ -31,7 +32,8 @@ int linkAbove(const std::vector<LinkPlace>& places, int selected) {
   const LinkPlace start = at(places, selected);
   int k = selected;
   while (k > 1 && at(places, k).line >= start.line) --k;
-  while (k > 1 && at(places, k).column > start.column && at(places, k - 1).line >= at(places, k).line)
+  while (k > 1 && at(places, k).column > start.column &&
+         at(places, k - 1).line >= at(places, k).line)
     --k;
   return k;
 }

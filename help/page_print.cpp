@@ -14,7 +14,9 @@ std::vector<std::string> printedPageLines(std::string_view body, std::string_vie
   while (walker.next(c) && c.kind != CodeKind::ShowPoint) {
     switch (c.kind) {
       case CodeKind::Character: line += static_cast<char>(c.ch); break;
-      case CodeKind::Repeat: line.append(static_cast<std::size_t>(c.count), static_cast<char>(c.ch)); break;
+      case CodeKind::Repeat:
+        line.append(static_cast<std::size_t>(c.count), static_cast<char>(c.ch));
+        break;
       case CodeKind::LineEnd:
         lines.push_back(std::move(line));
         line.clear();

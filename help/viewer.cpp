@@ -160,7 +160,8 @@ Step runAction(ViewSession& s, const LinkText& link) {
 Step followLink(ViewSession& s) {
   const int selected = selectedLink(s);
   if (selected < 1 || selected > linkCount(s)) return Step::Stay;
-  const LinkText link = linkText(s.shown.body, s.shown.links[static_cast<std::size_t>(selected - 1)]);
+  const LinkText link =
+      linkText(s.shown.body, s.shown.links[static_cast<std::size_t>(selected - 1)]);
   if (link.target.overlay) viewer.keepBackground = true;
   if (link.target.category == code::ACTION) return runAction(s, link);
 
@@ -217,7 +218,8 @@ Step ordinaryKey(ViewSession& s, std::uint8_t ch) {
   if (listed(viewer.helpExitKeys, ch)) return leaveWith(std::string(1, static_cast<char>(ch)));
   if (ch == key::Esc) return leaveWith("\x1b");
   if (ch >= 'A' && ch <= 'Z') {
-    if (linkCount(s) > 1) selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
+    if (linkCount(s) > 1)
+      selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
     return Step::Stay;
   }
   if (ch == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
@@ -253,8 +255,7 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
       viewer.keepBackground = true;
       return Step::Redraw;
     case F3: return find(s);
-    case F4:
-      return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
+    case F4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
     default: break;
   }
   if (code >= scan::CtrlF1 && code < scan::CtrlF1 + BOOKMARK_COUNT) {
@@ -264,7 +265,8 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
     return Step::Redraw;
   }
   if (code >= scan::AltF1 && code < scan::AltF1 + BOOKMARK_COUNT) {
-    viewer.bookmarks[static_cast<std::size_t>(code - scan::AltF1)] = {viewer.currentCategory, s.page};
+    viewer.bookmarks[static_cast<std::size_t>(code - scan::AltF1)] = {viewer.currentCategory,
+                                                                      s.page};
     viewer.keepBackground = true;
     return Step::Redraw;
   }
@@ -323,8 +325,8 @@ void openHelp(std::string path) {
 
 void pushHistory(const ViewSession& s) {
   viewer.historyPosition = viewer.historyPosition % HISTORY_SIZE + 1;
-  viewer.history[static_cast<std::size_t>(viewer.historyPosition - 1)] = {
-      viewer.currentCategory, s.page, selectedLink(s)};
+  viewer.history[static_cast<std::size_t>(viewer.historyPosition - 1)] = {viewer.currentCategory,
+                                                                          s.page, selectedLink(s)};
 }
 
 bool goBack(ViewSession& s) {

@@ -12,10 +12,10 @@
 namespace vexa::help {
 
 struct ViewSession {
-  int page = 0;       // the page shown
-  PageRange range;    // the pages of the current category
-  Page shown;         // page as read (valid when loaded == page)
-  int loaded = 0;     // the page whose bytes, links and places are held; 0 none
+  int page = 0;                      // the page shown
+  PageRange range;                   // the pages of the current category
+  Page shown;                        // page as read (valid when loaded == page)
+  int loaded = 0;                    // the page whose bytes, links and places are held; 0 none
   std::vector<LinkPlace> places;     // where each link's text starts, from the drawing
   std::vector<std::string> visible;  // what each link shows, for letter jumps
   WorkBuffer buffer;

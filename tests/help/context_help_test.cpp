@@ -55,9 +55,10 @@ TEST_F(ContextHelpTest, EachScreenShowsItsPageAndComesBackExactly) {
     const testing::VexaRun help = testing::runVexa(std::string(c.keys) + "{F1}");
     const testing::VexaRun after = testing::runVexa(std::string(c.keys) + "{F1}{Esc}");
     EXPECT_NE(testing::rowText(help.screen, 3).find(c.title), std::string::npos)
-        << c.screen << "\n" << testing::screenDump(help.screen);
-    EXPECT_TRUE(sameScreen(before.screen, after.screen))
-        << c.screen << "\n" << testing::screenDump(after.screen);
+        << c.screen << "\n"
+        << testing::screenDump(help.screen);
+    EXPECT_TRUE(sameScreen(before.screen, after.screen)) << c.screen << "\n"
+                                                         << testing::screenDump(after.screen);
   }
 }
 

@@ -64,9 +64,10 @@ TEST(HelpshowCommand, ExtensionByTheLookBack) {
     bool has;
   };
   const Case cases[] = {
-      {"demo1", false},     {"demo1.hlp", true}, {"a.b.c", true},     {".x", true},
-      {"name.", false},     // the last character is not looked at
-      {"d.ir\\name", false}, {"d.ir/name", false}, {"c:name", false}, {"x", false}, {"", false},
+      {"demo1", false},      {"demo1.hlp", true},  {"a.b.c", true},
+      {".x", true},          {"name.", false},  // the last character is not looked at
+      {"d.ir\\name", false}, {"d.ir/name", false}, {"c:name", false},
+      {"x", false},          {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(hasExtension(c.name), c.has) << c.name;
 }
@@ -104,7 +105,8 @@ TEST(HelpshowPrepare, ASlideShowThatCannotBeOpened) {
     HelpshowRun run;
     std::string out;
     EXPECT_FALSE(prepareHelpshow({"demo1", name}, run, out));
-    EXPECT_EQ(out, "Error with input file: " + std::string(name == std::string("missing") ? "missing.shw" : name) + "\n");
+    EXPECT_EQ(out, "Error with input file: " +
+                       std::string(name == std::string("missing") ? "missing.shw" : name) + "\n");
   }
 }
 
@@ -158,7 +160,8 @@ TEST_F(HelpshowRunTest, PrintsLinksWithPrinterEmphasis) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
   EXPECT_EQ(run({"demo1"}, "{F2}p{Wait}{Esc}"), 0);
-  EXPECT_EQ(printed.substr(0, 30), "\r\n\x1b\x45Second\x1b\x46 \x1b\x45Topics\x1b\x46 \x1b\x45Over");
+  EXPECT_EQ(printed.substr(0, 30),
+            "\r\n\x1b\x45Second\x1b\x46 \x1b\x45Topics\x1b\x46 \x1b\x45Over");
 }
 
 TEST_F(HelpshowRunTest, SlideShowStepsApplyTheLastActionAndWait) {

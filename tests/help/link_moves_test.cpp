@@ -12,20 +12,18 @@ namespace {
 // Links 1..6 on three lines:   1 (col 1)   2 (col 20)   3 (col 40)
 //                              4 (col 5)   5 (col 30)
 //                                                        6 (col 45)
-const std::vector<LinkPlace> kGrid = {{1, 1, 4},  {20, 1, 4}, {40, 1, 4},
-                                      {5, 2, 4},  {30, 2, 4}, {45, 3, 4}};
+const std::vector<LinkPlace> kGrid = {{1, 1, 4}, {20, 1, 4}, {40, 1, 4},
+                                      {5, 2, 4}, {30, 2, 4}, {45, 3, 4}};
 
 TEST(LinkMoves, DownGoesToTheNextLineAndAlongItToTheColumn) {
   struct Case {
     int from, to;
   };
   const Case cases[] = {
-      {1, 4},  // link 4 does not start left of column 1
-      {2, 5},  // 4 starts left of column 20, 5 follows on its line
-      {3, 5},  // left of 40 as well, and 6 is on a later line
-      {4, 6},
-      {5, 6},
-      {6, 6},  // no link follows
+      {1, 4},                  // link 4 does not start left of column 1
+      {2, 5},                  // 4 starts left of column 20, 5 follows on its line
+      {3, 5},                  // left of 40 as well, and 6 is on a later line
+      {4, 6}, {5, 6}, {6, 6},  // no link follows
   };
   for (const Case& c : cases) EXPECT_EQ(linkBelow(kGrid, c.from), c.to) << "from " << c.from;
 }

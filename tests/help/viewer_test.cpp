@@ -15,9 +15,12 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_tree.h"
+#include "tools/help_compiler/help_book.h"
+#include "tools/help_compiler/help_source.h"
 
 namespace vexa::help {
 namespace {
@@ -46,7 +49,8 @@ std::vector<char> fileBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::vector<char>& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // What the printer gets for the Printing category with 66 lines a page: 23 printed lines a
@@ -181,7 +185,7 @@ TEST_F(ViewerTest, PagingStopsAtTheCategorysEnds) {
   ASSERT_TRUE(show(1));
   EXPECT_EQ(pageShown(), 3);
   EXPECT_EQ(rowText(screen(), kContentsTop, 70, 70), "\x18");  // pages before it
-  EXPECT_EQ(rowText(screen(), 20, 70, 70), "\xBC");           // none after it: no arrow
+  EXPECT_EQ(rowText(screen(), 20, 70, 70), "\xBC");            // none after it: no arrow
   start("{PgUp}{Ctrl-PgUp}{Esc}");
   ASSERT_TRUE(show(1));
   EXPECT_EQ(pageShown(), 1);
@@ -198,6 +202,72 @@ TEST_F(ViewerTest, PausesAndTransitionsRunOnTheClockUnlessAKeyIsWaiting) {
   platform::HeadlessDevice& hurried = start("{PgDn}{Esc}");
   ASSERT_TRUE(show(4));
   EXPECT_EQ(hurried.nowMs(), 0);
+}
+
+// A device that keeps every frame shown, to follow a transition step by step.
+class RecordingDevice : public platform::HeadlessDevice {
+ public:
+  using HeadlessDevice::HeadlessDevice;
+  void present(const platform::ScreenBuffer& screen) override {
+    if (frames.empty() || !sameCells(frames.back(), screen)) frames.push_back(screen);
+    HeadlessDevice::present(screen);
+  }
+  static bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
+    for (int r = 0; r < platform::SCREEN_ROWS; ++r)
+      for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
+        if (!(a.cells[r][c] == b.cells[r][c])) return false;
+    return true;
+  }
+  std::vector<platform::ScreenBuffer> frames;
+};
+
+TEST_F(ViewerTest, EachTransitionUncoversThePageInItsOrder) {
+  // A window of 6 x 2 inner cells full of X; each frame of the transition shows which lines or
+  // columns are uncovered so far, as a string of the columns (or lines) holding an X.
+  struct Case {
+    const char* transition;
+    std::vector<std::string> steps;
+  };
+  const Case cases[] = {
+      {"top", {"1", "12"}},
+      {"bottom", {"2", "12"}},
+      {"left", {"1", "12", "123", "1234", "12345", "123456"}},
+      {"right", {"6", "56", "456", "3456", "23456", "123456"}},
+      {"edges", {"1", "16", "126", "1256", "12356", "123456"}},
+      {"middle", {"4", "34", "345", "2345", "23456", "123456"}},  // 1 6 2 5 3 4 reversed
+  };
+  testing::TempTree tree;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.transition);
+    const helpc::CompileResult compiled = helpc::compileHelpSource(
+        std::string("window 1 1 8 4\ncolour 0x1F 0x17 0x1E 0x71\ncategory One\npage \"T\"\n") +
+        "transition " + c.transition + "\n|XXXXXX\n|XXXXXX{show 1}\n");
+    ASSERT_TRUE(compiled.ok());
+    const std::vector<std::uint8_t> bytes = helpc::writeHelpFile(compiled.book);
+    writeBytes(tree.path() + "/t.hlp", std::vector<char>(bytes.begin(), bytes.end()));
+
+    RecordingDevice device(testing::keys("{Wait}{Esc}"));
+    ui::attachDevice(device);
+    ui::initPopups();
+    initHelp();
+    openHelp(tree.path() + "/t.hlp");
+    ASSERT_TRUE(viewer.helpOpen);
+    ASSERT_TRUE(show(1));
+    const bool byLines = c.steps.size() == 2;
+    std::vector<std::string> seen;
+    for (const platform::ScreenBuffer& frame : device.frames) {
+      std::string uncovered;
+      for (int i = 1; i <= (byLines ? 2 : 6); ++i) {
+        const int col = byLines ? 2 : i + 1;
+        const int row = byLines ? i + 1 : 2;
+        if (frame.cells[row - 1][col - 1].ch == 'X') uncovered += static_cast<char>('0' + i);
+      }
+      if (!uncovered.empty() && (seen.empty() || seen.back() != uncovered))
+        seen.push_back(uncovered);
+    }
+    EXPECT_EQ(seen, c.steps);
+    EXPECT_EQ(device.nowMs(), static_cast<std::int64_t>(c.steps.size()) + 1);
+  }
 }
 
 TEST_F(ViewerTest, BookmarksSetWithAltAndUsedWithCtrl) {
@@ -308,7 +378,8 @@ TEST_F(ViewerTest, CommandLinksRunOnAClearedScreenAndWait) {
 TEST_F(ViewerTest, ShellLinkPromptsOnTheFirstLine) {
   start("{Right*8}{Enter}");
   ASSERT_FALSE(show(1));
-  EXPECT_EQ(rowText(screen(), 5, 11, 69), " DOS command, or <Enter> for shell" + std::string(25, ' '));
+  EXPECT_EQ(rowText(screen(), 5, 11, 69),
+            " DOS command, or <Enter> for shell" + std::string(25, ' '));
   EXPECT_EQ(rowText(screen(), 6, 11, 12), " >");
   EXPECT_EQ(attrAt(screen(), 11, 5), kSelected);
   // Esc at the prompt: the page is drawn again.
@@ -452,17 +523,20 @@ TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
   std::vector<char> bytes = fileBytes(kViewerFile);
   const auto le32 = [&](std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      v = v << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
     return v;
   };
   const std::uint32_t table = le32(14);
   const std::uint32_t cut = le32(table + 4) + 5;
-  for (int i = 0; i < 4; ++i) bytes[table + 8 + static_cast<std::size_t>(i)] = static_cast<char>(cut >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[table + 8 + static_cast<std::size_t>(i)] = static_cast<char>(cut >> (8 * i));
   writeBytes(tree.path() + "/broken.hlp", bytes);
   start("{PgDn}", tree.path() + "/broken.hlp");
   ASSERT_TRUE(viewer.helpOpen);
   ASSERT_FALSE(show(1));
-  EXPECT_NE(testing::screenDump(screen()).find(" Error reading help file   <Esc>"), std::string::npos);
+  EXPECT_NE(testing::screenDump(screen()).find(" Error reading help file   <Esc>"),
+            std::string::npos);
   start("{PgDn}{Esc}", tree.path() + "/broken.hlp");
   viewer.helpResult = "?";
   try {
@@ -474,17 +548,24 @@ TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
 }
 
 TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
-  start("");
-  // Category 255 without keys: the page once, and back at once.
+  platform::HeadlessDevice& device = start("");
+  viewer.currentCategory = 4;
+  // Category 255 without keys: the page once (page 9: 500 ms of pauses), and back at once.
   ASSERT_TRUE(show(SLIDE_CATEGORY));
-  EXPECT_EQ(pageShown(), 1);
-  // With keys: they are applied, then the page they lead to is drawn.
+  EXPECT_EQ(pageShown(), 9);
+  EXPECT_EQ(device.nowMs(), 500);
+  // With keys: they are applied to the page on the screen, and only the page they lead to is
+  // drawn (page 10: 34 ms).
   ASSERT_TRUE(show(SLIDE_CATEGORY, std::string("\0\x51", 2)));
-  EXPECT_EQ(pageShown(), 2);
-  EXPECT_NE(rowText(screen(), kContentsTop).find("Second"), std::string::npos);
+  EXPECT_EQ(pageShown(), 10);
+  EXPECT_EQ(device.nowMs(), 534);
+  // Keys that lead nowhere draw nothing.
+  ASSERT_TRUE(show(SLIDE_CATEGORY, std::string("\0\x51", 2)));
+  EXPECT_EQ(device.nowMs(), 534);
   // Keys for an interactive call go before the keyboard.
-  device_->addKeys({{27, 1}});
-  ASSERT_TRUE(show(1, std::string("\0\x49\r", 3)));  // PgUp, Enter on "Second"
+  viewer.currentCategory = 1;
+  device.addKeys({{27, 1}});
+  ASSERT_TRUE(show(1, std::string("\0\x51\0\x49\r", 5)));  // PgDn, PgUp, Enter on "Second"
   EXPECT_EQ(pageShown(), 2);
   EXPECT_EQ(viewer.helpResult, "\x1b");
 }
