@@ -311,7 +311,10 @@ void openHelp(std::string path) {
     ui::writeText(NOT_FOUND_PROMPT);
     ui::writeText("\r\n");
     ui::gotoXY(2, 2);
-    if (!ui::promptEdit(path, MAX_PATH_TYPED)) return;
+    if (!ui::promptEdit(path, MAX_PATH_TYPED)) {
+      viewer.file = HelpFile{};  // nothing of a failed attempt stays open
+      return;
+    }
     if (path.find('.', nameStart(path)) == std::string::npos) path += ".hlp";
     result = tryOpen(path);
     if (result != OpenResult::Opened) ui::beep();
