@@ -92,5 +92,47 @@ class ContextHelpInTmux(unittest.TestCase):
                    what="the main screen")
 
 
+class ShippedHelpInTmux(unittest.TestCase):
+    """vexa's own help file, found beside the program (no VEXA_HELP): each screen's page."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(VEXA)), "vexa_s.hlp")):
+            self.skipTest("the build made no vexa_s.hlp beside vexa")
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'")
+        self.addCleanup(self.term.close)
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def help_and_back(self, title):
+        """F1: the page titled title in the top rule of its window (row 2), then Esc gives the
+        screen back cell for cell."""
+        t = self.term
+        before = t.wait_for(lambda s: True)
+        t.keys("F1")
+        t.wait_for(lambda s: title in s.text(2), what=f"the help page {title!r}")
+        t.keys("Escape")
+        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+
+    def test_each_screen_gets_its_own_page(self):
+        t = self.term
+        t.type("a*x+b")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
+        self.help_and_back("Vexa: the main screen")
+        t.type("?")
+        t.wait_for_text("Assign values to the 2 constants")
+        self.help_and_back("The constants screen (?)")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-d")
+        t.wait_for_text("Edit data for function fitting")
+        self.help_and_back("The data editor (^D)")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-g")
+        t.wait_for_text("Plot graph for type of fit")
+        self.help_and_back("The graph menu (^G)")
+
+
 if __name__ == "__main__":
     unittest.main()
