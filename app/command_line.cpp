@@ -71,8 +71,8 @@ constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "
 
 const OptionSpec* findOption(std::string_view word) {
   const std::string_view name = word.substr(0, word.find('='));
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name == name) return &spec;
+  for (const OptionSpec& entry : kOptions)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
@@ -108,10 +108,10 @@ class Parser {
       if (!takeOption(i)) return false;
     }
     if (!haveAction_) return fail("give one of --solve, --table, --graph, --help or --version");
-    for (const OptionSpec* spec : given_) {
+    for (const OptionSpec* entry : given_) {
       const unsigned bit = 1u << static_cast<int>(options_.action);
-      if ((spec->actions & bit) == 0)
-        return fail(std::string(spec->name) + " does not go with " +
+      if ((entry->actions & bit) == 0)
+        return fail(std::string(entry->name) + " does not go with " +
                     std::string(kActionNames[static_cast<std::size_t>(options_.action)]));
     }
     if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
@@ -129,8 +129,8 @@ class Parser {
   // Reads the option at args_[i] and its values; i moves past them.
   bool takeOption(std::size_t& i) {
     const std::string& word = args_[i];
-    const OptionSpec* spec = findOption(word);
-    if (spec == nullptr) {
+    const OptionSpec* entry = findOption(word);
+    if (entry == nullptr) {
       if (word.rfind("--", 0) == 0) return fail("unknown option '" + word + "'");
       // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
       if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty()) {
@@ -143,24 +143,24 @@ class Parser {
     std::vector<std::string> values;
     const std::size_t equals = word.find('=');
     if (equals != std::string::npos) {
-      if (spec->values != 1) return fail(std::string(spec->name) + " takes no '=' value");
+      if (entry->values != 1) return fail(std::string(entry->name) + " takes no '=' value");
       values.push_back(word.substr(equals + 1));
       ++i;
     } else {
       ++i;
-      for (int k = 0; k < spec->values; ++k, ++i) {
-        if (i >= args_.size()) return fail(missingValue(*spec));
+      for (int k = 0; k < entry->values; ++k, ++i) {
+        if (i >= args_.size()) return fail(missingValue(*entry));
         values.push_back(args_[i]);
       }
     }
-    return apply(*spec, values);
+    return apply(*entry, values);
   }
 
-  static std::string missingValue(const OptionSpec& spec) {
-    switch (spec.id) {
+  static std::string missingValue(const OptionSpec& entry) {
+    switch (entry.id) {
       case Id::Table: return "--table needs a data file, FROM, TO and STEPS";
       case Id::Range: return "--range needs MIN and MAX";
-      default: return std::string(spec.name) + " needs a value";
+      default: return std::string(entry.name) + " needs a value";
     }
   }
 
@@ -172,67 +172,67 @@ class Parser {
     return true;
   }
 
-  bool number(const OptionSpec& spec, const std::string& text, Real& value) {
+  bool number(const OptionSpec& entry, const std::string& text, Real& value) {
     if (readNumber(text, value)) return true;
-    return fail(std::string(spec.name) + " needs a number, not '" + text + "'");
+    return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
   }
 
-  bool whole(const OptionSpec& spec, const std::string& text, int low, int high, int& value) {
+  bool whole(const OptionSpec& entry, const std::string& text, int low, int high, int& value) {
     std::int32_t v = 0;
     if (!readWhole(text, low, high, v))
-      return fail(std::string(spec.name) + " needs a whole number from " + std::to_string(low) +
+      return fail(std::string(entry.name) + " needs a whole number from " + std::to_string(low) +
                   " to " + std::to_string(high) + ", not '" + text + "'");
     value = v;
     return true;
   }
 
-  bool apply(const OptionSpec& spec, const std::vector<std::string>& v) {
-    if (spec.actions != 0) given_.push_back(&spec);
+  bool apply(const OptionSpec& entry, const std::vector<std::string>& v) {
+    if (entry.actions != 0) given_.push_back(&entry);
     int n = 0;
     Real r = 0;
-    switch (spec.id) {
+    switch (entry.id) {
       case Id::Solve: return setAction(BatchAction::Solve, v[0]);
       case Id::Graph: return setAction(BatchAction::Graph, v[0]);
       case Id::Help: return setAction(BatchAction::Help, {});
       case Id::Version: return setAction(BatchAction::Version, {});
       case Id::Table:
         if (!setAction(BatchAction::Table, v[0])) return false;
-        return number(spec, v[1], options_.tableFrom) && number(spec, v[2], options_.tableTo) &&
-               number(spec, v[3], options_.tableSteps);
+        return number(entry, v[1], options_.tableFrom) && number(entry, v[2], options_.tableTo) &&
+               number(entry, v[3], options_.tableSteps);
       case Id::MaxIter:
-        if (!whole(spec, v[0], 1, 9999999, n)) return false;
+        if (!whole(entry, v[0], 1, 9999999, n)) return false;
         options_.maxIter = n;
         return true;
       case Id::TolDigit:
-        if (!whole(spec, v[0], 0, 9, n)) return false;
+        if (!whole(entry, v[0], 0, 9, n)) return false;
         options_.tolDigit = n;
         return true;
       case Id::Decimals:
-        if (!whole(spec, v[0], 0, 9, n)) return false;
+        if (!whole(entry, v[0], 0, 9, n)) return false;
         options_.decimals = n;
         return true;
       case Id::FitType:
-        if (!whole(spec, v[0], 0, 4, n)) return false;
+        if (!whole(entry, v[0], 0, 4, n)) return false;
         options_.fitType = n;
         return true;
       case Id::Format: return format(v[0]);
       case Id::Start:
-        if (!number(spec, v[0], r)) return false;
+        if (!number(entry, v[0], r)) return false;
         options_.start = r;
         return true;
       case Id::Target:
-        if (!number(spec, v[0], r)) return false;
+        if (!number(entry, v[0], r)) return false;
         options_.target = r;
         return true;
       case Id::Range: {
         Real low = 0, high = 0;
-        if (!number(spec, v[0], low) || !number(spec, v[1], high)) return false;
+        if (!number(entry, v[0], low) || !number(entry, v[1], high)) return false;
         options_.rangeMin = low;
         options_.rangeMax = high;
         return true;
       }
-      case Id::Save: return path(spec, v[0], options_.savePath);
-      case Id::Print: return path(spec, v[0], options_.printPath);
+      case Id::Save: return path(entry, v[0], options_.savePath);
+      case Id::Print: return path(entry, v[0], options_.printPath);
       case Id::Json: options_.json = true; return true;
       case Id::Refine: options_.refine = true; return true;
       case Id::Display: return display(v[0]);
@@ -240,8 +240,8 @@ class Parser {
     return false;
   }
 
-  bool path(const OptionSpec& spec, const std::string& text, std::string& target) {
-    if (text.empty()) return fail(std::string(spec.name) + " needs a file name");
+  bool path(const OptionSpec& entry, const std::string& text, std::string& target) {
+    if (text.empty()) return fail(std::string(entry.name) + " needs a file name");
     target = text;
     return true;
   }

@@ -8,6 +8,8 @@
 #include "graph/graph_settings.h"
 #include "graph/key_poll.h"
 #include "graph/printer_description.h"
+#include "help/context_help.h"
+#include "help/viewer.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "screen/colours.h"
@@ -103,7 +105,9 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   connectGraphics();
   initPlotEngine();
+  help::setHelpFilePath([] { return fit::problem.helpFilePath; });
   try {
+    help::initHelp();
     readCommandLine(args);
     fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";
     ui::setWindow(1, 1, 80, 25);
@@ -123,6 +127,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     ui::present();
     return 0;
   } catch (const platform::ProgramExit& exit) {
+    if (!exit.message.empty()) g_exitMessage = exit.message;
     ui::present();
     return exit.code;
   }

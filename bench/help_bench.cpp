@@ -1,6 +1,7 @@
 // The help-file reader and the page drawing on a file at the reader's limits: reading one page
 // from disk (what every page shown costs), drawing it into the work buffer, and reading all
-// 2000 pages (what a search through the file costs).
+// 2000 pages (what a search through the file costs); then the same through the viewer on the
+// headless device: a page turned, and a search through every page that finds nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +10,10 @@
 
 #include "help/help_file.h"
 #include "help/page_render.h"
+#include "help/viewer.h"
+#include "platform/headless_device.h"
+#include "screen/console.h"
+#include "screen/popups.h"
 #include "tools/help_compiler/help_book.h"
 
 namespace {
@@ -93,5 +98,39 @@ void BM_ReadEveryPage(benchmark::State& state) {
       if (!help::readPage(file, k, page)) std::abort();
 }
 BENCHMARK(BM_ReadEveryPage)->Unit(benchmark::kMillisecond);
+
+// The viewer over the big file on a headless device, pages without pauses.
+platform::HeadlessDevice& viewerOnBigFile() {
+  static platform::HeadlessDevice device;
+  ui::attachDevice(device);
+  ui::initPopups();
+  help::initHelp();
+  help::saveAppScreen();
+  help::openHelp(bigHelpFile());
+  if (!help::viewer.helpOpen) std::abort();
+  return device;
+}
+
+void BM_ViewerTurnPage(benchmark::State& state) {
+  viewerOnBigFile();
+  const std::string next("\0\x51", 2), previous("\0\x49", 2);
+  bool forward = true;
+  for (auto _ : state) {
+    help::showHelp(help::SLIDE_CATEGORY, forward ? next : previous);
+    forward = !forward;
+  }
+}
+BENCHMARK(BM_ViewerTurnPage);
+
+void BM_ViewerSearchNotFound(benchmark::State& state) {
+  platform::HeadlessDevice& device = viewerOnBigFile();
+  help::viewer.findText = "not in any page";
+  const platform::Key esc{27, 1};
+  for (auto _ : state) {
+    device.addKeys({{0, 62}, esc, esc});  // F4, Esc after " Not found. <ESC>", Esc to leave
+    help::showHelp(1, "");
+  }
+}
+BENCHMARK(BM_ViewerSearchNotFound)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -60,7 +60,7 @@ void checkMemory(std::uint32_t bytes) {
   if (platform::freeMemory() >= bytes) return;
   ui::writeText(NOT_ENOUGH_MEMORY_MESSAGE);
   ui::writeText("\r\n");
-  platform::endProgram(0);
+  platform::endProgram(0, std::string(NOT_ENOUGH_MEMORY_MESSAGE));
 }
 
 std::string_view dosErrorText(int code) {

@@ -13,7 +13,8 @@ namespace vexa::dos {
 inline constexpr std::string_view NOT_ENOUGH_MEMORY_MESSAGE = "Not enough memory to run program.";
 
 // When fewer than bytes bytes are free, writes NOT_ENOUGH_MEMORY_MESSAGE and a new line and
-// ends the program with exit code 0.
+// ends the program with exit code 0 (the message goes with the exit, to be printed once the
+// terminal is restored).
 void checkMemory(std::uint32_t bytes);
 
 // Runs command through the shell (the terminal handed over unless a CommandScreen already

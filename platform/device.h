@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/framebuffer.h"
 
@@ -69,11 +70,16 @@ class Device {
 };
 
 // Ends the program with an exit code: thrown by endProgram and caught where the program's run
-// begins, so that the terminal is restored on every way out.
+// begins, so that the terminal is restored on every way out. A message, when there is one, is
+// for the program to print once the terminal is restored (what it wrote on the screen is gone
+// with the screen).
 struct ProgramExit {
   int code;
+  std::string message;
 };
 
-[[noreturn]] inline void endProgram(int code) { throw ProgramExit{code}; }
+[[noreturn]] inline void endProgram(int code, std::string message = {}) {
+  throw ProgramExit{code, std::move(message)};
+}
 
 }  // namespace vexa::platform

@@ -148,6 +148,20 @@ class Installed(unittest.TestCase):
         self.assertIn(b"Function solution occurs at :        x  = 1.4992", result.stdout)
         self.assertTrue(os.path.isfile(os.path.join(work.name, "solved.fit")))
 
+    def test_installed_vexa_finds_its_help_without_vexa_help(self):
+        if not os.path.isfile(os.path.join(self.prefix, "share/vexa/vexa_s.hlp")):
+            self.skipTest("the build made no help file")
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        installed = os.path.join(self.prefix, "bin/vexa")
+        term = Tmux(f"sh -c 'cd {work.name} && {installed}'")  # a clean environment: no VEXA_HELP
+        self.addCleanup(term.close)
+        term.wait_for_text("Function Fitting and Solving")
+        term.keys("F1")
+        term.wait_for(lambda s: "Vexa: the main screen" in s.text(2), what="the help page")
+        term.keys("Escape")
+        term.wait_for(lambda s: "Vexa: the main screen" not in s.text(2), what="the main screen")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,7 @@ screen taken back whole."""
 
 import os
 import tempfile
+import time
 import unittest
 
 from tmux_screen import Tmux
@@ -25,8 +26,11 @@ class CommandPrompt(unittest.TestCase):
         self.prompt = os.path.realpath(self.dir.name) + " >"
         self.term = Tmux("bash --norc --noprofile", env={"PS1": "$ "})
         self.addCleanup(self.term.close)
+        # The exit status and the terminal settings after the run go to files: the shell's own
+        # lines on the screen are not what is tested here.
         self.term.type(f"cd {self.dir.name} && stty -g > before; {os.path.abspath(DRIVER)}; "
-                       f"echo EXIT=$?; stty -g > after; cmp -s before after && echo TTY-SAME")
+                       f"echo $? > status; stty -g > after; cmp -s before after && echo same > tty;"
+                       f" echo done > finished")
         self.term.keys("Enter")
         self.term.wait_for_text("Command prompt test")
 
@@ -37,8 +41,15 @@ class CommandPrompt(unittest.TestCase):
         self.assertEqual(s.text(3, 11, 60), "d" * 60)
         self.assertEqual(s.text(12, 3, 2), " >")
         self.term.type("q")
-        self.term.wait_for_line("TTY-SAME")
-        self.assertIn("EXIT=0", self.term.plain().splitlines())
+        finished = os.path.join(self.dir.name, "finished")
+        deadline = time.monotonic() + 20
+        while not os.path.exists(finished) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(finished), self.term.plain())
+        with open(os.path.join(self.dir.name, "status")) as f:
+            self.assertEqual(f.read().strip(), "0")
+        self.assertTrue(os.path.exists(os.path.join(self.dir.name, "tty")),
+                        "the terminal settings changed")
 
     def test_shell_runs_commands_until_exit(self):
         self.term.keys("Enter")

@@ -81,9 +81,10 @@ TEST(ConstantsScreen, ListsTheConstantsInNameOrder) {
 }
 
 TEST(ConstantsScreen, ValuesAreKeptWhateverKeyLeftTheField) {
-  // Each script types 7 into the first entry, leaves the field with another key, then quits.
-  const char* leaveKeys[] = {"{Enter}", "{Down}", "{Up}", "{PgUp}", "{PgDn}", "{Home}",
-                             "{End}",   "{F1}",   "*",    "?",      "{^Q}"};
+  // Each script types 7 into the first entry, leaves the field with another key, then quits
+  // (F1's help left with Esc).
+  const char* leaveKeys[] = {"{Enter}", "{Down}",    "{Up}", "{PgUp}", "{PgDn}", "{Home}",
+                             "{End}",   "{F1}{Esc}", "*",    "?",      "{^Q}"};
   for (const char* leave : leaveKeys) {
     SCOPED_TRACE(leave);
     const VexaRun run = runVexa(std::string("a*x+b?7") + leave + "{^Q}");

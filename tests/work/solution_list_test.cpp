@@ -146,8 +146,8 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
   EXPECT_EQ(rowTrimmed(run.screen, 9).substr(0, 5), "    1");
   EXPECT_EQ(rowTrimmed(run.screen, 10), "    Any key...");
 
-  // Any other answer, F1 included, goes on to the end.
-  for (const char* answer : {"x", "{F1}"}) {
+  // Any other answer, F1 included (its help left with Esc), goes on to the end.
+  for (const char* answer : {"x", "{F1}{Esc}"}) {
     run = runVexa(std::string("{^L} ") + answer, with(place));
     EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos) << answer;
   }

@@ -225,8 +225,8 @@ TEST(SolveCommand, AKeyOpensTheInterruptionDialog) {
   EXPECT_EQ(rowTrimmed(run.screen, 22), "");
   EXPECT_EQ(constant("a").value, 2.009996280291659);
 
-  // F1 and other keys keep the dialog open.
-  run = runVexa("{^N} {F1}x{^N}", lineFit(FitType::AbsoluteFit));
+  // F1 (its help left with Esc) and other keys keep the dialog open.
+  run = runVexa("{^N} {F1}{Esc}x{^N}", lineFit(FitType::AbsoluteFit));
   EXPECT_EQ(cols(run, 19, 1, 24), "Iteration 43");
 
   // Esc ends the run at once: the constants keep the point evaluated last.

@@ -1,0 +1,180 @@
+// helpshow's command line, its interactive mode and its slide shows.
+#include "help/helpshow.h"
+
+#include <algorithm>
+
+#include "help/viewer.h"
+#include "platform/keys.h"
+#include "screen/console.h"
+#include "screen/popups.h"
+
+namespace vexa::help {
+
+namespace {
+
+constexpr std::uint8_t CTRL_R = platform::ctrl('R');
+
+// Slide-show actions that end the show.
+constexpr int END_RESTORED = 14;
+constexpr int END_AS_IS = 15;
+
+// Where helpshow leaves the screen: the attribute and cursor row it found.
+struct StartScreen {
+  std::uint8_t attr = 0;
+  int row = 0;
+};
+
+// The end of a run: the caller's screen back (when asked), the whole screen as the window,
+// the attribute and cursor row of the start.
+void finish(const StartScreen& start, bool restore) {
+  if (restore) restoreAppScreen();
+  ui::setWindow(1, 1, platform::SCREEN_COLUMNS, platform::SCREEN_ROWS);
+  ui::textAttr = start.attr;
+  ui::gotoXY(1, start.row);
+}
+
+void clearIfAsked(const HelpshowRun& run) {
+  if (run.command.clearScreen) ui::clearWindow();
+}
+
+// Shows the help file until Esc; ^R draws the page shown again.
+void interactive(HelpshowRun& run, const StartScreen& start) {
+  clearIfAsked(run);
+  saveAppScreen();
+  viewer.helpExitKeys = std::string(1, static_cast<char>(CTRL_R));
+  if (!viewer.helpOpen) openHelp(run.helpFile);
+  if (viewer.helpOpen) {
+    // A page that cannot be read ends the run rather than showing its error again and again.
+    while (showHelp(0, "") && viewer.helpResult != "\x1b") {
+    }
+  }
+  finish(start, true);
+}
+
+// Plays the slide show: each step shows the page the last step's keys lead to, then waits the
+// step's delay unless a key is waiting (Esc ends the show).
+void slideShow(HelpshowRun& run, const StartScreen& start) {
+  clearIfAsked(run);
+  run.slides.skipLine();
+  saveAppScreen();
+  openHelp(run.helpFile);
+  if (!viewer.helpOpen) return;
+  std::string keys;
+  SlideStep step;
+  while (run.slides.nextStep(step)) {
+    if (!showHelp(SLIDE_CATEGORY, keys)) {
+      finish(start, true);
+      return;
+    }
+    int action = step.action;
+    if (ui::keyPressed()) {
+      if (ui::readKeyFlush() == platform::key::Esc) action = END_RESTORED;
+    } else {
+      ui::delay(std::max(step.delay, 0) * 10);
+    }
+    if (action == END_RESTORED || action == END_AS_IS) {
+      finish(start, action == END_RESTORED);
+      return;
+    }
+    keys = slideKeys(action, keys);
+  }
+}
+
+}  // namespace
+
+HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
+  HelpshowCommand command;
+  for (const std::string& arg : args) {
+    const std::string upper = ui::upperStr(arg);
+    if (upper == "/C") {
+      command.clearScreen = true;
+    } else if (upper == "/?") {
+      command.helpFile.clear();
+      break;
+    } else if (command.helpFile.empty()) {
+      command.helpFile = arg;
+    } else {
+      command.slideFile = arg;
+    }
+  }
+  return command;
+}
+
+bool hasExtension(std::string_view name) {
+  for (std::size_t i = name.size() >= 2 ? name.size() - 1 : 0; i-- > 0;) {
+    const char c = name[i];
+    if (c == '.') return true;
+    if (c == ':' || c == '\\' || c == '/') return false;
+  }
+  return false;
+}
+
+std::string helpshowFileName(std::string_view typed, std::string_view extension) {
+  const std::string suffix = hasExtension(typed) ? "" : std::string(extension);
+  std::string upper = ui::upperStr(typed) + suffix;
+  if (ui::fileExists(upper)) return upper;
+  return std::string(typed) + suffix;
+}
+
+bool prepareHelpshow(const std::vector<std::string>& args, HelpshowRun& run, std::string& output) {
+  run.command = readHelpshowCommand(args);
+  if (run.command.helpFile.empty()) {
+    for (const std::string_view line : HELPSHOW_USAGE) output += std::string(line) + "\n";
+    return false;
+  }
+  run.helpFile = helpshowFileName(run.command.helpFile, ".hlp");
+  if (run.command.slideFile.empty()) return true;
+  run.slideFile = helpshowFileName(run.command.slideFile, ".shw");
+  if (!ui::fileExists(run.slideFile) || !run.slides.open(run.slideFile)) {
+    output += std::string(SLIDE_FILE_ERROR) + run.slideFile + "\n";
+    return false;
+  }
+  return true;
+}
+
+int runHelpshow(HelpshowRun& run, platform::Device& device) {
+  ui::monochrome = false;
+  ui::attachDevice(device);
+  ui::initPopups();
+  int code = 0;
+  try {
+    initHelp();
+    viewer.printLinkOn = EMPHASIS_ON;
+    viewer.printLinkOff = EMPHASIS_OFF;
+    const StartScreen start{ui::textAttr, ui::whereY() - 1};
+    if (run.command.slideFile.empty())
+      interactive(run, start);
+    else
+      slideShow(run, start);
+  } catch (const platform::ProgramExit& exit) {
+    run.exitMessage = exit.message;
+    code = exit.code;
+  }
+  ui::present();
+  return code;
+}
+
+std::string slideKeys(int action, const std::string& previous) {
+  using namespace platform::scan;
+  const auto extended = [](std::uint8_t code) {
+    return std::string{'\0', static_cast<char>(code)};
+  };
+  switch (action) {
+    case 1: return "\r";
+    case 2: return extended(Home);
+    case 3: return extended(End);
+    case 4: return extended(Up);
+    case 5: return extended(Down);
+    case 6: return extended(Left);
+    case 7: return extended(Right);
+    case 8: return extended(PgUp);
+    case 9: return extended(PgDn);
+    case 10: return extended(CtrlPgUp);
+    case 11: return extended(CtrlPgDn);
+    case 12: return "\b";
+    case 13: return extended(F1);
+    default: return previous;
+  }
+}
+
+}  // namespace vexa::help

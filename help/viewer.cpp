@@ -1,0 +1,378 @@
+// The help viewer's state, the caller's screen, opening a help file, and the key loop with
+// links, pages, history and bookmarks.
+#include "help/viewer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "dos/command_screen.h"
+#include "dos/commands.h"
+#include "help/link_moves.h"
+#include "help/page_screen.h"
+#include "help/viewer_session.h"
+#include "platform/keys.h"
+#include "platform/memory.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+#include "screen/popups.h"
+
+namespace vexa::help {
+
+ViewerState viewer;
+
+namespace {
+
+namespace scan = platform::scan;
+namespace key = platform::key;
+using platform::upperCase;
+
+constexpr std::uint8_t F2 = scan::F1 + 1;
+constexpr std::uint8_t F3 = scan::F1 + 2;
+constexpr std::uint8_t F4 = scan::F1 + 3;
+
+// ---- Opening ----
+
+// A typed path as the host names it: "\" is a separator too.
+std::string hostPath(std::string_view typed) {
+  std::string path(typed);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Where the file name of a typed path starts: after its last separator.
+std::size_t nameStart(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// Opens path into the viewer's file; a file that is not a help file, or that cannot be read,
+// is told in a message window.
+OpenResult tryOpen(const std::string& path) {
+  const OpenResult result = openHelpFile(hostPath(path), viewer.file);
+  if (result == OpenResult::NotHelpFile) showNotHelpFile(path);
+  if (result == OpenResult::ReadError) showReadError();
+  return result;
+}
+
+// The navigation of a file just opened: category 1, every page's link 1 selected, no history,
+// no bookmarks, the file's window. (The remembered pages come with the file.)
+void resetNavigation() {
+  viewer.currentCategory = 1;
+  viewer.selectedLink.assign(static_cast<std::size_t>(viewer.file.pageCount), 1);
+  viewer.history = {};
+  viewer.historyPosition = 1;
+  viewer.bookmarks = {};
+  viewer.look.window = viewer.file.defaultWindow;
+}
+
+// ---- The page shown ----
+
+int& rememberedPage(int category) {
+  return viewer.file.rememberedPage[static_cast<std::size_t>(category - 1)];
+}
+
+int linkCount(const ViewSession& s) { return static_cast<int>(s.places.size()); }
+
+// Makes link the selected one, repainting only the cells of the old and the new link.
+void selectLink(ViewSession& s, int link) {
+  const int old = selectedLink(s);
+  if (link == old || link < 1 || link > linkCount(s)) return;
+  if (old >= 1 && old <= linkCount(s))
+    paintLink(s.places[static_cast<std::size_t>(old - 1)], viewer.look, viewer.look.linkAttr);
+  paintLink(s.places[static_cast<std::size_t>(link - 1)], viewer.look, viewer.look.selectedAttr);
+  viewer.selectedLink[static_cast<std::size_t>(s.page - 1)] = static_cast<std::uint8_t>(link);
+}
+
+// Shows page of category (a page of it), the page shown going onto the history first.
+void jumpTo(ViewSession& s, int category, int page) {
+  pushHistory(s);
+  viewer.currentCategory = category;
+  s.page = page;
+}
+
+// What a key did to the loop.
+enum class Step {
+  Stay,    // nothing to draw
+  Redraw,  // the page (maybe another) is drawn again
+  Leave,   // showHelp returns
+};
+
+Step leaveWith(std::string result) {
+  viewer.helpResult = std::move(result);
+  return Step::Leave;
+}
+
+// ---- Links ----
+
+// Runs a command link's command on a cleared screen; the wait for a key comes after the
+// values that ask for it, and after any failure.
+void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
+  {
+    dos::CommandScreen handover;
+    std::uint8_t status = 0;
+    dos::runCommandShown(link.command, status);
+    if (value == action::COMMAND_WAIT_NEXT || value == action::COMMAND_WAIT || status != 0)
+      ui::waitAnyKey();
+  }
+  const int selected = selectedLink(s);
+  if ((value == action::COMMAND_WAIT_NEXT || value == action::COMMAND_NEXT) &&
+      selected < linkCount(s))
+    viewer.selectedLink[static_cast<std::size_t>(s.page - 1)] =
+        static_cast<std::uint8_t>(selected + 1);
+}
+
+// The command prompt on the page's first line.
+void commandPrompt() {
+  ui::textAttr = viewer.look.selectedAttr;
+  ui::gotoXY(1, 1);
+  ui::clearToEol();
+  ui::writeText(" DOS command, or <Enter> for shell\r\n");
+  ui::clearToEol();
+  ui::writeText(" >");
+  dos::dosPrompt();
+}
+
+// An action link (category 255). Every action but a returned value draws the page again.
+Step runAction(ViewSession& s, const LinkText& link) {
+  const int value = link.target.value;
+  if (value == action::BACK) {
+    goBack(s);
+  } else if (value >= action::FIRST_RETURN && value <= action::LAST_RETURN) {
+    return leaveWith({RESULT_LINK, static_cast<char>(value)});
+  } else if (isCommandLink(link.target)) {
+    runLinkCommand(s, value, link);
+  } else if (value == action::PROMPT) {
+    commandPrompt();
+  } else if (value == action::PRINT_ALL) {
+    printPages(s, 'A', 1, viewer.file.pageCount);
+  } else if (value == action::PRINT_CATEGORY) {
+    printPages(s, 'C', s.range.first, s.range.last);
+  } else if (value == action::PRINT_PAGE) {
+    printPages(s, 'P', s.page, s.page);
+  }
+  return Step::Redraw;
+}
+
+// Enter: follows the selected link to its page or runs its action. An overlay link's target is
+// drawn over the page shown, without the caller's screen around it.
+Step followLink(ViewSession& s) {
+  const int selected = selectedLink(s);
+  if (selected < 1 || selected > linkCount(s)) return Step::Stay;
+  const LinkText link =
+      linkText(s.shown.body, s.shown.links[static_cast<std::size_t>(selected - 1)]);
+  if (link.target.overlay) viewer.keepBackground = true;
+  if (link.target.category == code::ACTION) return runAction(s, link);
+
+  const int category = link.target.category == 0 ? viewer.currentCategory : link.target.category;
+  if (category < 1 || category > viewer.file.categoryCount) return Step::Stay;
+  const PageRange range = categoryPages(viewer.file, category);
+  const int page = link.target.value == 0
+                       ? rememberedPage(category)
+                       : std::min(range.first + link.target.value - 1, range.last);
+  if (page == s.page) return Step::Stay;
+  jumpTo(s, category, page);
+  return Step::Redraw;
+}
+
+// ---- Keys ----
+
+// The next key: from keys while they last (a 0 there takes the next character as the scan
+// code), else from the keyboard. Ordinary keys come upper-cased.
+platform::Key nextKey(std::string& keys) {
+  platform::Key k;
+  if (!keys.empty()) {
+    k.ch = static_cast<std::uint8_t>(keys.front());
+    keys.erase(0, 1);
+    if (k.ch == 0 && !keys.empty()) {
+      k.scan = static_cast<std::uint8_t>(keys.front());
+      keys.erase(0, 1);
+    }
+  } else {
+    k.ch = ui::readKey();
+    if (k.ch == 0) k.scan = ui::readKey();
+  }
+  k.ch = upperCase(k.ch);
+  return k;
+}
+
+bool listed(std::string_view list, std::uint8_t code) {
+  return list.find(static_cast<char>(code)) != std::string_view::npos;
+}
+
+Step find(ViewSession& s) {
+  ui::textAttr = viewer.look.selectedAttr;
+  ui::gotoXY(2, 1);
+  ui::writeText(" Find: ");
+  const PageWindow& w = viewer.look.window;
+  std::string text = viewer.findText;
+  if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, MAX_FIND_TEXT)))
+    return leaveWith("\x1b");
+  viewer.findText = text.substr(0, MAX_FIND_TEXT);
+  if (s.page < viewer.file.pageCount) searchNext(s);
+  return Step::Redraw;
+}
+
+Step ordinaryKey(ViewSession& s, std::uint8_t ch) {
+  if (listed(viewer.helpExitKeys, ch)) return leaveWith(std::string(1, static_cast<char>(ch)));
+  if (ch == key::Esc) return leaveWith("\x1b");
+  if (ch >= 'A' && ch <= 'Z') {
+    if (linkCount(s) > 1)
+      selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
+    return Step::Stay;
+  }
+  if (ch == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
+  if (ch == key::Enter && linkCount(s) > 0) return followLink(s);
+  return Step::Stay;
+}
+
+Step extendedKey(ViewSession& s, std::uint8_t code) {
+  if (listed(viewer.helpExitScanCodes, code)) return leaveWith({'\0', static_cast<char>(code)});
+  const int selected = selectedLink(s);
+  const auto turnTo = [&](int page) {
+    if (page == s.page) return Step::Stay;
+    s.page = page;
+    return Step::Redraw;
+  };
+  switch (code) {
+    case scan::PgUp: return turnTo(std::max(s.page - 1, s.range.first));
+    case scan::PgDn: return turnTo(std::min(s.page + 1, s.range.last));
+    case scan::CtrlPgUp: return turnTo(s.range.first);
+    case scan::CtrlPgDn: return turnTo(s.range.last);
+    case scan::Right: selectLink(s, std::min(selected + 1, linkCount(s))); return Step::Stay;
+    case scan::Down: selectLink(s, linkBelow(s.places, selected)); return Step::Stay;
+    case scan::Left: selectLink(s, std::max(selected - 1, 1)); return Step::Stay;
+    case scan::Up: selectLink(s, linkAbove(s.places, selected)); return Step::Stay;
+    case scan::Home: selectLink(s, 1); return Step::Stay;
+    case scan::End: selectLink(s, linkCount(s)); return Step::Stay;
+    case scan::F1:
+      if (viewer.currentCategory == 1) return Step::Stay;
+      jumpTo(s, 1, rememberedPage(1));
+      return Step::Redraw;
+    case F2:
+      printMenu(s);
+      viewer.keepBackground = true;
+      return Step::Redraw;
+    case F3: return find(s);
+    case F4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
+    default: break;
+  }
+  if (code >= scan::CtrlF1 && code < scan::CtrlF1 + BOOKMARK_COUNT) {
+    const Bookmark mark = viewer.bookmarks[static_cast<std::size_t>(code - scan::CtrlF1)];
+    if (mark.page == 0 || mark.page == s.page) return Step::Stay;
+    jumpTo(s, mark.category, mark.page);
+    return Step::Redraw;
+  }
+  if (code >= scan::AltF1 && code < scan::AltF1 + BOOKMARK_COUNT) {
+    viewer.bookmarks[static_cast<std::size_t>(code - scan::AltF1)] = {viewer.currentCategory,
+                                                                      s.page};
+    viewer.keepBackground = true;
+    return Step::Redraw;
+  }
+  return Step::Stay;
+}
+
+}  // namespace
+
+// ---- The state and the caller's screen ----
+
+void initHelp() {
+  dos::checkMemory(HELP_MEMORY);
+  viewer = ViewerState{};
+}
+
+void saveAppScreen() {
+  if (viewer.appScreen.empty()) {
+    if (platform::freeMemory() <= APP_SCREEN_MEMORY) return;
+    viewer.appScreen.cells =
+        std::make_unique<platform::Cell[]>(platform::SCREEN_ROWS * platform::SCREEN_COLUMNS);
+  }
+  std::memcpy(viewer.appScreen.cells.get(), ui::screen().cells, sizeof ui::screen().cells);
+}
+
+void restoreAppScreen() {
+  if (!viewer.appScreen.empty())
+    std::memcpy(ui::screen().cells, viewer.appScreen.cells.get(), sizeof ui::screen().cells);
+  ui::setWindow(1, 1, platform::SCREEN_COLUMNS, platform::SCREEN_ROWS);
+  ui::textAttr = ui::startupAttr;
+  ui::gotoXY(1, 24);
+}
+
+void openHelp(std::string path) {
+  viewer.helpOpen = false;
+  viewer.file = HelpFile{};
+  const std::size_t name = nameStart(path);
+  if (name > 0 && !ui::fileExists(hostPath(path)) && ui::fileExists(path.substr(name)))
+    path = path.substr(name);
+  OpenResult result = tryOpen(path);
+  while (result != OpenResult::Opened) {
+    ui::drawPanel("", true, 2, ui::panelAttr, 12, 10, 52, 2, ui::NO_ARROWS, 0);
+    ui::writeText(NOT_FOUND_PROMPT);
+    ui::writeText("\r\n");
+    ui::gotoXY(2, 2);
+    if (!ui::promptEdit(path, MAX_PATH_TYPED)) {
+      viewer.file = HelpFile{};  // nothing of a failed attempt stays open
+      return;
+    }
+    if (path.find('.', nameStart(path)) == std::string::npos) path += ".hlp";
+    result = tryOpen(path);
+    if (result != OpenResult::Opened) ui::beep();
+    restoreAppScreen();
+  }
+  viewer.helpOpen = true;
+  resetNavigation();
+}
+
+// ---- History ----
+
+void pushHistory(const ViewSession& s) {
+  viewer.historyPosition = viewer.historyPosition % HISTORY_SIZE + 1;
+  viewer.history[static_cast<std::size_t>(viewer.historyPosition - 1)] = {viewer.currentCategory,
+                                                                          s.page, selectedLink(s)};
+}
+
+bool goBack(ViewSession& s) {
+  const HistoryEntry entry = viewer.history[static_cast<std::size_t>(viewer.historyPosition - 1)];
+  if (entry.page == 0) return false;
+  viewer.currentCategory = entry.category;
+  s.page = entry.page;
+  viewer.selectedLink[static_cast<std::size_t>(entry.page - 1)] =
+      static_cast<std::uint8_t>(entry.selectedLink);
+  viewer.historyPosition = viewer.historyPosition == 1 ? HISTORY_SIZE : viewer.historyPosition - 1;
+  return true;
+}
+
+// ---- The viewer ----
+
+bool showHelp(int category, std::string_view keys) {
+  if (!viewer.helpOpen) return true;
+  const int categories = viewer.file.categoryCount;
+  if (category >= 1 && category <= categories) viewer.currentCategory = category;
+  viewer.currentCategory = std::clamp(viewer.currentCategory, 1, categories);
+  ViewSession s;
+  s.page = rememberedPage(viewer.currentCategory);
+  std::string pending(keys);
+  // A slide-show step applies its keys to the page already on the screen and draws the page
+  // they lead to.
+  const bool slideStep = category == SLIDE_CATEGORY;
+  bool draw = !slideStep || pending.empty();
+  for (;;) {
+    s.range = categoryPages(viewer.file, viewer.currentCategory);
+    s.page = std::clamp(s.page, s.range.first, s.range.last);
+    if (draw) drawPage(s);
+    rememberedPage(viewer.currentCategory) = s.page;
+    ui::hideCursor();
+    if (slideStep && pending.empty()) return !s.error;
+    viewer.keepBackground = false;
+    if (!s.error && s.loaded != s.page) loadPage(s);
+    if (s.error) return false;
+
+    const platform::Key k = nextKey(pending);
+    const Step step = k.ch != 0 ? ordinaryKey(s, k.ch) : extendedKey(s, k.scan);
+    if (step == Step::Leave) return true;
+    draw = step == Step::Redraw;
+  }
+}
+
+}  // namespace vexa::help

@@ -1,0 +1,153 @@
+// Printing help pages from the viewer: the print menu, the job's status line, page filling to
+// the printer's page length, and the interrupt prompt.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "help/page_print.h"
+#include "help/viewer.h"
+#include "help/viewer_session.h"
+#include "platform/keys.h"
+#include "platform/printer.h"
+#include "screen/console.h"
+#include "screen/fields.h"
+
+namespace vexa::help {
+
+namespace {
+
+constexpr int MAX_LINES_TYPED = 18;
+constexpr int MAX_LINES_PER_PAGE = 255;
+
+void waitForEsc() {
+  while (ui::readKeyFlush() != platform::key::Esc) {
+  }
+}
+
+// Replaces the prompt line's text from column 1 of the line the cursor is on.
+void showOnPromptLine(const std::string& text) {
+  ui::writeText("\r");
+  ui::clearToEol();
+  ui::writeText(text);
+}
+
+void printerNotReady() {
+  showOnPromptLine(" Printer not ready. <ESC> ");
+  waitForEsc();
+}
+
+// Opens the printer and sends it an empty line; false when either fails.
+bool printerReady() {
+  if (platform::openPrinter() != 0) return false;
+  if (platform::printerWrite("\r\n") && platform::printerFlush()) return true;
+  platform::closePrinter();
+  return false;
+}
+
+std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
+
+// A key typed while printing: " Interrupt. <Esc> to Abort ", then Esc aborts the job and any
+// other key lets it go on.
+void pollInterrupt(int count) {
+  if (!ui::keyPressed()) return;
+  ui::readKeyFlush();
+  showOnPromptLine(" Interrupt. <Esc> to Abort ");
+  if (ui::readKeyFlush() == platform::key::Esc) {
+    viewer.printAborted = true;
+    return;
+  }
+  showOnPromptLine(jobText(count));
+}
+
+// Sends one printed line and its end; it counts on the printer page.
+bool sendLine(std::string_view line) {
+  ++viewer.printedLines;
+  return platform::printerWrite(line) && platform::printerWrite("\r\n");
+}
+
+// Prints a page's text, then empty lines up to the height of its window's inner area. False
+// when the printer failed; an abort by the user ends the page early.
+bool printPage(const Page& page, const PageWindow& window, int count) {
+  std::vector<std::string> lines =
+      printedPageLines(page.body, viewer.printLinkOn, viewer.printLinkOff);
+  if (static_cast<int>(lines.size()) < window.innerHeight())
+    lines.resize(static_cast<std::size_t>(window.innerHeight()));
+  for (const std::string& line : lines) {
+    if (!sendLine(line)) return false;
+    pollInterrupt(count);
+    if (viewer.printAborted) break;
+  }
+  return true;
+}
+
+// After a page: when the rest of the printer page has no room for a page of this window's
+// height and a gap, empty lines complete it. A help page longer than the printer page ran
+// over onto the next one, where its lines count.
+bool completePrinterPage(const PageWindow& window) {
+  if (viewer.printedLines > viewer.linesPerPage) viewer.printedLines %= viewer.linesPerPage;
+  if (viewer.printedLines == 0 ||
+      viewer.linesPerPage - viewer.printedLines >= window.bottom - window.top + 3)
+    return true;
+  while (viewer.printedLines < viewer.linesPerPage)
+    if (!sendLine("")) return false;
+  viewer.printedLines = 0;
+  return platform::printerFlush();
+}
+
+}  // namespace
+
+void printPages(ViewSession& s, char letter, int first, int last) {
+  ui::textAttr = viewer.look.selectedAttr;
+  ui::gotoXY(2, 1);
+  if (!printerReady()) {
+    printerNotReady();
+    return;
+  }
+  const int count = last - first + 1;
+  showOnPromptLine(std::string(" ") + letter + " :" + jobText(count));
+  viewer.printedLines = 0;
+  viewer.printAborted = false;
+  bool printed = true;
+  Page page;
+  for (int k = first, number = 1; k <= last && !viewer.printAborted; ++k, ++number) {
+    ui::gotoXY(27, 1);
+    ui::writeText(std::to_string(number));
+    if (!readPage(viewer.file, k, page)) {
+      readFailed(s);
+      break;
+    }
+    PageLook look = viewer.look;  // the page's own window; the page shown keeps its look
+    applyTrailer(page.trailer, ui::isColour(), look);
+    if (!printPage(page, look.window, count) || !completePrinterPage(look.window)) {
+      printed = false;
+      break;
+    }
+  }
+  if (platform::closePrinter() != 0) printed = false;
+  if (!printed && !s.error) printerNotReady();
+}
+
+void printMenu(ViewSession& s) {
+  for (;;) {
+    ui::textAttr = viewer.look.selectedAttr;
+    ui::gotoXY(1, 1);
+    ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
+    ui::clearToEol();
+    const char choice = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+    switch (choice) {
+      case 'L': {
+        showOnPromptLine(" Lines per page = ");
+        auto lines = static_cast<std::int16_t>(viewer.linesPerPage);
+        if (ui::promptInt(lines, MAX_LINES_TYPED))
+          viewer.linesPerPage = std::clamp<int>(lines, 1, MAX_LINES_PER_PAGE);
+        continue;
+      }
+      case 'A': printPages(s, 'A', 1, viewer.file.pageCount); return;
+      case 'C': printPages(s, 'C', s.range.first, s.range.last); return;
+      case 'P': printPages(s, 'P', s.page, s.page); return;
+      default: return;
+    }
+  }
+}
+
+}  // namespace vexa::help

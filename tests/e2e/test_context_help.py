@@ -1,0 +1,138 @@
+"""Context help in a real terminal: F1 on each of vexa's four screens shows that screen's help
+page over it and Esc puts the screen back exactly; a link followed and Backspace back; the
+command shell started from a help page."""
+
+import os
+import tempfile
+import unittest
+
+from tmux_screen import Tmux
+
+HERE = os.path.dirname(__file__)
+VEXA = os.environ.get("VEXA_BIN", os.path.join(HERE, "../../build/vexa"))
+HELP = os.environ.get("CONTEXT_HELP_FILE", os.path.join(HERE, "../../build/tests/help/vexa_s.hlp"))
+
+
+def cells(screen):
+    """Every cell of the screen as (character, colours), to compare screens exactly."""
+    return [[(c.ch, c.fg, c.bg, c.blink, c.bold, c.reverse) for c in row] for row in screen.rows]
+
+
+class ContextHelpInTmux(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'",
+                         env={"VEXA_HELP": os.path.abspath(HELP)})
+        self.addCleanup(self.term.close)
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def help_and_back(self, title):
+        """F1 over the screen shown now: the page titled title over it, then Esc; the screen
+        must come back cell for cell."""
+        t = self.term
+        before = t.wait_for(lambda s: True)
+        t.keys("F1")
+        s = t.wait_for(lambda s: title in s.text(3), what=f"the help page {title!r}")
+        self.assertEqual(s.text(3, 5, 1), "╔")
+        t.keys("Escape")
+        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+
+    def test_f1_on_each_screen_and_esc_restores_it(self):
+        t = self.term
+        t.type("a*x+b")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
+        self.help_and_back("Main")
+        t.type("?")
+        t.wait_for_text("Assign values to the 2 constants")
+        self.help_and_back("Constants")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-d")
+        t.wait_for_text("Edit data for function fitting")
+        self.help_and_back("Data editor")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-g")
+        t.wait_for_text("Plot graph for type of fit")
+        self.help_and_back("Graph menu")
+
+    def test_a_link_followed_and_backspace_back(self):
+        t = self.term
+        t.keys("F1")
+        t.wait_for(lambda s: "Main" in s.text(3), what="the main screen's page")
+        t.keys("Enter")
+        t.wait_for(lambda s: "Data editor" in s.text(3), what="the page linked")
+        t.keys("BSpace")
+        s = t.wait_for(lambda s: "Main" in s.text(3), what="the main screen's page again")
+        self.assertIn("See the data editor", s.text(4))
+        t.keys("Escape")
+        t.wait_for(lambda s: "Function Fitting and Solving" in s.text(1) and "Main" not in s.text(3),
+                   what="the main screen")
+
+    def test_the_command_shell_from_a_help_page(self):
+        t = self.term
+        open(os.path.join(self.dir.name, "listed-by-ls.txt"), "w").close()
+        t.keys("F1")
+        t.wait_for(lambda s: "Main" in s.text(3), what="the main screen's page")
+        t.keys("Right", "Enter")
+        t.wait_for_text(" DOS command, or <Enter> for shell")
+        t.keys("Enter")
+        t.wait_for_line("DOS shell - type EXIT to return")
+        self.assertFalse(t.alternate_on())
+        t.type("ls")
+        t.keys("Enter")
+        t.wait_for_line("listed-by-ls.txt")
+        t.type("EXIT")
+        t.keys("Enter")
+        s = t.wait_for(lambda s: "Main" in s.text(3), what="the help page again")
+        self.assertTrue(t.alternate_on())
+        t.keys("Escape")
+        t.wait_for(lambda s: "Function Fitting and Solving" in s.text(1) and "Main" not in s.text(3),
+                   what="the main screen")
+
+
+class ShippedHelpInTmux(unittest.TestCase):
+    """vexa's own help file, found beside the program (no VEXA_HELP): each screen's page."""
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(VEXA)), "vexa_s.hlp")):
+            self.skipTest("the build made no vexa_s.hlp beside vexa")
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'")
+        self.addCleanup(self.term.close)
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def help_and_back(self, title):
+        """F1: the page titled title in the top rule of its window (row 2), then Esc gives the
+        screen back cell for cell."""
+        t = self.term
+        before = t.wait_for(lambda s: True)
+        t.keys("F1")
+        t.wait_for(lambda s: title in s.text(2), what=f"the help page {title!r}")
+        t.keys("Escape")
+        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+
+    def test_each_screen_gets_its_own_page(self):
+        t = self.term
+        t.type("a*x+b")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
+        self.help_and_back("Vexa: the main screen")
+        t.type("?")
+        t.wait_for_text("Assign values to the 2 constants")
+        self.help_and_back("The constants screen (?)")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-d")
+        t.wait_for_text("Edit data for function fitting")
+        self.help_and_back("The data editor (^D)")
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-g")
+        t.wait_for_text("Plot graph for type of fit")
+        self.help_and_back("The graph menu (^G)")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,85 @@
+// Context help in vexa: F1 on the main screen, the data editor, the constants screen and the
+// graph menu shows that context's page and puts the screen back exactly; where the help file
+// is found.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "help/context_help.h"
+#include "help/viewer.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/vexa_run.h"
+
+namespace vexa::help {
+namespace {
+
+const std::string kFixtures = HELP_FIXTURES;
+
+class ContextHelpTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::unsetenv(HELP_FILE_VARIABLE); }
+  void TearDown() override { ::unsetenv(HELP_FILE_VARIABLE); }
+};
+
+bool sameScreen(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
+  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
+    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
+      if (!(a.cells[r][c] == b.cells[r][c])) return false;
+  return a.cursorCol == b.cursorCol && a.cursorRow == b.cursorRow;
+}
+
+TEST_F(ContextHelpTest, TheHelpFileBesideTheProgramOrWhereVexaHelpSays) {
+  EXPECT_TRUE(std::filesystem::equivalent(contextHelpFile("\\vexa\\vexa_s.hlp"),
+                                          kFixtures + "/vexa_s.hlp"));
+  EXPECT_EQ(contextHelpFile("\\vexa\\no_such.hlp"), "\\vexa\\no_such.hlp");
+  ::setenv(HELP_FILE_VARIABLE, "/some/where/else.hlp", 1);
+  EXPECT_EQ(contextHelpFile("\\vexa\\vexa_s.hlp"), "/some/where/else.hlp");
+}
+
+TEST_F(ContextHelpTest, EachScreenShowsItsPageAndComesBackExactly) {
+  struct Case {
+    const char* screen;
+    const char* keys;  // to the screen
+    const char* title;
+  };
+  const Case cases[] = {
+      {"main screen", "a*x", "Main"},
+      {"data editor", "{^D}", "Data editor"},
+      {"constants screen", "a*x?", "Constants"},
+      {"graph menu", "a*x{^G}", "Graph menu"},
+  };
+  for (const Case& c : cases) {
+    const testing::VexaRun before = testing::runVexa(c.keys);
+    const testing::VexaRun help = testing::runVexa(std::string(c.keys) + "{F1}");
+    const testing::VexaRun after = testing::runVexa(std::string(c.keys) + "{F1}{Esc}");
+    EXPECT_NE(testing::rowText(help.screen, 3).find(c.title), std::string::npos)
+        << c.screen << "\n"
+        << testing::screenDump(help.screen);
+    EXPECT_TRUE(sameScreen(before.screen, after.screen)) << c.screen << "\n"
+                                                         << testing::screenDump(after.screen);
+  }
+}
+
+TEST_F(ContextHelpTest, TheViewerGoesOnWhereTheUserLeftIt) {
+  // The main screen's link to the data editor's page, then Esc; F1 again shows that page,
+  // since context 0 keeps the category shown last.
+  const testing::VexaRun run = testing::runVexa("{F1}{Enter}{Esc}{F1}");
+  EXPECT_NE(testing::rowText(run.screen, 3).find("Data editor"), std::string::npos)
+      << testing::screenDump(run.screen);
+}
+
+TEST_F(ContextHelpTest, AMissingFileAsksAndTheNextF1AsksAgain) {
+  ::setenv(HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str(), 1);
+  const testing::VexaRun before = testing::runVexa("a*x");
+  const testing::VexaRun asked = testing::runVexa("a*x{F1}{Esc}{F1}");
+  EXPECT_NE(testing::rowText(asked.screen, 11).find(std::string(NOT_FOUND_PROMPT)),
+            std::string::npos)
+      << testing::screenDump(asked.screen);
+  const testing::VexaRun back = testing::runVexa("a*x{F1}{Esc}");
+  EXPECT_TRUE(sameScreen(before.screen, back.screen)) << testing::screenDump(back.screen);
+}
+
+}  // namespace
+}  // namespace vexa::help
