@@ -14,6 +14,7 @@
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "fit/compiler.h"
+#include "fit/polish.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
 #include "graph/key_poll.h"
@@ -102,6 +103,8 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
     if (options.rangeMin) return refuse("--range", "types 2 to 4");
   }
   if (options.target && problem.fitType != fit::FitType::Solve) return refuse("--target", "type 4");
+  if (options.refine && !fit::isFunctionFit(problem.fitType))
+    return refuse("--refine", "types 0 and 1");
   return exit_code::OK;
 }
 
@@ -164,6 +167,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
                                                                         : exit_code::OUTPUT_FAILED;
   if (options.json && !jsonAvailable()) {
     complain(streams, "--json", "JSON output is not in this build of vexa");
+    return exit_code::USAGE;
+  }
+  if (options.refine && !fit::polishAvailable()) {
+    complain(streams, "--refine",
+             "the polish is not in this build of vexa (it needs MINPACK, libcminpack-dev)");
     return exit_code::USAGE;
   }
   if (!options.pngPath.empty() && !pngAvailable()) {

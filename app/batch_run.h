@@ -23,6 +23,7 @@ constexpr int EVALUATION_ERROR = 7;
 constexpr int ITERATION_LIMIT = 8;
 constexpr int RANGE_GIVE_UP = 9;  // the solver left the range ten times
 constexpr int GRAPH_FAILED = 10;  // the plot engine refused the graph's settings
+constexpr int POLISH_SHORT = 11;  // --refine: the polish stopped short of a minimum
 }  // namespace exit_code
 
 // Where a run writes. Tests collect the texts; main uses standardStreams.

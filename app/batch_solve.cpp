@@ -6,7 +6,10 @@
 #include "app/batch_json.h"
 #include "app/batch_messages.h"
 #include "app/batch_progress.h"
+#include "fit/polish.h"
+#include "fit/polish_report.h"
 #include "fit/search.h"
+#include "fit/uncertainty.h"
 #include "graph/graph_settings.h"
 #include "platform/host_files.h"
 #include "screen/real_format.h"
@@ -33,13 +36,14 @@ void applySearchForm(const BatchOptions& options, fit::FitRun& run) {
 }
 
 // The message for a search that did not end at the tolerance, and its exit code; 0 when it did.
-int endMessage(const SolveResult& result, const BatchStreams& streams, bool saving) {
+// `after` follows the message of an evaluation error (what becomes of the result).
+int endMessage(const SolveResult& result, const BatchStreams& streams, const char* after) {
   const fit::FitRun& run = result.run;
   switch (result.end) {
     case SearchEnd::EvaluationError:
       complain(streams, result.file,
                "evaluation error at iteration " + std::to_string(run.iteration) + ": " +
-                   std::string(run.evalError.view()) + (saving ? " (nothing saved)" : ""));
+                   std::string(run.evalError.view()) + after);
       return exit_code::EVALUATION_ERROR;
     case SearchEnd::RangeGiveUp:
       complain(streams, result.file,
@@ -55,6 +59,25 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, bool savi
            "** MAXIT EXCEEDED **: " + std::to_string(problem.maxIter) +
                " iterations without the spread falling to the tolerance " + shown(problem.tol));
   return exit_code::ITERATION_LIMIT;
+}
+
+// --refine: the polish from the search's result (or its best point, after an evaluation error)
+// and the uncertainties where it ends.
+void refine(const fit::FitPoint& start, SolveResult& result) {
+  result.refined = true;
+  result.refinedFit.polish =
+      fit::polishSearchResult(problem, result.postfix, result.run, result.end, start);
+  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.postfix, result.run);
+}
+
+// The message for a polish that stopped short of a minimum, and the exit code of a refined run.
+int polishMessage(const SolveResult& result, const BatchStreams& streams) {
+  const fit::PolishResult& polish = result.refinedFit.polish;
+  if (fit::polishConverged(polish.end)) return exit_code::OK;
+  std::string why = fit::polishEndText(polish.end);
+  if (polish.end == fit::PolishEnd::StartFailed) why += ": " + std::string(polish.evalError.view());
+  complain(streams, result.file, "the polish stopped short of a minimum: " + why);
+  return exit_code::POLISH_SHORT;
 }
 
 }  // namespace
@@ -78,6 +101,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
     return exit_code::NO_MARKED_CONSTANTS;
   }
   if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, result.run);
+  const fit::FitPoint start = result.run.fitPoint;
 
   ProgressLine progress(problem, streams);
   fit::SearchHooks hooks;
@@ -87,12 +111,29 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   result.limitReached = fit::iterationLimitReached(problem, result.run, result.end);
   fit::keepSearchResult(problem, result.run);
 
+  if (options.refine) refine(start, result);
+
+  // Saved unless the constants hold a point where f fails.
   const bool saving = !options.savePath.empty();
-  const int code = endMessage(result, streams, saving);
-  const std::string text = options.json ? solveResultJson(problem, result)
-                                        : work::solutionReportCopy(problem, result.postfix);
+  const bool savable = result.refined ? result.refinedFit.polish.end != fit::PolishEnd::StartFailed
+                                      : result.end != SearchEnd::EvaluationError;
+  int code = endMessage(result, streams,
+                        result.refined ? "; the polish goes on from the best point before it"
+                        : saving       ? " (nothing saved)"
+                                       : "");
+  // A refined run ends as its polish ends.
+  if (result.refined) code = polishMessage(result, streams);
+  std::string text;
+  if (options.json)
+    text = solveResultJson(problem, result);
+  else if (result.refined)
+    text = work::solutionReportCopy(problem, result.postfix, [&](fit::ReportSink& sink) {
+      fit::writePolishReport(problem, result.run, result.refinedFit, sink);
+    });
+  else
+    text = work::solutionReportCopy(problem, result.postfix);
   if (!writeOutput(streams, text)) return exit_code::OUTPUT_FAILED;
-  if (saving && result.end != SearchEnd::EvaluationError) {
+  if (saving && savable) {
     errno = 0;
     if (!platform::replaceFile(options.savePath,
                                work::dataFileText(problem, graph::graphSettings))) {

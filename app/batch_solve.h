@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "fit/compiler.h"
 #include "fit/fit_run.h"
+#include "fit/polish_report.h"
 #include "fit/problem.h"
 
 namespace vexa::app {
@@ -19,6 +20,8 @@ struct SolveResult {
   bool limitReached = false;  // finished at maxIter rather than at the tolerance
   fit::FitRun run;
   fit::CompiledFunction postfix;  // the function as the search evaluated it
+  bool refined = false;           // --refine: the polish ran after the search
+  fit::RefinedFit refinedFit;     // what it gave
 };
 
 // How a search ended, in the words of the JSON output and the messages: "converged",

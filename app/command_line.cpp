@@ -29,6 +29,7 @@ enum class Id : std::uint8_t {
   FitType,
   Save,
   Json,
+  Refine,
   Display,
   Print,
 };
@@ -40,7 +41,7 @@ struct OptionSpec {
   unsigned actions;  // the actions it goes with (0: it is an action)
 };
 
-constexpr std::array<OptionSpec, 17> kOptions = {{
+constexpr std::array<OptionSpec, 18> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
@@ -56,6 +57,7 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--fit-type", Id::FitType, 1, kSolve},
     {"--save", Id::Save, 1, kSolve},
     {"--json", Id::Json, 0, kSolve},
+    {"--refine", Id::Refine, 0, kSolve},
     {"--display", Id::Display, 1, kGraph},
     {"--print", Id::Print, 1, kGraph},
 }};
@@ -232,6 +234,7 @@ class Parser {
       case Id::Save: return path(entry, v[0], options_.savePath);
       case Id::Print: return path(entry, v[0], options_.printPath);
       case Id::Json: options_.json = true; return true;
+      case Id::Refine: options_.refine = true; return true;
       case Id::Display: return display(v[0]);
     }
     return false;
@@ -290,7 +293,7 @@ std::string usageText() {
        vexa --solve FILE.fit [--max-iter N] [--tol-digit D] [--fit-type K]
                   [--start X] [--target T] [--range MIN MAX]
                   [--decimals D] [--format natural|scientific|auto]
-                  [--save OUT.fit] [--json]
+                  [--save OUT.fit] [--json] [--refine]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
        vexa --graph FILE.fit [OUT.png] [--print OUT.prn] [--display NAME]
        vexa --help | --version
@@ -309,6 +312,9 @@ work on a saved problem without the screen and without a terminal:
     --range MIN MAX   search range of types 2..4 (default: the file's)
     --save OUT.fit    write the problem with its results to OUT.fit
     --json            write the result as JSON instead of the report
+    --refine          types 0 and 1: polish the fit after the search (Levenberg-
+                      Marquardt) and add its result and the constants' standard
+                      errors to the report
   --table FILE.fit FROM TO STEPS
                       the evaluation table of ^Y from FROM to TO in STEPS steps
   --decimals D        decimals of the numbers listed, 0..9 (default 4)
@@ -324,7 +330,8 @@ Exit codes: 0 done; 1 an output could not be written; 2 a faulty command
 line; 3 the data file cannot be read; 4 it is not a data file; 5 a syntax
 error in the function; 6 no constants marked for fitting; 7 an evaluation
 error; 8 the iteration limit was reached; 9 the solver left the range; 10 the
-graph cannot be drawn with its settings.
+graph cannot be drawn with its settings; 11 the polish of --refine stopped
+short of a minimum (with --refine, 7 and 8 give way to its outcome).
 )";
 }
 

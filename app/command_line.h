@@ -30,6 +30,7 @@ struct BatchOptions {
   std::optional<Real> rangeMin, rangeMax;
   std::string savePath;  // empty: nothing saved
   bool json = false;
+  bool refine = false;  // polish the fit after the search and add the uncertainties
 
   // How numbers are listed (--solve, --table).
   std::optional<int> decimals;

@@ -24,6 +24,14 @@ std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunctio
                     [&](fit::ReportSink& sink) { fit::writeReport(p, postfix, sink); });
 }
 
+std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
+                               const std::function<void(fit::ReportSink&)>& after) {
+  return reportCopy(kReportEnding, [&](fit::ReportSink& sink) {
+    fit::writeReport(p, postfix, sink);
+    after(sink);
+  });
+}
+
 void listSolution() {
   if (!compileFunction()) return;
   fit::toPostfix(fit::functionCode);

@@ -14,12 +14,15 @@
 
 #include "app/batch_json.h"
 #include "app/batch_progress.h"
+#include "fit/compiler.h"
+#include "fit/polish.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_file.h"
+#include "work/solution_list.h"
 
 #ifdef VEXA_HAVE_JSON
 #include <nlohmann/json.hpp>
@@ -401,9 +404,9 @@ TEST(BatchHelp, HelpAndVersionGoToStandardOutput) {
   const Batch help = runBatch({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: vexa [/M]\n", 0), 0u);
-  for (const char* option :
-       {"--solve", "--table", "--graph", "--max-iter", "--tol-digit", "--decimals", "--format",
-        "--start", "--target", "--range", "--fit-type", "--save", "--json", "--display", "--print"})
+  for (const char* option : {"--solve", "--table", "--graph", "--max-iter", "--tol-digit",
+                             "--decimals", "--format", "--start", "--target", "--range",
+                             "--fit-type", "--save", "--json", "--refine", "--display", "--print"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(runBatch({"--version"}).out, std::string("vexa ") + VEXA_VERSION + "\n");
 }
@@ -443,6 +446,142 @@ TEST(BatchJson, ResultOfAFitHoldsTheSumsOfTheReport) {
   const auto failed = nlohmann::json::parse(runBatch({"--solve", "bad.fit", "--json"}).out);
   EXPECT_EQ(failed.at("end"), "evaluation error");
   EXPECT_EQ(failed.at("evaluationError"), "!ln(-1)");
+}
+#endif
+
+// ---- --refine ----
+
+class BatchRefine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fit::polishAvailable()) GTEST_SKIP() << "this build has no polish";
+  }
+};
+
+// The number of correct significant digits of value against certified.
+Real digits(Real value, Real certified) {
+  return -std::log10(std::fabs(value - certified) / std::fabs(certified));
+}
+
+TEST_F(BatchRefine, ReportsThePolishedFitAfterTheReportOfItsConstants) {
+  const TempTree tree;
+  tree.file("misra.fit", fileText(kExamples / "nist" / "Misra1a-start1.fit"));
+  const Batch b = runBatch({"--solve", "misra.fit", "--refine"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(b.err, "");
+  // NIST's certified values, to 9 digits at least.
+  const auto values = constantValues();
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_GT(digits(values[0].second, 2.3894212918e2), 9);
+  EXPECT_GT(digits(values[1].second, 5.5015643181e-4), 9);
+
+  // The report of ^L for the polished constants, then the polish's section, then the ending.
+  const std::size_t section = b.out.find("\r\n\r\n    Polish of the Fit\r\n");
+  ASSERT_NE(section, std::string::npos) << b.out;
+  fit::CompiledFunction code;
+  fit::ErrorPosition where;
+  ASSERT_EQ(fit::compileText(problem, problem.functionLines, code, where), 0);
+  fit::toPostfix(code);
+  EXPECT_EQ(b.out.substr(0, section) + "\r\n\f", work::solutionReportCopy(problem, code));
+  EXPECT_EQ(b.out.substr(b.out.size() - 3), "\r\n\f");
+  for (const char* text :
+       {"  Levenberg-Marquardt (MINPACK's lmder) from the search's result:\r\n  converged",
+        "  constant                 value     standard error\r\n", "        b1 =      238.9421291",
+        "   +- 2.70701\r\n", "  residual standard deviation 0.101879 (12 degrees of freedom)\r\n",
+        "  correlation   b1      b2\r\n        b1   1.000\r\n        b2  -0.999   1.000\r\n"})
+    EXPECT_NE(b.out.find(text), std::string::npos) << text << "\n" << b.out;
+}
+
+TEST_F(BatchRefine, GoesOnAfterASearchThatFailedAndEndsAsThePolishEnds) {
+  const TempTree tree;
+  // From a = 10 the simplex walks down to 3 and beyond, where sqrt(a - x) fails; the fit is
+  // best at a = 3, the edge of where f is defined, which is no minimum the polish can reach.
+  tree.file("edge.fit", problemFile("sqrt(a-x)+2*x", 10, '*', FitType::AbsoluteFit));
+  Batch b = runBatch({"--solve", "edge.fit", "--save", "out.fit"});
+  ASSERT_EQ(b.code, EVALUATION_ERROR);
+  b = runBatch({"--solve", "edge.fit", "--refine", "--save", "out.fit"});
+  EXPECT_EQ(b.code, app::exit_code::POLISH_SHORT);
+  EXPECT_NE(b.err.find("; the polish goes on from the best point before it\n"), std::string::npos)
+      << b.err;
+  EXPECT_NE(b.err.find("vexa: edge.fit: the polish stopped short of a minimum: stopped at the "
+                       "edge of where the function is defined, short of a minimum\n"),
+            std::string::npos)
+      << b.err;
+  // Its point is one where f succeeds, so it is saved.
+  EXPECT_NE(tree.read("out.fit"), "<missing>");
+  EXPECT_GE(constantValues()[0].second, 3);
+  EXPECT_LT(constantValues()[0].second, 3.001);
+
+  // A fit that the polish takes to its minimum ends with 0, whatever the search's end.
+  tree.file("line.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
+  b = runBatch({"--solve", "line.fit", "--refine", "--max-iter", "1"});
+  EXPECT_EQ(b.code, 0);
+  EXPECT_EQ(b.err.rfind("vexa: line.fit: ** MAXIT EXCEEDED **", 0), 0u) << b.err;
+  EXPECT_EQ(constantValues()[0].second, 2);
+}
+
+TEST_F(BatchRefine, IsForTheFitsOnly) {
+  const TempTree tree;
+  tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
+  const Batch b = runBatch({"--solve", "in.fit", "--fit-type", "2", "--refine"});
+  EXPECT_EQ(b.code, app::exit_code::USAGE);
+  EXPECT_EQ(b.err,
+            "vexa: --refine: is for fit types 0 and 1; the problem's type of fit is 2 (see "
+            "--fit-type)\n");
+  EXPECT_EQ(b.out, "");
+}
+
+TEST(BatchRefineUnavailable, SaysSoInABuildWithoutThePolish) {
+  if (fit::polishAvailable()) GTEST_SKIP() << "this build has the polish";
+  const TempTree tree;
+  tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
+  const Batch b = runBatch({"--solve", "in.fit", "--refine"});
+  EXPECT_EQ(b.code, app::exit_code::USAGE);
+  EXPECT_EQ(b.err,
+            "vexa: --refine: the polish is not in this build of vexa (it needs MINPACK, "
+            "libcminpack-dev)\n");
+}
+
+#ifdef VEXA_HAVE_JSON
+TEST_F(BatchRefine, JsonHoldsThePolishAndTheUncertainties) {
+  const TempTree tree;
+  tree.file("mgh.fit", fileText(kExamples / "nist" / "MGH09-start2.fit"));
+  const Batch b = runBatch({"--solve", "mgh.fit", "--refine", "--json"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  const auto result = nlohmann::json::parse(b.out);
+  const auto& polish = result.at("polish");
+  EXPECT_EQ(polish.at("converged"), true);
+  EXPECT_GE(polish.at("iterations").get<int>(), 1);
+  EXPECT_LT(polish.at("sumOfSquares").get<Real>(), polish.at("searchSumOfSquares").get<Real>());
+  EXPECT_EQ(polish.at("sumOfSquares"), result.at("sumOfSquares"));
+  const auto& u = result.at("uncertainties");
+  EXPECT_EQ(u.at("computed"), true);
+  EXPECT_EQ(u.at("degreesOfFreedom"), 7);
+  // NIST's certified values and standard deviations of MGH09.
+  const Real certified[4][2] = {{1.9280693458e-01, 1.1435312227e-02},
+                                {1.9128232873e-01, 1.9633220911e-01},
+                                {1.2305650693e-01, 8.0842031232e-02},
+                                {1.3606233068e-01, 9.0025542308e-02}};
+  ASSERT_EQ(result.at("constants").size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const auto& c = result["constants"][k];
+    EXPECT_GT(digits(c.at("value").get<Real>(), certified[k][0]), 8) << k;
+    EXPECT_GT(digits(c.at("standardError").get<Real>(), certified[k][1]), 6) << k;
+    EXPECT_EQ(u.at("standardErrors")[k], c.at("standardError"));
+    EXPECT_EQ(u.at("correlation")[k][k].get<Real>(), 1);
+    for (std::size_t j = 0; j < 4; ++j) EXPECT_EQ(u["correlation"][k][j], u["correlation"][j][k]);
+  }
+  // a does not move f: no minimum that determines it, and no numbers for its uncertainty.
+  tree.file("flat.fit", problemFile("2*x+0*a", 1, '*', FitType::AbsoluteFit));
+  const Batch flat = runBatch({"--solve", "flat.fit", "--refine", "--json"});
+  EXPECT_EQ(flat.code, app::exit_code::POLISH_SHORT);
+  const auto none = nlohmann::json::parse(flat.out);
+  EXPECT_EQ(none.at("polish").at("converged"), false);
+  EXPECT_EQ(none.at("uncertainties").at("computed"), false);
+  EXPECT_EQ(none.at("uncertainties").at("status"),
+            fit::covarianceStatusText(fit::CovarianceStatus::Singular));
+  EXPECT_FALSE(none["constants"][0].contains("standardError"));
+  EXPECT_FALSE(none.at("uncertainties").contains("standardErrors"));
 }
 #endif
 

@@ -1,0 +1,126 @@
+// The cost of the derivatives and of the polish.
+//
+//   Jacobian/...  residuals and derivatives over 2000 rows (residualJacobian) beside the values
+//                 alone (evaluateRows): the ratio counter is the price of the derivatives, in
+//                 evaluations of the function.
+//   Polish/...    the polish of a fit of 2000 rows from where a simplex at tol 1e-4 stopped.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "fit/block_evaluator.h"
+#include "fit/compiler.h"
+#include "fit/gradient.h"
+#include "fit/polish.h"
+#include "fit/search.h"
+
+namespace {
+
+using vexa::Real;
+using namespace vexa::fit;
+
+constexpr int ROWS = 2000;
+
+struct Model {
+  const char* text;
+  std::vector<Real> values;  // the constants in name order, which also make the data
+};
+
+const Model kDecay = {"a*exp(-b*x)+c", {5, 0.3, 1}};
+const Model kRational = {"(b1+b2*x+b3*x^2+b4*x^3)/(1+b5*x+b6*x^2+b7*x^3)",
+                         {1288, 1491, 583, 75.4, 0.966, 0.398, 0.0497}};
+const Model kGaussians = {"b1*exp(-b2*x)+b3*exp(-(x-b4)^2/b5^2)+b6*exp(-(x-b7)^2/b8^2)",
+                          {98.8, 0.0105, 100.5, 67.5, 23.1, 71.99, 178.99, 18.39}};
+
+// A fit of the model to its own values at x = 0.1 .. 200 with a small deterministic ripple,
+// all constants marked, type 1.
+struct Setup {
+  Problem p;
+  CompiledFunction code;
+  FitRun run;
+  std::vector<DataPair> rows;
+
+  explicit Setup(const Model& m) {
+    resetProblem(p);
+    ErrorPosition where;
+    if (compileText(p, FunctionText{m.text}, code, where) != 0) std::abort();
+    toPostfix(code);
+    for (int j = 0; j < p.constantCount; ++j) {
+      auto& c = p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])];
+      c.fitMark = '*';
+      c.value = m.values[static_cast<std::size_t>(j)];
+    }
+    EvalError err;
+    for (int i = 1; i <= ROWS; ++i) {
+      const Real x = 0.1 * i;
+      p.data[static_cast<std::size_t>(i)] = {
+          x, evaluateFunction(p, code, x, err) * (1 + 0.01 * std::sin(7.3 * i))};
+    }
+    p.dataCount = ROWS;
+    p.fitType = FitType::AbsoluteFit;
+    collectFitVariables(p, run);
+    rows.assign(p.data.begin() + 1, p.data.begin() + 1 + ROWS);
+  }
+};
+
+void jacobian(benchmark::State& state, const Model* m) {
+  Setup s(*m);
+  const PreparedFunction& f = preparedFunction(s.code);
+  const GradientVariables v = gradientVariables(s.run.fitVarSlot.data(), s.run.fitVarCount);
+  std::vector<Real> x(ROWS), values(ROWS), residual(ROWS),
+      derivatives(static_cast<std::size_t>(ROWS) * static_cast<std::size_t>(v.count));
+  for (int i = 0; i < ROWS; ++i)
+    x[static_cast<std::size_t>(i)] = s.rows[static_cast<std::size_t>(i)].x;
+  EvalError err;
+  // The values alone, timed first, for the ratio.
+  const auto t0 = std::chrono::steady_clock::now();
+  constexpr int VALUE_RUNS = 200;
+  for (int k = 0; k < VALUE_RUNS; ++k) {
+    evaluateRows(f, s.p, x.data(), values.data(), ROWS, err);
+    benchmark::DoNotOptimize(values.data());
+  }
+  const double valueSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / VALUE_RUNS;
+  for (auto _ : state) {
+    residualJacobian(f, s.p, v, s.rows.data(), ROWS, Residuals::Absolute, residual.data(),
+                     derivatives.data(), ROWS, err);
+    benchmark::DoNotOptimize(derivatives.data());
+  }
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * ROWS,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["value_ns_per_row"] = valueSeconds / ROWS * 1e9;
+  state.counters["constants"] = v.count;
+}
+BENCHMARK_CAPTURE(jacobian, Decay, &kDecay)->Name("Jacobian/Decay");
+BENCHMARK_CAPTURE(jacobian, Rational, &kRational)->Name("Jacobian/Rational");
+BENCHMARK_CAPTURE(jacobian, Gaussians, &kGaussians)->Name("Jacobian/Gaussians");
+
+void polish(benchmark::State& state, const Model* m) {
+  Setup s(*m);
+  // The simplex's result at its default tolerance, from start values 10 % off.
+  for (int k = 0; k < s.run.fitVarCount; ++k) s.run.fitPoint[static_cast<std::size_t>(k)] *= 1.1;
+  const SearchEnd end = runSearch(s.p, s.code, s.run, {});
+  const Problem searched = s.p;
+  const FitRun run = s.run;
+  PolishResult last;
+  for (auto _ : state) {
+    s.p = searched;
+    FitRun r = run;
+    const PolishResult result = polishSearchResult(s.p, s.code, r, end, run.fitPoint);
+    if (!polishConverged(result.end)) state.SkipWithError(polishEndText(result.end));
+    last = result;
+  }
+  state.counters["lmder_iterations"] = last.jacobians;
+  state.counters["newton_steps"] = last.refinements;
+  state.counters["second_start"] = last.secondStart;
+}
+BENCHMARK_CAPTURE(polish, Decay, &kDecay)->Name("Polish/Decay")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(polish, Rational, &kRational)
+    ->Name("Polish/Rational")
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

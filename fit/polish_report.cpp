@@ -1,0 +1,114 @@
+// The polish report's writer.
+#include "fit/polish_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace vexa::fit {
+
+namespace {
+
+// value with `digits` significant digits, shortest form ("0.1245513889", "5.5015643e-04").
+std::string number(Real value, int digits) {
+  if (std::isinf(value)) return value > 0 ? "infinite" : "-infinite";
+  if (std::isnan(value)) return "not a number";
+  char text[40];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return std::string(text, end);
+}
+
+std::string counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+const std::string& nameOf(const Problem& p, const FitRun& run, int k) {
+  return p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].name;
+}
+
+void line(ReportSink& sink, const std::string& text) {
+  sink.text(text);
+  sink.lineEnd();
+}
+
+void writeOutcome(const PolishResult& r, ReportSink& sink) {
+  line(sink, "  Levenberg-Marquardt (MINPACK's lmder) from the search's result:");
+  std::string end = std::string("  ") + polishEndText(r.end);
+  if (r.end == PolishEnd::StartFailed) end += ": " + std::string(r.evalError.view());
+  line(sink, end);
+  if (r.end <= PolishEnd::StartFailed) return;
+  line(sink, "  " + counted(r.jacobians, "iteration", "iterations") + ", " +
+                 counted(r.evaluations, "residual evaluation", "residual evaluations") + ", " +
+                 counted(r.refinements, "Newton step", "Newton steps") + ", " +
+                 counted(r.rejectedFaults, "trial point", "trial points") + " where f fails");
+  if (r.secondStart) line(sink, "  (the search's start values led further: polished from them)");
+  line(sink, "  sum of squares " + number(r.sum, 15) + " (after the search " +
+                 number(r.startSum, 6) + ")");
+}
+
+void writeConstants(const Problem& p, const FitRun& run, const Uncertainties& u, ReportSink& sink) {
+  const bool errors = u.status == CovarianceStatus::Computed;
+  line(sink, errors ? "  constant                 value     standard error"
+                    : "  constant                 value");
+  for (int k = 0; k < run.fitVarCount; ++k) {
+    const Real value =
+        p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].value;
+    sink.field(nameOf(p, run, k), 10);
+    sink.text(" = ");
+    sink.field(number(value, 15), 21);
+    if (errors) {
+      sink.text("   +- ");
+      sink.text(number(u.standardError[static_cast<std::size_t>(k)], 6));
+    }
+    sink.lineEnd();
+  }
+}
+
+void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties& u,
+                       ReportSink& sink) {
+  const int n = run.fitVarCount;
+  const int width = n <= 8 ? 8 : 7;  // ten columns of 7 still fit in 80
+  sink.text("  correlation");
+  for (int k = 0; k < n; ++k) sink.field(nameOf(p, run, k), k == 0 ? width - 3 : width);
+  sink.lineEnd();
+  for (int i = 0; i < n; ++i) {
+    sink.field(nameOf(p, run, i), 10);
+    for (int j = 0; j <= i; ++j) {
+      char text[16];
+      const Real c = u.correlation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
+      sink.field(std::string_view(text, static_cast<std::size_t>(end - text)), width);
+    }
+    sink.lineEnd();
+  }
+}
+
+}  // namespace
+
+void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& refined,
+                       ReportSink& sink) {
+  const Uncertainties& u = refined.uncertainties;
+  sink.lineEnd();  // the report's last line
+  sink.lineEnd();
+  line(sink, "    Polish of the Fit");
+  line(sink, "   **********************************");
+  sink.lineEnd();
+  writeOutcome(refined.polish, sink);
+  if (run.fitVarCount < 1) return;
+  sink.lineEnd();
+  writeConstants(p, run, u, sink);
+  sink.lineEnd();
+  if (u.status != CovarianceStatus::Computed) {
+    line(sink, std::string("  no standard errors: ") + covarianceStatusText(u.status));
+    return;
+  }
+  line(sink, "  residual standard deviation " + number(std::sqrt(u.variance), 6) + " (" +
+                 counted(u.rows - u.variables, "degree", "degrees") + " of freedom)");
+  line(sink, "  condition number of J^T J " + number(u.condition, 3) +
+                 " (with the columns of J scaled to length 1)");
+  sink.lineEnd();
+  writeCorrelations(p, run, u, sink);
+}
+
+}  // namespace vexa::fit

@@ -1,0 +1,44 @@
+// The singular value decomposition of a fit's derivative matrix J (m rows, one column per
+// constant) with its columns first scaled to length 1: J D^-1 = U S V^T, D the column lengths.
+// The scaling makes the singular values measure how the constants interplay, not their units.
+// The uncertainties take (J^T J)^-1 = D^-1 V S^-2 V^T D^-1 from it, the polish its Gauss-Newton
+// steps; J^T J itself is never formed, so nothing is lost to squaring its condition.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "fit/problem.h"
+
+namespace vexa::fit {
+
+using SmallMatrix = std::array<std::array<Real, MAX_FIT_VARIABLES>, MAX_FIT_VARIABLES>;
+
+struct ScaledSvd {
+  int m = 0;
+  int n = 0;
+  std::array<Real, MAX_FIT_VARIABLES> length{};  // D: the length of each column of J
+  std::array<Real, MAX_FIT_VARIABLES> sigma{};   // the singular values of J D^-1
+  SmallMatrix v{};                               // v[k]: the k-th right singular vector
+  std::vector<Real> us;     // column k (m reals at k * m) is sigma[k] times the k-th left one
+  bool zeroColumn = false;  // some column of J is 0: that constant does not move f at all
+
+  // Largest over smallest singular value; infinite when a column is 0.
+  Real ratio() const;
+  // The smallest singular value is within rounding of the largest: the rank is short.
+  bool rankDeficient() const;
+};
+
+// Decomposes J (column k at jacobian[k * ld], m rows, n <= MAX_FIT_VARIABLES columns, every
+// entry finite) by one-sided Jacobi rotations.
+ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n);
+
+// The Newton step for half the sum of squares at the point J belongs to: the solution of
+// (J^T J + curvature) step = -J^T residual, where curvature (symmetric, in the constants' own
+// units) is the sum of each residual times its matrix of second derivatives. A zero curvature
+// gives the Gauss-Newton step. Needs a decomposition of full rank; false when the matrix is
+// singular.
+bool newtonStep(const ScaledSvd& svd, const Real* residual, const SmallMatrix& curvature,
+                Real* step);
+
+}  // namespace vexa::fit

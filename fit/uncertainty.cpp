@@ -1,0 +1,121 @@
+// The covariance from the singular value decomposition of the scaled derivative matrix: with
+// J D^-1 = U S V^T (D the column lengths), (J^T J)^-1 = D^-1 V S^-2 V^T D^-1.
+#include "fit/uncertainty.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "fit/block_evaluator.h"
+#include "fit/gradient.h"
+#include "fit/objective.h"
+#include "fit/scaled_svd.h"
+
+namespace vexa::fit {
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// ORDER CovarianceStatus
+constexpr const char* kStatusTexts[] = {
+    "computed",
+    "only a function fit with marked constants has uncertainties",
+    "no degrees of freedom: the fit has no more data rows than constants",
+    "the function fails at the solution",
+    "the derivatives are not finite at the solution",
+    "J^T J is singular: some combination of the constants does not change the function",
+    "J^T J is ill-conditioned: the uncertainties cannot be computed reliably",
+};
+static_assert(sizeof kStatusTexts / sizeof kStatusTexts[0] ==
+              static_cast<std::size_t>(CovarianceStatus::IllConditioned) + 1);
+
+}  // namespace
+
+const char* covarianceStatusText(CovarianceStatus status) {
+  return kStatusTexts[static_cast<std::size_t>(status)];
+}
+
+Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum) {
+  Uncertainties u;
+  u.variables = n;
+  u.rows = m;
+  u.sumOfSquares = sum;
+  if (n < 1) return u;
+  if (m <= n) {
+    u.status = CovarianceStatus::NoDegreesOfFreedom;
+    return u;
+  }
+  u.variance = sum / (m - n);
+
+  const ScaledSvd d = scaledSvd(jacobian, ld, m, n);
+  u.condition = d.ratio() * d.ratio();
+  if (d.rankDeficient()) {
+    u.status = CovarianceStatus::Singular;
+    return u;
+  }
+  if (u.condition > MAX_CONDITION) {
+    u.status = CovarianceStatus::IllConditioned;
+    return u;
+  }
+  // The inverse of the scaled J^T J: V S^-2 V^T.
+  SmallMatrix inverse{};
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < n; ++k)
+        inverse[at(i)][at(j)] +=
+            d.v[at(k)][at(i)] * d.v[at(k)][at(j)] / (d.sigma[at(k)] * d.sigma[at(k)]);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      u.covariance[at(i)][at(j)] =
+          u.variance * inverse[at(i)][at(j)] / (d.length[at(i)] * d.length[at(j)]);
+      // From the scaled inverse, so that a zero residual (s^2 = 0) keeps its correlations.
+      u.correlation[at(i)][at(j)] =
+          i == j ? 1
+                 : inverse[at(i)][at(j)] / std::sqrt(inverse[at(i)][at(i)] * inverse[at(j)][at(j)]);
+    }
+    u.standardError[at(i)] = std::sqrt(u.covariance[at(i)][at(i)]);
+  }
+  u.status = CovarianceStatus::Computed;
+  return u;
+}
+
+Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix,
+                               const FitRun& run) {
+  Uncertainties u;
+  const int n = run.fitVarCount;
+  u.variables = n;
+  if (!isFunctionFit(p.fitType) || n < 1) return u;
+  const RowRange block = fittingRows(p);
+  const int m = block.count();
+  u.rows = m;
+  const bool relative = p.fitType == FitType::NormalisedFit;
+  const Real sum = blockSumOfSquares(p, postfix, relative, u.evalError);
+  if (!u.evalError.empty()) {
+    u.status = CovarianceStatus::EvaluationFailed;
+    return u;
+  }
+  if (m <= n) {
+    u.sumOfSquares = sum;
+    u.status = CovarianceStatus::NoDegreesOfFreedom;
+    return u;
+  }
+  const auto um = static_cast<std::size_t>(m);
+  std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
+  EvalError err;
+  residualJacobian(preparedFunction(postfix), p, gradientVariables(run.fitVarSlot.data(), n),
+                   p.data.data() + block.first, m,
+                   relative ? Residuals::Relative : Residuals::Absolute, residual.data(),
+                   jacobian.data(), m, err);
+  for (Real d : jacobian) {
+    if (!std::isfinite(d)) {
+      u.sumOfSquares = sum;
+      u.status = CovarianceStatus::DerivativesNotFinite;
+      return u;
+    }
+  }
+  return uncertaintiesOf(jacobian.data(), m, m, n, sum);
+}
+
+}  // namespace vexa::fit

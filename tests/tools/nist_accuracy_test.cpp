@@ -1,0 +1,70 @@
+// The converted NIST problems through the engine: from both starts, the simplex at its default
+// settings and then the polish reach NIST's certified values and standard deviations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fit/compiler.h"
+#include "fit/polish.h"
+#include "fit/search.h"
+#include "fit/uncertainty.h"
+#include "graph/graph_settings.h"
+#include "tests/fit/nist_certified.h"
+#include "work/data_file.h"
+
+namespace vexa {
+namespace {
+
+// The number of correct significant digits of value, the least over the parameters.
+Real leastLre(const std::vector<Real>& certified, const Real* values) {
+  Real least = 99;
+  for (std::size_t k = 0; k < certified.size(); ++k) {
+    const Real relative = std::fabs(values[k] - certified[k]) / std::fabs(certified[k]);
+    least = std::fmin(least, relative == 0 ? 99 : -std::log10(relative));
+  }
+  return least;
+}
+
+TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
+  if (!fit::polishAvailable()) GTEST_SKIP() << "this build has no polish";
+  const std::filesystem::path directory = VEXA_EXAMPLES_DIR "/nist";
+  const std::vector<fit::testing::NistCertified> problems = fit::testing::nistCertified();
+  ASSERT_EQ(problems.size(), 26u);
+  for (const fit::testing::NistCertified& c : problems) {
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(c.name + " from start " + std::to_string(start));
+      fit::Problem p;
+      graph::GraphSettings g;
+      std::ifstream in(directory / (c.name + "-start" + std::to_string(start) + ".fit"),
+                       std::ios::binary);
+      ASSERT_EQ(work::readDataText(in, p, g), work::DataFileRead::Complete);
+      fit::CompiledFunction code;
+      fit::ErrorPosition where;
+      ASSERT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
+      fit::toPostfix(code);
+      fit::FitRun run;
+      ASSERT_EQ(fit::collectFitVariables(p, run), static_cast<int>(c.values.size()));
+      const fit::FitPoint startPoint = run.fitPoint;
+
+      const fit::SearchEnd end = fit::runSearch(p, code, run, {});
+      const fit::PolishResult polish = fit::polishSearchResult(p, code, run, end, startPoint);
+      EXPECT_TRUE(fit::polishConverged(polish.end)) << fit::polishEndText(polish.end);
+      EXPECT_GE(leastLre(c.values, run.fitPoint.data()), 6);
+
+      const fit::Uncertainties u = fit::fitUncertainties(p, code, run);
+      ASSERT_EQ(u.status, fit::CovarianceStatus::Computed) << fit::covarianceStatusText(u.status);
+      // Lanczos1's data are rounded to 10 of their 14 digits; its certified deviations belong
+      // to the unrounded data, whose residuals are 10^4 times smaller.
+      if (c.name != "Lanczos1") {
+        EXPECT_GE(leastLre(c.deviations, u.standardError.data()), 4);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexa
