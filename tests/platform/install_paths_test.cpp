@@ -34,10 +34,9 @@ class DataFile : public ::testing::Test {
     made_.push_back(path);
   }
   void TearDown() override {
+    // The data folder stays: the other tests of this fixture run at the same time in their
+    // own processes and may be creating their file in it just now.
     for (const fs::path& p : made_) fs::remove(p);
-    std::error_code ec;
-    fs::remove(dataDir_, ec);  // only when empty, as this test left it
-    fs::remove(dataDir_.parent_path(), ec);
   }
   std::vector<fs::path> made_;
   Environment env_;
