@@ -30,13 +30,6 @@ namespace fs = std::filesystem;
 
 const fs::path kExamples = VEXA_EXAMPLES_DIR;
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 struct Batch {
   int code = -1;
   std::string err;

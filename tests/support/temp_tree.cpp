@@ -59,7 +59,11 @@ void TempTree::touch(const std::string& relative, int year, int month, int day, 
 }
 
 std::string TempTree::read(const std::string& relative) const {
-  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
+  return fileText((fs::path(path_) / relative).string());
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
   std::ostringstream text;
   text << in.rdbuf();

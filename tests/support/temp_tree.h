@@ -31,4 +31,7 @@ class TempTree {
   std::string previous_;
 };
 
+// The whole contents of any file, or "<missing>" when it cannot be read.
+std::string fileText(const std::string& path);
+
 }  // namespace vexa::testing

@@ -12,6 +12,7 @@
 #include "fit/problem.h"
 #include "platform/printer.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
 
@@ -54,12 +55,6 @@ class SolutionList : public ::testing::Test {
   void TearDown() override {
     platform::capturePrinterOutput(nullptr);
     fs::remove_all(dir_);
-  }
-  std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   fs::path dir_;
 };
