@@ -47,9 +47,7 @@ static_assert(static_cast<int>(StepOp::NumberPower) ==
 // entry does not depend on that constant at all.
 inline Real term(Real c, Real d) { return d == 0 ? 0 : c * d; }
 
-// The gradient of an entry as seen by the operations: a stack entry's own, or an operand's unit
-// vector (or none).
-inline bool isActive(const Dual& a) { return a.active; }
+// An operand carries a gradient (a unit vector) when it is one of the fitted constants.
 inline bool isActive(const Operand& a) { return a.variable >= 0; }
 
 // out.d := c * a's gradient (out not yet active). out may be a.
@@ -60,18 +58,15 @@ inline void scaled(Dual& out, const Operand& a, Real c, int n) {
   for (int k = 0; k < n; ++k) out.d[k] = 0;
   out.d[a.variable] = c;
 }
-// out.d += c * a's gradient (out active).
-inline void addScaled(Dual& out, const Dual& a, Real c, int n) {
-  for (int k = 0; k < n; ++k) out.d[k] += term(c, a.d[k]);
-}
-inline void addScaled(Dual& out, const Operand& a, Real c, int) { out.d[a.variable] += c; }
+// out.d += c * the operand's unit vector (out active).
+inline void addScaled(Dual& out, const Operand& a, Real c) { out.d[a.variable] += c; }
 
 // out's gradient := cd * d's + co * o's, for a stack entry d (which out may be) and an operand o.
 inline void combineWithOperand(Dual& out, const Dual& d, Real cd, const Operand& o, Real co,
                                int n) {
   if (d.active) {
     scaled(out, d, cd, n);  // d's entries first, in case out is d
-    if (isActive(o)) addScaled(out, o, co, n);
+    if (isActive(o)) addScaled(out, o, co);
   } else if (isActive(o)) {
     scaled(out, o, co, n);
   }

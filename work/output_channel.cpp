@@ -44,18 +44,30 @@ char askAboutExistingFile() {
 int openDiskChannel() {
   const std::string& name = fit::problem.outputFileName;
   char answer = 'O';
+  bool exists = false;
   if (std::FILE* probe = std::fopen(name.c_str(), "rb")) {
     std::fclose(probe);
+    exists = true;
     answer = askAboutExistingFile();
   }
   if (answer != 'O' && answer != 'A') return CHANNEL_CANCELLED;
   errno = 0;
-  outputChannel.file = std::fopen(name.c_str(), answer == 'A' ? "ab" : "wb");
+  if (answer == 'A') {
+    outputChannel.file = std::fopen(name.c_str(), "ab");
+  } else if (exists) {
+    // Opened for writing without emptying it, so that an access error still shows now.
+    outputChannel.file = std::fopen(name.c_str(), "r+b");
+    outputChannel.emptyOnFirstWrite = outputChannel.file != nullptr;
+    if (outputChannel.file == nullptr) outputChannel.file = std::fopen(name.c_str(), "wb");
+  } else {
+    outputChannel.file = std::fopen(name.c_str(), "wb");
+  }
   if (outputChannel.file == nullptr) {
     const int status = errorNumber();
     showMessage(kDiskError);
     return status;
   }
+  outputChannel.fileName = name;
   outputChannel.isOpen = true;
   return 0;
 }
@@ -72,7 +84,15 @@ int openOutputChannel() {
 }
 
 void channelWrite(std::string_view text) {
-  if (!outputChannel.isOpen) return;
+  if (!outputChannel.isOpen || text.empty()) return;
+  if (outputChannel.emptyOnFirstWrite) {
+    outputChannel.emptyOnFirstWrite = false;
+    outputChannel.file = std::freopen(outputChannel.fileName.c_str(), "wb", outputChannel.file);
+  }
+  if (outputChannel.destination == 3 && outputChannel.file == nullptr) {
+    outputChannel.writeFailed = true;
+    return;
+  }
   bool ok;
   if (outputChannel.destination == 2)
     ok = platform::printerWrite(text);
@@ -87,7 +107,7 @@ bool closeOutputChannel() {
   if (outputChannel.destination == 2) {
     ok = platform::closePrinter() == 0 && ok;
   } else {
-    ok = std::fclose(outputChannel.file) == 0 && ok;
+    ok = outputChannel.file != nullptr && std::fclose(outputChannel.file) == 0 && ok;
     outputChannel.file = nullptr;
   }
   outputChannel.isOpen = false;

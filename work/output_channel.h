@@ -11,8 +11,12 @@ namespace vexa::work {
 struct OutputChannel {
   int destination = 1;        // 2 printer, 3 disk file (1: not used)
   std::FILE* file = nullptr;  // the disk file while open
+  std::string fileName;       // its name as it was opened
   bool isOpen = false;
   bool writeFailed = false;  // some write since opening failed
+  // Overwrite was chosen for an existing file: its old contents stay until the first write, so
+  // that a report given up at its questions leaves the file as it was.
+  bool emptyOnFirstWrite = false;
 };
 
 extern OutputChannel outputChannel;
@@ -24,7 +28,7 @@ constexpr int CHANNEL_CANCELLED = -1;
 // Opens the channel for problem.outputDestination (2 or 3): the printer stream, or the file
 // outputFileName after asking Overwrite/Append/Cancel when it exists. Returns 0 when open,
 // -1 when the user cancelled, or an error number after showing the access error and waiting
-// for a key.
+// for a key. An existing file to be overwritten is emptied by the first write, not here.
 int openOutputChannel();
 
 // Writes text to the open channel; a failure is remembered for closeOutputChannel.

@@ -12,6 +12,7 @@
 
 #include "fit/problem.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
 
@@ -200,6 +201,17 @@ TEST(EvaluationTable, EscAtTheQuestionDuringTheConstantsWritesNoRows) {
                               }));
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 3.0000");
   EXPECT_EQ(rowTrimmed(run.screen, 7), "    Any key...");
+}
+
+TEST(EvaluationTable, EscAtTheRangeAfterOverwriteLeavesTheReportFileAsItWas) {
+  const TempTree tree;
+  tree.file("table.out", "last week's table");
+  runVexa("{^Y}o{Esc}", with([&] {
+            placeDouble();
+            problem.outputDestination = 3;
+            problem.outputFileName = tree.path() + "/table.out";
+          }));
+  EXPECT_EQ(tree.read("table.out"), "last week's table");
 }
 
 TEST(EvaluationTable, DiskCopyIsTheScreenCopyEndedByAFormFeed) {

@@ -87,6 +87,18 @@ TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
   }
 }
 
+TEST_F(OutputChannelTest, OverwriteEmptiesTheFileOnlyWhenTheReportWrites) {
+  std::ofstream(fit::problem.outputFileName, std::ios::binary) << "old report";
+  keys("o");
+  fit::problem.outputDestination = 3;
+  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  EXPECT_TRUE(closeOutputChannel());  // given up before the first line
+  EXPECT_EQ(fileText(), "old report");
+
+  EXPECT_EQ(writeReport("o", "new"), CHANNEL_READY);
+  EXPECT_EQ(fileText(), "new");
+}
+
 TEST_F(OutputChannelTest, QuestionText) {
   std::ofstream(fit::problem.outputFileName) << "old";
   keys("");
