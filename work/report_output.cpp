@@ -4,6 +4,7 @@
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/console.h"
+#include "screen/screen_save.h"
 #include "work/main_screen.h"
 #include "work/output_channel.h"
 
@@ -44,7 +45,15 @@ bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
-bool ChannelReport::stopRequested() { return checkInterrupt() == key::Esc; }
+bool ChannelReport::stopRequested() {
+  if (!ui::keyPressed()) return false;
+  // The screen copy is complete by now: the question borrows its last line and gives it back.
+  ui::ScreenSave shown;
+  ui::saveScreen(shown);
+  const bool stop = checkInterrupt() == key::Esc;
+  ui::restoreScreenAndFree(shown);
+  return stop;
+}
 
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {

@@ -11,10 +11,13 @@
 
 #include "fit/problem.h"
 #include "platform/printer.h"
+#include "screen/console.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
+#include "work/report_output.h"
 
 namespace vexa::testing {
 namespace {
@@ -151,6 +154,26 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
   run = runVexa("{^L} {Esc}", with(placeLineFit));
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
   EXPECT_EQ(rowTrimmed(run.screen, 7), "    Any key...");
+}
+
+// While the copy goes to the channel the screen already shows the whole report; the question
+// asked then must not cost the report its last line.
+TEST(ChannelCopy, AKeyAsksOnTheLastLineAndGivesTheLineBack) {
+  const std::string last = "    Std Dev = 0.3536";
+  for (const char* answer : {"x", "{Esc}"}) {
+    SCOPED_TRACE(answer);
+    attachScript(std::string(" ") + answer);
+    ui::setWindow(1, 1, 80, 25);
+    ui::clearWindow();
+    ui::gotoXY(1, 14);
+    ui::writeText(last);
+    work::ChannelReport channel;
+    EXPECT_EQ(channel.stopRequested(), std::string(answer) == "{Esc}");
+    EXPECT_EQ(rowTrimmed(ui::screen(), 14), last);
+    EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{21, 14}));
+  }
+  attachScript("");
+  EXPECT_FALSE(work::ChannelReport().stopRequested());
 }
 
 }  // namespace
