@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kVersion = VEXA_VERSION;
 
+constexpr std::size_t MAX_DATA_FILE_BYTES = 16u << 20;
+
 // Reads the whole file into text. False with the reason in `why`.
 bool readWholeFile(const std::string& file, std::string& text, std::string& why) {
   std::error_code ec;
@@ -46,13 +48,19 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
     why = errorText();
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // A pipe may bring the file (vexa --solve /dev/stdin), but a device such as /dev/zero never
+  // ends: no data file comes near this size.
+  text.resize(MAX_DATA_FILE_BYTES + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) {
     why = errorText();
     return false;
   }
-  text = bytes.str();
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > MAX_DATA_FILE_BYTES) {
+    why = "it is larger than any data file (over 16 MiB)";
+    return false;
+  }
   return true;
 }
 

@@ -109,7 +109,7 @@ bool pageOffset(HelpFile& file, int k, std::uint32_t& offset) {
 
 OpenResult openHelpFile(const std::string& path, HelpFile& file) {
   std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return OpenResult::NotFound;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return OpenResult::NotFound;
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) return OpenResult::NotFound;
   file = HelpFile{};

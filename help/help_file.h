@@ -108,7 +108,8 @@ enum class OpenResult {
   ReadError,    // header or index cut short, or beyond the reader's limits
 };
 
-// Opens the help file at path: checks the signature, reads the header and the category index
+// Opens the help file at path (a regular file: a pipe or a device is not found, since reading it
+// could wait for ever): checks the signature, reads the header and the category index
 // and sets every category's remembered page to its first page. A file whose counts lie beyond
 // the reader's limits, or whose categories do not start at rising pages within 1..M, is a
 // read error.

@@ -1,6 +1,7 @@
 // Reading slide-show files.
 #include "help/slide_show.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +36,8 @@ SlideStep parseSlideLine(std::string_view line) {
 }
 
 bool SlideShowReader::open(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!file->is_open()) return false;
   in_ = std::move(file);

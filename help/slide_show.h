@@ -26,7 +26,8 @@ SlideStep parseSlideLine(std::string_view line);
 // Reads a slide show line by line; lines end in CR LF, LF or CR.
 class SlideShowReader {
  public:
-  // Opens the file at path; false when it cannot be opened.
+  // Opens the file at path; false when it cannot be opened or is no regular file (a pipe or a
+  // device could keep the show waiting for ever).
   bool open(const std::string& path);
   // Reads from text in memory.
   void openText(std::string text);

@@ -54,6 +54,13 @@ class WithoutATerminal(unittest.TestCase):
                          b"vexa: no-such.fit: cannot be read: no such file or directory\n")
         self.assertEqual(result.stdout, b"")
 
+        # The problem may come down a pipe.
+        with open(os.path.join(EXAMPLES, "decay.fit"), "rb") as fit:
+            piped = subprocess.run([VEXA, "--solve", "/dev/stdin"], input=fit.read(),
+                                   capture_output=True, start_new_session=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, run(["--solve", os.path.join(EXAMPLES, "decay.fit")]).stdout)
+
         result = run(["--table", os.path.join(EXAMPLES, "kepler.fit"), "0", "3", "3"])
         self.assertEqual(result.returncode, 0)
         self.assertIn(b"          3.0000            1.7577\r\n", result.stdout)

@@ -69,6 +69,7 @@ TEST(HelpFileOpen, TellsMissingFilesFromOthers) {
   EXPECT_EQ(openHelpFile("/nonexistent/help.hlp", file), OpenResult::NotFound);
   EXPECT_EQ(openHelpFile("", file), OpenResult::NotFound);
   EXPECT_EQ(openHelpFile(HELP_FIXTURES, file), OpenResult::NotFound);  // a directory
+  EXPECT_EQ(openHelpFile("/dev/zero", file), OpenResult::NotFound);    // a device
   EXPECT_EQ(openHelpBytes({'T', 'V', '2', 1, 1, 80, 25}, "x", file), OpenResult::NotHelpFile);
   EXPECT_EQ(openHelpBytes({'T', 'V'}, "x", file), OpenResult::NotHelpFile);
 }

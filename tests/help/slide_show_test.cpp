@@ -59,6 +59,7 @@ TEST(SlideShow, LongLinesKeepTheirStart) {
 TEST(SlideShow, FileThatCannotBeOpened) {
   SlideShowReader reader;
   EXPECT_FALSE(reader.open("/nonexistent/slides.shw"));
+  EXPECT_FALSE(reader.open("/dev/zero"));  // its one line would never end
   SlideStep step;
   EXPECT_FALSE(reader.nextStep(step));
 }
