@@ -50,15 +50,17 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
   }
   // A pipe may bring the file (vexa --solve /dev/stdin), but a device such as /dev/zero never
   // ends: no data file comes near this size.
-  text.resize(MAX_DATA_FILE_BYTES + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
+  char block[64 * 1024];
+  while (in.read(block, sizeof block) || in.gcount() > 0) {
+    text.append(block, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > MAX_DATA_FILE_BYTES) {
+      why = "it is larger than any data file (over 16 MiB)";
+      return false;
+    }
+  }
   if (in.bad()) {
     why = errorText();
-    return false;
-  }
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > MAX_DATA_FILE_BYTES) {
-    why = "it is larger than any data file (over 16 MiB)";
     return false;
   }
   return true;
