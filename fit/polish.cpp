@@ -450,10 +450,8 @@ PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, Fit
   kept.rejectedFaults = first.rejectedFaults + second.rejectedFaults;
   kept.startSum = first.startSum;
   kept.secondStart = secondBetter;
-  if (secondBetter) {
-    run.fitPoint = again.fitPoint;
-    run.result = again.result;
-  }
+  // again is run after the first polish with a second one on top: the whole record moves.
+  if (secondBetter) run = again;
   for (int k = 0; k < run.fitVarCount; ++k)
     p.constants[at(run.fitVarSlot[at(k)])].value = run.fitPoint[at(k)];
   return kept;

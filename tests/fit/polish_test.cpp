@@ -210,6 +210,10 @@ TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
   EXPECT_NEAR(fit.constant(0), 2, 1e-12);
   EXPECT_NEAR(fit.constant(1), 0.5, 1e-12);
   EXPECT_EQ(fit.run.fitPoint[1], fit.constant(1));
+  // What the report shows is the second polish's result, not the first one's.
+  EXPECT_EQ(fit.run.shownValue, r.sum);
+  EXPECT_EQ(fit.run.result, r.sum);
+  EXPECT_EQ(fit.run.fitBest, fit.run.fitPoint);
   // The counts are those of both polishes, the start sum that of the search's result.
   EXPECT_GT(r.jacobians, 1);
   TestFit first("a*exp(-b*x)", rows);
