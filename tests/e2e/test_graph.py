@@ -57,10 +57,13 @@ class GraphOnTheTerminal(unittest.TestCase):
 
     def test_braille_in_colour_with_utf8(self):
         term = self.start({"LANG": "C.UTF-8"})
-        s = term.wait_for(lambda s: any(is_braille(c.ch) for c in s.rows[12]), what="the graph")
         # The plot's frame and grid: rows of braille across the plot area, in the ink colour
-        # on the graph's black.
-        rules = [r for r in s.rows if longest_run(r, lambda c: is_braille(c.ch)) >= 50]
+        # on the graph's black. The terminal may take the picture in parts: wait for them all.
+        braille_rules = lambda s: [r for r in s.rows
+                                   if longest_run(r, lambda c: is_braille(c.ch)) >= 50]
+        whole = lambda s: all(c.ch == " " or is_braille(c.ch) for row in s.rows for c in row)
+        s = term.wait_for(lambda s: len(braille_rules(s)) >= 5 and whole(s), what="the graph")
+        rules = braille_rules(s)
         self.assertGreaterEqual(len(rules), 5, s.dump())
         for row in rules:
             self.assertTrue(all(c.fg == 97 and c.bg == 40 for c in row if is_braille(c.ch)))
@@ -76,8 +79,10 @@ class GraphOnTheTerminal(unittest.TestCase):
 
     def test_one_coloured_blank_a_pixel_and_only_ascii_under_lang_c(self):
         term = self.start({"LANG": "C", "LC_ALL": "C"})
-        s = term.wait_for(lambda s: any(c.bg == 107 for c in s.rows[12]), what="the graph")
-        rules = [r for r in s.rows if longest_run(r, lambda c: c.bg == 107) >= 50]
+        white_rules = lambda s: [r for r in s.rows if longest_run(r, lambda c: c.bg == 107) >= 50]
+        whole = lambda s: all(c.ch == " " for row in s.rows for c in row)
+        s = term.wait_for(lambda s: len(white_rules(s)) >= 5 and whole(s), what="the graph")
+        rules = white_rules(s)
         self.assertGreaterEqual(len(rules), 5, s.dump())
         for r, row in enumerate(s.rows, 1):
             for col, cell in enumerate(row, 1):
