@@ -280,8 +280,7 @@ bool runBlock(const PreparedFunction& f, const Constant* constants, const Real* 
 
 // The fit objective's share of one row.
 Real squaredResidual(Real value, Real y, Residuals kind) {
-  Real r = value - y;
-  if (kind == Residuals::Relative && y != 0) r = r / y;
+  const Real r = residual(value, y, kind);
   return r * r;
 }
 

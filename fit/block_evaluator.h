@@ -45,6 +45,14 @@ enum class Residuals : std::uint8_t {
   Relative,  // r / y, except where y is 0
 };
 
+// Whether a row's error is divided by its data value y.
+inline bool dividesBy(Real y, Residuals kind) { return kind == Residuals::Relative && y != 0; }
+// The error of a row whose function value is value and whose data value is y.
+inline Real residual(Real value, Real y, Residuals kind) {
+  const Real r = value - y;
+  return dividesBy(y, kind) ? r / y : r;
+}
+
 // The fit objective over rows[0 .. n-1]: S = 0, then for each row in turn S = S + r * r, with
 // r as `kind` says. The same bits as that loop written with evaluatePrepared. Stops at the first
 // row whose evaluation fails: err holds its error text and the result is the sum of the rows

@@ -26,16 +26,22 @@ int collectFitVariables(Problem& p, FitRun& run) {
     return 1;
   }
   // Marked constants beyond the tenth in name order stay out of the run.
-  for (int j = 0; j < p.constantCount && run.fitVarCount < MAX_FIT_VARIABLES; ++j) {
-    const int slot = p.constantOrder[static_cast<std::size_t>(j)];
+  for (const int slot : markedConstants(p)) {
+    if (run.fitVarCount == MAX_FIT_VARIABLES) break;
     const Constant& c = p.constants[static_cast<std::size_t>(slot)];
-    if (c.fitMark != '*') continue;
     const auto k = static_cast<std::size_t>(run.fitVarCount++);
     run.fitVarSlot[k] = slot;
     run.fitPoint[k] = c.value;
     run.fitStep[k] = initialStep(c.value);
   }
   return run.fitVarCount;
+}
+
+void setFitConstants(Problem& p, const FitRun& run, const FitPoint& point) {
+  for (int k = 0; k < run.fitVarCount; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    p.constants[static_cast<std::size_t>(run.fitVarSlot[i])].value = point[i];
+  }
 }
 
 void reportProgress(const Problem& p, FitRun& run, Real shown, const SearchHooks& hooks,

@@ -83,6 +83,10 @@ Real initialStep(Real value);
 // from p) for the other types. Returns the number of variables.
 int collectFitVariables(Problem& p, FitRun& run);
 
+// Writes point's coordinates into the constant slots of run's variables, where the evaluator
+// reads them.
+void setFitConstants(Problem& p, const FitRun& run, const FitPoint& point);
+
 // True for the two function fits, whose variables are constants and whose objective is a sum
 // of squares over the data block.
 bool isFunctionFit(FitType type);

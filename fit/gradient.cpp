@@ -309,10 +309,8 @@ int residualJacobian(const PreparedFunction& f, const Problem& p, const Gradient
     const Real value = evaluateGradient(f, p, v, rows[i].x, g, err);
     if (!err.empty()) return i;
     const Real y = rows[i].y;
-    Real r = value - y;
-    const bool relative = kind == Residuals::Relative && y != 0;
-    if (relative) r = r / y;
-    residual[i] = r;
+    const bool relative = dividesBy(y, kind);
+    residual[i] = fit::residual(value, y, kind);
     for (int k = 0; k < v.count; ++k)
       jacobian[k * ld + i] =
           relative ? g[static_cast<std::size_t>(k)] / y : g[static_cast<std::size_t>(k)];

@@ -18,12 +18,11 @@ Real shownForObjective(FitType type, Real objectiveValue) {
 }
 
 Real objective(Problem& p, const CompiledFunction& postfix, FitRun& run, FitPoint& point) {
-  for (int k = 0; k < run.fitVarCount; ++k)
-    p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].value =
-        point[static_cast<std::size_t>(k)];
+  setFitConstants(p, run, point);
   ++run.objectiveCount;
   if (isFunctionFit(p.fitType)) {
-    run.result = blockSumOfSquares(p, postfix, p.fitType == FitType::NormalisedFit, run.evalError);
+    run.result =
+        blockSumOfSquares(p, postfix, residualsOf(p.fitType) == Residuals::Relative, run.evalError);
     return run.result;
   }
   Real& x = point[0];

@@ -2,6 +2,7 @@
 // block for the two fits, f or -f at the search variable for the minimum and the maximum.
 #pragma once
 
+#include "fit/block_evaluator.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
@@ -14,6 +15,11 @@ namespace vexa::fit {
 // returns the sum so far. An empty block gives 0.
 Real blockSumOfSquares(const Problem& p, const CompiledFunction& postfix, bool relative,
                        EvalError& err);
+
+// How a function fit of this type measures each row's error.
+inline Residuals residualsOf(FitType type) {
+  return type == FitType::NormalisedFit ? Residuals::Relative : Residuals::Absolute;
+}
 
 // The objective at point: each coordinate is first written into its variable's constant slot,
 // so the evaluator sees the trial values. For the minimum and the maximum the coordinate is

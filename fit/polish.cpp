@@ -89,7 +89,6 @@ struct PolishWork {
   int m;
   Residuals kind;
   std::vector<Real> x;        // the rows' x values
-  std::vector<Real> values;   // f at the rows, as residuals() leaves them
   std::vector<Real> scratch;  // residuals that lmder must not see
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
@@ -104,13 +103,10 @@ void setConstants(PolishWork& w, const Real* point) {
 // relative residual leaves the range of doubles (a data value near 0).
 bool residuals(PolishWork& w, Real* r) {
   EvalError err;
-  if (evaluateRows(w.f, w.p, w.x.data(), w.values.data(), w.m, err) != w.m) return false;
+  if (evaluateRows(w.f, w.p, w.x.data(), r, w.m, err) != w.m) return false;
   for (int i = 0; i < w.m; ++i) {
-    const Real y = w.rows[i].y;
-    Real residual = w.values[at(i)] - y;
-    if (w.kind == Residuals::Relative && y != 0) residual = residual / y;
-    if (!std::isfinite(residual)) return false;
-    r[i] = residual;
+    r[i] = residual(r[i], w.rows[i].y, w.kind);
+    if (!std::isfinite(r[i])) return false;
   }
   return true;
 }
@@ -187,9 +183,8 @@ SumOfSquares measureSum(const PolishWork& w, const Real* r) {
   for (int i = 0; i < w.m; ++i) {
     s.sum += r[i] * r[i];
     const Real y = w.rows[i].y;
-    const bool relative = w.kind == Residuals::Relative && y != 0;
-    const Real size =
-        relative ? std::fmax(std::fabs(1 + r[i]), 1) : std::fmax(std::fabs(y + r[i]), std::fabs(y));
+    const Real size = dividesBy(y, w.kind) ? std::fmax(std::fabs(1 + r[i]), 1)
+                                           : std::fmax(std::fabs(y + r[i]), std::fabs(y));
     crossed += std::fabs(r[i]) * size;
     sizes += size * size;
   }
@@ -347,7 +342,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 
   // The start, as the objective measures it.
   const FitPoint start = run.fitPoint;
-  for (int k = 0; k < n; ++k) p.constants[at(run.fitVarSlot[at(k)])].value = start[at(k)];
+  setFitConstants(p, run, start);
   result.startSum = blockSumOfSquares(p, postfix, relative, result.evalError);
   result.sum = result.startSum;
   run.result = result.startSum;
@@ -365,8 +360,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
                gradientVariables(run.fitVarSlot.data(), n),
                p.data.data() + block.first,
                m,
-               relative ? Residuals::Relative : Residuals::Absolute,
-               std::vector<Real>(at(m)),
+               residualsOf(p.fitType),
                std::vector<Real>(at(m)),
                std::vector<Real>(at(m))};
   for (int i = 0; i < m; ++i) w.x[at(i)] = w.rows[i].x;
@@ -452,8 +446,7 @@ PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, Fit
   kept.secondStart = secondBetter;
   // again is run after the first polish with a second one on top: the whole record moves.
   if (secondBetter) run = again;
-  for (int k = 0; k < run.fitVarCount; ++k)
-    p.constants[at(run.fitVarSlot[at(k)])].value = run.fitPoint[at(k)];
+  setFitConstants(p, run, run.fitPoint);
   return kept;
 }
 

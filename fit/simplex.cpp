@@ -184,8 +184,7 @@ void endSimplex(Problem& p, FitRun& run, const SearchHooks& hooks) {
   run.bestObjective = best + 1;
   run.result = best;
   reportProgress(p, run, shownForObjective(p.fitType, best), hooks, true);
-  for (int k = 0; k < run.fitVarCount; ++k)
-    p.constants[at(run.fitVarSlot[at(k)])].value = run.fitPoint[at(k)];
+  setFitConstants(p, run, run.fitPoint);
 }
 
 SearchEnd runSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,

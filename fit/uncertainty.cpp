@@ -90,24 +90,23 @@ Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix
   const RowRange block = fittingRows(p);
   const int m = block.count();
   u.rows = m;
-  const bool relative = p.fitType == FitType::NormalisedFit;
-  const Real sum = blockSumOfSquares(p, postfix, relative, u.evalError);
-  if (!u.evalError.empty()) {
+  // One pass gives the residuals, whose sum of squares is the objective's to the bit, and the
+  // derivatives.
+  const auto um = static_cast<std::size_t>(m);
+  std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
+  if (residualJacobian(preparedFunction(postfix), p, gradientVariables(run.fitVarSlot.data(), n),
+                       p.data.data() + block.first, m, residualsOf(p.fitType), residual.data(),
+                       jacobian.data(), m, u.evalError) < m) {
     u.status = CovarianceStatus::EvaluationFailed;
     return u;
   }
+  Real sum = 0;
+  for (const Real r : residual) sum = sum + r * r;
   if (m <= n) {
     u.sumOfSquares = sum;
     u.status = CovarianceStatus::NoDegreesOfFreedom;
     return u;
   }
-  const auto um = static_cast<std::size_t>(m);
-  std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
-  EvalError err;
-  residualJacobian(preparedFunction(postfix), p, gradientVariables(run.fitVarSlot.data(), n),
-                   p.data.data() + block.first, m,
-                   relative ? Residuals::Relative : Residuals::Absolute, residual.data(),
-                   jacobian.data(), m, err);
   for (Real d : jacobian) {
     if (!std::isfinite(d)) {
       u.sumOfSquares = sum;
