@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/keys.h"
+
 namespace vexa::app {
 
 void complain(const BatchStreams& streams, std::string_view subject, std::string_view problem) {
@@ -21,7 +23,7 @@ std::string errorText() {
   std::string text = std::strerror(number);
   // strerror's texts start with a capital; in the middle of a message they read better without.
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    text[0] = platform::lowerCase(text[0]);
   return text;
 }
 

@@ -2,7 +2,10 @@
 #include "app/command_line.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+
+#include "screen/console.h"
 
 namespace vexa::app {
 
@@ -62,9 +65,6 @@ constexpr std::array<OptionSpec, 18> kOptions = {{
     {"--print", Id::Print, 1, kGraph},
 }};
 
-constexpr std::array<std::string_view, 5> kActionNames = {"--solve", "--table", "--graph", "--help",
-                                                          "--version"};
-
 // The display names VEXA_DISPLAY knows, in lower case.
 constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "mcga",
                                                        "herc", "att", "pc3270"};
@@ -74,27 +74,6 @@ const OptionSpec* findOption(std::string_view word) {
   for (const OptionSpec& entry : kOptions)
     if (entry.name == name) return &entry;
   return nullptr;
-}
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// A number as a number field reads it ("2.5e-3", ".5", "-.5").
-bool readNumber(const std::string& text, Real& value) {
-  int errorPosition = 0;
-  ui::textToReal(text, value, errorPosition);
-  return errorPosition == 0 && !text.empty();
-}
-
-// A whole number low..high.
-bool readWhole(const std::string& text, int low, int high, std::int32_t& value) {
-  int errorPosition = 0;
-  ui::textToInt(text, value, errorPosition);
-  return errorPosition == 0 && !text.empty() && value >= low && value <= high;
 }
 
 class Parser {
@@ -112,7 +91,7 @@ class Parser {
       const unsigned bit = 1u << static_cast<int>(options_.action);
       if ((entry->actions & bit) == 0)
         return fail(std::string(entry->name) + " does not go with " +
-                    std::string(kActionNames[static_cast<std::size_t>(options_.action)]));
+                    std::string(actionName(options_.action)));
     }
     if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
         options_.printPath.empty())
@@ -121,6 +100,11 @@ class Parser {
   }
 
  private:
+  // The action options lead the option table, in the order of BatchAction.
+  static std::string_view actionName(BatchAction action) {
+    return kOptions[static_cast<std::size_t>(action)].name;
+  }
+
   bool fail(const std::string& message) {
     error_ = message;
     return false;
@@ -172,14 +156,27 @@ class Parser {
     return true;
   }
 
+  // A number as a number field reads it ("2.5e-3", ".5", "-.5").
   bool number(const OptionSpec& entry, const std::string& text, Real& value) {
-    if (readNumber(text, value)) return true;
+    int errorPosition = 0;
+    ui::textToReal(text, value, errorPosition);
+    if (errorPosition == 0 && !text.empty()) return true;
     return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
   }
+  bool number(const OptionSpec& entry, const std::string& text, std::optional<Real>& value) {
+    Real r = 0;
+    if (!number(entry, text, r)) return false;
+    value = r;
+    return true;
+  }
 
-  bool whole(const OptionSpec& entry, const std::string& text, int low, int high, int& value) {
+  // A whole number low..high.
+  bool whole(const OptionSpec& entry, const std::string& text, int low, int high,
+             std::optional<int>& value) {
     std::int32_t v = 0;
-    if (!readWhole(text, low, high, v))
+    int errorPosition = 0;
+    ui::textToInt(text, v, errorPosition);
+    if (errorPosition != 0 || text.empty() || v < low || v > high)
       return fail(std::string(entry.name) + " needs a whole number from " + std::to_string(low) +
                   " to " + std::to_string(high) + ", not '" + text + "'");
     value = v;
@@ -188,8 +185,6 @@ class Parser {
 
   bool apply(const OptionSpec& entry, const std::vector<std::string>& v) {
     if (entry.actions != 0) given_.push_back(&entry);
-    int n = 0;
-    Real r = 0;
     switch (entry.id) {
       case Id::Solve: return setAction(BatchAction::Solve, v[0]);
       case Id::Graph: return setAction(BatchAction::Graph, v[0]);
@@ -199,31 +194,13 @@ class Parser {
         if (!setAction(BatchAction::Table, v[0])) return false;
         return number(entry, v[1], options_.tableFrom) && number(entry, v[2], options_.tableTo) &&
                number(entry, v[3], options_.tableSteps);
-      case Id::MaxIter:
-        if (!whole(entry, v[0], 1, 9999999, n)) return false;
-        options_.maxIter = n;
-        return true;
-      case Id::TolDigit:
-        if (!whole(entry, v[0], 0, 9, n)) return false;
-        options_.tolDigit = n;
-        return true;
-      case Id::Decimals:
-        if (!whole(entry, v[0], 0, 9, n)) return false;
-        options_.decimals = n;
-        return true;
-      case Id::FitType:
-        if (!whole(entry, v[0], 0, 4, n)) return false;
-        options_.fitType = n;
-        return true;
+      case Id::MaxIter: return whole(entry, v[0], 1, 9999999, options_.maxIter);
+      case Id::TolDigit: return whole(entry, v[0], 0, 9, options_.tolDigit);
+      case Id::Decimals: return whole(entry, v[0], 0, 9, options_.decimals);
+      case Id::FitType: return whole(entry, v[0], 0, 4, options_.fitType);
       case Id::Format: return format(v[0]);
-      case Id::Start:
-        if (!number(entry, v[0], r)) return false;
-        options_.start = r;
-        return true;
-      case Id::Target:
-        if (!number(entry, v[0], r)) return false;
-        options_.target = r;
-        return true;
+      case Id::Start: return number(entry, v[0], options_.start);
+      case Id::Target: return number(entry, v[0], options_.target);
       case Id::Range: {
         Real low = 0, high = 0;
         if (!number(entry, v[0], low) || !number(entry, v[1], high)) return false;
@@ -247,7 +224,7 @@ class Parser {
   }
 
   bool format(const std::string& text) {
-    const std::string word = lowered(text);
+    const std::string word = ui::lowerStr(text);
     if (word == "natural")
       options_.format = ui::RealKind::Natural;
     else if (word == "scientific")
@@ -260,7 +237,7 @@ class Parser {
   }
 
   bool display(const std::string& text) {
-    const std::string word = lowered(text);
+    const std::string word = ui::lowerStr(text);
     for (std::string_view name : kDisplays) {
       if (word == name) {
         options_.display = word;

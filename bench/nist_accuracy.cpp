@@ -245,8 +245,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", fitPath.c_str());
         return 1;
       }
-      p.tol = std::pow(10.0, -tolDigit);
-      p.tolDigit = static_cast<char>('0' + tolDigit);
+      fit::setTolDigit(p, tolDigit);
       p.maxIter = static_cast<std::int32_t>(maxIter);
       const Run r = runProblem(p, c, repeat);
       ++runs;

@@ -55,8 +55,7 @@ void placeDecayFit(fit::Problem& p) {
   }
   p.dataCount = kRows;
   p.fitType = fit::FitType::AbsoluteFit;
-  p.tol = 1e-9;
-  p.tolDigit = '9';
+  fit::setTolDigit(p, 9);
   p.maxIter = 1000000;
 }
 

@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include "fit/expression_code.h"
+
 namespace vexa::tools {
 
 namespace {
@@ -41,11 +43,11 @@ std::string variableMeaning(const std::string& line, char variable, const std::s
 
 // The words vexa's functions know, besides the parameters and x.
 bool isFunctionWord(const std::string& word) {
-  static constexpr const char* kWords[] = {"sqrt", "ln",    "log",   "exp",  "sin",  "cos",
-                                           "tan",  "asin",  "acos",  "atan", "sinh", "cosh",
-                                           "tanh", "asinh", "acosh", "atanh"};
-  return std::any_of(std::begin(kWords), std::end(kWords),
-                     [&](const char* w) { return word == w; });
+  for (int entry = 1; entry <= fit::OPERATOR_COUNT; ++entry)
+    if (fit::isFunction(static_cast<std::uint8_t>(fit::operatorLetter(entry))) &&
+        fit::kOperators[static_cast<std::size_t>(entry - 1)] == word)
+      return true;
+  return false;
 }
 
 }  // namespace

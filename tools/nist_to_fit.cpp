@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "tools/nist_problem.h"
 #include "work/data_file.h"
 
 namespace {
 
 using namespace vexa;
-
-bool writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out.flush());
-}
 
 // Converts one file; false when it could not be read or written.
 bool convert(const std::string& source, const std::string& dir, bool list) {
@@ -52,12 +47,12 @@ bool convert(const std::string& source, const std::string& dir, bool list) {
     graph::GraphSettings g;
     tools::buildVexaProblem(nist, start, p, g);
     const std::string path = dir + "/" + nist.name + "-start" + std::to_string(start) + ".fit";
-    if (!writeFile(path, work::dataFileText(p, g))) {
+    if (!platform::replaceFile(path, work::dataFileText(p, g))) {
       std::cerr << path << ": cannot be written\n";
       return false;
     }
   }
-  if (!writeFile(dir + "/" + nist.name + ".cert", tools::certifiedText(nist))) {
+  if (!platform::replaceFile(dir + "/" + nist.name + ".cert", tools::certifiedText(nist))) {
     std::cerr << dir << "/" << nist.name << ".cert: cannot be written\n";
     return false;
   }

@@ -2,7 +2,6 @@
 //   helpc SOURCE -o HELPFILE          compile (faults go to standard error with their line)
 //   helpc --dump HELPFILE [-o SOURCE] dump (to standard output without -o)
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "help/help_file.h"
+#include "platform/host_files.h"
 #include "tools/help_compiler/help_dump.h"
 #include "tools/help_compiler/help_source.h"
 
@@ -29,25 +29,6 @@ bool readFile(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-// Writes bytes to path through a file beside it, renamed over path only once all is written,
-// so that a failure never leaves a damaged file behind.
-bool writeFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::filesystem::remove(temporary, ec);
-  return !ec;
-}
-
 int compile(const std::string& source, const std::string& output) {
   std::string text;
   if (!readFile(source, text)) {
@@ -59,7 +40,7 @@ int compile(const std::string& source, const std::string& output) {
     std::cerr << helpc::formatDiagnostic(source, d) << "\n";
   if (!result.ok()) return 1;
   const std::vector<std::uint8_t> bytes = helpc::writeHelpFile(result.book);
-  if (!writeFile(output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+  if (!platform::replaceFile(output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
     std::cerr << "helpc: cannot write " << output << "\n";
     return 1;
   }
@@ -88,7 +69,7 @@ int dump(const std::string& input, const std::string& output) {
     std::cout << source;
     return std::cout.good() ? 0 : 1;
   }
-  if (!writeFile(output, source)) {
+  if (!platform::replaceFile(output, source)) {
     std::cerr << "helpc: cannot write " << output << "\n";
     return 1;
   }
