@@ -8,6 +8,7 @@
 
 #include "platform/graphics_encoders.h"
 #include "platform/pc_colours.h"
+#include "platform/utf8.h"
 
 namespace vexa::platform {
 namespace {
@@ -69,24 +70,6 @@ char32_t glyphOf(ArtSymbols symbols, int mask, bool mono) {
     case ArtSymbols::Cells: return mask != 0 && mono ? U'#' : U' ';
   }
   return U' ';
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // How far each palette entry stands from the background (entry 0): on a tie of counts the
@@ -298,7 +281,7 @@ std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
       }
       const char32_t glyph = glyphOf(symbols, cell.mask, mono);
       colours.set(cell.fg, cell.bg, glyph == U' ');
-      appendUtf8(out, glyph);
+      out += encodeUtf8(glyph).view();
     }
   }
   out += "\x1b[0m";
