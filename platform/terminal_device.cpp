@@ -327,7 +327,6 @@ struct RawWhileSuspended {
 TerminalDevice::TerminalDevice(OutputStyle style, int colourCount)
     : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
       probe_(graphicsChoiceFromEnvironment(), hintsFromEnvironment()),
-      multiplexer_(hintsFromEnvironment().multiplexer),
       style_(style),
       colourCount_(colourCount),
       startNs_(monotonicNs()) {}
@@ -424,8 +423,8 @@ void TerminalDevice::readSize() {
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
     // The pixel size, where the terminal fills it in; a multiplexer makes one up.
-    pixelWidth_ = multiplexer_ ? 0 : ws.ws_xpixel;
-    pixelHeight_ = multiplexer_ ? 0 : ws.ws_ypixel;
+    pixelWidth_ = probe_.multiplexer() ? 0 : ws.ws_xpixel;
+    pixelHeight_ = probe_.multiplexer() ? 0 : ws.ws_ypixel;
   } else {
     columns_ = SCREEN_COLUMNS;
     rows_ = SCREEN_ROWS;
