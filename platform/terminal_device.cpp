@@ -591,10 +591,6 @@ void TerminalDevice::resume() {
   service();
 }
 
-}  // namespace vexa::platform
-
-namespace vexa::platform {
-
 // ---------------------------------------------------------------------------------------
 // Graphics
 
