@@ -6,6 +6,7 @@
 #include "dos/command_screen.h"
 #include "platform/command_runner.h"
 #include "platform/device.h"
+#include "platform/host_files.h"
 #include "platform/host_text.h"
 #include "platform/memory.h"
 #include "screen/console.h"
@@ -30,7 +31,7 @@ constexpr struct {
 constexpr int kTabWidth = 8;
 
 // The working directory as the prompt shows it, followed by " >".
-std::string directoryPrompt() { return platform::hostToCp437(platform::workingDirectory()) + " >"; }
+std::string directoryPrompt() { return platform::hostToCp437(platform::currentDirectory()) + " >"; }
 
 // Columns from the cursor to the window's right edge, less one: the width of a prompt's field.
 int roomOnLine() {

@@ -8,6 +8,7 @@
 
 #include "platform/graphics_encoders.h"
 #include "platform/pc_colours.h"
+#include "platform/utf8.h"
 
 namespace vexa::platform {
 namespace {
@@ -71,24 +72,6 @@ char32_t glyphOf(ArtSymbols symbols, int mask, bool mono) {
   return U' ';
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // How far each palette entry stands from the background (entry 0): on a tie of counts the
 // colour that stands out more wins.
 std::array<int, 16> standingOut(const Framebuffer& picture) {
@@ -97,10 +80,29 @@ std::array<int, 16> standingOut(const Framebuffer& picture) {
   return d;
 }
 
+// The commonest ink (a colour other than the background) by count, leaving out `except`; on a
+// tie the one that stands out more, then the lowest. -1 when no ink is counted.
+int commonestInk(const std::array<int, 16>& count, const std::array<int, 16>& standsOut,
+                 int except = -1) {
+  int best = -1;
+  for (int c = 1; c < 16; ++c) {
+    const auto ic = static_cast<std::size_t>(c);
+    if (c == except || count[ic] == 0) continue;
+    if (best < 0) {
+      best = c;
+      continue;
+    }
+    const auto ib = static_cast<std::size_t>(best);
+    if (count[ic] > count[ib] || (count[ic] == count[ib] && standsOut[ic] > standsOut[ib]))
+      best = c;
+  }
+  return best;
+}
+
 // The colour of every sub-cell of a gw x gh grid over the picture: the commonest colour other
 // than the background among its pixels, else the background (0).
-std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int gh) {
-  const std::array<int, 16> standsOut = standingOut(picture);
+std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int gh,
+                                         const std::array<int, 16>& standsOut) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
   std::vector<int> x0(static_cast<std::size_t>(gw) + 1);
   for (int i = 0; i <= gw; ++i)
@@ -120,13 +122,9 @@ std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int
             static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
         for (int x = xa; x < xb && x < picture.width; ++x) ++count[row[x] & 15];
       }
-      std::size_t best = 0;
-      for (std::size_t c = 1; c < 16; ++c)
-        if (count[c] > 0 && (best == 0 || count[c] > count[best] ||
-                             (count[c] == count[best] && standsOut[c] > standsOut[best])))
-          best = c;
+      const int ink = commonestInk(count, standsOut);
       out[static_cast<std::size_t>(sy) * static_cast<std::size_t>(gw) +
-          static_cast<std::size_t>(sx)] = static_cast<std::uint8_t>(best);
+          static_cast<std::size_t>(sx)] = static_cast<std::uint8_t>(ink < 0 ? 0 : ink);
     }
   }
   return out;
@@ -184,16 +182,7 @@ ArtCell makeCell(const std::uint8_t* sub, int n, bool oneInk, const Framebuffer&
                  const std::array<int, 16>& standsOut) {
   std::array<int, 16> count{};
   for (int i = 0; i < n; ++i) ++count[sub[i]];
-  // a before b: commoner, or on a tie the one that stands out more from the background.
-  auto before = [&](int a, int b) {
-    if (b < 0) return true;
-    const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
-    if (count[ia] != count[ib]) return count[ia] > count[ib];
-    return standsOut[ia] > standsOut[ib];
-  };
-  int ink = -1;
-  for (int c = 1; c < 16; ++c)
-    if (count[static_cast<std::size_t>(c)] > 0 && before(c, ink)) ink = c;
+  const int ink = commonestInk(count, standsOut);
   ArtCell cell;
   if (ink < 0) return cell;  // the background alone
   cell.fg = ink;
@@ -204,9 +193,7 @@ ArtCell makeCell(const std::uint8_t* sub, int n, bool oneInk, const Framebuffer&
   }
   // Inks alone: the commonest is the background, the next the foreground, a third colour
   // goes to the nearer of the two.
-  int next = -1;
-  for (int c = 1; c < 16; ++c)
-    if (c != ink && count[static_cast<std::size_t>(c)] > 0 && before(c, next)) next = c;
+  const int next = commonestInk(count, standsOut, ink);
   if (next < 0) {
     cell.mask = (1 << n) - 1;
     return cell;
@@ -260,12 +247,12 @@ std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
   const CellArea fit = pixels ? fitPicture(picture, area) : CellArea{area.column, area.row, 0, 0};
   const SubGrid grid = gridOf(symbols);
   const int gw = fit.columns * grid.across, gh = fit.rows * grid.down;
+  const std::array<int, 16> standsOut = standingOut(picture);
   const std::vector<std::uint8_t> sub =
-      pixels ? sampleSubcells(picture, gw, gh) : std::vector<std::uint8_t>();
+      pixels ? sampleSubcells(picture, gw, gh, standsOut) : std::vector<std::uint8_t>();
   const bool mono = mode == ColourMode::Mono;
   const bool oneInk = symbols == ArtSymbols::Braille || mono;
   const int full = (1 << (grid.across * grid.down)) - 1;
-  const std::array<int, 16> standsOut = standingOut(picture);
 
   std::string out = "\x1b[0m";
   ColourState colours{picture, mode, out};
@@ -298,7 +285,7 @@ std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
       }
       const char32_t glyph = glyphOf(symbols, cell.mask, mono);
       colours.set(cell.fg, cell.bg, glyph == U' ');
-      appendUtf8(out, glyph);
+      out += encodeUtf8(glyph).view();
     }
   }
   out += "\x1b[0m";

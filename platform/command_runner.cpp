@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 namespace vexa::platform {
 
@@ -176,12 +175,6 @@ CommandStatus runShellCommand(std::string_view command, CommandIo io, std::strin
   const int exitCode = waitForExit(pid);
   if (failure != 0) return {startErrorCode(failure), 0};
   return {0, exitCode};
-}
-
-std::string workingDirectory() {
-  std::error_code ec;
-  const std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? std::string() : cwd.string();
 }
 
 std::string systemNameAndRelease() {

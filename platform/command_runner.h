@@ -1,6 +1,6 @@
 // Running a command through the system's shell, as command links and the command prompt do:
-// the child process, its signals and its status, and the host facts the prompt shows (working
-// directory, system name and release).
+// the child process, its signals and its status, and the host's system name and release that the
+// prompt shows.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +48,6 @@ constexpr std::size_t MAX_CAPTURED_OUTPUT = 64 * 1024;
 // output is put into `output` (otherwise it is left alone).
 CommandStatus runShellCommand(std::string_view command, CommandIo io, std::string& output);
 
-// The working directory as host text ("" when it cannot be found).
-std::string workingDirectory();
 // The operating system's name and release, as "Linux 6.1.0-18-amd64".
 std::string systemNameAndRelease();
 

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace vexa::platform {
 
 namespace {
@@ -280,32 +282,9 @@ struct Alias {
 };
 constexpr Alias kAliases[] = {{0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}};
 
-struct Utf8Glyph {
-  char bytes[3];
-  std::uint8_t length;
-};
-
-constexpr Utf8Glyph encode(char32_t c) {
-  Utf8Glyph g{};
-  if (c < 0x80) {
-    g.bytes[0] = static_cast<char>(c);
-    g.length = 1;
-  } else if (c < 0x800) {
-    g.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-    g.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-    g.length = 2;
-  } else {
-    g.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-    g.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    g.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-    g.length = 3;
-  }
-  return g;
-}
-
-constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
-  std::array<Utf8Glyph, 256> table{};
-  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = encode(kGlyphs[b]);
+constexpr std::array<Utf8Char, 256> kUtf8 = [] {
+  std::array<Utf8Char, 256> table{};
+  for (int b = 0; b < 256; ++b) table[static_cast<std::size_t>(b)] = encodeUtf8(kGlyphs[b]);
   return table;
 }();
 
@@ -342,10 +321,7 @@ AsciiGlyph cp437ToAscii(std::uint8_t b) {
   return {row[0][b & 15], row[1][b & 15] == '*'};
 }
 
-std::string_view cp437ToUtf8(std::uint8_t b) {
-  const Utf8Glyph& g = kUtf8[b];
-  return {g.bytes, g.length};
-}
+std::string_view cp437ToUtf8(std::uint8_t b) { return kUtf8[b].view(); }
 
 int unicodeToCp437(char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);

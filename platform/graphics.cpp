@@ -232,7 +232,6 @@ void closeGraph() {
 
 bool graphOpen() { return g_kernel.mode != nullptr; }
 const DisplayDriver* currentDriver() { return g_kernel.driver; }
-const GraphicsMode* currentMode() { return g_kernel.mode; }
 
 int getMaxX() { return graphOpen() ? g_kernel.fb.width - 1 : 0; }
 int getMaxY() { return graphOpen() ? g_kernel.fb.height - 1 : 0; }

@@ -82,9 +82,8 @@ void chooseDisplay(std::string_view name);
 // Closes graphics (nothing happens when they are not open) and tells the display output.
 void closeGraph();
 bool graphOpen();
-// The driver and mode in use (nullptr while closed).
+// The driver in use (nullptr while closed).
 const DisplayDriver* currentDriver();
-const GraphicsMode* currentMode();
 
 // ---- Properties of the open mode (0 while closed) ----
 int getMaxX();

@@ -2,7 +2,6 @@
 #include "platform/graphics_probe.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace vexa::platform {
@@ -15,10 +14,6 @@ constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr char CELL_SIZE_QUERY[] = "\x1b[16t";    // answered CSI 6 ; height ; width t
 constexpr char WINDOW_SIZE_QUERY[] = "\x1b[14t";  // answered CSI 4 ; height ; width t
 constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";    // answered CSI ? params c: always last
-
-bool startsWith(const std::string& s, const char* prefix) {
-  return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
 
 // The numbers of a reply's parameters, ';'-separated (a leading '?' or '>' skipped).
 std::vector<int> numbers(const std::string& text) {
@@ -49,7 +44,7 @@ GraphicsForm hintedForm(const TerminalHints& hints) {
       program == "WezTerm") {
     return GraphicsForm::Kitty;
   }
-  if (startsWith(term, "foot") || startsWith(term, "mlterm") || program == "iTerm.app") {
+  if (term.starts_with("foot") || term.starts_with("mlterm") || program == "iTerm.app") {
     return GraphicsForm::Sixel;
   }
   return GraphicsForm::Text;
@@ -62,7 +57,7 @@ GraphicsChoice parseGraphicsChoice(const char* value) {
   if (value == nullptr) return choice;
   std::string rest = value;
   while (!rest.empty()) {
-    if (startsWith(rest, "png:")) {  // the path is all the rest, commas included
+    if (rest.starts_with("png:")) {  // the path is all the rest, commas included
       choice.pngPath = rest.substr(4);
       break;
     }
@@ -91,7 +86,7 @@ TerminalHints hintsFromEnvironment() {
   };
   TerminalHints hints{value("TERM"), value("TERM_PROGRAM"), false};
   hints.multiplexer = !value("TMUX").empty() || !value("STY").empty() ||
-                      startsWith(hints.term, "tmux") || startsWith(hints.term, "screen") ||
+                      hints.term.starts_with("tmux") || hints.term.starts_with("screen") ||
                       hints.termProgram == "tmux";
   return hints;
 }
@@ -99,7 +94,7 @@ TerminalHints hintsFromEnvironment() {
 GraphicsProbe::GraphicsProbe(const GraphicsChoice& choice, const TerminalHints& hints)
     : choice_(choice), hints_(hints) {
   const bool textOnly =
-      hints.term.empty() || hints.term == "dumb" || startsWith(hints.term, "linux");
+      hints.term.empty() || hints.term == "dumb" || hints.term.starts_with("linux");
   if (textOnly || (choice.forced && choice.form == GraphicsForm::Text)) return;
   // A multiplexer draws the screen itself: it may pass sixel on (it says so in its device
   // attributes), never kitty images, and some turn the kitty query into the window title.
@@ -111,7 +106,7 @@ GraphicsProbe::GraphicsProbe(const GraphicsChoice& choice, const TerminalHints& 
 }
 
 void GraphicsProbe::take(const TerminalReply& reply) {
-  if (reply.kind == '_' && startsWith(reply.text, "Gi=31;")) {
+  if (reply.kind == '_' && reply.text.starts_with("Gi=31;")) {
     kittyAnswered_ = reply.text == "Gi=31;OK";
     return;
   }

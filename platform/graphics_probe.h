@@ -54,6 +54,8 @@ class GraphicsProbe {
   // The size of a cell in pixels as the terminal told it (its cell size, or the size of its
   // text area of columns x rows cells), 0 x 0 when it did not.
   void cellPixels(int columns, int rows, int& width, int& height) const;
+  // True inside tmux or screen, as the hints said.
+  bool multiplexer() const { return hints_.multiplexer; }
 
  private:
   GraphicsChoice choice_;

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/write_all.h"
+
 namespace vexa::platform {
 
 namespace {
@@ -33,19 +35,6 @@ FileTime localFileTime(std::time_t t) {
   time.hour = parts.tm_hour;
   time.minute = parts.tm_min;
   return time;
-}
-
-// Writes all of bytes to fd, going on after interruptions and partial writes.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // The file a save really replaces: what a symbolic link points to, else path itself.

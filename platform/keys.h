@@ -51,10 +51,6 @@ constexpr std::uint8_t letterScan(char c) {
   return (c >= 'a' && c <= 'z') ? kScans[c - 'a'] : 0;
 }
 
-}  // namespace vexa::platform
-
-namespace vexa::platform {
-
 // The control key of a capital letter: ^A..^Z arrive as the characters 1..26.
 constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
 

@@ -181,7 +181,7 @@ bool printerFlush() {
   if (g_captured) return true;
   if (g_stream == nullptr) return false;
   if (std::fflush(g_stream) != 0) {
-    if (!g_writeFailed) g_writeError = errno != 0 ? errno : EIO;
+    if (!g_writeFailed) g_writeError = errorOr(EIO);
     g_writeFailed = true;
   }
   return !g_writeFailed;

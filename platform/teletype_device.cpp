@@ -1,11 +1,8 @@
 // The teletype view of the console on a terminal given away to commands.
 #include "platform/teletype_device.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 
 namespace vexa::platform {
 
@@ -26,29 +23,19 @@ TeletypeDevice::TeletypeDevice(Device& inner, int fd) : inner_(inner), fd_(fd) {
 void TeletypeDevice::present(const ScreenBuffer& screen) {
   std::string line = teletypeLine(screen);
   if (line.empty() || line == shown_) return;
-  write(line);
+  writeAll(fd_, line);
   shown_ = std::move(line);
 }
 
 void TeletypeDevice::commitLine(const ScreenBuffer& screen) {
   const std::string line = teletypeLine(screen);
-  if (line != shown_) write(line);
+  if (line != shown_) writeAll(fd_, line);
   newLine();
 }
 
 void TeletypeDevice::newLine() {
-  write("\r\n");
+  writeAll(fd_, "\r\n");
   shown_.clear();
-}
-
-void TeletypeDevice::write(const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a terminal that is gone: the wrapped device notices on its next read
-    done += static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace vexa::platform

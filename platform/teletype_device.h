@@ -45,10 +45,8 @@ class TeletypeDevice : public Device {
   void endGraphics() override { inner_.endGraphics(); }
 
  private:
-  void write(const std::string& bytes);
-
   Device& inner_;
-  int fd_;
+  int fd_;  // a failed write is dropped: the wrapped device notices a lost terminal itself
   std::string shown_;  // the bytes of the line shown last, so that an unchanged line is not sent
 };
 

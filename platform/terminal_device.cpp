@@ -20,6 +20,7 @@
 #include "platform/graphics_encoders.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
+#include "platform/write_all.h"
 
 namespace vexa::platform {
 
@@ -30,10 +31,10 @@ namespace {
 
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
-constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
 // attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr char LEAVE_SCREEN[] = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view LEAVE_SCREEN = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -53,27 +54,6 @@ struct Shared {
 };
 Shared g;
 TerminalDevice* g_device = nullptr;
-
-// Writes all of data, retrying interrupted and short writes. Async-signal-safe. Gives up
-// quietly when the terminal is gone: nothing more can be shown then.
-void writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    return;
-  }
-}
-
-void writeAll(int fd, std::string_view s) { writeAll(fd, s.data(), s.size()); }
 
 // True unless another process group owns the terminal. A terminal that is not our
 // controlling one (no job control applies to it) counts as ours.
@@ -116,14 +96,14 @@ void enterTerminal() {
   SignalsHeld held;
   g.active = 1;  // first: from here on, any way out restores
   ::tcsetattr(g.in, TCSANOW, &g.raw);
-  writeAll(g.out, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
+  writeAll(g.out, ENTER_SCREEN);
 }
 
 // Gives the terminal back as it was found. Async-signal-safe and idempotent.
 void leaveTerminal() {
   SignalsHeld held;
   if (!g.active && !g.rawOnly) return;
-  if (g.active) writeAll(g.out, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
+  if (g.active) writeAll(g.out, LEAVE_SCREEN);
   ::tcsetattr(g.in, TCSANOW, &g.saved);
   g.active = 0;  // last: only now is nothing left to restore
 }
@@ -347,7 +327,6 @@ struct RawWhileSuspended {
 TerminalDevice::TerminalDevice(OutputStyle style, int colourCount)
     : decoder_(escDelayFromEnvironment(), shiftFunctionKeysFrom23(std::getenv("TERM"))),
       probe_(graphicsChoiceFromEnvironment(), hintsFromEnvironment()),
-      multiplexer_(hintsFromEnvironment().multiplexer),
       style_(style),
       colourCount_(colourCount),
       startNs_(monotonicNs()) {}
@@ -444,8 +423,8 @@ void TerminalDevice::readSize() {
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
     // The pixel size, where the terminal fills it in; a multiplexer makes one up.
-    pixelWidth_ = multiplexer_ ? 0 : ws.ws_xpixel;
-    pixelHeight_ = multiplexer_ ? 0 : ws.ws_ypixel;
+    pixelWidth_ = probe_.multiplexer() ? 0 : ws.ws_xpixel;
+    pixelHeight_ = probe_.multiplexer() ? 0 : ws.ws_ypixel;
   } else {
     columns_ = SCREEN_COLUMNS;
     rows_ = SCREEN_ROWS;
@@ -578,7 +557,7 @@ bool TerminalDevice::keyWaiting() {
   return decoder_.hasKey() && !holdingKeys();
 }
 
-void TerminalDevice::beep() { writeAll(g.out, "\a", 1); }
+void TerminalDevice::beep() { writeAll(g.out, "\a"); }
 
 void TerminalDevice::delay(int ms) {
   const std::int64_t end = nowMs() + ms;
@@ -611,10 +590,6 @@ void TerminalDevice::resume() {
   pictureShown_ = false;
   service();
 }
-
-}  // namespace vexa::platform
-
-namespace vexa::platform {
 
 // ---------------------------------------------------------------------------------------
 // Graphics

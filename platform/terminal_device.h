@@ -82,7 +82,6 @@ class TerminalDevice : public Device {
   KeyDecoder decoder_;
   GraphicsProbe probe_;
   std::int64_t probeDeadlineMs_ = 0;
-  bool multiplexer_;
   Framebuffer picture_;
   bool inGraphics_ = false;    // between presentGraphics and endGraphics
   bool pictureShown_ = false;  // the picture is on the terminal as shownForm_

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/command_runner.h"
+#include "platform/host_files.h"
 #include "platform/host_text.h"
 
 namespace vexa::platform {
@@ -97,7 +98,7 @@ TEST(StartErrorCode, ErrnoToDosCodes) {
 }
 
 TEST(HostFacts, DirectoryAndSystem) {
-  EXPECT_EQ(workingDirectory(), std::filesystem::current_path().string());
+  EXPECT_EQ(currentDirectory(), std::filesystem::current_path().string());
   std::string output;
   run("uname -sr", &output);
   EXPECT_EQ(output, systemNameAndRelease() + "\n");

@@ -10,6 +10,7 @@
 #include "dos/command_screen.h"
 #include "dos/commands.h"
 #include "platform/command_runner.h"
+#include "platform/host_files.h"
 #include "platform/host_text.h"
 #include "platform/memory.h"
 #include "screen/console.h"
@@ -23,7 +24,7 @@ using testing::attrAt;
 using testing::rowTrimmed;
 
 // The prompt the command services show before a command.
-std::string prompt() { return platform::hostToCp437(platform::workingDirectory()) + " >"; }
+std::string prompt() { return platform::hostToCp437(platform::currentDirectory()) + " >"; }
 
 // Screen rows 1..25 without trailing blanks.
 std::vector<std::string> rows(const platform::ScreenBuffer& screen) {

@@ -1,9 +1,12 @@
-// The code page table: the glyphs that stand in for control bytes, and the way back.
+// The code page table: the glyphs that stand in for control bytes, and the way back; the
+// UTF-8 encoder behind it.
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "platform/utf8.h"
 
 namespace vexa::platform {
 namespace {
@@ -23,6 +26,28 @@ TEST(Cp437, SpecialEntries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(cp437ToUtf8(c.byte), c.utf8);
+  }
+}
+
+TEST(Utf8, EachLengthAtItsBounds) {
+  struct Case {
+    char32_t code;
+    std::string_view utf8;
+  };
+  const Case cases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x1FB00, "\xf0\x9f\xac\x80"},  // the first sextant
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    EXPECT_EQ(encodeUtf8(c.code).view(), c.utf8);
   }
 }
 
