@@ -103,7 +103,7 @@ bool preparePrinter(PlotState& plot, const GraphSettings& settings,
   plot.height = h > 16 * (MAX_RASTER_BANDS + 1) ? 16 * (MAX_RASTER_BANDS + 1) : static_cast<int>(h);
   const int bands = high ? plot.height / 16 : plot.height / 8;
   bool opened = false;
-  if (!printerReady(&opened)) {
+  if (!platform::printerReady(&opened)) {
     fail(plot, PLOT_PRINTER_NOT_READY);
     return false;
   }

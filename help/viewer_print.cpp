@@ -36,14 +36,6 @@ void printerNotReady() {
   waitForEsc();
 }
 
-// Opens the printer and sends it an empty line; false when either fails.
-bool printerReady() {
-  if (platform::openPrinter() != 0) return false;
-  if (platform::printerWrite("\r\n") && platform::printerFlush()) return true;
-  platform::closePrinter();
-  return false;
-}
-
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
 
 // A key typed while printing: " Interrupt. <Esc> to Abort ", then Esc aborts the job and any
@@ -99,7 +91,10 @@ bool completePrinterPage(const PageWindow& window) {
 void printPages(ViewSession& s, char letter, int first, int last) {
   ui::textAttr = viewer.look.selectedAttr;
   ui::gotoXY(2, 1);
-  if (!printerReady()) {
+  // A report may be going to the printer (context help from its interrupt question): the
+  // pages join its stream, which stays open for the rest of the report.
+  bool opened = false;
+  if (!platform::printerReady(&opened)) {
     printerNotReady();
     return;
   }
@@ -123,7 +118,7 @@ void printPages(ViewSession& s, char letter, int first, int last) {
       break;
     }
   }
-  if (platform::closePrinter() != 0) printed = false;
+  if (opened ? platform::closePrinter() != 0 : !platform::printerFlush()) printed = false;
   if (!printed && !s.error) printerNotReady();
 }
 
