@@ -86,8 +86,7 @@ bool completePrinterPage(const PageWindow& window) {
   return platform::printerFlush();
 }
 
-}  // namespace
-
+// Prints pages first..last to the printer; letter is the menu letter the status line shows.
 void printPages(ViewSession& s, char letter, int first, int last) {
   ui::textAttr = viewer.look.selectedAttr;
   ui::gotoXY(2, 1);
@@ -122,6 +121,17 @@ void printPages(ViewSession& s, char letter, int first, int last) {
   if (!printed && !s.error) printerNotReady();
 }
 
+}  // namespace
+
+void printChoice(ViewSession& s, char letter) {
+  switch (letter) {
+    case 'A': printPages(s, 'A', 1, viewer.file.pageCount); break;
+    case 'C': printPages(s, 'C', s.range.first, s.range.last); break;
+    case 'P': printPages(s, 'P', s.page, s.page); break;
+    default: break;
+  }
+}
+
 void printMenu(ViewSession& s) {
   for (;;) {
     ui::textAttr = viewer.look.selectedAttr;
@@ -137,10 +147,7 @@ void printMenu(ViewSession& s) {
           viewer.linesPerPage = std::clamp<int>(lines, 1, MAX_LINES_PER_PAGE);
         continue;
       }
-      case 'A': printPages(s, 'A', 1, viewer.file.pageCount); return;
-      case 'C': printPages(s, 'C', s.range.first, s.range.last); return;
-      case 'P': printPages(s, 'P', s.page, s.page); return;
-      default: return;
+      default: printChoice(s, choice); return;
     }
   }
 }

@@ -47,7 +47,8 @@ bool searchNext(ViewSession& s);
 
 // The print menu on the page's first line (F2).
 void printMenu(ViewSession& s);
-// Prints pages first..last to the printer; letter is the menu letter the status line shows.
-void printPages(ViewSession& s, char letter, int first, int last);
+// Prints what the print menu's letter chooses: 'A' every page, 'C' the current category, 'P'
+// the page shown; any other letter prints nothing.
+void printChoice(ViewSession& s, char letter);
 
 }  // namespace vexa::help
