@@ -11,6 +11,7 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/popups.h"
 
 namespace vexa::help {
 
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int MAX_LINES_TYPED = 18;
 constexpr int MAX_LINES_PER_PAGE = 255;
-
-void waitForEsc() {
-  while (ui::readKeyFlush() != platform::key::Esc) {
-  }
-}
 
 // Replaces the prompt line's text from column 1 of the line the cursor is on.
 void showOnPromptLine(const std::string& text) {
@@ -33,7 +29,7 @@ void showOnPromptLine(const std::string& text) {
 
 void printerNotReady() {
   showOnPromptLine(" Printer not ready. <ESC> ");
-  waitForEsc();
+  ui::waitForEsc();
 }
 
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
