@@ -266,14 +266,6 @@ void setLineStyle(PlotState& plot, std::uint16_t pattern, std::uint8_t thickness
   plot.lineStyle = {pattern, thickness, unit, clip};
 }
 
-void getLineStyle(const PlotState& plot, std::uint16_t& pattern, std::uint8_t& thickness,
-                  Real& unit, bool& clip) {
-  pattern = plot.lineStyle.pattern;
-  thickness = plot.lineStyle.thickness;
-  unit = plot.lineStyle.unit;
-  clip = plot.lineStyle.clip;
-}
-
 void moveTo(PlotState& plot, Real x, Real y) {
   plot.posX = x;
   plot.posY = y;
