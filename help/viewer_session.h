@@ -30,7 +30,8 @@ int selectedLink(const ViewSession& s);
 bool loadPage(ViewSession& s);
 // Draws the page shown (Drawing a page): the caller's screen around the window unless
 // keepBackground, the frame, the body show point by show point with the page's transition
-// and pauses. A read failure sets the error flag after its message.
+// and pauses. The page is read first unless it is the one held; a read failure sets the
+// error flag after its message.
 void drawPage(ViewSession& s);
 // Shows "Error reading help file" and sets the error flag.
 void readFailed(ViewSession& s);
