@@ -37,11 +37,7 @@ void crossLine(PlotState& plot, const AxisFrame& f, Real u, Real c, Real cEnd) {
 }
 
 void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
-  std::uint16_t savedPattern;
-  std::uint8_t savedThickness;
-  Real savedUnit;
-  bool savedClip;
-  getLineStyle(plot, savedPattern, savedThickness, savedUnit, savedClip);
+  const LineStyle savedLine = plot.lineStyle;
   const TextStyle savedText = plot.textStyle;
   plot.textStyle.angle = f.vertical ? 90 * DEGREES_TO_RADIANS : 0;
 
@@ -117,7 +113,7 @@ void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
       }
   }
 
-  setLineStyle(plot, savedPattern, savedThickness, savedUnit, savedClip);
+  plot.lineStyle = savedLine;
   plot.textStyle = savedText;
 }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/keys.h"
+
 namespace vexa::graph {
 
 // Returns the key that was waiting (its character; an extended key as 0, its scan code
@@ -14,6 +16,6 @@ void setKeyPoll(KeyPoll poll);
 // The waiting key as the installed poll returns it; -1 without a poll.
 int pollKey();
 
-constexpr int ESC_KEY = 27;
+constexpr int ESC_KEY = platform::key::Esc;
 
 }  // namespace vexa::graph

@@ -103,7 +103,7 @@ bool preparePrinter(PlotState& plot, const GraphSettings& settings,
   plot.height = h > 16 * (MAX_RASTER_BANDS + 1) ? 16 * (MAX_RASTER_BANDS + 1) : static_cast<int>(h);
   const int bands = high ? plot.height / 16 : plot.height / 8;
   bool opened = false;
-  if (!printerReady(&opened)) {
+  if (!platform::printerReady(&opened)) {
     fail(plot, PLOT_PRINTER_NOT_READY);
     return false;
   }
@@ -264,14 +264,6 @@ void endPlot(PlotState& plot) {
 void setLineStyle(PlotState& plot, std::uint16_t pattern, std::uint8_t thickness, Real unit,
                   bool clip) {
   plot.lineStyle = {pattern, thickness, unit, clip};
-}
-
-void getLineStyle(const PlotState& plot, std::uint16_t& pattern, std::uint8_t& thickness,
-                  Real& unit, bool& clip) {
-  pattern = plot.lineStyle.pattern;
-  thickness = plot.lineStyle.thickness;
-  unit = plot.lineStyle.unit;
-  clip = plot.lineStyle.clip;
 }
 
 void moveTo(PlotState& plot, Real x, Real y) {

@@ -92,8 +92,6 @@ void endPlot(PlotState& plot);
 
 void setLineStyle(PlotState& plot, std::uint16_t pattern, std::uint8_t thickness, Real unit,
                   bool clip);
-void getLineStyle(const PlotState& plot, std::uint16_t& pattern, std::uint8_t& thickness,
-                  Real& unit, bool& clip);
 
 void moveTo(PlotState& plot, Real x, Real y);
 // Moves to axis values: the base-10 logarithm is taken on each logarithmic axis.

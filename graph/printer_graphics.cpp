@@ -56,21 +56,6 @@ void setRasterDot(PrinterRaster& raster, int px, int py) {
   raster.band(set, b)[px] |= static_cast<std::uint8_t>(1u << bit);
 }
 
-bool printerReady(bool* openedHere) {
-  bool opened = false;
-  if (!platform::printerIsOpen()) {
-    if (platform::openPrinter() != 0) return false;
-    opened = true;
-  }
-  if (openedHere != nullptr) *openedHere = opened;
-  const bool ok = platform::printerWrite("\r\n") && platform::printerFlush();
-  if (!ok && opened) {
-    platform::closePrinter();
-    if (openedHere != nullptr) *openedHere = false;
-  }
-  return ok;
-}
-
 namespace {
 
 constexpr std::uint8_t kEndOfFile = 26;  // would end the stream on some printer paths

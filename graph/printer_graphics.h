@@ -40,10 +40,6 @@ void releaseRaster(PrinterRaster& raster);
 // bands is dropped.
 void setRasterDot(PrinterRaster& raster, int px, int py);
 
-// Writes an empty line (CR LF) to the printer, opening it when it is not open. True when the
-// line went out without an error; openedHere tells whether this call opened the printer.
-bool printerReady(bool* openedHere = nullptr);
-
 enum class PrintResult { Done, Cancelled, OutputError };
 
 // Sends the raster to the printer: for every band from the top of the page down, margin

@@ -141,6 +141,4 @@ std::span<const std::int16_t> glyphWords(int code) {
   return {kWords + kOffsets[i], static_cast<std::size_t>(kCounts[i])};
 }
 
-int strokeWordCount() { return static_cast<int>(std::size(kWords)); }
-
 }  // namespace vexa::graph

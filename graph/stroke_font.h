@@ -20,7 +20,5 @@ constexpr int SQUARE_SYMBOL = 31;
 // one draws to it, except the first word, which only places the pen. Codes outside 29..126
 // have no glyph (an empty list).
 std::span<const std::int16_t> glyphWords(int code);
-// Words in the whole font.
-int strokeWordCount();
 
 }  // namespace vexa::graph

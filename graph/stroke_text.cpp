@@ -19,18 +19,6 @@ void setTextStyle(PlotState& plot, Real charsPerInch, Real heightFactor, Real an
                     flags};
 }
 
-void getTextStyle(const PlotState& plot, Real& charsPerInch, Real& heightFactor, Real& angle,
-                  Real& slant, Real& linesPerInch, std::uint8_t& reserved, std::uint8_t& flags) {
-  const TextStyle& t = plot.textStyle;
-  charsPerInch = t.charsPerInch;
-  heightFactor = t.heightFactor;
-  angle = t.angle / DEGREES_TO_RADIANS;
-  slant = t.slant / DEGREES_TO_RADIANS;
-  linesPerInch = t.linesPerInch;
-  reserved = t.reserved;
-  flags = t.flags;
-}
-
 Real cellWidth(const PlotState& plot) { return plot.x.unitsPerInch / plot.textStyle.charsPerInch; }
 Real cellHeight(const PlotState& plot) { return plot.y.unitsPerInch / plot.textStyle.charsPerInch; }
 

@@ -18,8 +18,6 @@ enum TitlePosition : int { X_AXIS_TITLE = 0, Y_AXIS_TITLE = 1, HEADING = 2 };
 // Angles in degrees; they are kept in radians.
 void setTextStyle(PlotState& plot, Real charsPerInch, Real heightFactor, Real angle, Real slant,
                   Real linesPerInch, std::uint8_t reserved, std::uint8_t flags);
-void getTextStyle(const PlotState& plot, Real& charsPerInch, Real& heightFactor, Real& angle,
-                  Real& slant, Real& linesPerInch, std::uint8_t& reserved, std::uint8_t& flags);
 
 // Width and height of a character cell in working units.
 Real cellWidth(const PlotState& plot);

@@ -1,11 +1,8 @@
 // Context help over vexa's screens, and the search for its help file.
 #include "help/context_help.h"
 
-#include <cstdlib>
-
 #include "help/viewer.h"
 #include "platform/install_paths.h"
-#include "screen/console.h"
 #include "screen/screen_save.h"
 
 namespace vexa::help {
@@ -23,10 +20,7 @@ void setHelpFilePath(std::function<std::string()> helpFilePath) {
 std::string contextHelpFile(std::string_view helpFilePath) {
   // VEXA_HELP as it stands; else beside the executable or in the installation's data folder;
   // else the name itself, which the viewer's own fallback looks for in the current directory.
-  std::string found = platform::helpFileLocation(helpFilePath);
-  const char* named = std::getenv(HELP_FILE_VARIABLE);
-  if ((named != nullptr && *named != 0) || ui::fileExists(found)) return found;
-  return std::string(helpFilePath);
+  return platform::helpFileLocation(helpFilePath).value_or(std::string(helpFilePath));
 }
 
 void contextHelp(int context) {

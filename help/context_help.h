@@ -14,9 +14,6 @@ constexpr int CONTEXT_DATA_EDITOR = 12;
 constexpr int CONTEXT_CONSTANTS = 33;
 constexpr int CONTEXT_GRAPH_MENU = 63;
 
-// The environment variable that names the context help file, before every other place.
-inline constexpr const char* HELP_FILE_VARIABLE = "VEXA_HELP";
-
 // Connects context help to the program's helpFilePath (start-up does this once).
 void setHelpFilePath(std::function<std::string()> helpFilePath);
 

@@ -42,7 +42,7 @@ void interactive(HelpshowRun& run, const StartScreen& start) {
   clearIfAsked(run);
   saveAppScreen();
   viewer.helpExitKeys = std::string(1, static_cast<char>(CTRL_R));
-  if (!viewer.helpOpen) openHelp(run.helpFile);
+  openHelp(run.helpFile);
   if (viewer.helpOpen) {
     // A page that cannot be read ends the run rather than showing its error again and again.
     while (showHelp(0, "") && viewer.helpResult != "\x1b") {
@@ -125,7 +125,7 @@ bool prepareHelpshow(const std::vector<std::string>& args, HelpshowRun& run, std
   run.helpFile = helpshowFileName(run.command.helpFile, ".hlp");
   if (run.command.slideFile.empty()) return true;
   run.slideFile = helpshowFileName(run.command.slideFile, ".shw");
-  if (!ui::fileExists(run.slideFile) || !run.slides.open(run.slideFile)) {
+  if (!run.slides.open(run.slideFile)) {
     output += std::string(SLIDE_FILE_ERROR) + run.slideFile + "\n";
     return false;
   }

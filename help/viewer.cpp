@@ -145,12 +145,8 @@ Step runAction(ViewSession& s, const LinkText& link) {
     runLinkCommand(s, value, link);
   } else if (value == action::PROMPT) {
     commandPrompt();
-  } else if (value == action::PRINT_ALL) {
-    printPages(s, 'A', 1, viewer.file.pageCount);
-  } else if (value == action::PRINT_CATEGORY) {
-    printPages(s, 'C', s.range.first, s.range.last);
-  } else if (value == action::PRINT_PAGE) {
-    printPages(s, 'P', s.page, s.page);
+  } else if (value >= action::PRINT_ALL && value <= action::PRINT_PAGE) {
+    printChoice(s, "ACP"[value - action::PRINT_ALL]);
   }
   return Step::Redraw;
 }

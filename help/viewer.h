@@ -22,8 +22,6 @@ constexpr std::size_t APP_SCREEN_MEMORY = 4000;
 constexpr int HISTORY_SIZE = 20;
 constexpr int BOOKMARK_COUNT = 10;
 constexpr int MAX_FIND_TEXT = 30;
-constexpr int MAX_PRINT_CODES = 20;  // characters of printLinkOn and printLinkOff
-constexpr int MAX_EXIT_KEYS = 80;    // characters of helpExitKeys and helpExitScanCodes
 
 // The category that keeps the current one; with no keys showHelp draws the page once and
 // returns (a step of a slide show).

@@ -104,7 +104,10 @@ bool loadPage(ViewSession& s) {
 }
 
 void drawPage(ViewSession& s) {
-  if (!readShown(s)) return;
+  // A page drawn again (after the print menu, a command, a bookmark set) is not read again: its
+  // bytes and links are held, and its layout is still in force, since only reading a page
+  // changes viewer.look.
+  if (s.loaded != s.page && !readShown(s)) return;
   const PageWindow& w = viewer.look.window;
   // The caller's screen around the window takes away the frame of the page before.
   if (!viewer.keepBackground && !viewer.appScreen.empty())

@@ -11,6 +11,7 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/popups.h"
 
 namespace vexa::help {
 
@@ -18,11 +19,6 @@ namespace {
 
 constexpr int MAX_LINES_TYPED = 18;
 constexpr int MAX_LINES_PER_PAGE = 255;
-
-void waitForEsc() {
-  while (ui::readKeyFlush() != platform::key::Esc) {
-  }
-}
 
 // Replaces the prompt line's text from column 1 of the line the cursor is on.
 void showOnPromptLine(const std::string& text) {
@@ -33,15 +29,7 @@ void showOnPromptLine(const std::string& text) {
 
 void printerNotReady() {
   showOnPromptLine(" Printer not ready. <ESC> ");
-  waitForEsc();
-}
-
-// Opens the printer and sends it an empty line; false when either fails.
-bool printerReady() {
-  if (platform::openPrinter() != 0) return false;
-  if (platform::printerWrite("\r\n") && platform::printerFlush()) return true;
-  platform::closePrinter();
-  return false;
+  ui::waitForEsc();
 }
 
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
@@ -94,12 +82,14 @@ bool completePrinterPage(const PageWindow& window) {
   return platform::printerFlush();
 }
 
-}  // namespace
-
+// Prints pages first..last to the printer; letter is the menu letter the status line shows.
 void printPages(ViewSession& s, char letter, int first, int last) {
   ui::textAttr = viewer.look.selectedAttr;
   ui::gotoXY(2, 1);
-  if (!printerReady()) {
+  // A report may be going to the printer (context help from its interrupt question): the
+  // pages join its stream, which stays open for the rest of the report.
+  bool opened = false;
+  if (!platform::printerReady(&opened)) {
     printerNotReady();
     return;
   }
@@ -123,8 +113,19 @@ void printPages(ViewSession& s, char letter, int first, int last) {
       break;
     }
   }
-  if (platform::closePrinter() != 0) printed = false;
+  if (opened ? platform::closePrinter() != 0 : !platform::printerFlush()) printed = false;
   if (!printed && !s.error) printerNotReady();
+}
+
+}  // namespace
+
+void printChoice(ViewSession& s, char letter) {
+  switch (letter) {
+    case 'A': printPages(s, 'A', 1, viewer.file.pageCount); break;
+    case 'C': printPages(s, 'C', s.range.first, s.range.last); break;
+    case 'P': printPages(s, 'P', s.page, s.page); break;
+    default: break;
+  }
 }
 
 void printMenu(ViewSession& s) {
@@ -142,10 +143,7 @@ void printMenu(ViewSession& s) {
           viewer.linesPerPage = std::clamp<int>(lines, 1, MAX_LINES_PER_PAGE);
         continue;
       }
-      case 'A': printPages(s, 'A', 1, viewer.file.pageCount); return;
-      case 'C': printPages(s, 'C', s.range.first, s.range.last); return;
-      case 'P': printPages(s, 'P', s.page, s.page); return;
-      default: return;
+      default: printChoice(s, choice); return;
     }
   }
 }

@@ -3,8 +3,8 @@
 
 #include "help/viewer.h"
 #include "help/viewer_session.h"
-#include "platform/keys.h"
 #include "screen/console.h"
+#include "screen/popups.h"
 
 namespace vexa::help {
 
@@ -31,8 +31,7 @@ bool searchNext(ViewSession& s) {
   ui::gotoXY(1, 1);
   ui::writeText(" Not found. <ESC>");
   ui::clearToEol();
-  while (ui::readKeyFlush() != platform::key::Esc) {
-  }
+  ui::waitForEsc();
   viewer.keepBackground = true;
   return true;
 }

@@ -30,7 +30,8 @@ int selectedLink(const ViewSession& s);
 bool loadPage(ViewSession& s);
 // Draws the page shown (Drawing a page): the caller's screen around the window unless
 // keepBackground, the frame, the body show point by show point with the page's transition
-// and pauses. A read failure sets the error flag after its message.
+// and pauses. The page is read first unless it is the one held; a read failure sets the
+// error flag after its message.
 void drawPage(ViewSession& s);
 // Shows "Error reading help file" and sets the error flag.
 void readFailed(ViewSession& s);
@@ -47,7 +48,8 @@ bool searchNext(ViewSession& s);
 
 // The print menu on the page's first line (F2).
 void printMenu(ViewSession& s);
-// Prints pages first..last to the printer; letter is the menu letter the status line shows.
-void printPages(ViewSession& s, char letter, int first, int last);
+// Prints what the print menu's letter chooses: 'A' every page, 'C' the current category, 'P'
+// the page shown; any other letter prints nothing.
+void printChoice(ViewSession& s, char letter);
 
 }  // namespace vexa::help

@@ -14,6 +14,17 @@
 
 namespace vexa::platform {
 
+namespace {
+
+// The executable's directory as the start of a path ("/" for the root, else with a "/" added);
+// empty when the host cannot tell.
+std::string executablePrefix() {
+  const std::string dir = executableDirectory();
+  return dir.empty() || dir == "/" ? dir : dir + "/";
+}
+
+}  // namespace
+
 std::string executableDirectory() {
   std::array<char, 4096> buffer{};
   const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
@@ -24,24 +35,29 @@ std::string executableDirectory() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string programDataFile(std::string_view name, const char* overrideVariable) {
+std::optional<std::string> findProgramDataFile(std::string_view name,
+                                               const char* overrideVariable) {
   if (const char* value = std::getenv(overrideVariable); value != nullptr && *value != '\0')
     return value;
-  const std::string dir = executableDirectory();
-  if (dir.empty()) return std::string(name);
-  const std::string base = dir == "/" ? dir : dir + "/";
+  const std::string base = executablePrefix();
+  if (base.empty()) return std::nullopt;
   const std::string beside = base + std::string(name);
-  const std::string installed = base + VEXA_DATA_FROM_BIN + "/" + std::string(name);
   if (isRegularFile(beside)) return beside;
+  const std::string installed = base + VEXA_DATA_FROM_BIN + "/" + std::string(name);
   if (isRegularFile(installed)) return installed;
-  return beside;
+  return std::nullopt;
 }
 
-std::string helpFileLocation(std::string_view programPath) {
+std::string programDataFile(std::string_view name, const char* overrideVariable) {
+  if (std::optional<std::string> found = findProgramDataFile(name, overrideVariable)) return *found;
+  return executablePrefix() + std::string(name);
+}
+
+std::optional<std::string> helpFileLocation(std::string_view programPath) {
   const std::size_t cut = programPath.find_last_of("\\/");
   const std::string_view name =
       cut == std::string_view::npos ? programPath : programPath.substr(cut + 1);
-  return programDataFile(name, "VEXA_HELP");
+  return findProgramDataFile(name, HELP_FILE_VARIABLE);
 }
 
 }  // namespace vexa::platform

@@ -2,10 +2,14 @@
 // files it looks for beside it (a build) or in the data folder of its installation.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vexa::platform {
+
+// The environment variable that names vexa's context help file, before every other place.
+inline constexpr const char* HELP_FILE_VARIABLE = "VEXA_HELP";
 
 // The directory holding the running executable, without a trailing "/"; empty when the host
 // cannot tell.
@@ -14,12 +18,16 @@ std::string executableDirectory();
 // The host path of one of the program's data files, by its file name: the value of the
 // environment variable overrideVariable when that is set and not empty; otherwise the first of
 // <executable directory>/name and <executable directory>/<the installation's data folder>/name
-// that names a regular file; otherwise the first of these (so a message can name it).
+// that names a regular file; nullopt when there is none.
+std::optional<std::string> findProgramDataFile(std::string_view name, const char* overrideVariable);
+
+// As findProgramDataFile, but when nothing is found the first of these places (so a message
+// can name it).
 std::string programDataFile(std::string_view name, const char* overrideVariable);
 
 // The context help file of vexa, from its name in the program ("\vexa\vexa_s.hlp": the last
-// part of the path, after "\" or "/", is the file name), found as programDataFile finds it,
-// with VEXA_HELP as the override.
-std::string helpFileLocation(std::string_view programPath);
+// part of the path, after "\" or "/", is the file name), found as findProgramDataFile finds it,
+// with HELP_FILE_VARIABLE as the override; nullopt when it is in neither place.
+std::optional<std::string> helpFileLocation(std::string_view programPath);
 
 }  // namespace vexa::platform

@@ -210,4 +210,19 @@ std::string lastPrinterError() { return g_commandError; }
 
 void capturePrinterOutput(std::string* sink) { g_sink = sink; }
 
+bool printerReady(bool* openedHere) {
+  bool opened = false;
+  if (!printerIsOpen()) {
+    if (openPrinter() != 0) return false;
+    opened = true;
+  }
+  if (openedHere != nullptr) *openedHere = opened;
+  const bool ok = printerWrite("\r\n") && printerFlush();
+  if (!ok && opened) {
+    closePrinter();
+    if (openedHere != nullptr) *openedHere = false;
+  }
+  return ok;
+}
+
 }  // namespace vexa::platform

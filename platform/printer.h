@@ -32,4 +32,9 @@ std::string lastPrinterError();
 // instead of going to the printer target.
 void capturePrinterOutput(std::string* sink);
 
+// The printer test before a job: writes an empty line (CR LF), opening the printer when it is
+// not open. True when the line went out without an error; openedHere tells whether this call
+// opened the printer, which a failed test closes again.
+bool printerReady(bool* openedHere = nullptr);
+
 }  // namespace vexa::platform

@@ -206,6 +206,10 @@ void messageWindow(std::string_view text) {
   const int width = std::min(longest + 1, kWidestWindow);
   drawPanel("", true, 2, panelAttr, (80 - width) / 2, panelRow, width, lines, NO_ARROWS, 0);
   writeText(shown);
+  waitForEsc();
+}
+
+void waitForEsc() {
   while (readKeyFlush() != key::Esc) {
   }
 }

@@ -41,4 +41,8 @@ void pickColour(std::string_view label, std::uint8_t& key, bool& extended, std::
 // double-lined panel at panelRow and waits for Esc. The panel stays; the caller redraws.
 void messageWindow(std::string_view text);
 
+// Reads keys until Esc (an extended key is read and dropped): the wait of a prompt that ends
+// in "<ESC>".
+void waitForEsc();
+
 }  // namespace vexa::ui

@@ -180,12 +180,12 @@ TEST_F(Printing, EscCancelsAfterBothPassesOfTheCurrentHighBand) {
 
 TEST(PrinterOutput, ReadyTestAndWriteErrors) {
   setenv("VEXA_PRINTER", "/nonexistent/dir/printer", 1);
-  EXPECT_FALSE(printerReady());
+  EXPECT_FALSE(platform::printerReady());
   EXPECT_FALSE(platform::printerIsOpen());
 
   // A full device: the ready test fails as soon as the line is pushed out.
   setenv("VEXA_PRINTER", "/dev/full", 1);
-  EXPECT_FALSE(printerReady());
+  EXPECT_FALSE(platform::printerReady());
 
   // Writing fails half way: printing stops at the first check, silently.
   setenv("VEXA_PRINTER", "/dev/full", 1);

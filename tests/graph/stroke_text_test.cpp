@@ -108,17 +108,13 @@ TEST_F(RasterPlot, FortyCharacterHeadingIsCentredOverThePlotArea) {
   EXPECT_DOUBLE_EQ(plot_.posX, 0.0625 + 40 * 0.125);  // first centre 0.0625, last 4.9375
   const Box heading = inkAndClear();
   EXPECT_NEAR(heading.centreX(), 2.5 * kDpi, 0.5);
-  Real cpi, hf, angle, slant, lpi;
-  std::uint8_t reserved, flags;
-  getTextStyle(plot_, cpi, hf, angle, slant, lpi, reserved, flags);
-  EXPECT_EQ(cpi, 8);
+  EXPECT_EQ(plot_.textStyle.charsPerInch, 8);
 
   // The y-axis title reads upwards, centred on the plot height, left of the axis.
   drawTitle(plot_, "abc", 0.4, Y_AXIS_TITLE);
   EXPECT_NEAR(plot_.posX, -0.4, 1e-4);
   EXPECT_NEAR(plot_.posY, (2 - 2 * 0.125) / 2 + 3 * 0.125, 1e-4);
-  getTextStyle(plot_, cpi, hf, angle, slant, lpi, reserved, flags);
-  EXPECT_EQ(angle, 0);  // the style is restored
+  EXPECT_EQ(plot_.textStyle.angle, 0);  // the style is restored
   drawTitle(plot_, "", 0.4, X_AXIS_TITLE);
 }
 

@@ -9,6 +9,7 @@
 
 #include "help/context_help.h"
 #include "help/viewer.h"
+#include "platform/install_paths.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 
@@ -19,8 +20,8 @@ const std::string kFixtures = HELP_FIXTURES;
 
 class ContextHelpTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::unsetenv(HELP_FILE_VARIABLE); }
-  void TearDown() override { ::unsetenv(HELP_FILE_VARIABLE); }
+  void SetUp() override { ::unsetenv(platform::HELP_FILE_VARIABLE); }
+  void TearDown() override { ::unsetenv(platform::HELP_FILE_VARIABLE); }
 };
 
 bool sameScreen(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
@@ -34,7 +35,7 @@ TEST_F(ContextHelpTest, TheHelpFileBesideTheProgramOrWhereVexaHelpSays) {
   EXPECT_TRUE(std::filesystem::equivalent(contextHelpFile("\\vexa\\vexa_s.hlp"),
                                           kFixtures + "/vexa_s.hlp"));
   EXPECT_EQ(contextHelpFile("\\vexa\\no_such.hlp"), "\\vexa\\no_such.hlp");
-  ::setenv(HELP_FILE_VARIABLE, "/some/where/else.hlp", 1);
+  ::setenv(platform::HELP_FILE_VARIABLE, "/some/where/else.hlp", 1);
   EXPECT_EQ(contextHelpFile("\\vexa\\vexa_s.hlp"), "/some/where/else.hlp");
 }
 
@@ -71,7 +72,7 @@ TEST_F(ContextHelpTest, TheViewerGoesOnWhereTheUserLeftIt) {
 }
 
 TEST_F(ContextHelpTest, AMissingFileAsksAndTheNextF1AsksAgain) {
-  ::setenv(HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str(), 1);
+  ::setenv(platform::HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str(), 1);
   const testing::VexaRun before = testing::runVexa("a*x");
   const testing::VexaRun asked = testing::runVexa("a*x{F1}{Esc}{F1}");
   EXPECT_NE(testing::rowText(asked.screen, 11).find(std::string(NOT_FOUND_PROMPT)),

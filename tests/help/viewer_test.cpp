@@ -468,6 +468,19 @@ TEST_F(ViewerTest, AKeyInterruptsPrintingAndEscAbortsIt) {
   EXPECT_EQ(printed, printedCategory("", ""));
 }
 
+TEST_F(ViewerTest, PagesPrintedDuringAReportJoinItsStreamAndLeaveItOpen) {
+  // Context help from a report's interrupt question while the report goes to the printer.
+  std::string printed;
+  platform::capturePrinterOutput(&printed);
+  ASSERT_EQ(platform::openPrinter(), 0);
+  ASSERT_TRUE(platform::printerWrite("Report.\r\n"));
+  start("{F2}c{Wait}{Esc}");
+  ASSERT_TRUE(show(3));
+  EXPECT_TRUE(platform::printerIsOpen());
+  EXPECT_EQ(printed, "Report.\r\n" + printedCategory("", ""));
+  platform::closePrinter();
+}
+
 TEST_F(ViewerTest, PrinterNotReady) {
   ::setenv("VEXA_PRINTER", "/no/such/directory/printer", 1);
   start("{Right*9}{Enter}");
