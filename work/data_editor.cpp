@@ -15,6 +15,7 @@
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/line_edit.h"
 #include "work/main_screen.h"
 #include "work/text_data.h"
 
@@ -68,7 +69,6 @@ constexpr char kLeaveScanCodes[] = {
     static_cast<char>(scan::End),       static_cast<char>(scan::Down),
     static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
     static_cast<char>(scan::CtrlRight), 0};
-constexpr std::string_view kEscOnly{"\x1b", 1};
 
 std::string rightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -298,7 +298,7 @@ struct DataEditor {
   // ^G: the row typed is shown on the first line; Esc leaves the window where it was.
   void goToRow() {
     ui::NumberField field;
-    field.leaveKeys = kEscOnly;
+    field.leaveKeys = ui::ESC_ONLY;
     field.replaceFirst = true;
     field.editAttr = 15;
     field.doneAttr = 15;
@@ -309,7 +309,7 @@ struct DataEditor {
     const std::int16_t number =
         ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
                     field, problem.insertMode, end);
-    if (!(end.key == key::Esc && !end.extended)) {
+    if (!end.endedBy(key::Esc)) {
       view.dataTop = number - 1;
       view.dataRow = 1;
     }
@@ -345,14 +345,14 @@ struct DataEditor {
     ui::gotoXY(column, row);
     ui::writeText(label);
     ui::NumberField field;
-    field.leaveKeys = kEscOnly;
+    field.leaveKeys = ui::ESC_ONLY;
     field.replaceFirst = true;
     field.editAttr = kBoxAttr;
     field.doneAttr = kBoxAttr;
     field.width = kCellWidth;
     ui::EditEnd end;
     ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return !(end.key == key::Esc && !end.extended);
+    return !end.endedBy(key::Esc);
   }
 
   // Stores value into the chosen column of row number, the table growing to it.

@@ -57,8 +57,6 @@ ui::EditEnd editRowField(Real& value) {
   return end;
 }
 
-bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
-
 // The three fields on the message row. False after Esc (the row is cleared).
 bool askRange() {
   const std::string& name = problem.constants[fit::independentSlot].name;
@@ -69,11 +67,11 @@ bool askRange() {
     ui::setColour(14);
     ui::writeText(prompts[i]);
     const ui::EditEnd end = editRowField(*values[i]);
-    if (endedBy(end, key::Esc)) {
+    if (end.endedBy(key::Esc)) {
       clearMessageRow();
       return false;
     }
-    if (endedBy(end, ctrl('Y'))) break;  // the remaining fields keep their stored values
+    if (end.endedBy(ctrl('Y'))) break;  // the remaining fields keep their stored values
   }
   return true;
 }

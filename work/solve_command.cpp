@@ -30,8 +30,7 @@ using platform::ctrl;
 
 constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
 
-bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
-bool endsForm(const ui::EditEnd& end) { return endedBy(end, ctrl('N')) || endedBy(end, key::Esc); }
+bool endsForm(const ui::EditEnd& end) { return end.endedBy(ctrl('N')) || end.endedBy(key::Esc); }
 
 // One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
 ui::EditEnd editFormField(Real& value, int row) {
@@ -152,7 +151,7 @@ void solveCommand() {
     showIterationHeader(run);
     formEnd = editSearchForm(run);
   }
-  if (!endedBy(formEnd, key::Esc)) {
+  if (!formEnd.endedBy(key::Esc)) {
     runSearchWithPanel(postfix, run);
     ui::gotoXY(1, PANEL_PROMPT_ROW);
     ui::writeText("    Any key... ");
