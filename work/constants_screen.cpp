@@ -1,7 +1,6 @@
 // The constants screen.
 #include "work/constants_screen.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "screen/fields.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
+#include "work/scrolling_list.h"
 
 namespace vexa::work {
 
@@ -101,28 +101,17 @@ struct ConstantsScreen {
   // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
   void scrollList(bool down) { ui::scrollArea(1, kFirstRow, 80, kLastRow, down); }
 
-  void moveUp() {
-    if (current() == 1) return;
-    if (row > 1) {
-      --row;
-      return;
-    }
-    --top;
-    ui::gotoXY(1, kLastRow);
-    ui::clearToEol();
-    scrollList(true);
-    writeEntry(current(), kFirstRow);
-  }
-
-  void moveDown() {
-    if (current() >= count()) return;
-    if (row < kListRows) {
-      ++row;
-      return;
-    }
-    ++top;
-    scrollList(false);
-    writeEntry(current(), kLastRow);
+  // The window over the list; a jump always redraws it.
+  ScrollingList list() {
+    return {top,
+            row,
+            kListRows,
+            kFirstRow,
+            count(),
+            true,
+            [this](bool down) { scrollList(down); },
+            [this](int number, int screenRow) { writeEntry(number, screenRow); },
+            [this] { drawList(); }};
   }
 
   void toggleMark() {
@@ -130,12 +119,6 @@ struct ConstantsScreen {
     e.fitMark = e.fitMark == '*' ? ' ' : '*';
     writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn,
                  kFirstRow + row - 1);
-  }
-
-  void jumpTo(int newTop) {
-    top = std::max(newTop, 0);
-    row = 1;
-    drawList();
   }
 
   // The value field of the current entry; returns the key that ended it.
@@ -161,23 +144,14 @@ struct ConstantsScreen {
     for (;;) {
       const ui::EditEnd end = editValue();
       if (end.extended) {
-        switch (end.key) {
-          case scan::F1: help::contextHelp(help::CONTEXT_CONSTANTS); break;
-          case scan::Home: jumpTo(0); break;
-          case scan::End:
-            jumpTo(count() - kListRows);
-            row = count() - top;
-            break;
-          case scan::PgUp: jumpTo(top - kListRows); break;
-          case scan::PgDn: jumpTo(std::min(top + kListRows, count() - kListRows)); break;
-          case scan::Up: moveUp(); break;
-          case scan::Down: moveDown(); break;
-          default: break;
-        }
+        if (end.key == scan::F1)
+          help::contextHelp(help::CONTEXT_CONSTANTS);
+        else
+          list().moveByKey(end.key);
         continue;
       }
       if (end.key == '*' && allowMarking) toggleMark();
-      if (end.key == key::Enter || end.key == '*') moveDown();
+      if (end.key == key::Enter || end.key == '*') list().moveDown();
       if (end.key == ctrl('Q') || end.key == '?') return;
     }
   }

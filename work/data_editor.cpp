@@ -17,6 +17,7 @@
 #include "screen/fields.h"
 #include "screen/line_edit.h"
 #include "work/main_screen.h"
+#include "work/scrolling_list.h"
 #include "work/text_data.h"
 
 namespace vexa::work {
@@ -172,36 +173,17 @@ struct DataEditor {
 
   // ---- Moving ----
 
-  void moveUp() {
-    if (current() == 1) return;
-    if (view.dataRow > 1) {
-      --view.dataRow;
-      return;
-    }
-    --view.dataTop;
-    scrollList(true);
-    writeRow(current(), kFirstListRow);
-  }
-
-  void moveDown() {
-    if (current() >= count()) return;
-    if (view.dataRow < kListLines) {
-      ++view.dataRow;
-      return;
-    }
-    ++view.dataTop;
-    scrollList(false);
-    writeRow(current(), kLastListRow);
-  }
-
-  // Shows the window from row newTop + 1 with the cursor on its first line; redraws only when
-  // the window moved.
-  void jumpTo(int newTop) {
-    newTop = std::max(newTop, 0);
-    view.dataRow = 1;
-    if (newTop == view.dataTop) return;
-    view.dataTop = newTop;
-    drawList();
+  // The window over the table as it stands now; a jump redraws only when the window moved.
+  ScrollingList list() {
+    return {view.dataTop,
+            view.dataRow,
+            kListLines,
+            kFirstListRow,
+            count(),
+            false,
+            [this](bool down) { scrollList(down); },
+            [this](int number, int screenRow) { writeRow(number, screenRow); },
+            [this] { drawList(); }};
   }
 
   // Enter: from x to f(x); from f(x) to the x of the next row, appending one at the end.
@@ -215,7 +197,7 @@ struct DataEditor {
       if (count() >= MAX_DATA_PAIRS) return;
       growTo(count() + 1);
     }
-    moveDown();
+    list().moveDown();
     writeRow(current(), kFirstListRow + view.dataRow - 1);
   }
 
@@ -471,16 +453,7 @@ struct DataEditor {
       case scan::F1: help::contextHelp(help::CONTEXT_DATA_EDITOR); break;
       case scan::CtrlLeft: view.dataColumn = 0; break;
       case scan::CtrlRight: view.dataColumn = 1; break;
-      case scan::Home: jumpTo(0); break;
-      case scan::End:
-        jumpTo(count() - kListLines);
-        view.dataRow = count() - view.dataTop;
-        break;
-      case scan::PgUp: jumpTo(view.dataTop - kListLines); break;
-      case scan::PgDn: jumpTo(std::min(view.dataTop + kListLines, count() - kListLines)); break;
-      case scan::Up: moveUp(); break;
-      case scan::Down: moveDown(); break;
-      default: break;
+      default: list().moveByKey(code); break;
     }
   }
 
