@@ -7,11 +7,11 @@
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
 #include "work/scrolling_list.h"
 
 namespace vexa::work {
@@ -123,20 +123,10 @@ struct ConstantsScreen {
 
   // The value field of the current entry; returns the key that ended it.
   ui::EditEnd editValue() {
-    ui::NumberField field;
+    ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
     field.leaveKeys = kLeaveKeys;
     field.leaveScanCodes = kLeaveScanCodes;
-    field.replaceFirst = true;
-    field.editAttr = ui::fieldAttribute;
-    field.doneAttr = 3;
-    field.column = kFieldColumn;
-    field.row = kFirstRow + row - 1;
-    field.width = kFieldWidth;
-    ui::gotoXY(field.column, field.row);
-    ui::EditEnd end;
-    Entry& e = entry(current());
-    ui::readReal(e.value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return end;
+    return editNumber(entry(current()).value, field);
   }
 
   // Runs the editing loop until ^Q or '?'.

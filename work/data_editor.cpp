@@ -17,6 +17,7 @@
 #include "screen/fields.h"
 #include "screen/line_edit.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
 #include "work/scrolling_list.h"
 #include "work/text_data.h"
 
@@ -326,15 +327,9 @@ struct DataEditor {
   static bool readBoxNumber(int column, int row, std::string_view label, Real& value) {
     ui::gotoXY(column, row);
     ui::writeText(label);
-    ui::NumberField field;
+    ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
     field.leaveKeys = ui::ESC_ONLY;
-    field.replaceFirst = true;
-    field.editAttr = kBoxAttr;
-    field.doneAttr = kBoxAttr;
-    field.width = kCellWidth;
-    ui::EditEnd end;
-    ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return !end.endedBy(key::Esc);
+    return !editNumber(value, field).endedBy(key::Esc);
   }
 
   // Stores value into the chosen column of row number, the table growing to it.
@@ -430,21 +425,13 @@ struct DataEditor {
   // ---- The editing loop ----
 
   ui::EditEnd editCell() {
-    ui::NumberField field;
+    ui::NumberField field =
+        numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
+                    static_cast<std::uint8_t>(rowColour(current())));
     field.leaveKeys = kLeaveKeys;
     field.leaveScanCodes = kLeaveScanCodes;
-    field.replaceFirst = true;
-    field.editAttr = ui::fieldAttribute;
-    field.doneAttr = static_cast<std::uint8_t>(rowColour(current()));
-    field.column = 20 * view.dataColumn + 12;
-    field.row = kFirstListRow + view.dataRow - 1;
-    field.width = kCellWidth;
     ui::setWindow(1, 1, 80, 25);
-    ui::gotoXY(field.column, field.row);
-    ui::EditEnd end;
-    Real& cell = view.dataColumn == 0 ? row(current()).x : row(current()).y;
-    ui::readReal(cell, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return end;
+    return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
   }
 
   // Acts on an extended key that ended a cell.

@@ -8,12 +8,12 @@
 #include "fit/search.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
 #include "work/progress_panel.h"
 #include "work/search_settings.h"
 
@@ -37,18 +37,10 @@ ui::EditEnd editFormField(Real& value, int row) {
   static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('N')), static_cast<char>(key::Esc),
                                         0};
   static constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::Down), 0};
-  ui::NumberField field;
+  ui::NumberField field = numberField(kFormColumn, row, 15, 3);
   field.leaveKeys = kLeaveKeys;
   field.leaveScanCodes = kLeaveScanCodes;
-  field.replaceFirst = true;
-  field.editAttr = ui::fieldAttribute;
-  field.doneAttr = 3;
-  field.column = kFormColumn;
-  field.row = row;
-  field.width = 15;
-  ui::EditEnd end;
-  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-  return end;
+  return editNumber(value, field);
 }
 
 // The start value, the target (solve type) and the range. Returns the key that ended the
