@@ -215,17 +215,11 @@ struct DataEditor {
     drawListFrom(view.dataRow);
   }
 
+  // The message stands at the end of the title row, which is drawn again after it.
   void tableFull() {
     ui::setWindow(1, 1, 80, 25);
-    ui::gotoXY(37, 1);
-    ui::setColour(14);
-    ui::writeText("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".");
-    ui::writeText("    Any key... \b");
-    ui::readKeyFlush();
-    ui::setColour(kTextColour);
-    ui::gotoXY(37, 1);
-    ui::clearToEol();
-    drawTitleRow();  // the message covered the end of the title row
+    showMessage("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".", 37, 1);
+    drawTitleRow();
   }
 
   void deleteRow() {

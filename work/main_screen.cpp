@@ -152,19 +152,19 @@ void redrawMainScreen() {
   drawFunctionLines();
 }
 
-void clearMessageRow() {
+void clearMessageRow(int column, int row) {
   ui::setColour(3);
-  ui::gotoXY(1, MESSAGE_ROW);
+  ui::gotoXY(column, row);
   ui::clearToEol();
 }
 
-void showMessage(std::string_view message) {
-  ui::gotoXY(1, MESSAGE_ROW);
+void showMessage(std::string_view message, int column, int row) {
+  ui::gotoXY(column, row);
   ui::setColour(14);
   ui::writeText(message);
   ui::writeText("    Any key... \b");
   ui::readKeyFlush();
-  clearMessageRow();
+  clearMessageRow(column, row);
 }
 
 }  // namespace vexa::work
