@@ -6,16 +6,14 @@
 #include <fstream>
 #include <string>
 
-#include "filechooser/file_chooser.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
-#include "platform/host_files.h"
 #include "platform/keys.h"
 #include "screen/boxes.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "screen/line_edit.h"
+#include "work/file_commands.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
 #include "work/scrolling_list.h"
@@ -388,23 +386,18 @@ struct DataEditor {
   void readTextColumns(TextColumns columns) {
     ui::gotoXY(3, 9);
     ui::writeText("Filename: ");
-    std::string prompt;
-    bool cancelled = false;
-    filechooser::chooseFile(problem.textFilePattern, prompt, problem.insertMode, cancelled,
-                            ui::fieldAttribute, kFileFieldWidth, ui::windowColours);
+    if (!chooseFileName(problem.textFilePattern, kFileFieldWidth)) return;
     const std::string name = problem.textFilePattern;
-    if (cancelled || name.empty()) return;
     // The name replaces the field, from the field's left mark to the box's edge.
     std::string shown = " " + fitted(name, kBoxWidth - 13);
     shown.resize(kBoxWidth - 12, ' ');
     ui::setColour(kBoxAttr);
     ui::writeAt(shown, 13, 9);
-    // Only a regular file is read: a pipe or a device could keep the reading waiting.
-    if (!platform::isRegularFile(name) || !ui::fileExists(name)) {
+    std::ifstream in;
+    if (!openRegularFile(name, in)) {
       tell("Not found: " + name);
       return;
     }
-    std::ifstream in(name, std::ios::binary);
     if (readTextData(in, problem, current(), columns).readError) tell("Read error: " + name);
   }
 
