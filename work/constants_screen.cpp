@@ -47,19 +47,6 @@ struct Entry {
   char fitMark;
 };
 
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
-// Writes text at column col of screen row row and clears the rest of the row.
-void writeRowFrom(const std::string& text, int col, int row) {
-  ui::writeAt(text, col, row);
-  ui::gotoXY(col + static_cast<int>(text.size()), row);
-  ui::clearToEol();
-}
-
 struct ConstantsScreen {
   std::vector<Entry> entries;  // the working list, entry i at index i - 1
   bool allowMarking;
@@ -73,9 +60,9 @@ struct ConstantsScreen {
   // "    3.      ab* = 2.5": number, name, mark and value, the rest of the row cleared.
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
-    writeRowFrom(rightAligned(std::to_string(number), 5) + "." + rightAligned(e.name, 8) +
-                     e.fitMark + " = " + formatted(e.value),
-                 1, screenRow);
+    ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
+                         ui::rightAligned(e.name, 8) + e.fitMark + " = " + shownNumber(e.value),
+                     1, screenRow);
   }
 
   void drawList() {
@@ -117,8 +104,8 @@ struct ConstantsScreen {
   void toggleMark() {
     Entry& e = entry(current());
     e.fitMark = e.fitMark == '*' ? ' ' : '*';
-    writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn,
-                 kFirstRow + row - 1);
+    ui::writeRowFrom(std::string(1, e.fitMark) + " = " + shownNumber(e.value), kMarkColumn,
+                     kFirstRow + row - 1);
   }
 
   // The value field of the current entry; returns the key that ended it.

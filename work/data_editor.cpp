@@ -70,21 +70,6 @@ constexpr char kLeaveScanCodes[] = {
     static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
     static_cast<char>(scan::CtrlRight), 0};
 
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// text cut to width columns, the cut marked so that it shows.
-std::string fitted(std::string text, std::size_t width) {
-  if (text.size() > width) {
-    text.resize(width);
-    text.back() = static_cast<char>(175);
-  }
-  return text;
-}
-
-std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
 // Blanks screen rows from..to whole, in colour 3.
@@ -130,8 +115,9 @@ struct DataEditor {
     ui::writeAt(" ^Q,^D=Quit, ^X=DelLine, ^I=InsLine,  Ctrl-Left/Right=Column,   ^R=ReadData", 1,
                 3);
     const std::string& v = variableName();
-    ui::writeAt(rightAligned("---- " + v + " ----", 21) + rightAligned("--- f(" + v + ") ---", 20),
-                1, 4);
+    ui::writeAt(
+        ui::rightAligned("---- " + v + " ----", 21) + ui::rightAligned("--- f(" + v + ") ---", 20),
+        1, 4);
     ui::writeAt("^Y=DelBlock, ^F=FillData", 52, 4);
   }
 
@@ -145,9 +131,9 @@ struct DataEditor {
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
     std::string text =
-        rightAligned(std::to_string(number), 5) + ".      " + formatted(row(number).x);
+        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
     text.resize(kYColumn - 1, ' ');
-    text += formatted(row(number).y);
+    text += shownNumber(row(number).y);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));
@@ -389,7 +375,7 @@ struct DataEditor {
     if (!chooseFileName(problem.textFilePattern, kFileFieldWidth)) return;
     const std::string name = problem.textFilePattern;
     // The name replaces the field, from the field's left mark to the box's edge.
-    std::string shown = " " + fitted(name, kBoxWidth - 13);
+    std::string shown = " " + ui::cutMarked(name, kBoxWidth - 13);
     shown.resize(kBoxWidth - 12, ' ');
     ui::setColour(kBoxAttr);
     ui::writeAt(shown, 13, 9);
@@ -404,7 +390,7 @@ struct DataEditor {
   // A line of the box's row 10, then a key.
   static void tell(const std::string& text) {
     ui::setColour(kBoxAttr);
-    ui::writeAt(fitted(text, kBoxWidth - 3), 3, 10);
+    ui::writeAt(ui::cutMarked(text, kBoxWidth - 3), 3, 10);
     ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
     ui::readKeyFlush();
   }
