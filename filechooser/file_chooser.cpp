@@ -167,8 +167,7 @@ struct ListView {
   // A typed key: searches for the quick-find text grown by it, or clears that text.
   void quickFindKey(std::uint8_t pressed, bool& jumped) {
     const bool nameChar =
-        FILE_NAME_CHARACTERS.find(platform::lowerCase(static_cast<char>(pressed))) !=
-        std::string_view::npos;
+        FILE_NAME_CHARACTERS.find(static_cast<char>(pressed)) != std::string_view::npos;
     if (!quickFind.empty() && !nameChar) quickFind.clear();
     if (nameChar && quickFind.size() < MAX_QUICK_FIND) {
       const bool searching = !quickFind.empty();
@@ -320,8 +319,7 @@ void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool&
     lastPattern = name;
     ui::ScreenSave save;
     ui::saveScreen(save);
-    const std::string listed = name;
-    const Picked picked = listAndChoose(directory, listed, name, colours, save);
+    const Picked picked = listAndChoose(directory, lastPattern, name, colours, save);
     ui::restoreScreenAndFree(save);
     if (picked == Picked::Nothing) cancelled = true;
     if (picked == Picked::File) break;  // even a file whose name holds "*" or "?"

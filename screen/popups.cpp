@@ -21,7 +21,6 @@ namespace {
 
 namespace scan = platform::scan;
 namespace key = platform::key;
-using platform::ctrl;
 using platform::upperCase;
 
 constexpr int kLowestMessageRow = 23;        // the box's frame then ends on row 25

@@ -23,7 +23,6 @@ namespace {
 namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kListRows = 20;  // entries visible at once
 constexpr int kFirstRow = 5;   // screen row of list line 1

@@ -133,8 +133,6 @@ std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFuncti
 
 void evaluationTable() {
   if (!compileFunction()) return;
-  ui::gotoXY(1, MESSAGE_ROW);
-  ui::setColour(14);
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != CHANNEL_READY) return;
   ui::gotoXY(1, MESSAGE_ROW);
