@@ -3,27 +3,16 @@
 
 #include <chrono>
 
-#include "screen/real_format.h"
+#include "work/progress_panel.h"
 
 namespace vexa::app {
-
-namespace {
-
-// A number as the progress panel shows it: zeros stripped, cut to 21 characters.
-std::string panelNumber(const fit::Problem& p, Real value) {
-  std::string text = ui::formatReal(value, 0, p.realFormat, true);
-  if (text.size() > 21) text.resize(21);
-  return text;
-}
-
-}  // namespace
 
 std::string progressText(const fit::Problem& p, const fit::FitRun& run) {
   std::string line = "iteration " + std::to_string(run.iteration);
   line += fit::isFunctionFit(p.fitType) ? "   SSQ err = " : "   f value = ";
-  line += panelNumber(p, run.shownValue);
-  if (run.iteration > 0) line += "   spread = " + panelNumber(p, run.spread);
-  line += "   tol = " + panelNumber(p, p.tol);
+  line += work::panelNumber(p, run.shownValue);
+  if (run.iteration > 0) line += "   spread = " + work::panelNumber(p, run.spread);
+  line += "   tol = " + work::panelNumber(p, p.tol);
   return line;
 }
 

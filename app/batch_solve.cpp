@@ -12,8 +12,8 @@
 #include "fit/uncertainty.h"
 #include "graph/graph_settings.h"
 #include "platform/host_files.h"
-#include "screen/real_format.h"
 #include "work/data_file.h"
+#include "work/number_fields.h"
 #include "work/solution_list.h"
 
 namespace vexa::app {
@@ -22,8 +22,6 @@ using fit::problem;
 using fit::SearchEnd;
 
 namespace {
-
-std::string shown(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
 
 // The start value, the target and the range of the types 2..4, where the form of ^N takes
 // them; the options for them are refused for the fits before this.
@@ -47,9 +45,10 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
       return exit_code::EVALUATION_ERROR;
     case SearchEnd::RangeGiveUp:
       complain(streams, result.file,
-               "no solution in the range " + shown(problem.searchMin) + " to " +
-                   shown(problem.searchMax) + ": the solver left it ten times and stopped at " +
-                   shown(run.fitPoint[0]));
+               "no solution in the range " + work::shownNumber(problem.searchMin) + " to " +
+                   work::shownNumber(problem.searchMax) +
+                   ": the solver left it ten times and stopped at " +
+                   work::shownNumber(run.fitPoint[0]));
       return exit_code::RANGE_GIVE_UP;
     case SearchEnd::Finished:
     case SearchEnd::Aborted: break;
@@ -57,7 +56,8 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
   if (!result.limitReached) return exit_code::OK;
   complain(streams, result.file,
            "** MAXIT EXCEEDED **: " + std::to_string(problem.maxIter) +
-               " iterations without the spread falling to the tolerance " + shown(problem.tol));
+               " iterations without the spread falling to the tolerance " +
+               work::shownNumber(problem.tol));
   return exit_code::ITERATION_LIMIT;
 }
 

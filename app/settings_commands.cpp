@@ -20,12 +20,6 @@ using fit::problem;
 
 using platform::lowerCase;
 
-namespace {
-
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 void nextFitType() {
   problem.fitType =
       static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::FIT_TYPE_COUNT);
@@ -43,9 +37,9 @@ std::string cleanVariableName(const std::string& typed) {
   std::string name;
   for (char c : typed) {
     c = lowerCase(c);
-    if ((c >= 'a' && c <= 'z') || isDigit(c)) name += c;
+    if (fit::isVariableCharacter(c)) name += c;
   }
-  if (name.empty() || !(name[0] >= 'a' && name[0] <= 'z')) return {};
+  if (!fit::isVariableName(name)) return {};
   return name.substr(0, fit::MAX_NAME_LENGTH);
 }
 

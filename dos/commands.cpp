@@ -55,6 +55,13 @@ void writeCaptured(std::string_view output) {
   }
 }
 
+// The text of a start failure code ("" for codes shown by number only).
+std::string_view dosErrorText(int code) {
+  for (const auto& entry : kDosErrorTexts)
+    if (entry.code == code) return entry.text;
+  return {};
+}
+
 }  // namespace
 
 void checkMemory(std::uint32_t bytes) {
@@ -62,12 +69,6 @@ void checkMemory(std::uint32_t bytes) {
   ui::writeText(NOT_ENOUGH_MEMORY_MESSAGE);
   ui::writeText("\r\n");
   platform::endProgram(0, std::string(NOT_ENOUGH_MEMORY_MESSAGE));
-}
-
-std::string_view dosErrorText(int code) {
-  for (const auto& entry : kDosErrorTexts)
-    if (entry.code == code) return entry.text;
-  return {};
 }
 
 void showDosError(std::uint8_t code) {

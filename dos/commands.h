@@ -23,9 +23,6 @@ void checkMemory(std::uint32_t bytes);
 // showDosError; else the command's exit status. The output line is ended afterwards.
 void runCommand(std::string_view command, std::uint8_t& status);
 
-// The text of a start failure code ("" for codes shown by number only).
-std::string_view dosErrorText(int code);
-
 // For a code other than 0 writes "Dos error ", the code, ".  " and its text at the cursor.
 void showDosError(std::uint8_t code);
 

@@ -31,12 +31,11 @@ constexpr int kFrameColumn = 15;
 constexpr int kInnerWidth = 46;
 constexpr int kRowColumn = 17;   // first column of header and rows
 constexpr int kJumpContext = 8;  // a jump below the rows shows this many entries above
-constexpr std::string_view kEscOnly{"\x1b", 1};
 
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.
 void tellUser(const std::string& text) {
   std::uint8_t pressed = 0;
-  ui::messageBox(text, kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+  ui::messageBox(text, ui::ESC_ONLY, pressed, ui::messageBorderAttr, ui::messageTextAttr);
 }
 
 // The pop-up list of one directory and the user's moves through it.
@@ -168,8 +167,7 @@ struct ListView {
   // A typed key: searches for the quick-find text grown by it, or clears that text.
   void quickFindKey(std::uint8_t pressed, bool& jumped) {
     const bool nameChar =
-        FILE_NAME_CHARACTERS.find(platform::lowerCase(static_cast<char>(pressed))) !=
-        std::string_view::npos;
+        FILE_NAME_CHARACTERS.find(static_cast<char>(pressed)) != std::string_view::npos;
     if (!quickFind.empty() && !nameChar) quickFind.clear();
     if (nameChar && quickFind.size() < MAX_QUICK_FIND) {
       const bool searching = !quickFind.empty();
@@ -267,7 +265,7 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   ui::writeText(prompt);
   ui::LineEditOptions field;
   field.allowed = FILE_NAME_CHARACTERS;
-  field.leaveKeys = kEscOnly;
+  field.leaveKeys = ui::ESC_ONLY;
   field.column = ui::whereX();
   field.row = ui::whereY();
   field.maxLength = 255;
@@ -278,7 +276,7 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   int cursor = static_cast<int>(name.size()) + 1;
   int scroll = 1;
   const ui::EditEnd end = ui::lineEdit(name, field, insertMode, cursor, scroll);
-  return !end.extended && end.key == key::Esc;
+  return end.endedBy(key::Esc);
 }
 
 }  // namespace
@@ -321,8 +319,7 @@ void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool&
     lastPattern = name;
     ui::ScreenSave save;
     ui::saveScreen(save);
-    const std::string listed = name;
-    const Picked picked = listAndChoose(directory, listed, name, colours, save);
+    const Picked picked = listAndChoose(directory, lastPattern, name, colours, save);
     ui::restoreScreenAndFree(save);
     if (picked == Picked::Nothing) cancelled = true;
     if (picked == Picked::File) break;  // even a file whose name holds "*" or "?"

@@ -1,11 +1,17 @@
 // The problem record, its defaults and the upkeep of its constant table.
 #include "fit/problem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vexa::fit {
 
 Problem problem;
+
+bool isVariableName(std::string_view name) {
+  return !name.empty() && name.front() >= 'a' && name.front() <= 'z' &&
+         std::all_of(name.begin(), name.end(), isVariableCharacter);
+}
 
 const char* fitTypeText(FitType type) {
   static constexpr const char* kTexts[FIT_TYPE_COUNT] = {

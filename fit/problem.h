@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/real.h"
@@ -32,6 +33,13 @@ enum class FitType : std::uint8_t {
   Solve = 4,  // drive f(x) to solveTarget
 };
 constexpr int FIT_TYPE_COUNT = 5;
+
+// The names the program gives the independent variable: a lower-case letter, then lower-case
+// letters and digits.
+constexpr bool isVariableCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+bool isVariableName(std::string_view name);
 
 // Main-screen text of each fit type, always 28 characters.
 const char* fitTypeText(FitType type);

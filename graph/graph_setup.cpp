@@ -11,6 +11,7 @@
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/line_edit.h"
 
 namespace vexa::graph {
 
@@ -156,10 +157,6 @@ Field fieldAt(int number, GraphSettings& s, const PrinterDescription& page) {
   }
 }
 
-bool contains(std::string_view set, std::uint8_t code) {
-  return set.find(static_cast<char>(code)) != std::string_view::npos;
-}
-
 // The field pointer after a navigation key; keys without a move leave it where it is.
 int moveFrom(int number, std::uint8_t scanCode) {
   switch (scanCode) {
@@ -287,7 +284,7 @@ struct GraphSetup {
   ui::EditEnd edit(const Field& f) {
     if (f.kind == Kind::Cycle) return editCycle(f);
     ui::EditEnd end = f.kind == Kind::Text ? editText(f) : editNumber(f);
-    if (!end.extended && end.key == key::Enter) end = {scan::Down, true};
+    if (end.endedBy(key::Enter)) end = {scan::Down, true};
     return end;
   }
 
@@ -297,9 +294,9 @@ struct GraphSetup {
     for (;;) {
       const ui::EditEnd end = edit(field(number));
       if (end.extended) {
-        if (contains(options.leaveScanCodes, end.key)) return end;
+        if (ui::containsKey(options.leaveScanCodes, end.key)) return end;
         number = moveFrom(number, end.key);
-      } else if (contains(options.leaveKeys, end.key)) {
+      } else if (ui::containsKey(options.leaveKeys, end.key)) {
         return end;
       }
     }

@@ -185,6 +185,14 @@ void clearToEol() {
   blankRow(g_screen.cursorRow + 1, g_screen.cursorCol + 1, g_window.right);
 }
 
+void writeRowFrom(std::string_view text, int col, int row) {
+  writeAt(text, col, row);
+  const int end = col + static_cast<int>(text.size());
+  if (end > g_window.right - g_window.left + 1) return;
+  gotoXY(end, row);
+  clearToEol();
+}
+
 void insertLine() {
   clampCursorToWindow();
   const int row = g_screen.cursorRow + 1;
@@ -303,6 +311,20 @@ std::string lowerStr(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = platform::lowerCase(c);
   return out;
+}
+
+std::string rightAligned(std::string_view text, std::size_t width) {
+  std::string out(text.size() < width ? width - text.size() : 0, ' ');
+  out += text;
+  return out;
+}
+
+std::string cutMarked(std::string text, std::size_t width) {
+  if (text.size() > width) {
+    text.resize(width);
+    if (width > 0) text.back() = '\xAF';
+  }
+  return text;
 }
 
 Real log10(Real x) { return std::log(x) / std::log(10.0); }

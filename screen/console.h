@@ -61,6 +61,9 @@ void writeChar(char c);
 void clearWindow();
 // Blanks from the cursor to the window's right edge.
 void clearToEol();
+// writeAt, then the rest of the row blanked from just after the text, where the cursor ends;
+// a text that reaches the window's right edge leaves nothing to blank and the cursor alone.
+void writeRowFrom(std::string_view text, int col, int row);
 // Inserts a blank line at the cursor row of the window, moving the rows below down.
 void insertLine();
 // Deletes the cursor row of the window, moving the rows below up.
@@ -95,6 +98,10 @@ void delay(int ms);
 bool fileExists(std::string_view name);
 std::string upperStr(std::string_view text);
 std::string lowerStr(std::string_view text);
+// text with blanks before it to width characters; a longer text stays whole.
+std::string rightAligned(std::string_view text, std::size_t width);
+// text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.
+std::string cutMarked(std::string text, std::size_t width);
 Real log10(Real x);
 
 }  // namespace vexa::ui

@@ -10,20 +10,19 @@ namespace vexa::ui {
 
 std::uint8_t lastEditKey = 0;
 
+bool containsKey(std::string_view keys, std::uint8_t code) {
+  return keys.find(static_cast<char>(code)) != std::string_view::npos;
+}
+
 namespace {
 
 namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kMaxText = 255;
 constexpr char kLeftMark = 27;   // left arrow: text hidden on the left
 constexpr char kRightMark = 26;  // right arrow: text hidden on the right
-
-bool contains(std::string_view set, std::uint8_t code) {
-  return set.find(static_cast<char>(code)) != std::string_view::npos;
-}
 
 bool isDelimiter(char c) { return WORD_DELIMITERS.find(c) != std::string_view::npos; }
 
@@ -206,15 +205,15 @@ EditEnd lineEdit(std::string& text, const LineEditOptions& options, bool& insert
       if (end.extended) code = readKey();
       lastEditKey = code;
       if (end.extended) {
-        if (!contains(options.leaveScanCodes, code)) ed.extendedKey(code, insertMode);
-      } else if (contains(options.allowed, code) && !contains(options.leaveKeys, code)) {
+        if (!containsKey(options.leaveScanCodes, code)) ed.extendedKey(code, insertMode);
+      } else if (containsKey(options.allowed, code) && !containsKey(options.leaveKeys, code)) {
         ed.type(static_cast<char>(code), insertMode, replaceFirst);
-      } else if (!contains(options.leaveKeys, code)) {
+      } else if (!containsKey(options.leaveKeys, code)) {
         ed.controlKey(code, entryText);
       }
       replaceFirst = false;
-      const bool leaves = end.extended ? contains(options.leaveScanCodes, code)
-                                       : code == key::Enter || contains(options.leaveKeys, code);
+      const bool leaves = end.extended ? containsKey(options.leaveScanCodes, code)
+                                       : code == key::Enter || containsKey(options.leaveKeys, code);
       if (leaves) break;
     }
   }

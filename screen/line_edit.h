@@ -16,6 +16,9 @@ extern std::uint8_t lastEditKey;
 // punctuation.
 inline constexpr std::string_view WORD_DELIMITERS = " `~!@#$%^&*()-_+=|\\{[}]:;\"'<,>.?/";
 
+// A list of leave keys holding Esc alone.
+inline constexpr std::string_view ESC_ONLY{"\x1b", 1};
+
 // What lineEdit takes besides the text, the shared insert flag and the cursor and scroll
 // positions; the fields keep the order in which the editor has always taken its arguments.
 struct LineEditOptions {
@@ -38,7 +41,13 @@ struct LineEditOptions {
 struct EditEnd {
   std::uint8_t key = 0;
   bool extended = false;
+
+  // True when the ordinary key k (not a scan code) ended the edit.
+  bool endedBy(std::uint8_t k) const { return !extended && key == k; }
 };
+
+// True when keys, a list of key codes or scan codes, holds code.
+bool containsKey(std::string_view keys, std::uint8_t code);
 
 // Edits text in a field of width + 2 columns (left mark, width characters, right mark) at
 // (column, row) until Enter or a leave key. insertMode is toggled by Ins and keeps its value;

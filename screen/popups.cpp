@@ -6,6 +6,7 @@
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
+#include "screen/line_edit.h"
 #include "screen/screen_save.h"
 
 namespace vexa::ui {
@@ -20,7 +21,6 @@ namespace {
 
 namespace scan = platform::scan;
 namespace key = platform::key;
-using platform::ctrl;
 using platform::upperCase;
 
 constexpr int kLowestMessageRow = 23;        // the box's frame then ends on row 25
@@ -126,7 +126,7 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
   ScreenSave save;
   saveScreen(save);
   std::string shown(text);
-  if (keys == std::string_view("\x1b", 1)) shown += "  <ESC>";
+  if (keys == ESC_ONLY) shown += "  <ESC>";
   if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
   const int width = static_cast<int>(shown.size()) + 2;
   const int column = (80 - width) / 2;

@@ -1,18 +1,18 @@
 // The constants screen.
 #include "work/constants_screen.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
+#include "work/scrolling_list.h"
 
 namespace vexa::work {
 
@@ -23,7 +23,6 @@ namespace {
 namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kListRows = 20;  // entries visible at once
 constexpr int kFirstRow = 5;   // screen row of list line 1
@@ -47,19 +46,6 @@ struct Entry {
   char fitMark;
 };
 
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
-// Writes text at column col of screen row row and clears the rest of the row.
-void writeRowFrom(const std::string& text, int col, int row) {
-  ui::writeAt(text, col, row);
-  ui::gotoXY(col + static_cast<int>(text.size()), row);
-  ui::clearToEol();
-}
-
 struct ConstantsScreen {
   std::vector<Entry> entries;  // the working list, entry i at index i - 1
   bool allowMarking;
@@ -73,9 +59,9 @@ struct ConstantsScreen {
   // "    3.      ab* = 2.5": number, name, mark and value, the rest of the row cleared.
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
-    writeRowFrom(rightAligned(std::to_string(number), 5) + "." + rightAligned(e.name, 8) +
-                     e.fitMark + " = " + formatted(e.value),
-                 1, screenRow);
+    ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
+                         ui::rightAligned(e.name, 8) + e.fitMark + " = " + shownNumber(e.value),
+                     1, screenRow);
   }
 
   void drawList() {
@@ -101,59 +87,32 @@ struct ConstantsScreen {
   // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
   void scrollList(bool down) { ui::scrollArea(1, kFirstRow, 80, kLastRow, down); }
 
-  void moveUp() {
-    if (current() == 1) return;
-    if (row > 1) {
-      --row;
-      return;
-    }
-    --top;
-    ui::gotoXY(1, kLastRow);
-    ui::clearToEol();
-    scrollList(true);
-    writeEntry(current(), kFirstRow);
-  }
-
-  void moveDown() {
-    if (current() >= count()) return;
-    if (row < kListRows) {
-      ++row;
-      return;
-    }
-    ++top;
-    scrollList(false);
-    writeEntry(current(), kLastRow);
+  // The window over the list; a jump always redraws it.
+  ScrollingList list() {
+    return {top,
+            row,
+            kListRows,
+            kFirstRow,
+            count(),
+            true,
+            [this](bool down) { scrollList(down); },
+            [this](int number, int screenRow) { writeEntry(number, screenRow); },
+            [this] { drawList(); }};
   }
 
   void toggleMark() {
     Entry& e = entry(current());
     e.fitMark = e.fitMark == '*' ? ' ' : '*';
-    writeRowFrom(std::string(1, e.fitMark) + " = " + formatted(e.value), kMarkColumn,
-                 kFirstRow + row - 1);
-  }
-
-  void jumpTo(int newTop) {
-    top = std::max(newTop, 0);
-    row = 1;
-    drawList();
+    ui::writeRowFrom(std::string(1, e.fitMark) + " = " + shownNumber(e.value), kMarkColumn,
+                     kFirstRow + row - 1);
   }
 
   // The value field of the current entry; returns the key that ended it.
   ui::EditEnd editValue() {
-    ui::NumberField field;
+    ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
     field.leaveKeys = kLeaveKeys;
     field.leaveScanCodes = kLeaveScanCodes;
-    field.replaceFirst = true;
-    field.editAttr = ui::fieldAttribute;
-    field.doneAttr = 3;
-    field.column = kFieldColumn;
-    field.row = kFirstRow + row - 1;
-    field.width = kFieldWidth;
-    ui::gotoXY(field.column, field.row);
-    ui::EditEnd end;
-    Entry& e = entry(current());
-    ui::readReal(e.value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return end;
+    return editNumber(entry(current()).value, field);
   }
 
   // Runs the editing loop until ^Q or '?'.
@@ -161,23 +120,14 @@ struct ConstantsScreen {
     for (;;) {
       const ui::EditEnd end = editValue();
       if (end.extended) {
-        switch (end.key) {
-          case scan::F1: help::contextHelp(help::CONTEXT_CONSTANTS); break;
-          case scan::Home: jumpTo(0); break;
-          case scan::End:
-            jumpTo(count() - kListRows);
-            row = count() - top;
-            break;
-          case scan::PgUp: jumpTo(top - kListRows); break;
-          case scan::PgDn: jumpTo(std::min(top + kListRows, count() - kListRows)); break;
-          case scan::Up: moveUp(); break;
-          case scan::Down: moveDown(); break;
-          default: break;
-        }
+        if (end.key == scan::F1)
+          help::contextHelp(help::CONTEXT_CONSTANTS);
+        else
+          list().moveByKey(end.key);
         continue;
       }
       if (end.key == '*' && allowMarking) toggleMark();
-      if (end.key == key::Enter || end.key == '*') moveDown();
+      if (end.key == key::Enter || end.key == '*') list().moveDown();
       if (end.key == ctrl('Q') || end.key == '?') return;
     }
   }

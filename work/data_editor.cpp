@@ -6,16 +6,17 @@
 #include <fstream>
 #include <string>
 
-#include "filechooser/file_chooser.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
-#include "platform/host_files.h"
 #include "platform/keys.h"
 #include "screen/boxes.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/line_edit.h"
+#include "work/file_commands.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
+#include "work/scrolling_list.h"
 #include "work/text_data.h"
 
 namespace vexa::work {
@@ -68,22 +69,6 @@ constexpr char kLeaveScanCodes[] = {
     static_cast<char>(scan::End),       static_cast<char>(scan::Down),
     static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
     static_cast<char>(scan::CtrlRight), 0};
-constexpr std::string_view kEscOnly{"\x1b", 1};
-
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-// text cut to width columns, the cut marked so that it shows.
-std::string fitted(std::string text, std::size_t width) {
-  if (text.size() > width) {
-    text.resize(width);
-    text.back() = static_cast<char>(175);
-  }
-  return text;
-}
-
-std::string formatted(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
 
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
@@ -130,8 +115,9 @@ struct DataEditor {
     ui::writeAt(" ^Q,^D=Quit, ^X=DelLine, ^I=InsLine,  Ctrl-Left/Right=Column,   ^R=ReadData", 1,
                 3);
     const std::string& v = variableName();
-    ui::writeAt(rightAligned("---- " + v + " ----", 21) + rightAligned("--- f(" + v + ") ---", 20),
-                1, 4);
+    ui::writeAt(
+        ui::rightAligned("---- " + v + " ----", 21) + ui::rightAligned("--- f(" + v + ") ---", 20),
+        1, 4);
     ui::writeAt("^Y=DelBlock, ^F=FillData", 52, 4);
   }
 
@@ -145,9 +131,9 @@ struct DataEditor {
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
     std::string text =
-        rightAligned(std::to_string(number), 5) + ".      " + formatted(row(number).x);
+        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
     text.resize(kYColumn - 1, ' ');
-    text += formatted(row(number).y);
+    text += shownNumber(row(number).y);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));
@@ -172,36 +158,17 @@ struct DataEditor {
 
   // ---- Moving ----
 
-  void moveUp() {
-    if (current() == 1) return;
-    if (view.dataRow > 1) {
-      --view.dataRow;
-      return;
-    }
-    --view.dataTop;
-    scrollList(true);
-    writeRow(current(), kFirstListRow);
-  }
-
-  void moveDown() {
-    if (current() >= count()) return;
-    if (view.dataRow < kListLines) {
-      ++view.dataRow;
-      return;
-    }
-    ++view.dataTop;
-    scrollList(false);
-    writeRow(current(), kLastListRow);
-  }
-
-  // Shows the window from row newTop + 1 with the cursor on its first line; redraws only when
-  // the window moved.
-  void jumpTo(int newTop) {
-    newTop = std::max(newTop, 0);
-    view.dataRow = 1;
-    if (newTop == view.dataTop) return;
-    view.dataTop = newTop;
-    drawList();
+  // The window over the table as it stands now; a jump redraws only when the window moved.
+  ScrollingList list() {
+    return {view.dataTop,
+            view.dataRow,
+            kListLines,
+            kFirstListRow,
+            count(),
+            false,
+            [this](bool down) { scrollList(down); },
+            [this](int number, int screenRow) { writeRow(number, screenRow); },
+            [this] { drawList(); }};
   }
 
   // Enter: from x to f(x); from f(x) to the x of the next row, appending one at the end.
@@ -215,7 +182,7 @@ struct DataEditor {
       if (count() >= MAX_DATA_PAIRS) return;
       growTo(count() + 1);
     }
-    moveDown();
+    list().moveDown();
     writeRow(current(), kFirstListRow + view.dataRow - 1);
   }
 
@@ -232,17 +199,11 @@ struct DataEditor {
     drawListFrom(view.dataRow);
   }
 
+  // The message stands at the end of the title row, which is drawn again after it.
   void tableFull() {
     ui::setWindow(1, 1, 80, 25);
-    ui::gotoXY(37, 1);
-    ui::setColour(14);
-    ui::writeText("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".");
-    ui::writeText("    Any key... \b");
-    ui::readKeyFlush();
-    ui::setColour(kTextColour);
-    ui::gotoXY(37, 1);
-    ui::clearToEol();
-    drawTitleRow();  // the message covered the end of the title row
+    showMessage("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".", 37, 1);
+    drawTitleRow();
   }
 
   void deleteRow() {
@@ -298,7 +259,7 @@ struct DataEditor {
   // ^G: the row typed is shown on the first line; Esc leaves the window where it was.
   void goToRow() {
     ui::NumberField field;
-    field.leaveKeys = kEscOnly;
+    field.leaveKeys = ui::ESC_ONLY;
     field.replaceFirst = true;
     field.editAttr = 15;
     field.doneAttr = 15;
@@ -309,7 +270,7 @@ struct DataEditor {
     const std::int16_t number =
         ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
                     field, problem.insertMode, end);
-    if (!(end.key == key::Esc && !end.extended)) {
+    if (!end.endedBy(key::Esc)) {
       view.dataTop = number - 1;
       view.dataRow = 1;
     }
@@ -344,15 +305,9 @@ struct DataEditor {
   static bool readBoxNumber(int column, int row, std::string_view label, Real& value) {
     ui::gotoXY(column, row);
     ui::writeText(label);
-    ui::NumberField field;
-    field.leaveKeys = kEscOnly;
-    field.replaceFirst = true;
-    field.editAttr = kBoxAttr;
-    field.doneAttr = kBoxAttr;
-    field.width = kCellWidth;
-    ui::EditEnd end;
-    ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return !(end.key == key::Esc && !end.extended);
+    ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
+    field.leaveKeys = ui::ESC_ONLY;
+    return !editNumber(value, field).endedBy(key::Esc);
   }
 
   // Stores value into the chosen column of row number, the table growing to it.
@@ -417,30 +372,25 @@ struct DataEditor {
   void readTextColumns(TextColumns columns) {
     ui::gotoXY(3, 9);
     ui::writeText("Filename: ");
-    std::string prompt;
-    bool cancelled = false;
-    filechooser::chooseFile(problem.textFilePattern, prompt, problem.insertMode, cancelled,
-                            ui::fieldAttribute, kFileFieldWidth, ui::windowColours);
+    if (!chooseFileName(problem.textFilePattern, kFileFieldWidth)) return;
     const std::string name = problem.textFilePattern;
-    if (cancelled || name.empty()) return;
     // The name replaces the field, from the field's left mark to the box's edge.
-    std::string shown = " " + fitted(name, kBoxWidth - 13);
+    std::string shown = " " + ui::cutMarked(name, kBoxWidth - 13);
     shown.resize(kBoxWidth - 12, ' ');
     ui::setColour(kBoxAttr);
     ui::writeAt(shown, 13, 9);
-    // Only a regular file is read: a pipe or a device could keep the reading waiting.
-    if (!platform::isRegularFile(name) || !ui::fileExists(name)) {
+    std::ifstream in;
+    if (!openRegularFile(name, in)) {
       tell("Not found: " + name);
       return;
     }
-    std::ifstream in(name, std::ios::binary);
     if (readTextData(in, problem, current(), columns).readError) tell("Read error: " + name);
   }
 
   // A line of the box's row 10, then a key.
   static void tell(const std::string& text) {
     ui::setColour(kBoxAttr);
-    ui::writeAt(fitted(text, kBoxWidth - 3), 3, 10);
+    ui::writeAt(ui::cutMarked(text, kBoxWidth - 3), 3, 10);
     ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
     ui::readKeyFlush();
   }
@@ -448,21 +398,13 @@ struct DataEditor {
   // ---- The editing loop ----
 
   ui::EditEnd editCell() {
-    ui::NumberField field;
+    ui::NumberField field =
+        numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
+                    static_cast<std::uint8_t>(rowColour(current())));
     field.leaveKeys = kLeaveKeys;
     field.leaveScanCodes = kLeaveScanCodes;
-    field.replaceFirst = true;
-    field.editAttr = ui::fieldAttribute;
-    field.doneAttr = static_cast<std::uint8_t>(rowColour(current()));
-    field.column = 20 * view.dataColumn + 12;
-    field.row = kFirstListRow + view.dataRow - 1;
-    field.width = kCellWidth;
     ui::setWindow(1, 1, 80, 25);
-    ui::gotoXY(field.column, field.row);
-    ui::EditEnd end;
-    Real& cell = view.dataColumn == 0 ? row(current()).x : row(current()).y;
-    ui::readReal(cell, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-    return end;
+    return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
   }
 
   // Acts on an extended key that ended a cell.
@@ -471,16 +413,7 @@ struct DataEditor {
       case scan::F1: help::contextHelp(help::CONTEXT_DATA_EDITOR); break;
       case scan::CtrlLeft: view.dataColumn = 0; break;
       case scan::CtrlRight: view.dataColumn = 1; break;
-      case scan::Home: jumpTo(0); break;
-      case scan::End:
-        jumpTo(count() - kListLines);
-        view.dataRow = count() - view.dataTop;
-        break;
-      case scan::PgUp: jumpTo(view.dataTop - kListLines); break;
-      case scan::PgDn: jumpTo(std::min(view.dataTop + kListLines, count() - kListLines)); break;
-      case scan::Up: moveUp(); break;
-      case scan::Down: moveDown(); break;
-      default: break;
+      default: list().moveByKey(code); break;
     }
   }
 

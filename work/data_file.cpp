@@ -94,14 +94,6 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
 }
 
-// A variable name as the program makes them: a lower-case letter, then lower-case letters and
-// digits.
-bool isVariableName(std::string_view name) {
-  if (name.empty() || name.front() < 'a' || name.front() > 'z') return false;
-  return std::all_of(name.begin(), name.end(),
-                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
-}
-
 // The rest of a constant's line after its value: a '*' anywhere marks it, and what is left,
 // without blanks around it, is its name.
 void readMarkAndName(std::string rest, fit::Constant& c) {
@@ -235,7 +227,7 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSetting
   r.wholeLine(line, kLongLine);
   if (r.ok) {
     const std::string_view name = trimmed(line).substr(0, fit::MAX_NAME_LENGTH);
-    if (isVariableName(name)) p.constants[fit::independentSlot].name = std::string(name);
+    if (fit::isVariableName(name)) p.constants[fit::independentSlot].name = std::string(name);
   }
   if (r.ok) readFunction(r, p);
   readConstants(r, p);

@@ -10,12 +10,12 @@
 #include "fit/evaluator.h"
 #include "fit/solution_report.h"
 #include "platform/keys.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "screen/real_format.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
 #include "work/output_channel.h"
 #include "work/report_output.h"
 
@@ -43,21 +43,13 @@ std::string shown(const fit::Problem& p, Real value, int width) {
 ui::EditEnd editRowField(Real& value) {
   static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('Y')), static_cast<char>(key::Esc),
                                         0};
-  ui::NumberField field;
+  ui::NumberField field = numberField(0, 0, 10, 14);
   field.leaveKeys = kLeaveKeys;
-  field.replaceFirst = true;
-  field.editAttr = ui::fieldAttribute;
-  field.doneAttr = 14;
-  field.width = 10;
   const int column = ui::whereX();
-  ui::EditEnd end;
-  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-  const std::string text = ui::formatReal(value, 0, problem.realFormat, true);
-  ui::gotoXY(column + 1 + static_cast<int>(text.size()), MESSAGE_ROW);
+  const ui::EditEnd end = editNumber(value, field);
+  ui::gotoXY(column + 1 + static_cast<int>(shownNumber(value).size()), MESSAGE_ROW);
   return end;
 }
-
-bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
 
 // The three fields on the message row. False after Esc (the row is cleared).
 bool askRange() {
@@ -69,11 +61,11 @@ bool askRange() {
     ui::setColour(14);
     ui::writeText(prompts[i]);
     const ui::EditEnd end = editRowField(*values[i]);
-    if (endedBy(end, key::Esc)) {
+    if (end.endedBy(key::Esc)) {
       clearMessageRow();
       return false;
     }
-    if (endedBy(end, ctrl('Y'))) break;  // the remaining fields keep their stored values
+    if (end.endedBy(ctrl('Y'))) break;  // the remaining fields keep their stored values
   }
   return true;
 }
@@ -141,8 +133,6 @@ std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFuncti
 
 void evaluationTable() {
   if (!compileFunction()) return;
-  ui::gotoXY(1, MESSAGE_ROW);
-  ui::setColour(14);
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != CHANNEL_READY) return;
   ui::gotoXY(1, MESSAGE_ROW);

@@ -32,12 +32,9 @@ constexpr std::size_t kMessageRoom = 79 - 15;  // the row less "    Any key... "
 bool chooseInField(std::string& name, int row) {
   ui::setWindow(1, 1, 80, 25);
   ui::gotoXY(kFieldColumn, row);
-  std::string prompt;
-  bool cancelled = false;
-  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, ui::fieldAttribute,
-                          kFieldWidth, ui::windowColours);
+  const bool chosen = chooseFileName(name, kFieldWidth);
   drawSettings();
-  return !cancelled && !name.empty();
+  return chosen;
 }
 
 // The name and what is wrong with it on the message row; a long name shows its end.
@@ -50,6 +47,19 @@ void showFileMessage(const std::string& name, std::string_view complaint) {
 
 }  // namespace
 
+bool chooseFileName(std::string& name, int width) {
+  std::string prompt;
+  bool cancelled = false;
+  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, ui::fieldAttribute, width,
+                          ui::windowColours);
+  return !cancelled && !name.empty();
+}
+
+bool openRegularFile(const std::string& name, std::ifstream& in) {
+  if (platform::isRegularFile(name)) in.open(name, std::ios::binary);
+  return in.is_open();
+}
+
 void saveDataFile() {
   if (!chooseInField(problem.dataFileName, kSaveRow)) return;
   if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, graph::graphSettings)))
@@ -60,9 +70,7 @@ void readDataFile() {
   if (!chooseInField(problem.dataFilePattern, kReadRow)) return;
   const std::string name = problem.dataFilePattern;
   std::ifstream in;
-  // Only a regular file is opened: a pipe or a device could keep the reading waiting.
-  if (platform::isRegularFile(name)) in.open(name, std::ios::binary);
-  if (!in.is_open()) {
+  if (!openRegularFile(name, in)) {
     showFileMessage(name, " = <Bad Filename!>");
     return;
   }

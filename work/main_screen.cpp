@@ -40,17 +40,7 @@ constexpr const char* kKindNames[] = {"Natural  ", "Scientific", "Auto Sc.  "};
 // Writes " " + name at column 28 of row and clears the rest; a name longer than the row is cut
 // and ends in '»' so the cut shows.
 void writeFileField(int row, const std::string& name) {
-  std::string text = " " + name;
-  constexpr std::size_t kRoom = 80 - 28 + 1;
-  if (text.size() > kRoom) {
-    text.resize(kRoom);
-    text.back() = static_cast<char>(175);
-  }
-  ui::writeAt(text, 28, row);
-  if (text.size() < kRoom) {
-    ui::gotoXY(28 + static_cast<int>(text.size()), row);
-    ui::clearToEol();
-  }
+  ui::writeRowFrom(ui::cutMarked(" " + name, 80 - 28 + 1), 28, row);
 }
 
 // 0..2 for any n, so that a setting read from elsewhere can never index outside a table of three.
@@ -114,13 +104,7 @@ void drawFunctionLabel() {
 void drawFunctionLines(int first, int last) {
   ui::setColour(3);
   for (int k = first; k <= last; ++k) {
-    const std::string& line = problem.functionLines[k - 1];
-    const int row = LABEL_ROW + k;
-    ui::writeAt(line, 1, row);
-    if (line.size() < 80) {
-      ui::gotoXY(static_cast<int>(line.size()) + 1, row);
-      ui::clearToEol();
-    }
+    ui::writeRowFrom(problem.functionLines[k - 1], 1, LABEL_ROW + k);
   }
 }
 
@@ -152,19 +136,19 @@ void redrawMainScreen() {
   drawFunctionLines();
 }
 
-void clearMessageRow() {
+void clearMessageRow(int column, int row) {
   ui::setColour(3);
-  ui::gotoXY(1, MESSAGE_ROW);
+  ui::gotoXY(column, row);
   ui::clearToEol();
 }
 
-void showMessage(std::string_view message) {
-  ui::gotoXY(1, MESSAGE_ROW);
+void showMessage(std::string_view message, int column, int row) {
+  ui::gotoXY(column, row);
   ui::setColour(14);
   ui::writeText(message);
   ui::writeText("    Any key... \b");
   ui::readKeyFlush();
-  clearMessageRow();
+  clearMessageRow(column, row);
 }
 
 }  // namespace vexa::work

@@ -50,11 +50,12 @@ void showLineNumber(int line);
 // The whole main screen as a work screen leaves it: drawMainScreen and drawFunctionLines.
 void redrawMainScreen();
 
-// Clears the message row and restores colour 3.
-void clearMessageRow();
-// Writes message at column 1 of the message row in colour 14, then "    Any key... ", waits
-// for a key (an extended key is read whole), clears the row and leaves colour 3. Positions are
-// those of the main screen, whose window is the whole screen.
-void showMessage(std::string_view message);
+// Clears the message row from column on and restores colour 3; another row may stand in for it.
+void clearMessageRow(int column = 1, int row = MESSAGE_ROW);
+// Writes message at column 1 of the message row (or column, row) in colour 14, then
+// "    Any key... ", waits for a key (an extended key is read whole), clears the row from that
+// column on and leaves colour 3. Positions are those of the main screen, whose window is the
+// whole screen.
+void showMessage(std::string_view message, int column = 1, int row = MESSAGE_ROW);
 
 }  // namespace vexa::work

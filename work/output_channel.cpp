@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "fit/problem.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "work/main_screen.h"
@@ -36,7 +37,7 @@ int openPrinterChannel() {
 char askAboutExistingFile() {
   ui::setColour(14);
   ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = ui::upperStr(std::string(1, static_cast<char>(ui::readKeyFlush())))[0];
+  const char answer = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
   clearMessageRow();
   return answer;
 }

@@ -6,6 +6,7 @@
 #include "fit/problem.h"
 #include "screen/console.h"
 #include "screen/real_format.h"
+#include "work/number_fields.h"
 
 namespace vexa::work {
 
@@ -16,17 +17,11 @@ namespace {
 
 constexpr std::size_t kMaxShown = 21;  // progress values are cut to this many characters
 
-std::string shown(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
-// value padded with blanks to width, cut to 21 characters.
-std::string padded(std::string value, std::size_t width) {
-  if (value.size() < width) value.resize(width, ' ');
-  if (value.size() > kMaxShown) value.resize(kMaxShown);
-  return value;
-}
-
-std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+// value as the panel shows it, padded with blanks to width (less than 21).
+std::string padded(Real value, std::size_t width) {
+  std::string text = panelNumber(problem, value);
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
 }
 
 // Where variable k (0-based) of the panel is: its name at `labelColumn`, its value at
@@ -50,6 +45,12 @@ std::string targetName() {
 
 }  // namespace
 
+std::string panelNumber(const fit::Problem& p, Real value) {
+  std::string text = ui::formatReal(value, 0, p.realFormat, true);
+  if (text.size() > kMaxShown) text.resize(kMaxShown);
+  return text;
+}
+
 void showIterationHeader(const fit::FitRun& run) {
   ui::setColour(3);
   for (int row = PANEL_FIRST_ROW; row <= PANEL_LAST_ROW; ++row) {
@@ -64,14 +65,16 @@ void showIterationHeader(const fit::FitRun& run) {
   for (int k = 0; k < run.fitVarCount; ++k) {
     const VariablePlace place = variablePlace(k);
     const auto slot = static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)]);
-    ui::writeAt(rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn, place.row);
+    ui::writeAt(ui::rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn,
+                place.row);
   }
   if (problem.fitType == FitType::Solve)
-    ui::writeAt(rightAligned("f(" + targetName() + ") = " + shown(problem.solveTarget), 24), 12,
-                PANEL_FIRST_ROW + 2);
+    ui::writeAt(
+        ui::rightAligned("f(" + targetName() + ") = " + shownNumber(problem.solveTarget), 24), 12,
+        PANEL_FIRST_ROW + 2);
   if (!fit) {
-    ui::writeAt("min = " + shown(problem.searchMin), 30, PANEL_FIRST_ROW + 3);
-    ui::writeAt("max = " + shown(problem.searchMax), 30, PANEL_FIRST_ROW + 4);
+    ui::writeAt("min = " + shownNumber(problem.searchMin), 30, PANEL_FIRST_ROW + 3);
+    ui::writeAt("max = " + shownNumber(problem.searchMax), 30, PANEL_FIRST_ROW + 4);
   }
   ui::gotoXY(1, PANEL_MESSAGE_ROW);
 }
@@ -80,12 +83,12 @@ void showProgress(const fit::FitRun& run) {
   // In colour 3 also when the dialog's ^A has just left the settings colour in force.
   ui::setColour(3);
   ui::writeAt(std::to_string(run.iteration) + "      ", 11, PANEL_FIRST_ROW + 1);
-  if (run.iteration > 0) ui::writeAt(padded(shown(run.spread), 15), 11, PANEL_FIRST_ROW + 3);
+  if (run.iteration > 0) ui::writeAt(padded(run.spread, 15), 11, PANEL_FIRST_ROW + 3);
   if (run.newBest || run.interrupted || problem.fitType == FitType::Solve) {
-    ui::writeAt(padded(shown(run.shownValue), 15), 11, PANEL_FIRST_ROW + 2);
+    ui::writeAt(padded(run.shownValue, 15), 11, PANEL_FIRST_ROW + 2);
     for (int k = 0; k < run.fitVarCount; ++k) {
       const VariablePlace place = variablePlace(k);
-      ui::writeAt(padded(shown(run.fitBest[static_cast<std::size_t>(k)]), 16), place.valueColumn,
+      ui::writeAt(padded(run.fitBest[static_cast<std::size_t>(k)], 16), place.valueColumn,
                   place.row);
     }
   }

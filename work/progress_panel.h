@@ -2,7 +2,10 @@
 // sum of squares or f, the spread against tol and the best values of the variables.
 #pragma once
 
+#include <string>
+
 #include "fit/fit_run.h"
+#include "fit/problem.h"
 
 namespace vexa::work {
 
@@ -10,6 +13,10 @@ constexpr int PANEL_FIRST_ROW = 18;
 constexpr int PANEL_LAST_ROW = 23;
 constexpr int PANEL_MESSAGE_ROW = 22;  // "** MAXIT EXCEEDED **", "ERROR: ", the dialog
 constexpr int PANEL_PROMPT_ROW = 23;   // the dialog's question, "    Any key... "
+
+// A number as the panel shows its values: p's number format, trailing zeros stripped, cut to 21
+// characters. The progress line of a batch run shows them so too.
+std::string panelNumber(const fit::Problem& p, Real value);
 
 // Clears the panel's rows and writes its labels for the problem's type of fit: the rule, the
 // three value labels, each variable's name, and the target and range of the solve types.

@@ -19,16 +19,11 @@ constexpr std::string_view kReportEnding = "\r\n";
 
 }  // namespace
 
-std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix) {
-  return reportCopy(kReportEnding,
-                    [&](fit::ReportSink& sink) { fit::writeReport(p, postfix, sink); });
-}
-
 std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
                                const std::function<void(fit::ReportSink&)>& after) {
   return reportCopy(kReportEnding, [&](fit::ReportSink& sink) {
     fit::writeReport(p, postfix, sink);
-    after(sink);
+    if (after) after(sink);
   });
 }
 

@@ -12,13 +12,10 @@
 namespace vexa::work {
 
 // The report of p as its copy on a disk file holds it: the report body with CR LF line ends,
-// one more line end and a form feed. postfix is the function's postfix code.
-std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix);
-
-// The same with more written after the report body, before the copy's last line end and form
-// feed.
+// what `after` writes (when given), one more line end and a form feed. postfix is the
+// function's postfix code.
 std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                               const std::function<void(fit::ReportSink&)>& after);
+                               const std::function<void(fit::ReportSink&)>& after = {});
 
 // Compiles the function (a syntax error ends the command), opens the output channel when one
 // is chosen (nothing is listed when that fails), lists the report on the cleared screen and to

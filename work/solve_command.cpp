@@ -8,12 +8,12 @@
 #include "fit/search.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
-#include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/fields.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/main_screen.h"
+#include "work/number_fields.h"
 #include "work/progress_panel.h"
 #include "work/search_settings.h"
 
@@ -30,26 +30,17 @@ using platform::ctrl;
 
 constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
 
-bool endedBy(const ui::EditEnd& end, std::uint8_t k) { return !end.extended && end.key == k; }
-bool endsForm(const ui::EditEnd& end) { return endedBy(end, ctrl('N')) || endedBy(end, key::Esc); }
+bool endsForm(const ui::EditEnd& end) { return end.endedBy(ctrl('N')) || end.endedBy(key::Esc); }
 
 // One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
 ui::EditEnd editFormField(Real& value, int row) {
   static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('N')), static_cast<char>(key::Esc),
                                         0};
   static constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::Down), 0};
-  ui::NumberField field;
+  ui::NumberField field = numberField(kFormColumn, row, 15, 3);
   field.leaveKeys = kLeaveKeys;
   field.leaveScanCodes = kLeaveScanCodes;
-  field.replaceFirst = true;
-  field.editAttr = ui::fieldAttribute;
-  field.doneAttr = 3;
-  field.column = kFormColumn;
-  field.row = row;
-  field.width = 15;
-  ui::EditEnd end;
-  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
-  return end;
+  return editNumber(value, field);
 }
 
 // The start value, the target (solve type) and the range. Returns the key that ended the
@@ -152,7 +143,7 @@ void solveCommand() {
     showIterationHeader(run);
     formEnd = editSearchForm(run);
   }
-  if (!endedBy(formEnd, key::Esc)) {
+  if (!formEnd.endedBy(key::Esc)) {
     runSearchWithPanel(postfix, run);
     ui::gotoXY(1, PANEL_PROMPT_ROW);
     ui::writeText("    Any key... ");

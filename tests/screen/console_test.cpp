@@ -110,6 +110,31 @@ TEST_F(ConsoleTest, WriteAtUsesWindowCoordinatesAndKeepsTheCursor) {
   EXPECT_EQ(whereY(), 2);
 }
 
+TEST_F(ConsoleTest, WriteRowFromBlanksTheRestUnlessTheTextReachesTheEdge) {
+  setWindow(1, 1, 10, 10);
+  writeAt("xxxxxxxxxx", 1, 2);
+  writeRowFrom("ab", 3, 2);
+  EXPECT_EQ(rowText(screen(), 2, 1, 10), "xxab      ");
+  EXPECT_EQ(whereX(), 5);
+  EXPECT_EQ(whereY(), 2);
+  // Up to the window's right edge: nothing left to blank, the cursor and its row stay.
+  writeAt("yyyyyyyyyy", 1, 1);
+  gotoXY(1, 1);
+  writeRowFrom("abcd", 7, 3);
+  EXPECT_EQ(rowText(screen(), 3, 7, 10), "abcd");
+  EXPECT_EQ(rowText(screen(), 1, 1, 10), "yyyyyyyyyy");
+  EXPECT_EQ(whereX(), 1);
+  EXPECT_EQ(whereY(), 1);
+}
+
+TEST(ConsoleText, RightAlignedPadsAndCutMarkedMarksTheCut) {
+  EXPECT_EQ(rightAligned("ab", 5), "   ab");
+  EXPECT_EQ(rightAligned("abcdef", 5), "abcdef");
+  EXPECT_EQ(cutMarked("abcdef", 6), "abcdef");
+  EXPECT_EQ(cutMarked("abcdefg", 6), "abcde\xAF");
+  EXPECT_EQ(cutMarked("abc", 0), "");
+}
+
 TEST_F(ConsoleTest, GotoOutsideTheWindowIsIgnoredAndHideCursorLeavesTheScreen) {
   setWindow(1, 1, 10, 10);
   gotoXY(3, 4);

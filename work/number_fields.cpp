@@ -1,0 +1,31 @@
+// Showing and editing the problem's numbers.
+#include "work/number_fields.h"
+
+#include "fit/problem.h"
+#include "screen/real_format.h"
+
+namespace vexa::work {
+
+using fit::problem;
+
+std::string shownNumber(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
+
+ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
+                            std::uint8_t editAttr) {
+  ui::NumberField field;
+  field.replaceFirst = true;
+  field.editAttr = editAttr;
+  field.doneAttr = doneAttr;
+  field.column = column;
+  field.row = row;
+  field.width = width;
+  return field;
+}
+
+ui::EditEnd editNumber(Real& value, const ui::NumberField& field) {
+  ui::EditEnd end;
+  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+  return end;
+}
+
+}  // namespace vexa::work

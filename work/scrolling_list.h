@@ -1,0 +1,34 @@
+// The window over a numbered list that the data editor and the constants screen share: the
+// current row moved by one (scrolling the screen's rows), by a page and to either end. The
+// screen owning the list draws it and keeps its own keys.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace vexa::work {
+
+struct ScrollingList {
+  int& top;           // rows scrolled off above the window
+  int& row;           // window line of the current row, 1..lines; the current row is top + row
+  int lines;          // rows shown at once
+  int firstRow;       // screen row of window line 1
+  int count;          // rows in the list
+  bool redrawAlways;  // jumpTo redraws also when the window stays where it was
+  std::function<void(bool down)> scroll;  // moves the shown rows one line, down or up
+  std::function<void(int number, int screenRow)> drawRow;
+  std::function<void()> drawList;  // the window from row top + 1
+
+  int current() const { return top + row; }
+  int lastRow() const { return firstRow + lines - 1; }
+
+  // One row up or down; at the window's edge the rows scroll and the new one is drawn.
+  void moveUp();
+  void moveDown();
+  // The window from row newTop + 1 (at least 1) with the current row on its first line.
+  void jumpTo(int newTop);
+  // Acts on Home, End, PgUp, PgDn, Up and Down; false for any other scan code.
+  bool moveByKey(std::uint8_t scanCode);
+};
+
+}  // namespace vexa::work
