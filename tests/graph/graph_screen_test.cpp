@@ -4,12 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +21,7 @@
 #include "tests/support/ink_grid.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tools/printer_stream.h"
 
@@ -345,27 +341,19 @@ class GraphMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     unsetenv("VEXA_DISPLAY");
-    // A file of each test's own: the tests may run at the same time.
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    printed_ = std::filesystem::path(::testing::TempDir()) /
-               ("vexa-graph-" + name + "-" + std::to_string(getpid()) + ".prn");
-    std::filesystem::remove(printed_);
-    setenv("VEXA_PRINTER", printed_.c_str(), 1);
+    // A file of each test's own, in its own directory: the tests may run at the same time.
+    setenv("VEXA_PRINTER", (tree_.path() + "/graph.prn").c_str(), 1);
   }
   void TearDown() override {
     unsetenv("VEXA_DISPLAY");
     unsetenv("VEXA_PRINTER");
-    std::filesystem::remove(printed_);
   }
 
   testing::VexaRun run(std::string_view script) { return runVexa(script, options); }
   static const platform::HeadlessDevice& device() {
     return static_cast<const platform::HeadlessDevice&>(ui::device());
   }
-  std::string printed() const {
-    std::ifstream in(printed_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string printed() const { return tree_.read("graph.prn"); }
 
   // A straight line through six data pairs from x = 0.3 to 7.1.
   testing::RunOptions options{{}, 16, [] {
@@ -378,7 +366,7 @@ class GraphMenu : public ::testing::Test {
                                   fit::problem.data[i + 1] = pairs[i];
                                 fit::problem.dataCount = 6;
                               }};
-  std::filesystem::path printed_;
+  const testing::TempTree tree_;
 };
 
 int inkedPixels(const platform::Framebuffer& fb) {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,6 @@
 namespace vexa::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using fit::problem;
 
 std::string right(const std::string& text, std::size_t width) {
@@ -215,19 +211,14 @@ TEST(EvaluationTable, EscAtTheRangeAfterOverwriteLeavesTheReportFileAsItWas) {
 }
 
 TEST(EvaluationTable, DiskCopyIsTheScreenCopyEndedByAFormFeed) {
-  const fs::path file = fs::temp_directory_path() / "vexa-table-copy.out";
-  fs::remove(file);
+  const TempTree tree;
   const VexaRun run = runVexa("{^Y}-1{Enter}1{Enter}4{Enter}", with([&] {
                                 problem.functionLines[0] = "sqrt(x)*a";
                                 problem.constants[1] = {"a", 2, ' '};
                                 problem.outputDestination = 3;
-                                problem.outputFileName = file.string();
+                                problem.outputFileName = tree.path() + "/table.out";
                               }));
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string copy = s.str();
-  fs::remove(file);
+  const std::string copy = tree.read("table.out");
   ASSERT_GE(copy.size(), 5u);
   EXPECT_EQ(copy.substr(copy.size() - 5), "\r\n\r\n\f");
   expectScreenShows(run.screen, copy.substr(0, copy.size() - 1));

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fit/problem.h"
@@ -22,7 +19,6 @@
 namespace vexa::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using fit::FitType;
 using fit::problem;
 
@@ -49,17 +45,8 @@ RunOptions with(std::function<void()> setup) {
 
 class SolutionList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vexa-list-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    platform::capturePrinterOutput(nullptr);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void TearDown() override { platform::capturePrinterOutput(nullptr); }
+  const TempTree tree_;
 };
 
 TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
@@ -80,11 +67,11 @@ TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
 }
 
 TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
-  const fs::path file = dir_ / "report.out";
+  const std::string file = tree_.path() + "/report.out";
   const VexaRun run = runVexa("{^L}", with([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
-                                problem.outputFileName = file.string();
+                                problem.outputFileName = file;
                               }));
   const std::string copy = fileText(file);
   ASSERT_GE(copy.size(), 3u);
@@ -110,7 +97,7 @@ TEST_F(SolutionList, AChannelThatCannotBeOpenedListsNothing) {
   const VexaRun run = runVexa("{^L}{F1}", with([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
-                                problem.outputFileName = (dir_ / "missing" / "r.out").string();
+                                problem.outputFileName = tree_.path() + "/missing/r.out";
                               }));
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 11), "");
