@@ -14,7 +14,7 @@
 #include "graph/graph_settings.h"
 #include "graph/printer_description.h"
 #include "platform/printer.h"
-#include "tests/platform/environment.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_file.h"
@@ -93,7 +93,7 @@ TEST(BatchGraph, DisplayIsTheOneVexaDisplayNames) {
   for (const Case& c : {Case{"herc", "HERC", 720, 348}, Case{"cga", "CGA", 640, 200},
                         Case{"pc3270", "PC3270", 720, 350}, Case{"ega", "EGA", 640, 350}}) {
     SCOPED_TRACE(c.option);
-    platform::Environment env;
+    Environment env;
     env.set("VEXA_DISPLAY", c.variable);
     const VexaRun shown = runVexa("{^R}decay.fit{Enter}{^G}{^G}");
     ASSERT_EQ(shown.picture.width, c.width);
