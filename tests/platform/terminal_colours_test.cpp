@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
 namespace {
@@ -84,12 +84,10 @@ std::vector<char> description(bool wide, int numbers, int colours) {
 }
 
 TEST(TerminalColours, ReadsTheColoursOfADescription) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vexa-terminfo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir / "v");
+  const testing::TempTree dir;
   const char* saved = std::getenv("TERMINFO");
   const std::string savedValue = saved ? saved : "";
-  setenv("TERMINFO", dir.c_str(), 1);
+  setenv("TERMINFO", dir.path().c_str(), 1);
   struct Case {
     const char* name;
     bool wide;
@@ -106,8 +104,7 @@ TEST(TerminalColours, ReadsTheColoursOfADescription) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<char> bytes = description(c.wide, c.numbers, c.colours);
-    std::ofstream(dir / "v" / "vexa-test", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dir.file("v/vexa-test", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(terminfoColours("vexa-test"), c.expected);
   }
   EXPECT_EQ(terminfoColours("vexa-no-such-terminal"), -1);
@@ -116,7 +113,6 @@ TEST(TerminalColours, ReadsTheColoursOfADescription) {
     setenv("TERMINFO", savedValue.c_str(), 1);
   else
     unsetenv("TERMINFO");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
