@@ -18,6 +18,7 @@
 #include "platform/graphics.h"
 #include "platform/headless_device.h"
 #include "screen/console.h"
+#include "tests/support/environment.h"
 #include "tests/support/ink_grid.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
@@ -340,13 +341,9 @@ TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
 class GraphMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("VEXA_DISPLAY");
+    env_.set("VEXA_DISPLAY", nullptr);
     // A file of each test's own, in its own directory: the tests may run at the same time.
-    setenv("VEXA_PRINTER", (tree_.path() + "/graph.prn").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VEXA_DISPLAY");
-    unsetenv("VEXA_PRINTER");
+    env_.set("VEXA_PRINTER", (tree_.path() + "/graph.prn").c_str());
   }
 
   testing::VexaRun run(std::string_view script) { return runVexa(script, options); }
@@ -367,6 +364,7 @@ class GraphMenu : public ::testing::Test {
                                 fit::problem.dataCount = 6;
                               }};
   const testing::TempTree tree_;
+  testing::Environment env_;
 };
 
 int inkedPixels(const platform::Framebuffer& fb) {
@@ -483,7 +481,7 @@ TEST_F(GraphMenu, BeginPlotErrorsShowTheirMessage) {
          graphSettings.x.maximum = 10;
        },
        "Log scale range (<=0)"},
-      {[] { setenv("VEXA_DISPLAY", "nonsense", 1); }, "Graphics hardware not detected"},
+      {[this] { env_.set("VEXA_DISPLAY", "nonsense"); }, "Graphics hardware not detected"},
   };
   const auto problemSetup = options.setup;
   for (const Case& c : cases) {
@@ -498,7 +496,7 @@ TEST_F(GraphMenu, BeginPlotErrorsShowTheirMessage) {
     EXPECT_FALSE(device().showingGraphics());
     const testing::VexaRun after = run("{^G}{^G}{^Q}");
     EXPECT_EQ(rowText(after.screen, 3, 9, 33), "^G = Draw graph on screen") << c.message;
-    unsetenv("VEXA_DISPLAY");
+    env_.set("VEXA_DISPLAY", nullptr);
   }
 }
 
@@ -514,7 +512,7 @@ TEST_F(GraphMenu, CbKeysRecolourTheShownGraphOnAColourDisplay) {
 }
 
 TEST_F(GraphMenu, ATwoColourDisplayKeepsItsColoursButTheValuesChange) {
-  setenv("VEXA_DISPLAY", "CGA", 1);
+  env_.set("VEXA_DISPLAY", "CGA");
   run("{^G}{^G}");
   const platform::Framebuffer before = device().picture();
   const int presents = device().graphicsPresents();
@@ -600,7 +598,7 @@ TEST_F(GraphMenu, EscWhilePrintingStopsAfterTheBand) {
 }
 
 TEST_F(GraphMenu, APrinterThatCannotBeOpenedIsNotReady) {
-  setenv("VEXA_PRINTER", "/nonexistent-dir/printer", 1);
+  env_.set("VEXA_PRINTER", "/nonexistent-dir/printer");
   const testing::VexaRun r = run("{^G}{^P}");
   EXPECT_EQ(rowTrimmed(r.screen, 5), "  Error = Printer not ready    Any key...");
 }

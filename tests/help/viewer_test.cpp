@@ -3,7 +3,6 @@
 // pauses, the opening dialogue and read errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "tests/support/environment.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
@@ -83,7 +83,6 @@ class ViewerTest : public ::testing::Test {
   void TearDown() override {
     platform::capturePrinterOutput(nullptr);
     platform::setFreeMemoryLimit(std::nullopt);
-    ::unsetenv("VEXA_PRINTER");
   }
   static int pageShown() {
     return viewer.file.rememberedPage[static_cast<std::size_t>(viewer.currentCategory - 1)];
@@ -94,6 +93,7 @@ class ViewerTest : public ::testing::Test {
   static const platform::ScreenBuffer& screen() { return ui::screen(); }
 
   platform::HeadlessDevice* device_ = nullptr;
+  testing::Environment env_;
 };
 
 TEST_F(ViewerTest, PageOverTheCallersScreenWithTheFirstLinkSelected) {
@@ -457,7 +457,7 @@ TEST_F(ViewerTest, AKeyInterruptsPrintingAndEscAbortsIt) {
 }
 
 TEST_F(ViewerTest, PrinterNotReady) {
-  ::setenv("VEXA_PRINTER", "/no/such/directory/printer", 1);
+  env_.set("VEXA_PRINTER", "/no/such/directory/printer");
   start("{Right*9}{Enter}");
   ASSERT_FALSE(show(1));
   EXPECT_EQ(rowText(screen(), 5, 11, 36), " Printer not ready. <ESC> ");

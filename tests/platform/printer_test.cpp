@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/terminal_device.h"
 #include "tests/platform/pty.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
@@ -23,17 +23,16 @@ namespace {
 
 class PrinterCommand : public ::testing::Test {
  protected:
-  void TearDown() override { ::unsetenv("VEXA_PRINTER"); }
+  // Prints "data" through VEXA_PRINTER = command; returns closePrinter's result.
+  int print(const std::string& command) {
+    env_.set("VEXA_PRINTER", command.c_str());
+    const int opened = openPrinter();
+    if (opened != 0) return opened;
+    printerWrite("data\r\n");
+    return closePrinter();
+  }
+  testing::Environment env_;
 };
-
-// Prints "data" through VEXA_PRINTER = command; returns closePrinter's result.
-int print(const std::string& command) {
-  ::setenv("VEXA_PRINTER", command.c_str(), 1);
-  const int opened = openPrinter();
-  if (opened != 0) return opened;
-  printerWrite("data\r\n");
-  return closePrinter();
-}
 
 TEST_F(PrinterCommand, WhatTheCommandWritesNeverReachesTheScreen) {
   Pty pty;
@@ -88,7 +87,7 @@ TEST_F(PrinterCommand, AFailingCommandIsAnErrorWithItsLastLine) {
 
 TEST_F(PrinterCommand, TheCommandGetsEveryByte) {
   const testing::TempTree tree;
-  ::setenv("VEXA_PRINTER", ("|cat > " + tree.path() + "/printed").c_str(), 1);
+  env_.set("VEXA_PRINTER", ("|cat > " + tree.path() + "/printed").c_str());
   ASSERT_EQ(openPrinter(), 0);
   std::string sent;
   for (int i = 0; i < 256; ++i) sent += static_cast<char>(i);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
@@ -85,9 +85,8 @@ std::vector<char> description(bool wide, int numbers, int colours) {
 
 TEST(TerminalColours, ReadsTheColoursOfADescription) {
   const testing::TempTree dir;
-  const char* saved = std::getenv("TERMINFO");
-  const std::string savedValue = saved ? saved : "";
-  setenv("TERMINFO", dir.path().c_str(), 1);
+  testing::Environment env;
+  env.set("TERMINFO", dir.path().c_str());
   struct Case {
     const char* name;
     bool wide;
@@ -109,10 +108,6 @@ TEST(TerminalColours, ReadsTheColoursOfADescription) {
   }
   EXPECT_EQ(terminfoColours("vexa-no-such-terminal"), -1);
   EXPECT_EQ(terminfoColours("../v/vexa-test"), -1);
-  if (saved)
-    setenv("TERMINFO", savedValue.c_str(), 1);
-  else
-    unsetenv("TERMINFO");
 }
 
 }  // namespace

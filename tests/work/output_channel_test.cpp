@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "fit/problem.h"
 #include "platform/headless_device.h"
 #include "platform/printer.h"
 #include "screen/console.h"
+#include "tests/support/environment.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
@@ -26,11 +26,7 @@ class OutputChannelTest : public ::testing::Test {
     fit::resetProblem(fit::problem);
     fit::problem.outputFileName = tree_.path() + "/report.out";
   }
-  void TearDown() override {
-    // A failed ASSERT leaves the test early: the printer target must not leak into the next.
-    ::unsetenv("VEXA_PRINTER");
-    platform::capturePrinterOutput(nullptr);
-  }
+  void TearDown() override { platform::capturePrinterOutput(nullptr); }
   void keys(std::string_view script) { device_ = &testing::attachScript(script); }
   // Opens the disk channel with the given answer keys, writes text and closes it.
   int writeReport(std::string_view answer, const std::string& text) {
@@ -44,6 +40,9 @@ class OutputChannelTest : public ::testing::Test {
   }
   static std::string fileText() { return testing::fileText(fit::problem.outputFileName); }
   const testing::TempTree tree_;
+  // Put back even when a failed ASSERT leaves the test early: the printer target must not leak
+  // into the next.
+  testing::Environment env_;
   platform::HeadlessDevice* device_ = nullptr;
 };
 
@@ -121,7 +120,7 @@ TEST_F(OutputChannelTest, PrinterStreamStartsWithBlankBackspaceAndLineEnd) {
 
 TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
   const std::string target = tree_.path() + "/printer.bytes";
-  ::setenv("VEXA_PRINTER", target.c_str(), 1);
+  env_.set("VEXA_PRINTER", target.c_str());
   keys("");
   fit::problem.outputDestination = 2;
   ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
@@ -131,12 +130,12 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
   EXPECT_TRUE(closeOutputChannel());
   EXPECT_EQ(testing::fileText(target), " \b\r\nx\f \b\r\n");
 
-  ::setenv("VEXA_PRINTER", (tree_.path() + "/missing/lp").c_str(), 1);
+  env_.set("VEXA_PRINTER", (tree_.path() + "/missing/lp").c_str());
   keys("{Enter}");
   EXPECT_GT(openOutputChannel(), 0);
   EXPECT_EQ(device_->keysLeft(), 0u);
 
-  ::setenv("VEXA_PRINTER", ("|cat > '" + tree_.path() + "/piped'").c_str(), 1);
+  env_.set("VEXA_PRINTER", ("|cat > '" + tree_.path() + "/piped'").c_str());
   keys("");
   ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
   channelWrite("p");
@@ -145,7 +144,7 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
 }
 
 TEST_F(OutputChannelTest, FailingPrinterCommandIsReportedOnClose) {
-  ::setenv("VEXA_PRINTER", "|exit 3", 1);
+  env_.set("VEXA_PRINTER", "|exit 3");
   keys("{Enter}");
   fit::problem.outputDestination = 2;
   // The command starts, so the channel opens; its exit status is the failure, seen on close.
