@@ -14,6 +14,7 @@
 #include "graph/graph_settings.h"
 #include "graph/printer_description.h"
 #include "platform/printer.h"
+#include "tests/app/batch_harness.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
@@ -29,20 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = VEXA_EXAMPLES_DIR;
-
-struct Batch {
-  int code = -1;
-  std::string err;
-};
-
-Batch runBatch(const std::vector<std::string>& args) {
-  Batch b;
-  app::BatchStreams streams;
-  streams.out = [](std::string_view) { return true; };
-  streams.err = [&](std::string_view text) { b.err += text; };
-  b.code = app::runBatch(args, streams);
-  return b;
-}
 
 #ifdef VEXA_HAVE_PNG
 // Expects the PNG file at path to show picture pixel by pixel in its palette's colours.
