@@ -18,10 +18,6 @@ namespace {
 
 using fit::problem;
 
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // A table row as the table writes it: x in 15 columns and f(x) in 17, each after a blank.
 std::string row(const std::string& x, const std::string& y) {
   return " " + right(x, 15) + " " + right(y, 17);

@@ -22,10 +22,6 @@ namespace {
 using fit::FitType;
 using fit::problem;
 
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 // a*x+b with a = 2, b = 1 and two data pairs, listed as a fit.
 void placeLineFit() {
   problem.functionLines[0] = "a*x+b";
