@@ -33,12 +33,6 @@ void placeLineFit() {
   problem.fitType = FitType::AbsoluteFit;
 }
 
-RunOptions with(std::function<void()> setup) {
-  RunOptions options;
-  options.setup = std::move(setup);
-  return options;
-}
-
 class SolutionList : public ::testing::Test {
  protected:
   void TearDown() override { platform::capturePrinterOutput(nullptr); }
@@ -46,7 +40,7 @@ class SolutionList : public ::testing::Test {
 };
 
 TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
-  VexaRun run = runVexa("{^L}", with(placeLineFit));
+  VexaRun run = runVexa("{^L}", withSetup(placeLineFit));
   EXPECT_EQ(rowTrimmed(run.screen, 1), "    Function Values vs Supplied Data");
   EXPECT_EQ(rowTrimmed(run.screen, 4), "  f(x) = a*x+b");
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
@@ -57,14 +51,14 @@ TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
   EXPECT_EQ(attrAt(run.screen, 5, 12), 3);
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{16, 14}));
 
-  run = runVexa("{^L}{Wait}{Enter}", with(placeLineFit));
+  run = runVexa("{^L}{Wait}{Enter}", withSetup(placeLineFit));
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
 }
 
 TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
   const std::string file = tree_.path() + "/report.out";
-  const VexaRun run = runVexa("{^L}", with([&] {
+  const VexaRun run = runVexa("{^L}", withSetup([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
                                 problem.outputFileName = file;
@@ -78,7 +72,7 @@ TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
 TEST_F(SolutionList, PrinterCopyStartsWithAnEmptyLine) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
-  runVexa("{^L}", with([] {
+  runVexa("{^L}", withSetup([] {
             placeLineFit();
             problem.fitType = FitType::FindMinimum;
             problem.outputDestination = 2;
@@ -90,7 +84,7 @@ TEST_F(SolutionList, PrinterCopyStartsWithAnEmptyLine) {
 }
 
 TEST_F(SolutionList, AChannelThatCannotBeOpenedListsNothing) {
-  const VexaRun run = runVexa("{^L}{F1}", with([&] {
+  const VexaRun run = runVexa("{^L}{F1}", withSetup([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
                                 problem.outputFileName = tree_.path() + "/missing/r.out";
@@ -100,7 +94,7 @@ TEST_F(SolutionList, AChannelThatCannotBeOpenedListsNothing) {
 }
 
 TEST_F(SolutionList, WhereLineErrorIsShownInColour14) {
-  const VexaRun run = runVexa("{^L}", with([] {
+  const VexaRun run = runVexa("{^L}", withSetup([] {
                                 problem.functionLines[0] = "ln(x)";
                                 problem.fitType = FitType::Solve;
                                 problem.solutionX[2] = -2;
@@ -119,22 +113,22 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
     problem.dataCount = 30;
     problem.fitType = FitType::AbsoluteFit;
   };
-  VexaRun run = runVexa("{^L} ", with(place));
+  VexaRun run = runVexa("{^L} ", withSetup(place));
   EXPECT_EQ(rowTrimmed(run.screen, 10), "*** Interrupt.  Esc=Abort :");
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{29, 10}));
 
-  run = runVexa("{^L} {Esc}", with(place));
+  run = runVexa("{^L} {Esc}", withSetup(place));
   EXPECT_EQ(rowTrimmed(run.screen, 9).substr(0, 5), "    1");
   EXPECT_EQ(rowTrimmed(run.screen, 10), "    Any key...");
 
   // Any other answer, F1 included (its help left with Esc), goes on to the end.
   for (const char* answer : {"x", "{F1}{Esc}"}) {
-    run = runVexa(std::string("{^L} ") + answer, with(place));
+    run = runVexa(std::string("{^L} ") + answer, withSetup(place));
     EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos) << answer;
   }
 
   // With constants, Esc after the first one leaves out the whole data table.
-  run = runVexa("{^L} {Esc}", with(placeLineFit));
+  run = runVexa("{^L} {Esc}", withSetup(placeLineFit));
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
   EXPECT_EQ(rowTrimmed(run.screen, 7), "    Any key...");
 }
