@@ -23,11 +23,9 @@ class ContextHelpTest : public ::testing::Test {
   testing::Environment env_;
 };
 
+// The same cells and the cursor in the same place.
 bool sameScreen(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
-  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
-      if (!(a.cells[r][c] == b.cells[r][c])) return false;
-  return a.cursorCol == b.cursorCol && a.cursorRow == b.cursorRow;
+  return testing::sameCells(a, b) && testing::cursorAt(a) == testing::cursorAt(b);
 }
 
 TEST_F(ContextHelpTest, TheHelpFileBesideTheProgramOrWhereVexaHelpSays) {

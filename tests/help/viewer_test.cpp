@@ -197,14 +197,8 @@ class RecordingDevice : public platform::HeadlessDevice {
  public:
   using HeadlessDevice::HeadlessDevice;
   void present(const platform::ScreenBuffer& screen) override {
-    if (frames.empty() || !sameCells(frames.back(), screen)) frames.push_back(screen);
+    if (frames.empty() || !testing::sameCells(frames.back(), screen)) frames.push_back(screen);
     HeadlessDevice::present(screen);
-  }
-  static bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
-    for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-      for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
-        if (!(a.cells[r][c] == b.cells[r][c])) return false;
-    return true;
   }
   std::vector<platform::ScreenBuffer> frames;
 };
