@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +13,10 @@
 #include "graph/axes.h"
 #include "graph/key_poll.h"
 #include "graph/printer_description.h"
-#include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/headless_device.h"
 #include "screen/console.h"
+#include "tests/graph/vga_only.h"
 #include "tests/support/environment.h"
 #include "tests/support/ink_grid.h"
 #include "tests/support/key_script.h"
@@ -190,14 +189,6 @@ TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
 }
 
 // ---- Drawing into a plot of the test's own ----
-
-// The kernel with the VGA display alone, showing its pictures nowhere.
-void useVgaOnly() {
-  gr::clearDriverRegistry();
-  gr::registerDriver(gr::egaVgaDriver);
-  gr::setDisplayOutput({});
-  unsetenv("VEXA_DISPLAY");
-}
 
 class GraphContents : public ::testing::Test {
  protected:
