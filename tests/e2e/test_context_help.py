@@ -6,10 +6,9 @@ import os
 import tempfile
 import unittest
 
+from programs import HERE, VEXA
 from tmux_screen import Tmux
 
-HERE = os.path.dirname(__file__)
-VEXA = os.environ.get("VEXA_BIN", os.path.join(HERE, "../../build/vexa"))
 HELP = os.environ.get("CONTEXT_HELP_FILE", os.path.join(HERE, "../../build/tests/help/vexa_s.hlp"))
 
 
@@ -22,7 +21,7 @@ class ContextHelpInTmux(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
-        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'",
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {VEXA}'",
                          env={"VEXA_HELP": os.path.abspath(HELP)})
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
@@ -98,9 +97,9 @@ class ShippedHelpInTmux(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
-        if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(VEXA)), "vexa_s.hlp")):
+        if not os.path.isfile(os.path.join(os.path.dirname(VEXA), "vexa_s.hlp")):
             self.skipTest("the build made no vexa_s.hlp beside vexa")
-        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'")
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {VEXA}'")
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 
