@@ -17,7 +17,49 @@ def cells(screen):
     return [[(c.ch, c.fg, c.bg, c.blink, c.bold, c.reverse) for c in row] for row in screen.rows]
 
 
-class ContextHelpInTmux(unittest.TestCase):
+class FourScreensHelp:
+    """F1 on each of vexa's four screens in turn, for a TestCase with self.term running vexa:
+    the page's title in row TITLE_ROW, then Esc gives the screen back cell for cell."""
+
+    TITLE_ROW = 3
+
+    def check_page(self, screen):
+        """Further checks of the help page shown (none here)."""
+
+    def help_and_back(self, title):
+        """F1 over the screen shown now: the page titled title over it, then Esc; the screen
+        must come back cell for cell."""
+        t = self.term
+        before = t.wait_for(lambda s: True)
+        t.keys("F1")
+        s = t.wait_for(lambda s: title in s.text(self.TITLE_ROW), what=f"the help page {title!r}")
+        self.check_page(s)
+        t.keys("Escape")
+        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+
+    def walk_the_four_screens(self, main, constants, data_editor, graph_menu):
+        """The main screen, the constants screen, the data editor and the graph menu, each with
+        the title of its help page."""
+        t = self.term
+        t.type("a*x+b")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
+        self.help_and_back(main)
+        t.type("?")
+        t.wait_for_text("Assign values to the 2 constants")
+        self.help_and_back(constants)
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-d")
+        t.wait_for_text("Edit data for function fitting")
+        self.help_and_back(data_editor)
+        t.keys("C-q")
+        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
+        t.keys("C-g")
+        t.wait_for_text("Plot graph for type of fit")
+        self.help_and_back(graph_menu)
+
+
+class ContextHelpInTmux(FourScreensHelp, unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
@@ -26,35 +68,12 @@ class ContextHelpInTmux(unittest.TestCase):
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 
-    def help_and_back(self, title):
-        """F1 over the screen shown now: the page titled title over it, then Esc; the screen
-        must come back cell for cell."""
-        t = self.term
-        before = t.wait_for(lambda s: True)
-        t.keys("F1")
-        s = t.wait_for(lambda s: title in s.text(3), what=f"the help page {title!r}")
-        self.assertEqual(s.text(3, 5, 1), "╔")
-        t.keys("Escape")
-        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+    def check_page(self, screen):
+        """The fixture's page windows have their top left corner at row 3, column 5."""
+        self.assertEqual(screen.text(3, 5, 1), "╔")
 
     def test_f1_on_each_screen_and_esc_restores_it(self):
-        t = self.term
-        t.type("a*x+b")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
-        self.help_and_back("Main")
-        t.type("?")
-        t.wait_for_text("Assign values to the 2 constants")
-        self.help_and_back("Constants")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-d")
-        t.wait_for_text("Edit data for function fitting")
-        self.help_and_back("Data editor")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-g")
-        t.wait_for_text("Plot graph for type of fit")
-        self.help_and_back("Graph menu")
+        self.walk_the_four_screens("Main", "Constants", "Data editor", "Graph menu")
 
     def test_a_link_followed_and_backspace_back(self):
         t = self.term
@@ -91,7 +110,7 @@ class ContextHelpInTmux(unittest.TestCase):
                    what="the main screen")
 
 
-class ShippedHelpInTmux(unittest.TestCase):
+class ShippedHelpInTmux(FourScreensHelp, unittest.TestCase):
     """vexa's own help file, found beside the program (no VEXA_HELP): each screen's page."""
 
     def setUp(self):
@@ -103,34 +122,11 @@ class ShippedHelpInTmux(unittest.TestCase):
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 
-    def help_and_back(self, title):
-        """F1: the page titled title in the top rule of its window (row 2), then Esc gives the
-        screen back cell for cell."""
-        t = self.term
-        before = t.wait_for(lambda s: True)
-        t.keys("F1")
-        t.wait_for(lambda s: title in s.text(2), what=f"the help page {title!r}")
-        t.keys("Escape")
-        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+    TITLE_ROW = 2  # the top rule of the page's window
 
     def test_each_screen_gets_its_own_page(self):
-        t = self.term
-        t.type("a*x+b")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
-        self.help_and_back("Vexa: the main screen")
-        t.type("?")
-        t.wait_for_text("Assign values to the 2 constants")
-        self.help_and_back("The constants screen (?)")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-d")
-        t.wait_for_text("Edit data for function fitting")
-        self.help_and_back("The data editor (^D)")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-g")
-        t.wait_for_text("Plot graph for type of fit")
-        self.help_and_back("The graph menu (^G)")
+        self.walk_the_four_screens("Vexa: the main screen", "The constants screen (?)",
+                                   "The data editor (^D)", "The graph menu (^G)")
 
 
 if __name__ == "__main__":
