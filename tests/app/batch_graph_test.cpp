@@ -14,7 +14,8 @@
 #include "graph/graph_settings.h"
 #include "graph/printer_description.h"
 #include "platform/printer.h"
-#include "tests/platform/environment.h"
+#include "tests/app/batch_harness.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_file.h"
@@ -29,20 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExamples = VEXA_EXAMPLES_DIR;
-
-struct Batch {
-  int code = -1;
-  std::string err;
-};
-
-Batch runBatch(const std::vector<std::string>& args) {
-  Batch b;
-  app::BatchStreams streams;
-  streams.out = [](std::string_view) { return true; };
-  streams.err = [&](std::string_view text) { b.err += text; };
-  b.code = app::runBatch(args, streams);
-  return b;
-}
 
 #ifdef VEXA_HAVE_PNG
 // Expects the PNG file at path to show picture pixel by pixel in its palette's colours.
@@ -93,7 +80,7 @@ TEST(BatchGraph, DisplayIsTheOneVexaDisplayNames) {
   for (const Case& c : {Case{"herc", "HERC", 720, 348}, Case{"cga", "CGA", 640, 200},
                         Case{"pc3270", "PC3270", 720, 350}, Case{"ega", "EGA", 640, 350}}) {
     SCOPED_TRACE(c.option);
-    platform::Environment env;
+    Environment env;
     env.set("VEXA_DISPLAY", c.variable);
     const VexaRun shown = runVexa("{^R}decay.fit{Enter}{^G}{^G}");
     ASSERT_EQ(shown.picture.width, c.width);

@@ -18,6 +18,7 @@
 #include "fit/polish.h"
 #include "fit/problem.h"
 #include "graph/graph_settings.h"
+#include "tests/app/batch_harness.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
@@ -45,28 +46,6 @@ std::vector<fs::path> fitFiles(const fs::path& dir) {
     if (entry.path().extension() == ".fit") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// A batch run with its streams collected.
-struct Batch {
-  int code = -1;
-  std::string out;
-  std::string err;
-  int outWrites = 0;
-};
-
-Batch runBatch(const std::vector<std::string>& args, bool outFails = false) {
-  Batch b;
-  app::BatchStreams streams;
-  streams.out = [&](std::string_view text) {
-    ++b.outWrites;
-    if (outFails) return false;
-    b.out += text;
-    return true;
-  };
-  streams.err = [&](std::string_view text) { b.err += text; };
-  b.code = app::runBatch(args, streams);
-  return b;
 }
 
 // The constants' values of the program's problem, in name order.

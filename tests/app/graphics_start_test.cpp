@@ -2,15 +2,13 @@
 // the graphics kernel showing its pictures on the console's device, the graph code's key poll.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "graph/graph_settings.h"
 #include "graph/key_poll.h"
 #include "graph/printer_description.h"
 #include "platform/graphics.h"
 #include "platform/headless_device.h"
 #include "screen/console.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 
 namespace vexa::testing {
@@ -21,17 +19,7 @@ namespace gr = platform::graphics;
 // Runs the test body in a fresh directory and goes back afterwards.
 class GraphicsStartInDirectory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    home_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(::testing::TempDir()) / "vexa-graphics-start";
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path home_, dir_;
+  const TempTree tree_;
 };
 
 TEST_F(GraphicsStartInDirectory, PrinterDescriptionSetsThePageOfTheGraphDefaults) {
@@ -39,7 +27,7 @@ TEST_F(GraphicsStartInDirectory, PrinterDescriptionSetsThePageOfTheGraphDefaults
   EXPECT_EQ(graph::printerDescription.pageWidth, 7.5);  // no file: built-in values
   EXPECT_EQ(graph::graphSettings.x.length, 6.5);
 
-  std::ofstream("printer.grf") << "9.0\r\n7\r\n180\r\n90\r\n72\r\n";
+  tree_.file("printer.grf", "9.0\r\n7\r\n180\r\n90\r\n72\r\n");
   runVexa("");
   EXPECT_EQ(graph::printerDescription.pageWidth, 9.0);
   EXPECT_EQ(graph::printerDescription.xDpiHigh, 180);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/renderer.h"
+#include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 
 namespace vexa::testing {
@@ -13,14 +14,6 @@ std::size_t frameBytes(const platform::ScreenBuffer& before, const platform::Scr
   platform::TerminalView view;
   platform::renderFrame(view, before, platform::ColourMode::Ansi16);
   return platform::renderFrame(view, after, platform::ColourMode::Ansi16).size();
-}
-
-int changedCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
-  int changed = 0;
-  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
-      changed += a.cells[r][c] == b.cells[r][c] ? 0 : 1;
-  return changed;
 }
 
 TEST(KeystrokeFrame, TypingACharacterSendsOnlyThatCell) {

@@ -4,11 +4,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/command_runner.h"
 #include "platform/host_files.h"
 #include "platform/host_text.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
 namespace {
@@ -75,8 +75,9 @@ TEST_F(CommandRunnerTest, CapturedOutputAndInput) {
 
 TEST_F(CommandRunnerTest, StartFailures) {
   namespace fs = std::filesystem;
-  const std::string garbage = ::testing::TempDir() + "/runner_garbage";
-  std::ofstream(garbage) << "\x01\x02 not a program\n";
+  const testing::TempTree tree;
+  tree.file("runner_garbage", "\x01\x02 not a program\n");
+  const std::string garbage = tree.path() + "/runner_garbage";
   fs::permissions(garbage, fs::perms::owner_all);
   setCommandShell(garbage);
   EXPECT_EQ(run("true").startError, start_error::INVALID_FORMAT);
@@ -84,7 +85,7 @@ TEST_F(CommandRunnerTest, StartFailures) {
   EXPECT_EQ(run("true").startError, start_error::ACCESS_DENIED);
   setCommandShell("/nonexistent/sh");
   EXPECT_EQ(run("true").startError, start_error::FILE_NOT_FOUND);
-  setCommandShell(::testing::TempDir() + "/runner_garbage/sh");
+  setCommandShell(garbage + "/sh");
   EXPECT_EQ(run("true").startError, start_error::PATH_NOT_FOUND);
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "dos/command_screen.h"
@@ -16,6 +15,7 @@
 #include "screen/console.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::dos {
 namespace {
@@ -41,10 +41,12 @@ std::vector<std::string> shownRows(const platform::ScreenBuffer& screen) {
   return {all.begin() + static_cast<std::ptrdiff_t>(first), all.end()};
 }
 
-// A file that exists but cannot start as a program: mode 0755 and not a program, or 0644.
-std::string unstartableFile(bool executable) {
-  const std::string path = ::testing::TempDir() + (executable ? "/not_a_program" : "/no_exec");
-  std::ofstream(path) << "\x7f\x01\x02 no program here\n";
+// A file in tree that exists but cannot start as a program: mode 0755 and not a program, or
+// 0644.
+std::string unstartableFile(const testing::TempTree& tree, bool executable) {
+  const std::string name = executable ? "not_a_program" : "no_exec";
+  tree.file(name, "\x7f\x01\x02 no program here\n");
+  const std::string path = tree.path() + "/" + name;
   namespace fs = std::filesystem;
   fs::permissions(path, executable ? fs::perms::owner_all | fs::perms::group_read
                                    : fs::perms::owner_read | fs::perms::owner_write);
@@ -118,8 +120,9 @@ TEST_F(DosTest, StartFailuresInWordsOnOneLine) {
     std::string line;
   };
   const Case cases[] = {{true, 11, "Dos error 11.  Invalid format"}, {false, 5, "Dos error 5."}};
+  const testing::TempTree tree;
   for (const Case& c : cases) {
-    platform::setCommandShell(unstartableFile(c.executable));
+    platform::setCommandShell(unstartableFile(tree, c.executable));
     std::uint8_t status = 0;
     runCommandShown("ls", status);
     EXPECT_EQ(status, c.status);

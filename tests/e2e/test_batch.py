@@ -10,10 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
+from programs import HERE, VEXA
 from tmux_screen import Tmux
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-VEXA = os.path.abspath(os.environ.get("VEXA_BIN", os.path.join(HERE, "../../build/vexa")))
 BUILD = os.path.abspath(os.environ.get("VEXA_BUILD_DIR", os.path.dirname(VEXA)))
 EXAMPLES = os.path.join(HERE, "../../examples")
 

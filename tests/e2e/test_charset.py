@@ -6,9 +6,8 @@ import tempfile
 import time
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux
-
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
 
 class CharacterSets(unittest.TestCase):
@@ -23,7 +22,7 @@ class CharacterSets(unittest.TestCase):
         self.term = term
         recording = os.path.join(directory.name, "out.bin")
         term.record_output(recording)
-        term.type(f"{os.path.abspath(VEXA)}; echo EXIT=$?")
+        term.type(f"{VEXA}; echo EXIT=$?")
         term.keys("Enter")
         term.wait_for_text("Function Fitting and Solving")
         return recording

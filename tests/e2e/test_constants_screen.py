@@ -1,16 +1,14 @@
 """The constants screen in a real terminal: values and fit marks are kept between visits."""
 
-import os
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux, pc_bg, pc_fg
-
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
 
 class ConstantsScreenInTmux(unittest.TestCase):
     def setUp(self):
-        self.term = Tmux(os.path.abspath(VEXA))
+        self.term = Tmux(VEXA)
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 

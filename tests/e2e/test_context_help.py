@@ -6,10 +6,9 @@ import os
 import tempfile
 import unittest
 
+from programs import HERE, VEXA
 from tmux_screen import Tmux
 
-HERE = os.path.dirname(__file__)
-VEXA = os.environ.get("VEXA_BIN", os.path.join(HERE, "../../build/vexa"))
 HELP = os.environ.get("CONTEXT_HELP_FILE", os.path.join(HERE, "../../build/tests/help/vexa_s.hlp"))
 
 
@@ -18,14 +17,14 @@ def cells(screen):
     return [[(c.ch, c.fg, c.bg, c.blink, c.bold, c.reverse) for c in row] for row in screen.rows]
 
 
-class ContextHelpInTmux(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.addCleanup(self.dir.cleanup)
-        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'",
-                         env={"VEXA_HELP": os.path.abspath(HELP)})
-        self.addCleanup(self.term.close)
-        self.term.wait_for_text("Function Fitting and Solving")
+class FourScreensHelp:
+    """F1 on each of vexa's four screens in turn, for a TestCase with self.term running vexa:
+    the page's title in row TITLE_ROW, then Esc gives the screen back cell for cell."""
+
+    TITLE_ROW = 3
+
+    def check_page(self, screen):
+        """Further checks of the help page shown (none here)."""
 
     def help_and_back(self, title):
         """F1 over the screen shown now: the page titled title over it, then Esc; the screen
@@ -33,29 +32,48 @@ class ContextHelpInTmux(unittest.TestCase):
         t = self.term
         before = t.wait_for(lambda s: True)
         t.keys("F1")
-        s = t.wait_for(lambda s: title in s.text(3), what=f"the help page {title!r}")
-        self.assertEqual(s.text(3, 5, 1), "╔")
+        s = t.wait_for(lambda s: title in s.text(self.TITLE_ROW), what=f"the help page {title!r}")
+        self.check_page(s)
         t.keys("Escape")
         t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
 
-    def test_f1_on_each_screen_and_esc_restores_it(self):
+    def walk_the_four_screens(self, main, constants, data_editor, graph_menu):
+        """The main screen, the constants screen, the data editor and the graph menu, each with
+        the title of its help page."""
         t = self.term
         t.type("a*x+b")
         t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
-        self.help_and_back("Main")
+        self.help_and_back(main)
         t.type("?")
         t.wait_for_text("Assign values to the 2 constants")
-        self.help_and_back("Constants")
+        self.help_and_back(constants)
         t.keys("C-q")
         t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
         t.keys("C-d")
         t.wait_for_text("Edit data for function fitting")
-        self.help_and_back("Data editor")
+        self.help_and_back(data_editor)
         t.keys("C-q")
         t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
         t.keys("C-g")
         t.wait_for_text("Plot graph for type of fit")
-        self.help_and_back("Graph menu")
+        self.help_and_back(graph_menu)
+
+
+class ContextHelpInTmux(FourScreensHelp, unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.addCleanup(self.dir.cleanup)
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {VEXA}'",
+                         env={"VEXA_HELP": os.path.abspath(HELP)})
+        self.addCleanup(self.term.close)
+        self.term.wait_for_text("Function Fitting and Solving")
+
+    def check_page(self, screen):
+        """The fixture's page windows have their top left corner at row 3, column 5."""
+        self.assertEqual(screen.text(3, 5, 1), "╔")
+
+    def test_f1_on_each_screen_and_esc_restores_it(self):
+        self.walk_the_four_screens("Main", "Constants", "Data editor", "Graph menu")
 
     def test_a_link_followed_and_backspace_back(self):
         t = self.term
@@ -92,46 +110,23 @@ class ContextHelpInTmux(unittest.TestCase):
                    what="the main screen")
 
 
-class ShippedHelpInTmux(unittest.TestCase):
+class ShippedHelpInTmux(FourScreensHelp, unittest.TestCase):
     """vexa's own help file, found beside the program (no VEXA_HELP): each screen's page."""
 
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.addCleanup(self.dir.cleanup)
-        if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(VEXA)), "vexa_s.hlp")):
+        if not os.path.isfile(os.path.join(os.path.dirname(VEXA), "vexa_s.hlp")):
             self.skipTest("the build made no vexa_s.hlp beside vexa")
-        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {os.path.abspath(VEXA)}'")
+        self.term = Tmux(f"sh -c 'cd {self.dir.name} && {VEXA}'")
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 
-    def help_and_back(self, title):
-        """F1: the page titled title in the top rule of its window (row 2), then Esc gives the
-        screen back cell for cell."""
-        t = self.term
-        before = t.wait_for(lambda s: True)
-        t.keys("F1")
-        t.wait_for(lambda s: title in s.text(2), what=f"the help page {title!r}")
-        t.keys("Escape")
-        t.wait_for(lambda s: cells(s) == cells(before), what=f"the screen before {title!r}")
+    TITLE_ROW = 2  # the top rule of the page's window
 
     def test_each_screen_gets_its_own_page(self):
-        t = self.term
-        t.type("a*x+b")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="function typed")
-        self.help_and_back("Vexa: the main screen")
-        t.type("?")
-        t.wait_for_text("Assign values to the 2 constants")
-        self.help_and_back("The constants screen (?)")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-d")
-        t.wait_for_text("Edit data for function fitting")
-        self.help_and_back("The data editor (^D)")
-        t.keys("C-q")
-        t.wait_for(lambda s: s.text(14).startswith("a*x+b"), what="main screen again")
-        t.keys("C-g")
-        t.wait_for_text("Plot graph for type of fit")
-        self.help_and_back("The graph menu (^G)")
+        self.walk_the_four_screens("Vexa: the main screen", "The constants screen (?)",
+                                   "The data editor (^D)", "The graph menu (^G)")
 
 
 if __name__ == "__main__":

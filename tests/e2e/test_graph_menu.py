@@ -8,12 +8,11 @@ import struct
 import tempfile
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux
 
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 PROBLEM = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                        "../../examples/nist/Misra1a-start2.fit")
-
 
 
 def is_art(ch):
@@ -38,7 +37,7 @@ class GraphInTmux(unittest.TestCase):
         self.printed = os.path.join(self.dir, "graph.prn")
         shutil.copy(PROBLEM, self.dir)
         env = {"VEXA_GRAPHICS": "text,png:" + self.png, "VEXA_PRINTER": self.printed}
-        self.term = Tmux(f"sh -c 'cd {self.dir} && exec {os.path.abspath(VEXA)}'", env=env)
+        self.term = Tmux(f"sh -c 'cd {self.dir} && exec {VEXA}'", env=env)
         self.addCleanup(self.term.close)
         self.term.wait_for_text("Function Fitting and Solving")
 

@@ -5,9 +5,9 @@ import os
 import tempfile
 import unittest
 
+from programs import HERE
 from tmux_screen import Tmux
 
-HERE = os.path.dirname(__file__)
 HELPSHOW = os.environ.get("HELPSHOW_BIN", os.path.join(HERE, "../../build/helpshow"))
 HELP = os.environ.get("SHOW_HELP_FILE", os.path.join(HERE, "../../build/tests/help/viewer.hlp"))
 

@@ -1,12 +1,10 @@
 """vexa in a real terminal: the main screen, typing, settings keys and a clean quit."""
 
-import os
 import tempfile
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux, pc_fg
-
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
 
 class MainScreenInTmux(unittest.TestCase):
@@ -18,7 +16,7 @@ class MainScreenInTmux(unittest.TestCase):
         d = self.dir.name
         # The shell notes the terminal settings, runs vexa, then reports its exit code and whether
         # the settings came back unchanged.
-        self.term.type(f"cd {d} && stty -g > before; {os.path.abspath(VEXA)}; echo EXIT=$?; "
+        self.term.type(f"cd {d} && stty -g > before; {VEXA}; echo EXIT=$?; "
                        f"stty -g > after; cmp -s before after && echo TTY-SAME")
         self.term.keys("Enter")
         self.screen = self.term.wait_for_text("Function Fitting and Solving")

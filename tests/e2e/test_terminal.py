@@ -7,9 +7,8 @@ import tempfile
 import time
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux, pc_bg, pc_fg
-
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
 
 class TerminalAroundVexa(unittest.TestCase):
@@ -18,7 +17,7 @@ class TerminalAroundVexa(unittest.TestCase):
         self.term = Tmux("bash --norc --noprofile", env={"PS1": "$ "})
         self.addCleanup(self.term.close)
         self.addCleanup(self.dir.cleanup)
-        self.term.type(f"cd {self.dir.name} && stty -g > before; {os.path.abspath(VEXA)}; echo EXIT=$?; "
+        self.term.type(f"cd {self.dir.name} && stty -g > before; {VEXA}; echo EXIT=$?; "
                        f"stty -g > after; cmp -s before after && echo TTY-SAME")
         self.term.keys("Enter")
         self.term.wait_for_text("Function Fitting and Solving")

@@ -9,9 +9,9 @@ import shlex
 import tempfile
 import unittest
 
+from programs import VEXA
 from tmux_screen import Tmux, pc_fg
 
-VEXA = os.environ.get("VEXA_BIN", os.path.join(os.path.dirname(__file__), "../../build/vexa"))
 
 POINTS = "# time, signal\n2, 5.4\n3 8.9\n   4   14.8  (a comment)\n"
 
@@ -25,7 +25,7 @@ class TypicalFitInTmux(unittest.TestCase):
 
     def start(self):
         # The shell stays after vexa to tell its exit code.
-        command = (f"cd {shlex.quote(self.dir.name)} && {shlex.quote(os.path.abspath(VEXA))}; "
+        command = (f"cd {shlex.quote(self.dir.name)} && {shlex.quote(VEXA)}; "
                    f"echo EXIT=$?; sleep 60")
         term = Tmux(f"sh -c {shlex.quote(command)}")
         self.addCleanup(term.close)

@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,13 +13,15 @@
 #include "graph/axes.h"
 #include "graph/key_poll.h"
 #include "graph/printer_description.h"
-#include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/headless_device.h"
 #include "screen/console.h"
+#include "tests/graph/vga_only.h"
+#include "tests/support/environment.h"
 #include "tests/support/ink_grid.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tools/printer_stream.h"
 
@@ -194,14 +190,6 @@ TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
 
 // ---- Drawing into a plot of the test's own ----
 
-// The kernel with the VGA display alone, showing its pictures nowhere.
-void useVgaOnly() {
-  gr::clearDriverRegistry();
-  gr::registerDriver(gr::egaVgaDriver);
-  gr::setDisplayOutput({});
-  unsetenv("VEXA_DISPLAY");
-}
-
 class GraphContents : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -344,28 +332,16 @@ TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
 class GraphMenu : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("VEXA_DISPLAY");
-    // A file of each test's own: the tests may run at the same time.
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    printed_ = std::filesystem::path(::testing::TempDir()) /
-               ("vexa-graph-" + name + "-" + std::to_string(getpid()) + ".prn");
-    std::filesystem::remove(printed_);
-    setenv("VEXA_PRINTER", printed_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("VEXA_DISPLAY");
-    unsetenv("VEXA_PRINTER");
-    std::filesystem::remove(printed_);
+    env_.set("VEXA_DISPLAY", nullptr);
+    // A file of each test's own, in its own directory: the tests may run at the same time.
+    env_.set("VEXA_PRINTER", (tree_.path() + "/graph.prn").c_str());
   }
 
   testing::VexaRun run(std::string_view script) { return runVexa(script, options); }
   static const platform::HeadlessDevice& device() {
     return static_cast<const platform::HeadlessDevice&>(ui::device());
   }
-  std::string printed() const {
-    std::ifstream in(printed_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string printed() const { return tree_.read("graph.prn"); }
 
   // A straight line through six data pairs from x = 0.3 to 7.1.
   testing::RunOptions options{{}, 16, [] {
@@ -378,7 +354,8 @@ class GraphMenu : public ::testing::Test {
                                   fit::problem.data[i + 1] = pairs[i];
                                 fit::problem.dataCount = 6;
                               }};
-  std::filesystem::path printed_;
+  const testing::TempTree tree_;
+  testing::Environment env_;
 };
 
 int inkedPixels(const platform::Framebuffer& fb) {
@@ -495,7 +472,7 @@ TEST_F(GraphMenu, BeginPlotErrorsShowTheirMessage) {
          graphSettings.x.maximum = 10;
        },
        "Log scale range (<=0)"},
-      {[] { setenv("VEXA_DISPLAY", "nonsense", 1); }, "Graphics hardware not detected"},
+      {[this] { env_.set("VEXA_DISPLAY", "nonsense"); }, "Graphics hardware not detected"},
   };
   const auto problemSetup = options.setup;
   for (const Case& c : cases) {
@@ -510,7 +487,7 @@ TEST_F(GraphMenu, BeginPlotErrorsShowTheirMessage) {
     EXPECT_FALSE(device().showingGraphics());
     const testing::VexaRun after = run("{^G}{^G}{^Q}");
     EXPECT_EQ(rowText(after.screen, 3, 9, 33), "^G = Draw graph on screen") << c.message;
-    unsetenv("VEXA_DISPLAY");
+    env_.set("VEXA_DISPLAY", nullptr);
   }
 }
 
@@ -526,7 +503,7 @@ TEST_F(GraphMenu, CbKeysRecolourTheShownGraphOnAColourDisplay) {
 }
 
 TEST_F(GraphMenu, ATwoColourDisplayKeepsItsColoursButTheValuesChange) {
-  setenv("VEXA_DISPLAY", "CGA", 1);
+  env_.set("VEXA_DISPLAY", "CGA");
   run("{^G}{^G}");
   const platform::Framebuffer before = device().picture();
   const int presents = device().graphicsPresents();
@@ -612,7 +589,7 @@ TEST_F(GraphMenu, EscWhilePrintingStopsAfterTheBand) {
 }
 
 TEST_F(GraphMenu, APrinterThatCannotBeOpenedIsNotReady) {
-  setenv("VEXA_PRINTER", "/nonexistent-dir/printer", 1);
+  env_.set("VEXA_PRINTER", "/nonexistent-dir/printer");
   const testing::VexaRun r = run("{^G}{^P}");
   EXPECT_EQ(rowTrimmed(r.screen, 5), "  Error = Printer not ready    Any key...");
 }

@@ -8,10 +8,10 @@
 #include "graph/plot_engine.h"
 #include "graph/printer_graphics.h"
 #include "graph/stroke_text.h"
-#include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/graphics_encoders.h"
 #include "platform/printer.h"
+#include "tests/graph/vga_only.h"
 #include "tests/support/ink_grid.h"
 #include "tests/support/sample_graph.h"
 #include "tools/printer_stream.h"
@@ -23,14 +23,6 @@ namespace gr = platform::graphics;
 using testing::InkGrid;
 using testing::inkGrid;
 using testing::unmatched;
-
-// The kernel with the VGA display alone, showing its pictures nowhere.
-void useVgaOnly() {
-  gr::clearDriverRegistry();
-  gr::registerDriver(gr::egaVgaDriver);
-  gr::setDisplayOutput({});
-  unsetenv("VEXA_DISPLAY");
-}
 
 TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   useVgaOnly();

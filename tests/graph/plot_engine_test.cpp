@@ -1,7 +1,6 @@
 // The plot engine: page layout on both devices, its errors, pixel conversion and the line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "graph/plot_engine.h"
@@ -9,6 +8,7 @@
 #include "platform/graphics.h"
 #include "platform/memory.h"
 #include "platform/printer.h"
+#include "tests/support/environment.h"
 
 namespace vexa::graph {
 namespace {
@@ -30,7 +30,7 @@ class PlotEngine : public ::testing::Test {
     gr::registerDriver(gr::cgaDriver);
     gr::registerDriver(gr::egaVgaDriver);
     gr::setDisplayOutput({});
-    unsetenv("VEXA_DISPLAY");
+    env_.set("VEXA_DISPLAY", nullptr);
     platform::capturePrinterOutput(&printed_);
     plot_.x.margin = 0.5;
     plot_.y.margin = 0.5;
@@ -39,8 +39,6 @@ class PlotEngine : public ::testing::Test {
     if (plot_.initialised) endPlot(plot_);
     platform::capturePrinterOutput(nullptr);
     platform::setFreeMemoryLimit(std::nullopt);
-    unsetenv("VEXA_DISPLAY");
-    unsetenv("VEXA_PRINTER");
   }
   // Opens the plot on the screen with the whole page as plot area, x and y 0 .. 10.
   void openScreen() {
@@ -57,6 +55,7 @@ class PlotEngine : public ::testing::Test {
   PrinterDescription page_;
   GraphSettings s_ = settings();
   PlotState plot_;
+  testing::Environment env_;
 };
 
 TEST_F(PlotEngine, PrinterRasterOfTheThreeResolutions) {
@@ -127,12 +126,12 @@ TEST_F(PlotEngine, DeviceErrorsLeaveNothingOpen) {
   platform::setFreeMemoryLimit(std::nullopt);
 
   platform::capturePrinterOutput(nullptr);
-  setenv("VEXA_PRINTER", "/nonexistent/dir/printer", 1);
+  env_.set("VEXA_PRINTER", "/nonexistent/dir/printer");
   beginPlot(plot_, s_, page_, PRINTER_DEVICE);
   EXPECT_EQ(plot_.plotErrorCode, 5);
   EXPECT_EQ(plot_.plotErrorText, "Printer not ready");
 
-  setenv("VEXA_DISPLAY", "plotter", 1);
+  env_.set("VEXA_DISPLAY", "plotter");
   beginPlot(plot_, s_, page_, SCREEN_DEVICE);
   EXPECT_EQ(plot_.plotErrorCode, gr::grNotDetected);
   EXPECT_EQ(plot_.plotErrorText, gr::graphErrorMsg(gr::grNotDetected));
@@ -163,7 +162,7 @@ TEST_F(PlotEngine, ScreenPageIsCentredInTheMode) {
   endPlot(plot_);
 
   // CGA's tall pixels: 33 rows but 79 columns per inch.
-  setenv("VEXA_DISPLAY", "CGA", 1);
+  env_.set("VEXA_DISPLAY", "CGA");
   beginPlot(plot_, s_, page_, SCREEN_DEVICE);
   ASSERT_EQ(plot_.plotErrorCode, 0);
   EXPECT_EQ(plot_.height, 199);

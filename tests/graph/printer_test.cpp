@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "graph/printer_description.h"
 #include "graph/printer_graphics.h"
 #include "platform/printer.h"
+#include "tests/support/environment.h"
 
 namespace vexa::graph {
 namespace {
@@ -179,22 +179,22 @@ TEST_F(Printing, EscCancelsAfterBothPassesOfTheCurrentHighBand) {
 }
 
 TEST(PrinterOutput, ReadyTestAndWriteErrors) {
-  setenv("VEXA_PRINTER", "/nonexistent/dir/printer", 1);
+  testing::Environment env;
+  env.set("VEXA_PRINTER", "/nonexistent/dir/printer");
   EXPECT_FALSE(platform::printerReady());
   EXPECT_FALSE(platform::printerIsOpen());
 
   // A full device: the ready test fails as soon as the line is pushed out.
-  setenv("VEXA_PRINTER", "/dev/full", 1);
+  env.set("VEXA_PRINTER", "/dev/full");
   EXPECT_FALSE(platform::printerReady());
 
   // Writing fails half way: printing stops at the first check, silently.
-  setenv("VEXA_PRINTER", "/dev/full", 1);
+  env.set("VEXA_PRINTER", "/dev/full");
   ASSERT_EQ(platform::openPrinter(), 0);
   PrinterRaster r;
   allocateRaster(r, MEDIUM, 100, 50);
   EXPECT_EQ(printRaster(r, PrinterDescription{}, 5), PrintResult::OutputError);
   platform::closePrinter();
-  unsetenv("VEXA_PRINTER");
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 // is found.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "help/context_help.h"
 #include "help/viewer.h"
 #include "platform/install_paths.h"
+#include "tests/support/environment.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 
@@ -20,22 +20,20 @@ const std::string kFixtures = HELP_FIXTURES;
 
 class ContextHelpTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::unsetenv(platform::HELP_FILE_VARIABLE); }
-  void TearDown() override { ::unsetenv(platform::HELP_FILE_VARIABLE); }
+  void SetUp() override { env_.set(platform::HELP_FILE_VARIABLE, nullptr); }
+  testing::Environment env_;
 };
 
+// The same cells and the cursor in the same place.
 bool sameScreen(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
-  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
-      if (!(a.cells[r][c] == b.cells[r][c])) return false;
-  return a.cursorCol == b.cursorCol && a.cursorRow == b.cursorRow;
+  return testing::sameCells(a, b) && testing::cursorAt(a) == testing::cursorAt(b);
 }
 
 TEST_F(ContextHelpTest, TheHelpFileBesideTheProgramOrWhereVexaHelpSays) {
   EXPECT_TRUE(std::filesystem::equivalent(contextHelpFile("\\vexa\\vexa_s.hlp"),
                                           kFixtures + "/vexa_s.hlp"));
   EXPECT_EQ(contextHelpFile("\\vexa\\no_such.hlp"), "\\vexa\\no_such.hlp");
-  ::setenv(platform::HELP_FILE_VARIABLE, "/some/where/else.hlp", 1);
+  env_.set(platform::HELP_FILE_VARIABLE, "/some/where/else.hlp");
   EXPECT_EQ(contextHelpFile("\\vexa\\vexa_s.hlp"), "/some/where/else.hlp");
 }
 
@@ -72,7 +70,7 @@ TEST_F(ContextHelpTest, TheViewerGoesOnWhereTheUserLeftIt) {
 }
 
 TEST_F(ContextHelpTest, AMissingFileAsksAndTheNextF1AsksAgain) {
-  ::setenv(platform::HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str(), 1);
+  env_.set(platform::HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str());
   const testing::VexaRun before = testing::runVexa("a*x");
   const testing::VexaRun asked = testing::runVexa("a*x{F1}{Esc}{F1}");
   EXPECT_NE(testing::rowText(asked.screen, 11).find(std::string(NOT_FOUND_PROMPT)),

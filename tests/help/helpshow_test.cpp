@@ -2,8 +2,6 @@
 // and slide shows on the headless device.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -112,10 +110,7 @@ TEST(HelpshowPrepare, ASlideShowThatCannotBeOpened) {
 
 class HelpshowRunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::ifstream in(kViewerFile, std::ios::binary);
-    tree_.file("demo1.hlp", std::string(std::istreambuf_iterator<char>(in), {}));
-  }
+  void SetUp() override { tree_.file("demo1.hlp", testing::fileText(kViewerFile)); }
   void TearDown() override {
     platform::capturePrinterOutput(nullptr);
     platform::setFreeMemoryLimit(std::nullopt);

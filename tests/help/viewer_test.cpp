@@ -3,9 +3,6 @@
 // pauses, the opening dialogue and read errors.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "tests/support/environment.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
@@ -42,16 +40,6 @@ constexpr std::uint8_t kSelected = 0x71;
 // then two more pages. Topics (category 2) holds pages 4 and 5, Printing (3) pages 6..8 in
 // full-screen windows, Slides (4) pages 9 and 10 with pauses.
 constexpr int kContentsTop = 4;
-
-std::vector<char> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<char>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // What the printer gets for the Printing category with 66 lines a page: 23 printed lines a
 // help page (windows of 25 rows), so after two pages 20 empty lines complete the printer
@@ -95,7 +83,6 @@ class ViewerTest : public ::testing::Test {
   void TearDown() override {
     platform::capturePrinterOutput(nullptr);
     platform::setFreeMemoryLimit(std::nullopt);
-    ::unsetenv("VEXA_PRINTER");
   }
   static int pageShown() {
     return viewer.file.rememberedPage[static_cast<std::size_t>(viewer.currentCategory - 1)];
@@ -106,6 +93,7 @@ class ViewerTest : public ::testing::Test {
   static const platform::ScreenBuffer& screen() { return ui::screen(); }
 
   platform::HeadlessDevice* device_ = nullptr;
+  testing::Environment env_;
 };
 
 TEST_F(ViewerTest, PageOverTheCallersScreenWithTheFirstLinkSelected) {
@@ -209,14 +197,8 @@ class RecordingDevice : public platform::HeadlessDevice {
  public:
   using HeadlessDevice::HeadlessDevice;
   void present(const platform::ScreenBuffer& screen) override {
-    if (frames.empty() || !sameCells(frames.back(), screen)) frames.push_back(screen);
+    if (frames.empty() || !testing::sameCells(frames.back(), screen)) frames.push_back(screen);
     HeadlessDevice::present(screen);
-  }
-  static bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
-    for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-      for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
-        if (!(a.cells[r][c] == b.cells[r][c])) return false;
-    return true;
   }
   std::vector<platform::ScreenBuffer> frames;
 };
@@ -244,7 +226,7 @@ TEST_F(ViewerTest, EachTransitionUncoversThePageInItsOrder) {
         "transition " + c.transition + "\n|XXXXXX\n|XXXXXX{show 1}\n");
     ASSERT_TRUE(compiled.ok());
     const std::vector<std::uint8_t> bytes = helpc::writeHelpFile(compiled.book);
-    writeBytes(tree.path() + "/t.hlp", std::vector<char>(bytes.begin(), bytes.end()));
+    tree.file("t.hlp", std::string(bytes.begin(), bytes.end()));
 
     RecordingDevice device(testing::keys("{Wait}{Esc}"));
     ui::attachDevice(device);
@@ -482,7 +464,7 @@ TEST_F(ViewerTest, PagesPrintedDuringAReportJoinItsStreamAndLeaveItOpen) {
 }
 
 TEST_F(ViewerTest, PrinterNotReady) {
-  ::setenv("VEXA_PRINTER", "/no/such/directory/printer", 1);
+  env_.set("VEXA_PRINTER", "/no/such/directory/printer");
   start("{Right*9}{Enter}");
   ASSERT_FALSE(show(1));
   EXPECT_EQ(rowText(screen(), 5, 11, 36), " Printer not ready. <ESC> ");
@@ -490,7 +472,7 @@ TEST_F(ViewerTest, PrinterNotReady) {
 
 TEST_F(ViewerTest, OpeningDialogueAsksForAnotherFile) {
   testing::TempTree tree;
-  writeBytes(tree.path() + "/guide.hlp", fileBytes(kViewerFile));
+  tree.file("guide.hlp", testing::fileText(kViewerFile));
   platform::HeadlessDevice& device = start("", "missing.hlp");
   EXPECT_FALSE(viewer.helpOpen);  // the keys ran out in the dialogue
   EXPECT_EQ(rowText(screen(), 11, 13, 55), NOT_FOUND_PROMPT);
@@ -511,12 +493,11 @@ TEST_F(ViewerTest, OpeningDialogueAsksForAnotherFile) {
 
 TEST_F(ViewerTest, TheBareNameInTheCurrentDirectoryStandsIn) {
   testing::TempTree tree;
-  writeBytes(tree.path() + "/guide.hlp", fileBytes(kViewerFile));
+  tree.file("guide.hlp", testing::fileText(kViewerFile));
   start("", "\\no\\such\\place\\guide.hlp");
   EXPECT_TRUE(viewer.helpOpen);
   EXPECT_EQ(viewer.file.name, "guide.hlp");
-  tree.directory("sub");
-  writeBytes(tree.path() + "/sub/other.hlp", fileBytes(kViewerFile));
+  tree.file("sub/other.hlp", testing::fileText(kViewerFile));
   start("", "sub\\other.hlp");
   EXPECT_TRUE(viewer.helpOpen);
 }
@@ -533,7 +514,7 @@ TEST_F(ViewerTest, AFileThatIsNotAHelpFileIsNamed) {
 TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
   // Page 2 of the copy is cut to fewer bytes than its trailer.
   testing::TempTree tree;
-  std::vector<char> bytes = fileBytes(kViewerFile);
+  std::string bytes = testing::fileText(kViewerFile);
   const auto le32 = [&](std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i)
@@ -544,7 +525,7 @@ TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
   const std::uint32_t cut = le32(table + 4) + 5;
   for (int i = 0; i < 4; ++i)
     bytes[table + 8 + static_cast<std::size_t>(i)] = static_cast<char>(cut >> (8 * i));
-  writeBytes(tree.path() + "/broken.hlp", bytes);
+  tree.file("broken.hlp", bytes);
   start("{PgDn}", tree.path() + "/broken.hlp");
   ASSERT_TRUE(viewer.helpOpen);
   ASSERT_FALSE(show(1));

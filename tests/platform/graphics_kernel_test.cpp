@@ -2,11 +2,11 @@
 // handed to the display output.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
+#include "tests/support/environment.h"
 
 namespace vexa::platform::graphics {
 namespace {
@@ -23,20 +23,20 @@ class Kernel : public ::testing::Test {
                         shown_ = fb;
                       },
                       [this] { ++ends_; }});
-    unsetenv("VEXA_DISPLAY");
+    env_.set("VEXA_DISPLAY", nullptr);
   }
   void TearDown() override {
     closeGraph();
     setDisplayOutput({});
-    unsetenv("VEXA_DISPLAY");
   }
   int open(const char* display) {
-    if (display != nullptr) setenv("VEXA_DISPLAY", display, 1);
+    if (display != nullptr) env_.set("VEXA_DISPLAY", display);
     return openGraph();
   }
 
   int shows_ = 0, ends_ = 0;
   Framebuffer shown_;
+  testing::Environment env_;
 };
 
 TEST_F(Kernel, DetectsVgaUnlessTheEnvironmentNamesAnotherDisplay) {

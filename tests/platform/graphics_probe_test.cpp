@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/environment.h"
+#include "tests/support/environment.h"
 
 namespace vexa::platform {
 namespace {
+
+using testing::Environment;
 
 TEST(GraphicsProbe, ParsesTheSetting) {
   struct Case {

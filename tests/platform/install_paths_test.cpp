@@ -8,12 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/platform/environment.h"
+#include "tests/support/environment.h"
 
 namespace vexa::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Environment;
 
 TEST(InstallPaths, ExecutableDirectoryHoldsThisTest) {
   const std::string dir = executableDirectory();

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/environment.h"
 
 namespace vexa::platform {
 namespace {
@@ -357,20 +358,12 @@ TEST(KeyDecoder, EscDelayFromEnvironment) {
                         {"10ms", DEFAULT_ESC_DELAY_MS},
                         {"-5", DEFAULT_ESC_DELAY_MS},
                         {nullptr, DEFAULT_ESC_DELAY_MS}};
-  const char* saved = std::getenv("ESCDELAY");
-  const std::string savedValue = saved ? saved : "";
+  testing::Environment env;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
-    if (c.value)
-      setenv("ESCDELAY", c.value, 1);
-    else
-      unsetenv("ESCDELAY");
+    env.set("ESCDELAY", c.value);  // nullptr: unset
     EXPECT_EQ(escDelayFromEnvironment(), c.ms);
   }
-  if (saved)
-    setenv("ESCDELAY", savedValue.c_str(), 1);
-  else
-    unsetenv("ESCDELAY");
 }
 
 // Replies as terminals send them (measured with tmux 3.3a, xterm 379 and kitty 0.26.5).

@@ -10,28 +10,29 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/terminal_device.h"
 #include "tests/platform/pty.h"
+#include "tests/support/environment.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
 namespace {
 
 class PrinterCommand : public ::testing::Test {
  protected:
-  void TearDown() override { ::unsetenv("VEXA_PRINTER"); }
+  // Prints "data" through VEXA_PRINTER = command; returns closePrinter's result.
+  int print(const std::string& command) {
+    env_.set("VEXA_PRINTER", command.c_str());
+    const int opened = openPrinter();
+    if (opened != 0) return opened;
+    printerWrite("data\r\n");
+    return closePrinter();
+  }
+  testing::Environment env_;
 };
-
-// Prints "data" through VEXA_PRINTER = command; returns closePrinter's result.
-int print(const std::string& command) {
-  ::setenv("VEXA_PRINTER", command.c_str(), 1);
-  const int opened = openPrinter();
-  if (opened != 0) return opened;
-  printerWrite("data\r\n");
-  return closePrinter();
-}
 
 TEST_F(PrinterCommand, WhatTheCommandWritesNeverReachesTheScreen) {
   Pty pty;
@@ -85,23 +86,15 @@ TEST_F(PrinterCommand, AFailingCommandIsAnErrorWithItsLastLine) {
 }
 
 TEST_F(PrinterCommand, TheCommandGetsEveryByte) {
-  char path[] = "/tmp/vexa-printer-test-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  ::setenv("VEXA_PRINTER", (std::string("|cat > ") + path).c_str(), 1);
+  const testing::TempTree tree;
+  env_.set("VEXA_PRINTER", ("|cat > " + tree.path() + "/printed").c_str());
   ASSERT_EQ(openPrinter(), 0);
   std::string sent;
   for (int i = 0; i < 256; ++i) sent += static_cast<char>(i);
   for (int i = 0; i < 400; ++i) ASSERT_TRUE(printerWrite(sent));  // more than a pipe holds
   ASSERT_EQ(closePrinter(), 0);
-  std::FILE* in = std::fopen(path, "rb");
-  ASSERT_NE(in, nullptr);
-  std::string got;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) got.append(buf, n);
-  std::fclose(in);
-  ::unlink(path);
+  ASSERT_TRUE(std::filesystem::is_regular_file(tree.path() + "/printed"));
+  const std::string got = tree.read("printed");
   EXPECT_EQ(got.size(), sent.size() * 400);
   EXPECT_EQ(got.substr(0, 256), sent);
 }

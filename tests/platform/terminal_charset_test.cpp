@@ -1,7 +1,7 @@
 // The character set from VEXA_CHARSET and the locale.
 #include "platform/terminal_charset.h"
 
-#include "tests/platform/environment.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 
 namespace vexa::platform {
 namespace {
+
+using testing::Environment;
 
 TEST(TerminalCharset, ForcedThenCodesetThenLocaleName) {
   struct Case {

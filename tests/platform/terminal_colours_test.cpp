@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/environment.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
 namespace {
@@ -84,12 +84,9 @@ std::vector<char> description(bool wide, int numbers, int colours) {
 }
 
 TEST(TerminalColours, ReadsTheColoursOfADescription) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("vexa-terminfo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir / "v");
-  const char* saved = std::getenv("TERMINFO");
-  const std::string savedValue = saved ? saved : "";
-  setenv("TERMINFO", dir.c_str(), 1);
+  const testing::TempTree dir;
+  testing::Environment env;
+  env.set("TERMINFO", dir.path().c_str());
   struct Case {
     const char* name;
     bool wide;
@@ -106,17 +103,11 @@ TEST(TerminalColours, ReadsTheColoursOfADescription) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<char> bytes = description(c.wide, c.numbers, c.colours);
-    std::ofstream(dir / "v" / "vexa-test", std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    dir.file("v/vexa-test", std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(terminfoColours("vexa-test"), c.expected);
   }
   EXPECT_EQ(terminfoColours("vexa-no-such-terminal"), -1);
   EXPECT_EQ(terminfoColours("../v/vexa-test"), -1);
-  if (saved)
-    setenv("TERMINFO", savedValue.c_str(), 1);
-  else
-    unsetenv("TERMINFO");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

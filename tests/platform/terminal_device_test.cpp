@@ -3,8 +3,8 @@
 #include "platform/terminal_device.h"
 
 #include "platform/png_writer.h"
-#include "tests/platform/environment.h"
 #include "tests/platform/pty.h"
+#include "tests/support/environment.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,6 +28,8 @@
 
 namespace vexa::platform {
 namespace {
+
+using testing::Environment;
 
 constexpr char ALTERNATE_ON[] = "\x1b[?1049h";
 constexpr char ALTERNATE_OFF[] = "\x1b[?1049l";

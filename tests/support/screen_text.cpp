@@ -27,6 +27,18 @@ CursorPos cursorAt(const platform::ScreenBuffer& screen) {
   return {screen.cursorCol + 1, screen.cursorRow + 1};
 }
 
+int changedCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
+  int changed = 0;
+  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
+    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
+      changed += a.cells[r][c] == b.cells[r][c] ? 0 : 1;
+  return changed;
+}
+
+bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
+  return changedCells(a, b) == 0;
+}
+
 std::string screenDump(const platform::ScreenBuffer& screen) {
   std::string dump;
   for (int r = 1; r <= platform::SCREEN_ROWS; ++r) dump += rowTrimmed(screen, r) + "\n";

@@ -1,4 +1,5 @@
-// Reading the screen buffer in tests: rows as text, cells' attributes, the cursor.
+// Reading the screen buffer in tests: rows as text, cells' attributes, the cursor, whole
+// screens compared.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ struct CursorPos {
   bool operator==(const CursorPos&) const = default;
 };
 CursorPos cursorAt(const platform::ScreenBuffer& screen);
+// How many cells differ between the two screens in character or attribute (cursors aside).
+int changedCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b);
+// Whether the two screens show the same characters in the same attributes (cursors aside).
+bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b);
 // The whole screen, one line per row, trailing blanks removed (for failure messages).
 std::string screenDump(const platform::ScreenBuffer& screen);
 

@@ -1,12 +1,20 @@
 // The harness that runs vexa on the headless device.
 #include "tests/support/vexa_run.h"
 
+#include <utility>
+
 #include "app/startup.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
 #include "tests/support/scripted_console.h"
 
 namespace vexa::testing {
+
+RunOptions withSetup(std::function<void()> setup) {
+  RunOptions options;
+  options.setup = std::move(setup);
+  return options;
+}
 
 VexaRun runVexa(std::string_view script, const RunOptions& options) {
   return runVexa(keys(script), options);

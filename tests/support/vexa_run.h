@@ -25,6 +25,9 @@ struct RunOptions {
   std::function<void()> setup;
 };
 
+// Options that differ from the defaults only in their setup.
+RunOptions withSetup(std::function<void()> setup);
+
 // Starts vexa with the options and feeds it the keys of script (see key_script.h). The problem
 // and the other global records stay as the run left them, for the test to inspect.
 VexaRun runVexa(std::string_view script, const RunOptions& options = {});

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +16,7 @@
 namespace vexa::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using fit::problem;
-
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 // A table row as the table writes it: x in 15 columns and f(x) in 17, each after a blank.
 std::string row(const std::string& x, const std::string& y) {
@@ -140,29 +132,23 @@ TEST_F(TableText, StopAfterAConstantWritesNoRowsStopAfterARowEndsTheRows) {
 
 // ---- The command ----
 
-RunOptions with(std::function<void()> setup) {
-  RunOptions options;
-  options.setup = std::move(setup);
-  return options;
-}
-
 void placeDouble() { problem.functionLines[0] = "2*x"; }
 
 TEST(EvaluationTable, AsksForTheRangeOnTheMessageRow) {
-  VexaRun run = runVexa("{^Y}", with(placeDouble));
+  VexaRun run = runVexa("{^Y}", withSetup(placeDouble));
   EXPECT_EQ(rowTrimmed(run.screen, 11), "Evaluate : from x =  0");
   EXPECT_EQ(attrAt(run.screen, 1, 11), 14);
   EXPECT_EQ(attrAt(run.screen, 22, 11), 0x30);
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{22, 11}));
 
-  run = runVexa("{^Y}-2{Enter}3.5{Enter}", with(placeDouble));
+  run = runVexa("{^Y}-2{Enter}3.5{Enter}", withSetup(placeDouble));
   EXPECT_EQ(rowTrimmed(run.screen, 11), "Evaluate : from x =  -2  to x =  3.5  steps =  10");
   EXPECT_EQ(attrAt(run.screen, 22, 11), 14);
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{48, 11}));
 }
 
 TEST(EvaluationTable, TabulatesAndKeepsTheValuesTyped) {
-  VexaRun run = runVexa("{^Y}{Enter}1{Enter}2{Enter}", with(placeDouble));
+  VexaRun run = runVexa("{^Y}{Enter}1{Enter}2{Enter}", withSetup(placeDouble));
   EXPECT_EQ(rowTrimmed(run.screen, 1), "    Function Evaluations");
   EXPECT_EQ(rowTrimmed(run.screen, 7), right("x", 14) + right("f(x)", 19));
   EXPECT_EQ(rowText(run.screen, 9, 1, 34), row("0.0000", "0.0000"));
@@ -171,13 +157,13 @@ TEST(EvaluationTable, TabulatesAndKeepsTheValuesTyped) {
   EXPECT_EQ(rowTrimmed(run.screen, 13), "    Any key...");
   EXPECT_EQ(problem.evalSteps, 2);
 
-  run = runVexa("{^Y}{Enter}1{Enter}2{Enter}{Wait}{Enter}", with(placeDouble));
+  run = runVexa("{^Y}{Enter}1{Enter}2{Enter}{Wait}{Enter}", withSetup(placeDouble));
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "2*x");
 }
 
 TEST(EvaluationTable, CtrlYRepeatsTheLastTableFromANewStart) {
-  const VexaRun run = runVexa("{^Y}0.5{^Y}", with([] {
+  const VexaRun run = runVexa("{^Y}0.5{^Y}", withSetup([] {
                                 placeDouble();
                                 problem.evalTo = 1;
                                 problem.evalSteps = 1;
@@ -188,14 +174,14 @@ TEST(EvaluationTable, CtrlYRepeatsTheLastTableFromANewStart) {
 }
 
 TEST(EvaluationTable, EscAtAFieldEndsTheCommand) {
-  const VexaRun run = runVexa("{^Y}{Enter}{Esc}", with(placeDouble));
+  const VexaRun run = runVexa("{^Y}{Enter}{Esc}", withSetup(placeDouble));
   EXPECT_EQ(rowTrimmed(run.screen, 11), "");
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "2*x");
 }
 
 TEST(EvaluationTable, EscAtTheQuestionDuringTheConstantsWritesNoRows) {
-  const VexaRun run = runVexa("{^Y}{Enter}{Enter}{Enter} {Esc}", with([] {
+  const VexaRun run = runVexa("{^Y}{Enter}{Enter}{Enter} {Esc}", withSetup([] {
                                 problem.functionLines[0] = "a*x";
                                 problem.constants[1] = {"a", 3, ' '};
                               }));
@@ -206,7 +192,7 @@ TEST(EvaluationTable, EscAtTheQuestionDuringTheConstantsWritesNoRows) {
 TEST(EvaluationTable, EscAtTheRangeAfterOverwriteLeavesTheReportFileAsItWas) {
   const TempTree tree;
   tree.file("table.out", "last week's table");
-  runVexa("{^Y}o{Esc}", with([&] {
+  runVexa("{^Y}o{Esc}", withSetup([&] {
             placeDouble();
             problem.outputDestination = 3;
             problem.outputFileName = tree.path() + "/table.out";
@@ -215,19 +201,14 @@ TEST(EvaluationTable, EscAtTheRangeAfterOverwriteLeavesTheReportFileAsItWas) {
 }
 
 TEST(EvaluationTable, DiskCopyIsTheScreenCopyEndedByAFormFeed) {
-  const fs::path file = fs::temp_directory_path() / "vexa-table-copy.out";
-  fs::remove(file);
-  const VexaRun run = runVexa("{^Y}-1{Enter}1{Enter}4{Enter}", with([&] {
+  const TempTree tree;
+  const VexaRun run = runVexa("{^Y}-1{Enter}1{Enter}4{Enter}", withSetup([&] {
                                 problem.functionLines[0] = "sqrt(x)*a";
                                 problem.constants[1] = {"a", 2, ' '};
                                 problem.outputDestination = 3;
-                                problem.outputFileName = file.string();
+                                problem.outputFileName = tree.path() + "/table.out";
                               }));
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  const std::string copy = s.str();
-  fs::remove(file);
+  const std::string copy = tree.read("table.out");
   ASSERT_GE(copy.size(), 5u);
   EXPECT_EQ(copy.substr(copy.size() - 5), "\r\n\r\n\f");
   expectScreenShows(run.screen, copy.substr(0, copy.size() - 1));

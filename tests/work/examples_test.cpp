@@ -15,6 +15,7 @@
 #include "graph/graph_settings.h"
 #include "screen/real_format.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_file.h"
 
@@ -156,10 +157,7 @@ TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
     SCOPED_TRACE(file.filename().string());
     const Read r(file);
     ASSERT_EQ(r.result, work::DataFileRead::Complete);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(work::dataFileText(r.p, r.g), text.str());
+    EXPECT_EQ(work::dataFileText(r.p, r.g), fileText(file.string()));
     fit::Problem p = r.p;
     fit::CompiledFunction code;
     fit::ErrorPosition where;

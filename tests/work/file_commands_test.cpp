@@ -41,12 +41,6 @@ void placeProblem() {
   graph::graphSettings.heading = "Decay";
 }
 
-RunOptions withProblem() {
-  RunOptions options;
-  options.setup = placeProblem;
-  return options;
-}
-
 std::size_t entriesIn(const std::string& dir) {
   return static_cast<std::size_t>(
       std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
@@ -58,7 +52,7 @@ bool saysDiskAccessError(const VexaRun& run) {
 
 TEST(FileCommands, SavedProblemsReadBackWhole) {
   TempTree tree;
-  VexaRun run = runVexa("{^S}decay.fit{Enter}", withProblem());
+  VexaRun run = runVexa("{^S}decay.fit{Enter}", withSetup(placeProblem));
   EXPECT_EQ(problem.dataFileName, "decay.fit");
   EXPECT_EQ(rowText(run.screen, 9, 28, 37), " decay.fit");
   EXPECT_EQ(attrAt(run.screen, 29, 9), 12);
@@ -93,7 +87,7 @@ TEST(FileCommands, SavedProblemsReadBackWhole) {
 
 TEST(FileCommands, ReadingResetsTheBlockTheDataViewAndTheEditorCursor) {
   TempTree tree;
-  runVexa("{^S}p.fit{Enter}", withProblem());
+  runVexa("{^S}p.fit{Enter}", withSetup(placeProblem));
   RunOptions options;
   options.setup = [] {
     problem.blockFirst = 3;
@@ -113,7 +107,7 @@ TEST(FileCommands, AFileThatCannotBeReadChangesNothing) {
   tree.directory("adir");
   for (const char* name : {"nothere.fit", "adir"}) {
     SCOPED_TRACE(name);
-    const VexaRun run = runVexa(std::string("{^R}") + name + "{Enter}", withProblem());
+    const VexaRun run = runVexa(std::string("{^R}") + name + "{Enter}", withSetup(placeProblem));
     EXPECT_EQ(rowTrimmed(run.screen, 11), std::string(name) + " = <Bad Filename!>    Any key...");
     EXPECT_EQ(attrAt(run.screen, 1, 11), 14);
     EXPECT_EQ(problem.functionLines[0], "a*exp(b*x)");
@@ -121,7 +115,7 @@ TEST(FileCommands, AFileThatCannotBeReadChangesNothing) {
   }
   // A long name shows its end and keeps the message on its row.
   const std::string longName = std::string(70, 'n') + ".fit";
-  const VexaRun run = runVexa("{^R}" + longName + "{Enter}", withProblem());
+  const VexaRun run = runVexa("{^R}" + longName + "{Enter}", withSetup(placeProblem));
   EXPECT_EQ(rowTrimmed(run.screen, 11).substr(0, 8), "...nnnnn");
   EXPECT_NE(rowTrimmed(run.screen, 11).find(".fit = <Bad Filename!>"), std::string::npos);
   EXPECT_EQ(rowText(run.screen, 12, 1, 1), "\xCD");
@@ -130,9 +124,9 @@ TEST(FileCommands, AFileThatCannotBeReadChangesNothing) {
 TEST(FileCommands, AFileThatIsNoDataFileLeavesNoFunctionAndNoConstants) {
   TempTree tree;
   tree.file("notes.fit", "Some notes\r\n");
-  VexaRun run = runVexa("{^R}notes.fit{Enter}", withProblem());
+  VexaRun run = runVexa("{^R}notes.fit{Enter}", withSetup(placeProblem));
   EXPECT_EQ(rowTrimmed(run.screen, 11), "notes.fit = <not a Vexa data file!>    Any key...");
-  run = runVexa("{^R}notes.fit{Enter}x", withProblem());
+  run = runVexa("{^R}notes.fit{Enter}x", withSetup(placeProblem));
   EXPECT_EQ(problem.functionLines[0], "");
   EXPECT_EQ(problem.constants[1].name, "");
   EXPECT_EQ(problem.dataFileName, "");
@@ -167,7 +161,8 @@ TEST(FileCommands, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
                                            fs::perms::group_read | fs::perms::group_exec |
                                            fs::perms::others_read | fs::perms::others_exec);
   const bool told = passesInChild(
-      [] { return saysDiskAccessError(runVexa("{^S}ro/old.fit{Enter}", withProblem())); }, true);
+      [] { return saysDiskAccessError(runVexa("{^S}ro/old.fit{Enter}", withSetup(placeProblem))); },
+      true);
   EXPECT_TRUE(told);
   EXPECT_EQ(tree.read("ro/old.fit"), kOldFile);
   EXPECT_EQ(entriesIn(tree.path() + "/ro"), 1u);
@@ -176,7 +171,10 @@ TEST(FileCommands, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
   fs::permissions(tree.path() + "/w", fs::perms::all);
   fs::permissions(tree.path() + "/w/locked.fit", fs::perms::owner_read | fs::perms::others_read);
   EXPECT_TRUE(passesInChild(
-      [] { return saysDiskAccessError(runVexa("{^S}w/locked.fit{Enter}", withProblem())); }, true));
+      [] {
+        return saysDiskAccessError(runVexa("{^S}w/locked.fit{Enter}", withSetup(placeProblem)));
+      },
+      true));
   EXPECT_EQ(tree.read("w/locked.fit"), kOldFile);
   EXPECT_EQ(entriesIn(tree.path() + "/w"), 1u);
 }
@@ -202,7 +200,7 @@ TEST(FileCommands, ASaveOntoAFullFileSystemKeepsTheOldFile) {
   TempTree tree;
   FullFileSystem full(tree.path() + "/full");
   if (!full.path.empty()) {
-    EXPECT_TRUE(saysDiskAccessError(runVexa("{^S}full/old.fit{Enter}", withProblem())));
+    EXPECT_TRUE(saysDiskAccessError(runVexa("{^S}full/old.fit{Enter}", withSetup(placeProblem))));
     EXPECT_EQ(tree.read("full/old.fit"), kOldFile);
     EXPECT_EQ(entriesIn(full.path), 2u);  // the old file and the filler, no temporary file
     return;
@@ -213,7 +211,7 @@ TEST(FileCommands, ASaveOntoAFullFileSystemKeepsTheOldFile) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{512, 512};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    return saysDiskAccessError(runVexa("{^S}old.fit{Enter}", withProblem()));
+    return saysDiskAccessError(runVexa("{^S}old.fit{Enter}", withSetup(placeProblem)));
   }));
   EXPECT_EQ(tree.read("old.fit"), kOldFile);
   EXPECT_EQ(entriesIn(tree.path()), 2u);  // old.fit and the empty full/

@@ -3,41 +3,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "fit/problem.h"
 #include "platform/headless_device.h"
 #include "platform/printer.h"
 #include "screen/console.h"
+#include "tests/support/environment.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::work {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::rowTrimmed;
 
 class OutputChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vexa-channel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     fit::resetProblem(fit::problem);
-    fit::problem.outputFileName = (dir_ / "report.out").string();
+    fit::problem.outputFileName = tree_.path() + "/report.out";
   }
-  void TearDown() override {
-    // A failed ASSERT leaves the test early: the printer target must not leak into the next.
-    ::unsetenv("VEXA_PRINTER");
-    platform::capturePrinterOutput(nullptr);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { platform::capturePrinterOutput(nullptr); }
   void keys(std::string_view script) { device_ = &testing::attachScript(script); }
   // Opens the disk channel with the given answer keys, writes text and closes it.
   int writeReport(std::string_view answer, const std::string& text) {
@@ -49,13 +38,11 @@ class OutputChannelTest : public ::testing::Test {
     EXPECT_TRUE(closeOutputChannel());
     return status;
   }
-  std::string fileText() {
-    std::ifstream in(fit::problem.outputFileName, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  fs::path dir_;
+  static std::string fileText() { return testing::fileText(fit::problem.outputFileName); }
+  const testing::TempTree tree_;
+  // Put back even when a failed ASSERT leaves the test early: the printer target must not leak
+  // into the next.
+  testing::Environment env_;
   platform::HeadlessDevice* device_ = nullptr;
 };
 
@@ -109,7 +96,7 @@ TEST_F(OutputChannelTest, QuestionText) {
 }
 
 TEST_F(OutputChannelTest, MissingDirectoryIsADiskAccessError) {
-  fit::problem.outputFileName = (dir_ / "no such dir" / "r.out").string();
+  fit::problem.outputFileName = tree_.path() + "/no such dir/r.out";
   keys("");
   fit::problem.outputDestination = 3;
   EXPECT_THROW(openOutputChannel(), platform::ScriptEnded);  // waiting for the key
@@ -132,8 +119,8 @@ TEST_F(OutputChannelTest, PrinterStreamStartsWithBlankBackspaceAndLineEnd) {
 }
 
 TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
-  const fs::path target = dir_ / "printer.bytes";
-  ::setenv("VEXA_PRINTER", target.c_str(), 1);
+  const std::string target = tree_.path() + "/printer.bytes";
+  env_.set("VEXA_PRINTER", target.c_str());
   keys("");
   fit::problem.outputDestination = 2;
   ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
@@ -141,29 +128,23 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
   EXPECT_TRUE(closeOutputChannel());
   ASSERT_EQ(openOutputChannel(), CHANNEL_READY);  // a printer file is appended to
   EXPECT_TRUE(closeOutputChannel());
-  std::ifstream in(target, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str(), " \b\r\nx\f \b\r\n");
+  EXPECT_EQ(testing::fileText(target), " \b\r\nx\f \b\r\n");
 
-  ::setenv("VEXA_PRINTER", (dir_ / "missing" / "lp").c_str(), 1);
+  env_.set("VEXA_PRINTER", (tree_.path() + "/missing/lp").c_str());
   keys("{Enter}");
   EXPECT_GT(openOutputChannel(), 0);
   EXPECT_EQ(device_->keysLeft(), 0u);
 
-  ::setenv("VEXA_PRINTER", ("|cat > '" + (dir_ / "piped").string() + "'").c_str(), 1);
+  env_.set("VEXA_PRINTER", ("|cat > '" + tree_.path() + "/piped'").c_str());
   keys("");
   ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
   channelWrite("p");
   EXPECT_TRUE(closeOutputChannel());
-  std::ifstream piped(dir_ / "piped", std::ios::binary);
-  std::stringstream p;
-  p << piped.rdbuf();
-  EXPECT_EQ(p.str(), " \b\r\np");
+  EXPECT_EQ(tree_.read("piped"), " \b\r\np");
 }
 
 TEST_F(OutputChannelTest, FailingPrinterCommandIsReportedOnClose) {
-  ::setenv("VEXA_PRINTER", "|exit 3", 1);
+  env_.set("VEXA_PRINTER", "|exit 3");
   keys("{Enter}");
   fit::problem.outputDestination = 2;
   // The command starts, so the channel opens; its exit status is the failure, seen on close.

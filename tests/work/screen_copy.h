@@ -1,4 +1,5 @@
-// Checks that a report's file copy holds exactly the text its screen copy shows.
+// Reports' text in tests: fields right-aligned as the reports write them, and the check that a
+// report's file copy holds exactly the text its screen copy shows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,11 @@
 #include "tests/support/screen_text.h"
 
 namespace vexa::testing {
+
+// text right-aligned in width columns (longer text as it is).
+inline std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
 
 // The text split at its CR LF line ends (the piece after the last one included).
 inline std::vector<std::string> crlfLines(const std::string& text) {

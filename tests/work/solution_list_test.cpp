@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "fit/problem.h"
@@ -22,13 +19,8 @@
 namespace vexa::testing {
 namespace {
 
-namespace fs = std::filesystem;
 using fit::FitType;
 using fit::problem;
-
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 // a*x+b with a = 2, b = 1 and two data pairs, listed as a fit.
 void placeLineFit() {
@@ -41,29 +33,14 @@ void placeLineFit() {
   problem.fitType = FitType::AbsoluteFit;
 }
 
-RunOptions with(std::function<void()> setup) {
-  RunOptions options;
-  options.setup = std::move(setup);
-  return options;
-}
-
 class SolutionList : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vexa-list-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    platform::capturePrinterOutput(nullptr);
-    fs::remove_all(dir_);
-  }
-  fs::path dir_;
+  void TearDown() override { platform::capturePrinterOutput(nullptr); }
+  const TempTree tree_;
 };
 
 TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
-  VexaRun run = runVexa("{^L}", with(placeLineFit));
+  VexaRun run = runVexa("{^L}", withSetup(placeLineFit));
   EXPECT_EQ(rowTrimmed(run.screen, 1), "    Function Values vs Supplied Data");
   EXPECT_EQ(rowTrimmed(run.screen, 4), "  f(x) = a*x+b");
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
@@ -74,17 +51,17 @@ TEST_F(SolutionList, ReportFillsTheScreenAndWaitsForAKey) {
   EXPECT_EQ(attrAt(run.screen, 5, 12), 3);
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{16, 14}));
 
-  run = runVexa("{^L}{Wait}{Enter}", with(placeLineFit));
+  run = runVexa("{^L}{Wait}{Enter}", withSetup(placeLineFit));
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
 }
 
 TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
-  const fs::path file = dir_ / "report.out";
-  const VexaRun run = runVexa("{^L}", with([&] {
+  const std::string file = tree_.path() + "/report.out";
+  const VexaRun run = runVexa("{^L}", withSetup([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
-                                problem.outputFileName = file.string();
+                                problem.outputFileName = file;
                               }));
   const std::string copy = fileText(file);
   ASSERT_GE(copy.size(), 3u);
@@ -95,7 +72,7 @@ TEST_F(SolutionList, DiskCopyIsTheScreenCopyEndedByALineEndAndAFormFeed) {
 TEST_F(SolutionList, PrinterCopyStartsWithAnEmptyLine) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
-  runVexa("{^L}", with([] {
+  runVexa("{^L}", withSetup([] {
             placeLineFit();
             problem.fitType = FitType::FindMinimum;
             problem.outputDestination = 2;
@@ -107,17 +84,17 @@ TEST_F(SolutionList, PrinterCopyStartsWithAnEmptyLine) {
 }
 
 TEST_F(SolutionList, AChannelThatCannotBeOpenedListsNothing) {
-  const VexaRun run = runVexa("{^L}{F1}", with([&] {
+  const VexaRun run = runVexa("{^L}{F1}", withSetup([&] {
                                 placeLineFit();
                                 problem.outputDestination = 3;
-                                problem.outputFileName = (dir_ / "missing" / "r.out").string();
+                                problem.outputFileName = tree_.path() + "/missing/r.out";
                               }));
   EXPECT_EQ(rowText(run.screen, 1, 1, 36), " Vexa : Function Fitting and Solving");
   EXPECT_EQ(rowTrimmed(run.screen, 11), "");
 }
 
 TEST_F(SolutionList, WhereLineErrorIsShownInColour14) {
-  const VexaRun run = runVexa("{^L}", with([] {
+  const VexaRun run = runVexa("{^L}", withSetup([] {
                                 problem.functionLines[0] = "ln(x)";
                                 problem.fitType = FitType::Solve;
                                 problem.solutionX[2] = -2;
@@ -136,22 +113,22 @@ TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
     problem.dataCount = 30;
     problem.fitType = FitType::AbsoluteFit;
   };
-  VexaRun run = runVexa("{^L} ", with(place));
+  VexaRun run = runVexa("{^L} ", withSetup(place));
   EXPECT_EQ(rowTrimmed(run.screen, 10), "*** Interrupt.  Esc=Abort :");
   EXPECT_EQ(cursorAt(run.screen), (CursorPos{29, 10}));
 
-  run = runVexa("{^L} {Esc}", with(place));
+  run = runVexa("{^L} {Esc}", withSetup(place));
   EXPECT_EQ(rowTrimmed(run.screen, 9).substr(0, 5), "    1");
   EXPECT_EQ(rowTrimmed(run.screen, 10), "    Any key...");
 
   // Any other answer, F1 included (its help left with Esc), goes on to the end.
   for (const char* answer : {"x", "{F1}{Esc}"}) {
-    run = runVexa(std::string("{^L} ") + answer, with(place));
+    run = runVexa(std::string("{^L} ") + answer, withSetup(place));
     EXPECT_NE(rowText(run.screen, 25).find("Std Dev ="), std::string::npos) << answer;
   }
 
   // With constants, Esc after the first one leaves out the whole data table.
-  run = runVexa("{^L} {Esc}", with(placeLineFit));
+  run = runVexa("{^L} {Esc}", withSetup(placeLineFit));
   EXPECT_EQ(rowTrimmed(run.screen, 6), "       a = 2.0000");
   EXPECT_EQ(rowTrimmed(run.screen, 7), "    Any key...");
 }

@@ -13,16 +13,13 @@
 #include "screen/real_format.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
+#include "tests/work/screen_copy.h"
 
 namespace vexa::testing {
 namespace {
 
 using fit::FitType;
 using fit::problem;
-
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
 
 // Columns from..to of a row with trailing blanks removed.
 std::string cols(const VexaRun& run, int row, int from, int to) {

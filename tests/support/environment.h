@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vexa::platform {
+namespace vexa::testing {
 
 class Environment {
  public:
@@ -35,4 +35,4 @@ class Environment {
   std::vector<Saved> saved_;
 };
 
-}  // namespace vexa::platform
+}  // namespace vexa::testing
