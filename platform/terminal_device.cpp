@@ -544,8 +544,7 @@ Key TerminalDevice::readKey() {
   }
 }
 
-bool TerminalDevice::keyWaiting() {
-  service();
+void TerminalDevice::takeWaitingInput() {
   for (int i = 0; i < 16; ++i) {
     pollfd p{g.in, POLLIN, 0};
     const int n = ::poll(&p, 1, 0);
@@ -553,6 +552,11 @@ bool TerminalDevice::keyWaiting() {
     if (n <= 0) break;
     takeInput(p.revents);
   }
+}
+
+bool TerminalDevice::keyWaiting() {
+  service();
+  takeWaitingInput();
   if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
   return decoder_.hasKey() && !holdingKeys();
 }
@@ -628,9 +632,12 @@ void TerminalDevice::drainReplies() noexcept {
 void TerminalDevice::settleProbe() {
   while (!probe_.answered() && g.active) {
     const std::int64_t left = probeDeadlineMs_ - nowMs();
-    if (left <= 0) return;
+    if (left <= 0) break;
     waitForInput(static_cast<int>(left));
   }
+  // An answer that is here already counts, however late it is asked for: only the waiting
+  // for one ends at the deadline.
+  if (!probe_.answered() && g.active) takeWaitingInput();
 }
 
 GraphicsForm TerminalDevice::graphicsForm() {

@@ -77,6 +77,8 @@ class TerminalDevice : public Device {
   void drainReplies() noexcept;
   void drawPicture();
   void takeInput(short revents);
+  // Takes what the terminal has sent already, without waiting.
+  void takeWaitingInput();
   bool waitForInput(int timeoutMs);
 
   KeyDecoder decoder_;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -233,10 +234,17 @@ void graphicsEnvironment(Environment& env, const char* term, const char* tmux = 
 // Shows the picture and returns what the device wrote for it, read while it writes: an image
 // is larger than what the pseudo-terminal holds.
 std::string presentAndRead(TerminalDevice& device, Pty& pty, const Framebuffer& picture) {
-  std::future<std::string> written =
-      std::async(std::launch::async, [&pty] { return pty.output(200); });
-  device.presentGraphics(picture);
-  return written.get();
+  // The picture is read while it is written (a pty holds only a few KB), for as long as the
+  // device takes: encoding may keep it quiet for a while first on a busy machine.
+  std::atomic<bool> presented{false};
+  std::future<void> presenting = std::async(std::launch::async, [&] {
+    device.presentGraphics(picture);
+    presented = true;
+  });
+  std::string written;
+  while (!presented) written += pty.output(20);
+  presenting.get();
+  return written + pty.output(50);
 }
 
 constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
