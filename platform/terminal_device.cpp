@@ -646,6 +646,9 @@ GraphicsForm TerminalDevice::graphicsForm() {
 }
 
 void TerminalDevice::presentGraphics(const Framebuffer& picture) {
+  // The kernel hands over after each palette or background change, often twice in a row with
+  // the same result: a picture the terminal shows already is not encoded and sent again.
+  if (inGraphics_ && pictureShown_ && !stale_ && picture == picture_) return;
   picture_ = picture;
   const std::string& pngPath = probe_.pngPath();
   if (!pngPath.empty() && !writePng(picture, pngPath)) pngFailed_ = true;

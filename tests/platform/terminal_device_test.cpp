@@ -367,6 +367,23 @@ std::unique_ptr<TerminalDevice> openWithGraphics(Environment& env, Pty& pty,
   return device;
 }
 
+TEST(TerminalDevice, APictureShownAlreadyIsNotSentAgain) {
+  Environment env;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  auto device = openWithGraphics(env, pty, "text");
+  ASSERT_NE(device, nullptr);
+  pty.output();
+  Framebuffer picture = framedPicture();
+  device->presentGraphics(picture);
+  EXPECT_TRUE(contains(pty.output(), "\u28ff"));
+  device->presentGraphics(picture);  // as after a background change to the same colour
+  EXPECT_EQ(pty.output(), "");
+  picture.palette[15] = {255, 0, 0};
+  device->presentGraphics(picture);
+  EXPECT_TRUE(contains(pty.output(), "\u28ff"));
+}
+
 TEST(TerminalDevice, EveryPictureShownIsAlsoWrittenToThePngFile) {
   if (!canWritePng()) GTEST_SKIP() << "built without libpng";
   const std::string path = ::testing::TempDir() + "device-graph.png";
