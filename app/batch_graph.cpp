@@ -27,7 +27,7 @@ struct DisplayChoice {
 
 int cannotDraw(const BatchOptions& options, const BatchStreams& streams, const std::string& why) {
   complain(streams, options.file, "the graph cannot be drawn: " + why);
-  return exit_code::GRAPH_FAILED;
+  return exit_code::kGraphFailed;
 }
 
 int writePicture(const BatchOptions& options, const BatchStreams& streams) {
@@ -38,9 +38,9 @@ int writePicture(const BatchOptions& options, const BatchStreams& streams) {
   errno = 0;
   if (!platform::writePng(picture, options.pngPath)) {
     complain(streams, options.pngPath, "cannot be written: " + errorText());
-    return exit_code::OUTPUT_FAILED;
+    return exit_code::kOutputFailed;
   }
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 int writePrinterStream(const BatchOptions& options, const BatchStreams& streams) {
@@ -50,9 +50,9 @@ int writePrinterStream(const BatchOptions& options, const BatchStreams& streams)
   errno = 0;
   if (!platform::replaceFile(options.printPath, bytes)) {
     complain(streams, options.printPath, "cannot be written: " + errorText());
-    return exit_code::OUTPUT_FAILED;
+    return exit_code::kOutputFailed;
   }
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams) {
   std::string failure;
   if (!registerLinkedDrivers(failure)) {
     complain(streams, "graphics", failure);
-    return exit_code::GRAPH_FAILED;
+    return exit_code::kGraphFailed;
   }
   const DisplayChoice display(options.display);
   fit::toPostfix(fit::functionCode);
@@ -72,7 +72,7 @@ int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams) {
     if (const int code = writePicture(options, streams)) return code;
   }
   if (!options.printPath.empty()) return writePrinterStream(options, streams);
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 }  // namespace vexa::app

@@ -31,7 +31,7 @@ namespace {
 
 constexpr const char* kVersion = VEXA_VERSION;
 
-constexpr std::size_t MAX_DATA_FILE_BYTES = 16u << 20;
+constexpr std::size_t kMaxDataFileBytes = 16u << 20;
 
 // Reads the whole file into text. False with the reason in `why`.
 bool readWholeFile(const std::string& file, std::string& text, std::string& why) {
@@ -54,7 +54,7 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
   char block[64 * 1024];
   while (in.read(block, sizeof block) || in.gcount() > 0) {
     text.append(block, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > MAX_DATA_FILE_BYTES) {
+    if (text.size() > kMaxDataFileBytes) {
       why = "it is larger than any data file (over 16 MiB)";
       return false;
     }
@@ -74,22 +74,22 @@ int loadProblem(const std::string& file, const BatchStreams& streams) {
   std::string text, why;
   if (!readWholeFile(file, text, why)) {
     complain(streams, file, "cannot be read: " + why);
-    return exit_code::UNREADABLE;
+    return exit_code::kUnreadable;
   }
   std::istringstream in(text);
   const work::DataFileRead read = work::readDataText(in, problem, graph::graphSettings);
   if (read == work::DataFileRead::NotDataFile) {
     complain(streams, file,
-             "not a Vexa data file (its first line is not \"" +
-                 std::string(work::DATA_FILE_HEADER) + "\")");
-    return exit_code::NOT_DATA_FILE;
+             "not a Vexa data file (its first line is not \"" + std::string(work::kDataFileHeader) +
+                 "\")");
+    return exit_code::kNotDataFile;
   }
   problem.dataFileName = file;
   if (read == work::DataFileRead::Stopped)
     complain(streams, file,
              "warning: the file ends early or holds a number that cannot be read; what follows "
              "it keeps its start values");
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 // The settings of the command line over those of the file and the defaults. The options of
@@ -106,7 +106,7 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
     complain(streams, option,
              std::string("is for fit ") + types + "; the problem's type of fit is " +
                  std::to_string(type) + " (see --fit-type)");
-    return exit_code::USAGE;
+    return exit_code::kUsage;
   };
   if (fit::isFunctionFit(problem.fitType)) {
     if (options.start) return refuse("--start", "types 2 to 4");
@@ -115,7 +115,7 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
   if (options.target && problem.fitType != fit::FitType::Solve) return refuse("--target", "type 4");
   if (options.refine && !fit::isFunctionFit(problem.fitType))
     return refuse("--refine", "types 0 and 1");
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 // Compiles the function into the shared code buffer; a syntax error is shown with the line
@@ -123,10 +123,10 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
 int compileProblem(const std::string& file, const BatchStreams& streams) {
   fit::ErrorPosition where;
   const int error = fit::compileText(problem, problem.functionLines, fit::functionCode, where);
-  if (error == fit::NO_SYNTAX_ERROR && !fit::functionCode.empty()) return exit_code::OK;
-  if (error == fit::NO_SYNTAX_ERROR) {
+  if (error == fit::kNoSyntaxError && !fit::functionCode.empty()) return exit_code::kOk;
+  if (error == fit::kNoSyntaxError) {
     complain(streams, file, "the function is empty");
-    return exit_code::SYNTAX_ERROR;
+    return exit_code::kSyntaxError;
   }
   std::string message = "syntax error in the function";
   if (where.column > 0)
@@ -139,7 +139,7 @@ int compileProblem(const std::string& file, const BatchStreams& streams) {
     streams.err("    " + line + "\n    " +
                 std::string(static_cast<std::size_t>(where.column - 1), ' ') + "^\n");
   }
-  return exit_code::SYNTAX_ERROR;
+  return exit_code::kSyntaxError;
 }
 
 // --table: the evaluation table of ^Y as its disk copy holds it.
@@ -150,7 +150,7 @@ int tabulate(const BatchOptions& options, const BatchStreams& streams) {
   fit::toPostfix(fit::functionCode);
   const std::string text =
       work::evaluationTableCopy(problem, fit::functionCode, work::tableSteps(problem.evalSteps));
-  return writeOutput(streams, text) ? exit_code::OK : exit_code::OUTPUT_FAILED;
+  return writeOutput(streams, text) ? exit_code::kOk : exit_code::kOutputFailed;
 }
 
 }  // namespace
@@ -168,25 +168,25 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   std::string error;
   if (!parseBatchCommandLine(args, options, error)) {
     streams.err("vexa: " + error + "\nTry 'vexa --help' for the options.\n");
-    return exit_code::USAGE;
+    return exit_code::kUsage;
   }
   if (options.action == BatchAction::Help)
-    return writeOutput(streams, usageText()) ? exit_code::OK : exit_code::OUTPUT_FAILED;
+    return writeOutput(streams, usageText()) ? exit_code::kOk : exit_code::kOutputFailed;
   if (options.action == BatchAction::Version)
-    return writeOutput(streams, std::string("vexa ") + kVersion + "\n") ? exit_code::OK
-                                                                        : exit_code::OUTPUT_FAILED;
+    return writeOutput(streams, std::string("vexa ") + kVersion + "\n") ? exit_code::kOk
+                                                                        : exit_code::kOutputFailed;
   if (options.json && !jsonAvailable()) {
     complain(streams, "--json", "JSON output is not in this build of vexa");
-    return exit_code::USAGE;
+    return exit_code::kUsage;
   }
   if (options.refine && !fit::polishAvailable()) {
     complain(streams, "--refine",
              "the polish is not in this build of vexa (it needs MINPACK, libcminpack-dev)");
-    return exit_code::USAGE;
+    return exit_code::kUsage;
   }
   if (!options.pngPath.empty() && !pngAvailable()) {
     complain(streams, "--graph", "PNG files are not in this build of vexa (try --print)");
-    return exit_code::USAGE;
+    return exit_code::kUsage;
   }
   // No keys and no display here: a graph is drawn into the framebuffer alone.
   graph::setKeyPoll({});
@@ -201,7 +201,7 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     case BatchAction::Help:
     case BatchAction::Version: break;
   }
-  return exit_code::OK;
+  return exit_code::kOk;
 }
 
 }  // namespace vexa::app

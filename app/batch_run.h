@@ -12,18 +12,18 @@ namespace vexa::app {
 
 // The exit codes of a run without the screen.
 namespace exit_code {
-constexpr int OK = 0;
-constexpr int OUTPUT_FAILED = 1;  // standard output, a saved problem or a picture not written
-constexpr int USAGE = 2;          // a command line that cannot be run
-constexpr int UNREADABLE = 3;     // the data file cannot be read
-constexpr int NOT_DATA_FILE = 4;  // its first line is not the data file's header
-constexpr int SYNTAX_ERROR = 5;   // the function does not compile
-constexpr int NO_MARKED_CONSTANTS = 6;
-constexpr int EVALUATION_ERROR = 7;
-constexpr int ITERATION_LIMIT = 8;
-constexpr int RANGE_GIVE_UP = 9;  // the solver left the range ten times
-constexpr int GRAPH_FAILED = 10;  // the plot engine refused the graph's settings
-constexpr int POLISH_SHORT = 11;  // --refine: the polish stopped short of a minimum
+constexpr int kOk = 0;
+constexpr int kOutputFailed = 1;  // standard output, a saved problem or a picture not written
+constexpr int kUsage = 2;         // a command line that cannot be run
+constexpr int kUnreadable = 3;    // the data file cannot be read
+constexpr int kNotDataFile = 4;   // its first line is not the data file's header
+constexpr int kSyntaxError = 5;   // the function does not compile
+constexpr int kNoMarkedConstants = 6;
+constexpr int kEvaluationError = 7;
+constexpr int kIterationLimit = 8;
+constexpr int kRangeGiveUp = 9;   // the solver left the range ten times
+constexpr int kGraphFailed = 10;  // the plot engine refused the graph's settings
+constexpr int kPolishShort = 11;  // --refine: the polish stopped short of a minimum
 }  // namespace exit_code
 
 // Where a run writes. Tests collect the texts; main uses standardStreams.

@@ -42,23 +42,23 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
       complain(streams, result.file,
                "evaluation error at iteration " + std::to_string(run.iteration) + ": " +
                    std::string(run.evalError.view()) + after);
-      return exit_code::EVALUATION_ERROR;
+      return exit_code::kEvaluationError;
     case SearchEnd::RangeGiveUp:
       complain(streams, result.file,
                "no solution in the range " + work::shownNumber(problem.searchMin) + " to " +
                    work::shownNumber(problem.searchMax) +
                    ": the solver left it ten times and stopped at " +
                    work::shownNumber(run.fitPoint[0]));
-      return exit_code::RANGE_GIVE_UP;
+      return exit_code::kRangeGiveUp;
     case SearchEnd::Finished:
     case SearchEnd::Aborted: break;
   }
-  if (!result.limitReached) return exit_code::OK;
+  if (!result.limitReached) return exit_code::kOk;
   complain(streams, result.file,
            "** MAXIT EXCEEDED **: " + std::to_string(problem.maxIter) +
                " iterations without the spread falling to the tolerance " +
                work::shownNumber(problem.tol));
-  return exit_code::ITERATION_LIMIT;
+  return exit_code::kIterationLimit;
 }
 
 // --refine: the polish from the search's result (or its best point, after an evaluation error)
@@ -73,11 +73,11 @@ void refine(const fit::FitPoint& start, SolveResult& result) {
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
 int polishMessage(const SolveResult& result, const BatchStreams& streams) {
   const fit::PolishResult& polish = result.refinedFit.polish;
-  if (fit::polishConverged(polish.end)) return exit_code::OK;
+  if (fit::polishConverged(polish.end)) return exit_code::kOk;
   std::string why = fit::polishEndText(polish.end);
   if (polish.end == fit::PolishEnd::StartFailed) why += ": " + std::string(polish.evalError.view());
   complain(streams, result.file, "the polish stopped short of a minimum: " + why);
-  return exit_code::POLISH_SHORT;
+  return exit_code::kPolishShort;
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   if (!fit::prepareSearch(problem, fit::functionCode, result.postfix, result.run)) {
     complain(streams, options.file,
              "no constants marked for fitting: mark them with '*' after their values");
-    return exit_code::NO_MARKED_CONSTANTS;
+    return exit_code::kNoMarkedConstants;
   }
   if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, result.run);
   const fit::FitPoint start = result.run.fitPoint;
@@ -132,13 +132,13 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
     });
   else
     text = work::solutionReportCopy(problem, result.postfix);
-  if (!writeOutput(streams, text)) return exit_code::OUTPUT_FAILED;
+  if (!writeOutput(streams, text)) return exit_code::kOutputFailed;
   if (saving && savable) {
     errno = 0;
     if (!platform::replaceFile(options.savePath,
                                work::dataFileText(problem, graph::graphSettings))) {
       complain(streams, options.savePath, std::string("cannot be written: ") + errorText());
-      return exit_code::OUTPUT_FAILED;
+      return exit_code::kOutputFailed;
     }
   }
   return code;

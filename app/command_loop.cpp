@@ -51,7 +51,7 @@ struct KeyCommand {
 };
 
 constexpr KeyCommand kKeyTable[] = {
-    {0, scan::F1, [](EditPos&) { help::contextHelp(help::CONTEXT_MAIN); }},
+    {0, scan::kF1, [](EditPos&) { help::contextHelp(help::kContextMain); }},
     {0, scan::Up, moveUp},
     {0, scan::Down, moveDown},
     {0, scan::Left, moveLeft},

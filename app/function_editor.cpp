@@ -13,10 +13,10 @@ namespace vexa::app {
 
 using work::clearMessageRow;
 using work::drawFunctionLines;
-using work::FIRST_LINE_ROW;
-using work::LABEL_ROW;
-using work::LAST_LINE_ROW;
-using work::MESSAGE_ROW;
+using work::kFirstLineRow;
+using work::kLabelRow;
+using work::kLastLineRow;
+using work::kMessageRow;
 
 using fit::FUNCTION_LINE_WIDTH;
 using fit::FUNCTION_LINES;
@@ -135,7 +135,7 @@ void splitLine(EditPos& pos) {
   if (line >= FUNCTION_LINES) return;
   if (!lineText(FUNCTION_LINES).empty()) {
     ui::setColour(14);
-    ui::gotoXY(1, MESSAGE_ROW);
+    ui::gotoXY(1, kMessageRow);
     ui::writeText("WARNING: You will lose line " + std::to_string(FUNCTION_LINES) +
                   ".  Ok? (Y/N) :  \b");
     const char answer = ui::readYesNo();
@@ -185,12 +185,12 @@ void moveLeft(EditPos& pos) {
 }
 
 void moveUp(EditPos& pos) {
-  if (pos.row > FIRST_LINE_ROW) --pos.row;
+  if (pos.row > kFirstLineRow) --pos.row;
   pos.col = std::min(pos.col, lineLength(pos.line()) + 1);
 }
 
 void moveDown(EditPos& pos) {
-  if (pos.row < LAST_LINE_ROW) ++pos.row;
+  if (pos.row < kLastLineRow) ++pos.row;
   pos.col = std::min(pos.col, lineLength(pos.line()) + 1);
 }
 
@@ -199,7 +199,7 @@ void moveHome(EditPos& pos) { pos = EditPos{}; }
 void moveEnd(EditPos& pos) {
   for (int k = FUNCTION_LINES; k >= 1; --k) {
     if (!lineText(k).empty()) {
-      pos = {lineLength(k) + 1, LABEL_ROW + k};
+      pos = {lineLength(k) + 1, kLabelRow + k};
       return;
     }
   }
@@ -220,22 +220,22 @@ void findChar(EditPos& pos, char c) {
     const std::string& text = lineText(line);
     for (; col <= static_cast<int>(text.size()); ++col) {
       if (text[col - 1] == c) {
-        pos = {col, LABEL_ROW + line};
+        pos = {col, kLabelRow + line};
         return;
       }
     }
   }
-  pos = {lineLength(FUNCTION_LINES) + 1, LAST_LINE_ROW};
+  pos = {lineLength(FUNCTION_LINES) + 1, kLastLineRow};
 }
 
 void keepCursorValid(EditPos& pos) {
-  pos.row = std::clamp(pos.row, FIRST_LINE_ROW, LAST_LINE_ROW);
+  pos.row = std::clamp(pos.row, kFirstLineRow, kLastLineRow);
   if (pos.col < 1) pos.col = 1;
   if (pos.col > FUNCTION_LINE_WIDTH || pos.col > lineLength(pos.line()) + 1) {
     pos.col = 1;
     ++pos.row;
   }
-  pos.row = std::clamp(pos.row, FIRST_LINE_ROW, LAST_LINE_ROW);
+  pos.row = std::clamp(pos.row, kFirstLineRow, kLastLineRow);
 }
 
 }  // namespace vexa::app

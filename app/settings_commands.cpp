@@ -14,7 +14,7 @@ using work::destinationName;
 using work::drawFunctionLabel;
 using work::drawFunctionLines;
 using work::drawSettings;
-using work::MESSAGE_ROW;
+using work::kMessageRow;
 
 using fit::problem;
 
@@ -22,7 +22,7 @@ using platform::lowerCase;
 
 void nextFitType() {
   problem.fitType =
-      static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::FIT_TYPE_COUNT);
+      static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::kFitTypeCount);
   ui::setColour(12);
   ui::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
 }
@@ -40,12 +40,12 @@ std::string cleanVariableName(const std::string& typed) {
     if (fit::isVariableCharacter(c)) name += c;
   }
   if (!fit::isVariableName(name)) return {};
-  return name.substr(0, fit::MAX_NAME_LENGTH);
+  return name.substr(0, fit::kMaxNameLength);
 }
 
 void changeIndependentVariable() {
   ui::setColour(14);
-  ui::gotoXY(2, MESSAGE_ROW);
+  ui::gotoXY(2, kMessageRow);
   ui::writeText("Change independent variable to : ");
   const std::string name = cleanVariableName(ui::readLine());
   std::string& current = problem.constants[fit::independentSlot].name;
@@ -74,7 +74,7 @@ void showCommandPanel() {
 
 bool confirmQuit() {
   ui::setColour(14);
-  ui::gotoXY(1, MESSAGE_ROW);
+  ui::gotoXY(1, kMessageRow);
   ui::writeText("Quit. Are you sure? (Y/N) :  \b");
   if (ui::readYesNo() == 'Y') return true;
   clearMessageRow();

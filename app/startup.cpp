@@ -22,8 +22,8 @@ namespace vexa::app {
 
 using work::drawFunctionLines;
 using work::drawMainScreen;
-using work::FIRST_LINE_ROW;
-using work::MESSAGE_ROW;
+using work::kFirstLineRow;
+using work::kMessageRow;
 
 MainState mainState;
 
@@ -66,7 +66,7 @@ void connectGraphics() {
 
 void showBanner() {
   ui::setColour(14);
-  ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, MESSAGE_ROW);
+  ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
   mainState.bannerShown = true;
 }
 
@@ -85,7 +85,7 @@ bool registerLinkedDrivers(std::string& failure) {
 
 void initPlotEngine() {
   graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, graph::printerDescription);
+  graph::readPrinterDescription(graph::kPrinterDescriptionFile, graph::printerDescription);
   graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
 }
 
@@ -120,7 +120,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     drawMainScreen();
     drawFunctionLines();
     showBanner();
-    ui::gotoXY(1, FIRST_LINE_ROW);
+    ui::gotoXY(1, kFirstLineRow);
     commandLoop();
     ui::clearScreen(ui::startupAttr);
     ui::gotoXY(1, 22);

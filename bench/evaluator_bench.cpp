@@ -32,12 +32,12 @@ namespace {
 using vexa::Real;
 using namespace vexa::fit;
 
-constexpr int ROWS = 2000;
+constexpr int kRows = 2000;
 
 // The rows' x: 0.01 .. 2.009.
 std::vector<Real> sweep() {
-  std::vector<Real> x(ROWS);
-  for (int i = 0; i < ROWS; ++i) x[static_cast<std::size_t>(i)] = 0.01 + i * 0.001;
+  std::vector<Real> x(kRows);
+  for (int i = 0; i < kRows; ++i) x[static_cast<std::size_t>(i)] = 0.01 + i * 0.001;
   return x;
 }
 
@@ -122,7 +122,7 @@ bool nativeAgrees(benchmark::State& state, const Function& f, const Compiled& c)
 
 void perRow(benchmark::State& state) {
   state.counters["ns/row"] = benchmark::Counter(
-      ROWS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // ---- Rows ----
@@ -131,7 +131,7 @@ void perRow(benchmark::State& state) {
 template <class Evaluate>
 void timeRows(benchmark::State& state, Evaluate evaluate) {
   const std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
+  std::vector<Real> y(kRows);
   for (auto _ : state) {
     evaluate(x.data(), y.data());
     benchmark::DoNotOptimize(y.data());
@@ -144,7 +144,7 @@ void rowsBlock(benchmark::State& state, const Function& f) {
   Compiled c(f);
   EvalError err;
   timeRows(state, [&](const Real* x, Real* y) {
-    if (evaluateRows(c.prepared, c.problem, x, y, ROWS, err) != ROWS)
+    if (evaluateRows(c.prepared, c.problem, x, y, kRows, err) != kRows)
       state.SkipWithError("evaluation error");
   });
 }
@@ -153,7 +153,7 @@ void rowsPrepared(benchmark::State& state, const Function& f) {
   Compiled c(f);
   EvalError err;
   timeRows(state, [&](const Real* x, Real* y) {
-    for (int i = 0; i < ROWS; ++i) y[i] = evaluatePrepared(c.prepared, c.problem, x[i], err);
+    for (int i = 0; i < kRows; ++i) y[i] = evaluatePrepared(c.prepared, c.problem, x[i], err);
   });
 }
 
@@ -161,7 +161,7 @@ void rowsFunction(benchmark::State& state, const Function& f) {
   Compiled c(f);
   EvalError err;
   timeRows(state, [&](const Real* x, Real* y) {
-    for (int i = 0; i < ROWS; ++i) y[i] = evaluateFunction(c.problem, c.code, x[i], err);
+    for (int i = 0; i < kRows; ++i) y[i] = evaluateFunction(c.problem, c.code, x[i], err);
   });
 }
 
@@ -171,7 +171,7 @@ void runNativeRows(benchmark::State& state, Real (*native)(const Real*, Real), c
   std::copy_n(values, 10, k);
   benchmark::DoNotOptimize(k);
   timeRows(state, [&](const Real* x, Real* y) {
-    for (int i = 0; i < ROWS; ++i) y[i] = native(k, x[i]);
+    for (int i = 0; i < kRows; ++i) y[i] = native(k, x[i]);
   });
 }
 
@@ -193,18 +193,18 @@ void rowsMuparser(benchmark::State& state, const Function& f) {
   omp_set_num_threads(1);  // one thread, as the other runs
 #endif
   std::vector<Real> x = sweep();
-  std::vector<Real> y(ROWS);
+  std::vector<Real> y(kRows);
   std::vector<std::vector<Real>> constants(10);
   mu::Parser parser;
   for (int i = 0; i < 10; ++i) {
-    constants[static_cast<std::size_t>(i)].assign(ROWS, constantValue(i + 1));
+    constants[static_cast<std::size_t>(i)].assign(kRows, constantValue(i + 1));
     parser.DefineVar(std::string(1, static_cast<char>('a' + i)),
                      constants[static_cast<std::size_t>(i)].data());
   }
   parser.DefineVar("x", x.data());
   parser.SetExpr(f.muparserText);
   for (auto _ : state) {
-    parser.Eval(y.data(), ROWS);
+    parser.Eval(y.data(), kRows);
     benchmark::DoNotOptimize(y.data());
     benchmark::ClobberMemory();
   }
@@ -225,7 +225,7 @@ void objectiveBlock(benchmark::State& state, const Function& f) {
   const std::vector<DataPair> rows = dataNear(f, c);
   EvalError err;
   for (auto _ : state) {
-    Real s = sumOfSquares(c.prepared, c.problem, rows.data(), ROWS, Residuals::Relative, err);
+    Real s = sumOfSquares(c.prepared, c.problem, rows.data(), kRows, Residuals::Relative, err);
     benchmark::DoNotOptimize(s);
   }
   perRow(state);

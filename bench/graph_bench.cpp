@@ -30,13 +30,13 @@ void drawOnce(graph::PlotDevice device, benchmark::State& state) {
   const graph::PrinterDescription page;
   graph::PlotState plot;
   graph::GraphSettings settings = testing::sampleGraphSettings(page);
-  settings.resolution = graph::HIGH;
+  settings.resolution = graph::kHigh;
   if (!testing::beginSamplePlot(plot, settings, page, device)) {
     state.SkipWithError(plot.plotErrorText.c_str());
     return;
   }
   testing::drawSampleGraph(plot, settings, kSymbols);
-  benchmark::DoNotOptimize(device == graph::SCREEN_DEVICE ? gr::framebuffer().pixels.data()
+  benchmark::DoNotOptimize(device == graph::kScreenDevice ? gr::framebuffer().pixels.data()
                                                           : plot.raster.first.data());
   graph::endPlot(plot);
 }
@@ -44,7 +44,7 @@ void drawOnce(graph::PlotDevice device, benchmark::State& state) {
 void drawGraphVga(benchmark::State& state) {
   gr::registerDriver(gr::egaVgaDriver);
   gr::setDisplayOutput({});
-  for (auto _ : state) drawOnce(graph::SCREEN_DEVICE, state);
+  for (auto _ : state) drawOnce(graph::kScreenDevice, state);
 }
 BENCHMARK(drawGraphVga)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +52,7 @@ void drawGraphHighRaster(benchmark::State& state) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
   for (auto _ : state) {
-    drawOnce(graph::PRINTER_DEVICE, state);
+    drawOnce(graph::kPrinterDevice, state);
     printed.clear();
   }
   platform::capturePrinterOutput(nullptr);
@@ -88,7 +88,7 @@ void graphScreenDrawingVga(benchmark::State& state) {
     graph::PlotState plot;
     plot.x.margin = (page.pageWidth - settings.x.length) / 2;
     plot.y.margin = (page.pageHeight - settings.y.length) / 2;
-    graph::beginPlot(plot, settings, page, graph::SCREEN_DEVICE);
+    graph::beginPlot(plot, settings, page, graph::kScreenDevice);
     std::uint8_t key = 0;
     benchmark::DoNotOptimize(graph::drawGraphContents(plot, settings, p, code, key));
     graph::endPlot(plot);
@@ -105,7 +105,7 @@ const platform::Framebuffer& vgaFrame() {
     const graph::PrinterDescription page;
     graph::PlotState plot;
     graph::GraphSettings settings = testing::sampleGraphSettings(page);
-    testing::beginSamplePlot(plot, settings, page, graph::SCREEN_DEVICE);
+    testing::beginSamplePlot(plot, settings, page, graph::kScreenDevice);
     testing::drawSampleGraph(plot, settings, kSymbols);
     platform::Framebuffer fb = gr::framebuffer();
     graph::endPlot(plot);

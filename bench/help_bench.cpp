@@ -28,7 +28,7 @@ const std::string& bigHelpFile() {
     helpc::HelpBook book;
     book.header = {1, 1, 80, 25};
     for (int k = 0; k < 20; ++k) book.categories.push_back({"c" + std::to_string(k), k * 100 + 1});
-    for (int p = 0; p < help::MAX_PAGES; ++p) {
+    for (int p = 0; p < help::kMaxPages; ++p) {
       helpc::BookPage page;
       page.title = "Page " + std::to_string(p + 1);
       for (int line = 0; line < 22; ++line) {
@@ -66,7 +66,7 @@ void BM_ReadPage(benchmark::State& state) {
   help::Page page;
   int k = 0;
   for (auto _ : state) {
-    if (!help::readPage(file, 1 + (k++ * 37) % help::MAX_PAGES, page)) std::abort();
+    if (!help::readPage(file, 1 + (k++ * 37) % help::kMaxPages, page)) std::abort();
     benchmark::DoNotOptimize(page.links.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size));
@@ -116,7 +116,7 @@ void BM_ViewerTurnPage(benchmark::State& state) {
   const std::string next("\0\x51", 2), previous("\0\x49", 2);
   bool forward = true;
   for (auto _ : state) {
-    help::showHelp(help::SLIDE_CATEGORY, forward ? next : previous);
+    help::showHelp(help::kSlideCategory, forward ? next : previous);
     forward = !forward;
   }
 }

@@ -32,7 +32,7 @@ namespace {
 
 using namespace vexa;
 
-constexpr double MAX_LRE = 11;  // NIST certifies 11 significant digits
+constexpr double kMaxLre = 11;  // NIST certifies 11 significant digits
 
 struct Certified {
   std::string name;
@@ -61,15 +61,15 @@ bool readCertified(const std::filesystem::path& path, Certified& c) {
   return !c.name.empty() && !c.value.empty();
 }
 
-// -log10 of the relative error, between 0 and MAX_LRE.
+// -log10 of the relative error, between 0 and kMaxLre.
 double lre(double value, double certified) {
   const double relative = std::fabs(value - certified) / std::fabs(certified);
-  if (!(relative > 0)) return relative == 0 ? MAX_LRE : 0;
-  return std::clamp(-std::log10(relative), 0.0, MAX_LRE);
+  if (!(relative > 0)) return relative == 0 ? kMaxLre : 0;
+  return std::clamp(-std::log10(relative), 0.0, kMaxLre);
 }
 
 double leastLre(const std::vector<double>& values, const std::vector<double>& certified) {
-  double least = MAX_LRE;
+  double least = kMaxLre;
   for (std::size_t k = 0; k < certified.size(); ++k)
     least = std::min(least, lre(values[k], certified[k]));
   return least;

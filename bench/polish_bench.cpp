@@ -22,7 +22,7 @@ namespace {
 using vexa::Real;
 using namespace vexa::fit;
 
-constexpr int ROWS = 2000;
+constexpr int kRows = 2000;
 
 struct Model {
   const char* text;
@@ -54,15 +54,15 @@ struct Setup {
       c.value = m.values[static_cast<std::size_t>(j)];
     }
     EvalError err;
-    for (int i = 1; i <= ROWS; ++i) {
+    for (int i = 1; i <= kRows; ++i) {
       const Real x = 0.1 * i;
       p.data[static_cast<std::size_t>(i)] = {
           x, evaluateFunction(p, code, x, err) * (1 + 0.01 * std::sin(7.3 * i))};
     }
-    p.dataCount = ROWS;
+    p.dataCount = kRows;
     p.fitType = FitType::AbsoluteFit;
     collectFitVariables(p, run);
-    rows.assign(p.data.begin() + 1, p.data.begin() + 1 + ROWS);
+    rows.assign(p.data.begin() + 1, p.data.begin() + 1 + kRows);
   }
 };
 
@@ -70,29 +70,29 @@ void jacobian(benchmark::State& state, const Model* m) {
   Setup s(*m);
   const PreparedFunction& f = preparedFunction(s.code);
   const GradientVariables v = gradientVariables(s.run.fitVarSlot.data(), s.run.fitVarCount);
-  std::vector<Real> x(ROWS), values(ROWS), residual(ROWS),
-      derivatives(static_cast<std::size_t>(ROWS) * static_cast<std::size_t>(v.count));
-  for (int i = 0; i < ROWS; ++i)
+  std::vector<Real> x(kRows), values(kRows), residual(kRows),
+      derivatives(static_cast<std::size_t>(kRows) * static_cast<std::size_t>(v.count));
+  for (int i = 0; i < kRows; ++i)
     x[static_cast<std::size_t>(i)] = s.rows[static_cast<std::size_t>(i)].x;
   EvalError err;
   // The values alone, timed first, for the ratio.
   const auto t0 = std::chrono::steady_clock::now();
-  constexpr int VALUE_RUNS = 200;
-  for (int k = 0; k < VALUE_RUNS; ++k) {
-    evaluateRows(f, s.p, x.data(), values.data(), ROWS, err);
+  constexpr int kValueRuns = 200;
+  for (int k = 0; k < kValueRuns; ++k) {
+    evaluateRows(f, s.p, x.data(), values.data(), kRows, err);
     benchmark::DoNotOptimize(values.data());
   }
   const double valueSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / VALUE_RUNS;
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kValueRuns;
   for (auto _ : state) {
-    residualJacobian(f, s.p, v, s.rows.data(), ROWS, Residuals::Absolute, residual.data(),
-                     derivatives.data(), ROWS, err);
+    residualJacobian(f, s.p, v, s.rows.data(), kRows, Residuals::Absolute, residual.data(),
+                     derivatives.data(), kRows, err);
     benchmark::DoNotOptimize(derivatives.data());
   }
   state.counters["ns_per_row"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * ROWS,
+      benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["value_ns_per_row"] = valueSeconds / ROWS * 1e9;
+  state.counters["value_ns_per_row"] = valueSeconds / kRows * 1e9;
   state.counters["constants"] = v.count;
 }
 BENCHMARK_CAPTURE(jacobian, Decay, &kDecay)->Name("Jacobian/Decay");

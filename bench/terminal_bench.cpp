@@ -14,7 +14,7 @@ using namespace vexa::platform;
 // A main-screen-like buffer: rules, menu text, a function.
 ScreenBuffer sampleScreen() {
   ScreenBuffer s;
-  for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+  for (int c = 0; c < kScreenColumns; ++c) {
     s.cells[11][c] = {0xCD, 0x02};
     s.cells[23][c] = {0xCD, 0x02};
   }

@@ -35,7 +35,7 @@ void switchDevice(platform::Device& device) {
 // True when the cursor's row holds only blanks.
 bool cursorLineBlank() {
   const platform::ScreenBuffer& s = ui::screen();
-  if (s.cursorRow < 0 || s.cursorRow >= platform::SCREEN_ROWS) return true;
+  if (s.cursorRow < 0 || s.cursorRow >= platform::kScreenRows) return true;
   for (const platform::Cell& cell : s.cells[s.cursorRow])
     if (cell.ch != ' ') return false;
   return true;

@@ -22,10 +22,10 @@ constexpr struct {
   int code;
   std::string_view text;
 } kDosErrorTexts[] = {
-    {start_error::FILE_NOT_FOUND, "File not found"},
-    {start_error::NOT_ENOUGH_MEMORY, "Not enough memory"},
-    {start_error::INVALID_ENVIRONMENT, "Invalid environment"},
-    {start_error::INVALID_FORMAT, "Invalid format"},
+    {start_error::kFileNotFound, "File not found"},
+    {start_error::kNotEnoughMemory, "Not enough memory"},
+    {start_error::kInvalidEnvironment, "Invalid environment"},
+    {start_error::kInvalidFormat, "Invalid format"},
 };
 
 constexpr int kTabWidth = 8;
@@ -66,9 +66,9 @@ std::string_view dosErrorText(int code) {
 
 void checkMemory(std::uint32_t bytes) {
   if (platform::freeMemory() >= bytes) return;
-  ui::writeText(NOT_ENOUGH_MEMORY_MESSAGE);
+  ui::writeText(kNotEnoughMemoryMessage);
   ui::writeText("\r\n");
-  platform::endProgram(0, std::string(NOT_ENOUGH_MEMORY_MESSAGE));
+  platform::endProgram(0, std::string(kNotEnoughMemoryMessage));
 }
 
 void showDosError(std::uint8_t code) {

@@ -10,9 +10,9 @@
 namespace vexa::dos {
 
 // The message checkMemory ends the program with.
-inline constexpr std::string_view NOT_ENOUGH_MEMORY_MESSAGE = "Not enough memory to run program.";
+inline constexpr std::string_view kNotEnoughMemoryMessage = "Not enough memory to run program.";
 
-// When fewer than bytes bytes are free, writes NOT_ENOUGH_MEMORY_MESSAGE and a new line and
+// When fewer than bytes bytes are free, writes kNotEnoughMemoryMessage and a new line and
 // ends the program with exit code 0 (the message goes with the exit, to be printed once the
 // terminal is restored).
 void checkMemory(std::uint32_t bytes);

@@ -35,7 +35,7 @@ constexpr int kJumpContext = 8;  // a jump below the rows shows this many entrie
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.
 void tellUser(const std::string& text) {
   std::uint8_t pressed = 0;
-  ui::messageBox(text, ui::ESC_ONLY, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+  ui::messageBox(text, ui::kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
 }
 
 // The pop-up list of one directory and the user's moves through it.
@@ -74,8 +74,8 @@ struct ListView {
     ui::setColour(colours.header);
     std::string line1 = path;
     std::string line2 = quickFind.empty() ? countsLine(list) : "Quick find : " + quickFind;
-    line1.resize(ROW_WIDTH, ' ');
-    line2.resize(ROW_WIDTH, ' ');
+    line1.resize(kRowWidth, ' ');
+    line2.resize(kRowWidth, ' ');
     ui::writeAt(line1, kRowColumn, top + 1);
     ui::writeAt(line2, kRowColumn, top + 2);
   }
@@ -95,7 +95,7 @@ struct ListView {
   // Moves the visible rows one line: down (a blank line at the top) or up.
   void scrollRows(bool down) {
     ui::setColour(colours.text);
-    ui::scrollArea(kRowColumn, top + 3, kRowColumn + ROW_WIDTH - 1, top + rows + 2, down);
+    ui::scrollArea(kRowColumn, top + 3, kRowColumn + kRowWidth - 1, top + rows + 2, down);
   }
 
   // Brings the view in line with a highlight that moved from `previous`; a quick-find jump
@@ -167,9 +167,9 @@ struct ListView {
   // A typed key: searches for the quick-find text grown by it, or clears that text.
   void quickFindKey(std::uint8_t pressed, bool& jumped) {
     const bool nameChar =
-        FILE_NAME_CHARACTERS.find(static_cast<char>(pressed)) != std::string_view::npos;
+        kFileNameCharacters.find(static_cast<char>(pressed)) != std::string_view::npos;
     if (!quickFind.empty() && !nameChar) quickFind.clear();
-    if (nameChar && quickFind.size() < MAX_QUICK_FIND) {
+    if (nameChar && quickFind.size() < kMaxQuickFind) {
       const bool searching = !quickFind.empty();
       quickFind += static_cast<char>(pressed);
       const int found = findEntry(list, quickFind, searching ? highlight : 1);
@@ -219,7 +219,7 @@ struct ListView {
         case scan::Right: ++highlight; break;
         case scan::PgUp: highlight -= rows; break;
         case scan::PgDn: highlight += rows; break;
-        case scan::F6: colourMode(); break;
+        case scan::kF6: colourMode(); break;
         default: ui::beep(); break;
       }
     }
@@ -251,7 +251,7 @@ Picked listAndChoose(std::string& directory, const std::string& pattern, std::st
     name = entry.name;
     return Picked::File;
   }
-  if (entry.name == PARENT_NAME)
+  if (entry.name == kParentName)
     directory = parentPath(directory);
   else
     directory = joinPath(directory, entry.name.substr(0, entry.name.size() - 1));
@@ -264,8 +264,8 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   ui::setColour(attribute);
   ui::writeText(prompt);
   ui::LineEditOptions field;
-  field.allowed = FILE_NAME_CHARACTERS;
-  field.leaveKeys = ui::ESC_ONLY;
+  field.allowed = kFileNameCharacters;
+  field.leaveKeys = ui::kEscOnly;
   field.column = ui::whereX();
   field.row = ui::whereY();
   field.maxLength = 255;

@@ -55,19 +55,19 @@ Lead utf8Lead(std::uint8_t lead) {
   return {0, 0, 0};
 }
 
-// The name in its NAME_COLUMNS columns: an extension's "." moved to column 9 when the name then
+// The name in its kNameColumns columns: an extension's "." moved to column 9 when the name then
 // still fits, a name too long for the columns cut and marked.
 std::string nameColumns(const FileEntry& entry) {
   std::string name = entry.shown;
   const std::size_t dot = name.rfind('.');
-  if (name > PARENT_NAME && dot != std::string::npos && dot < kDotColumn - 1 &&
-      name.size() + (kDotColumn - 1 - dot) <= NAME_COLUMNS)
+  if (name > kParentName && dot != std::string::npos && dot < kDotColumn - 1 &&
+      name.size() + (kDotColumn - 1 - dot) <= kNameColumns)
     name.insert(dot, kDotColumn - 1 - dot, ' ');
-  if (name.size() > NAME_COLUMNS) {
-    name.resize(NAME_COLUMNS);
-    name.back() = CUT_MARK;
+  if (name.size() > kNameColumns) {
+    name.resize(kNameColumns);
+    name.back() = kCutMark;
   }
-  name.resize(NAME_COLUMNS, ' ');
+  name.resize(kNameColumns, ' ');
   return name;
 }
 
@@ -123,14 +123,14 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
   std::sort(files.begin(), files.end(), byName);
 
   FileList list;
-  const std::size_t directoryRoom = MAX_ENTRIES - (withParent ? 1 : 0);
+  const std::size_t directoryRoom = kMaxEntries - (withParent ? 1 : 0);
   if (directories.size() > directoryRoom) {
     directories.resize(directoryRoom);
     list.cut = true;
   }
   if (withParent)
-    directories.push_back({std::string(PARENT_NAME), std::string(PARENT_NAME), true, 0, {}});
-  const std::size_t fileRoom = MAX_ENTRIES - directories.size();
+    directories.push_back({std::string(kParentName), std::string(kParentName), true, 0, {}});
+  const std::size_t fileRoom = kMaxEntries - directories.size();
   if (files.size() > fileRoom) {
     files.resize(fileRoom);
     list.cut = true;
@@ -149,7 +149,7 @@ std::string shownName(std::string_view hostName) {
   while (i < hostName.size()) {
     const auto byte = static_cast<std::uint8_t>(hostName[i]);
     if (byte < 0x80) {
-      shown += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : UNSHOWABLE;
+      shown += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : kUnshowable;
       ++i;
       continue;
     }
@@ -167,12 +167,12 @@ std::string shownName(std::string_view hostName) {
       }
     }
     if (!valid) {
-      shown += UNSHOWABLE;  // one mark per stray byte
+      shown += kUnshowable;  // one mark per stray byte
       ++i;
       continue;
     }
     const int mapped = platform::unicodeToCp437(code);
-    shown += mapped >= 0 ? static_cast<char>(mapped) : UNSHOWABLE;
+    shown += mapped >= 0 ? static_cast<char>(mapped) : kUnshowable;
     i += static_cast<std::size_t>(lead.length);
   }
   return shown;
@@ -181,7 +181,7 @@ std::string shownName(std::string_view hostName) {
 std::string entryRow(const FileEntry& entry) {
   std::string row = " " + nameColumns(entry);
   row += entry.directory ? " < sub-dir >" : sizeText(entry.size) + "   " + dateText(entry.time);
-  row.resize(ROW_WIDTH, ' ');
+  row.resize(kRowWidth, ' ');
   return row;
 }
 
@@ -189,7 +189,7 @@ std::string shownPath(std::string_view directory, std::string_view pattern) {
   std::string path = shownName(directory);
   if (path.empty() || path.back() != '/') path += '/';
   path += shownName(pattern);
-  if (path.size() > MAX_SHOWN_PATH) path = "..." + path.substr(path.size() - (MAX_SHOWN_PATH - 2));
+  if (path.size() > kMaxShownPath) path = "..." + path.substr(path.size() - (kMaxShownPath - 2));
   return path;
 }
 

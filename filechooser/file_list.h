@@ -12,18 +12,18 @@
 
 namespace vexa::filechooser {
 
-constexpr int MAX_ENTRIES = 255;    // entries one list holds
-constexpr int ROW_WIDTH = 45;       // characters of a list row
-constexpr int NAME_COLUMNS = 13;    // the name's part of a row
-constexpr int MAX_SHOWN_PATH = 40;  // a longer path shows as "..." and its end
-constexpr int MAX_QUICK_FIND = 12;  // characters of the quick-find text
-constexpr char CUT_MARK = '\xAF';   // ends a name cut to its columns
-constexpr char UNSHOWABLE = '?';    // stands for a character the screen cannot show
-inline constexpr std::string_view PARENT_NAME = "../";
+constexpr int kMaxEntries = 255;   // entries one list holds
+constexpr int kRowWidth = 45;      // characters of a list row
+constexpr int kNameColumns = 13;   // the name's part of a row
+constexpr int kMaxShownPath = 40;  // a longer path shows as "..." and its end
+constexpr int kMaxQuickFind = 12;  // characters of the quick-find text
+constexpr char kCutMark = '\xAF';  // ends a name cut to its columns
+constexpr char kUnshowable = '?';  // stands for a character the screen cannot show
+inline constexpr std::string_view kParentName = "../";
 
 // The characters a typed file name may hold, and that quick find takes: DOS's set of name
 // characters with the host's "/" separator and capitals, since host names keep their case.
-inline constexpr std::string_view FILE_NAME_CHARACTERS =
+inline constexpr std::string_view kFileNameCharacters =
     "\\:*?_abcdefghijklmnopqrstuvwxyz0123456789.$&%`(){}-@^~!#'/"
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -39,7 +39,7 @@ struct FileList {
   std::vector<FileEntry> entries;  // files by name, then directories by name, the parent last
   int directories = 0;             // the parent entry included
   int files = 0;
-  bool cut = false;  // the directory held more than MAX_ENTRIES entries
+  bool cut = false;  // the directory held more than kMaxEntries entries
 };
 
 // True when name matches pattern: "*" stands for any run of characters, "?" for one, the rest
@@ -48,7 +48,7 @@ struct FileList {
 bool matchesPattern(std::string_view name, std::string_view pattern);
 
 // The list of a directory: its subdirectories, the parent entry "../" when withParent, and the
-// files matching pattern; entries whose names start with "." are hidden. At most MAX_ENTRIES
+// files matching pattern; entries whose names start with "." are hidden. At most kMaxEntries
 // entries: directories first (the parent kept), then files, each kept in name order.
 FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::string_view pattern,
                        bool withParent);
@@ -58,11 +58,11 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
 // every character takes exactly one cell.
 std::string shownName(std::string_view hostName);
 
-// The row of entry: a blank, the name in NAME_COLUMNS columns, then the size and the date and
-// time of a file or " < sub-dir >" for a directory, padded to ROW_WIDTH.
+// The row of entry: a blank, the name in kNameColumns columns, then the size and the date and
+// time of a file or " < sub-dir >" for a directory, padded to kRowWidth.
 std::string entryRow(const FileEntry& entry);
 
-// Header line 1: directory (ending in "/") and pattern, at most MAX_SHOWN_PATH characters.
+// Header line 1: directory (ending in "/") and pattern, at most kMaxShownPath characters.
 std::string shownPath(std::string_view directory, std::string_view pattern);
 
 // Header line 2 without quick find: "3 directories,  1 file" and "  (too many files)" if cut.

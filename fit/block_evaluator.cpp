@@ -1,5 +1,5 @@
 // The block evaluator. Each stack entry of a block is either one value for every row (a
-// constant, a number, or what the steps make of those alone) or an array of EVAL_BLOCK_ROWS
+// constant, a number, or what the steps make of those alone) or an array of kEvalBlockRows
 // values, one per row; x itself is read where it stands. Each step runs the arithmetic of
 // fit/operations.h: the very functions the row evaluator calls, once for an entry that is the
 // same in every row and once per row otherwise (two rows at a time for + - * / and negation).
@@ -22,13 +22,13 @@ using Unary = ops::Outcome (*)(Real);
 using Reals = ops::paired::Reals;
 using Words = ops::paired::Words;
 
-constexpr int ROWS = EVAL_BLOCK_ROWS;
-constexpr int PAIR = 2;
-static_assert(ROWS % PAIR == 0);
+constexpr int kRows = kEvalBlockRows;
+constexpr int kPair = 2;
+static_assert(kRows % kPair == 0);
 
 // A block of n rows is worked on in `lanes` = n rounded up to pairs; a last odd lane repeats
 // the last row, so it fails only where that row fails.
-using Lanes = Real[ROWS];
+using Lanes = Real[kRows];
 
 // A stack entry: the values of its rows, or (rows == nullptr) one value for every row.
 struct Entry {
@@ -38,8 +38,8 @@ struct Entry {
 
 // The working memory of a block: the entries and, for entry k, its own rows.
 struct Block {
-  Entry entries[EVAL_STACK_SIZE];
-  Lanes rows[EVAL_STACK_SIZE];
+  Entry entries[kEvalStackSize];
+  Lanes rows[kEvalStackSize];
 };
 thread_local Block workspace;
 
@@ -95,7 +95,7 @@ template <class OP, class Left, class Right>
 bool eachRow(Real* out, Left a, Right b, int lanes) {
   if constexpr (OP::paired) {
     Words failed = {0, 0};
-    for (int i = 0; i < lanes; i += PAIR) store(out + i, OP::pair(a.pair(i), b.pair(i), failed));
+    for (int i = 0; i < lanes; i += kPair) store(out + i, OP::pair(a.pair(i), b.pair(i), failed));
     return (failed[0] | failed[1]) < 0;
   } else {
     bool failed = false;
@@ -157,7 +157,7 @@ void negate(int k, int lanes) {
     return;
   }
   Real* out = workspace.rows[k];
-  for (int i = 0; i < lanes; i += PAIR) store(out + i, ops::paired::negate(load(e.rows + i)));
+  for (int i = 0; i < lanes; i += kPair) store(out + i, ops::paired::negate(load(e.rows + i)));
   e.rows = out;
 }
 
@@ -186,11 +186,11 @@ bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lan
 // row fails (or the code is malformed there): the caller then evaluates the rows one by one.
 bool runBlock(const PreparedFunction& f, const Constant* constants, const Real* rowX, Real* y,
               int n) {
-  const int lanes = (n + PAIR - 1) / PAIR * PAIR;
-  Real x[ROWS];
+  const int lanes = (n + kPair - 1) / kPair * kPair;
+  Real x[kRows];
   std::copy_n(rowX, n, x);
   std::fill(x + n, x + lanes, rowX[n - 1]);
-  Real logOfX[ROWS];
+  Real logOfX[kRows];
   if (f.powersOfVariable)
     for (int i = 0; i < lanes; ++i) logOfX[i] = std::log(std::fabs(x[i]));
   Entry* entries = workspace.entries;
@@ -289,8 +289,8 @@ Real squaredResidual(Real value, Real y, Residuals kind) {
 int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Real* y, int n,
                  EvalError& err) {
   err.clear();
-  for (int start = 0; start < n; start += ROWS) {
-    const int rows = std::min(ROWS, n - start);
+  for (int start = 0; start < n; start += kRows) {
+    const int rows = std::min(kRows, n - start);
     if (runBlock(f, p.constants.data(), x + start, y + start, rows)) continue;
     for (int i = start; i < start + rows; ++i) {
       y[i] = evaluatePrepared(f, p, x[i], err);
@@ -322,10 +322,10 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
                   Residuals kind, EvalError& err) {
   err.clear();
   Real sum = 0;
-  Real x[ROWS];
-  Real squares[ROWS];
-  for (int start = 0; start < n; start += ROWS) {
-    const int count = std::min(ROWS, n - start);
+  Real x[kRows];
+  Real squares[kRows];
+  for (int start = 0; start < n; start += kRows) {
+    const int count = std::min(kRows, n - start);
     const DataPair* pairs = rows + start;
     for (int i = 0; i < count; ++i) x[i] = pairs[i].x;
     if (runBlock(f, p.constants.data(), x, squares, count)) {

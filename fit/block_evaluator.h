@@ -13,7 +13,7 @@
 namespace vexa::fit {
 
 // Rows evaluated together; a block in which some row fails is evaluated again row by row.
-constexpr int EVAL_BLOCK_ROWS = 64;
+constexpr int kEvalBlockRows = 64;
 
 // f(x[i]) into y[i] for i = 0 .. n-1, in that order, with the constant values p holds now.
 // Stops at the first row whose evaluation fails and returns its index: err holds that row's

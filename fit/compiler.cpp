@@ -12,9 +12,9 @@ CompiledFunction functionCode;
 
 namespace {
 
-constexpr char NUL = '\0';
-constexpr std::size_t MAX_TOKEN = 40;  // characters of a token, a number's '_' included
-constexpr std::size_t CODE_LIMIT = MAX_CODE_LENGTH + 1;  // no append may reach this length
+constexpr char kNul = '\0';
+constexpr std::size_t kMaxToken = 40;  // characters of a token, a number's '_' included
+constexpr std::size_t kCodeLimit = kMaxCodeLength + 1;  // no append may reach this length
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -27,9 +27,9 @@ struct Reader {
   const FunctionText& text;
   ErrorPosition pos{1, 0};      // of cur; column 0 is before the first character of the line
   ErrorPosition prevPos{1, 0};  // of the character read before cur
-  char cur = NUL;
-  char prev = NUL;
-  char prevprev = NUL;
+  char cur = kNul;
+  char prev = kNul;
+  char prevprev = kNul;
   bool ended = false;
 };
 
@@ -55,7 +55,7 @@ void advance(Reader& r) {
   }
   if (r.pos.line == FUNCTION_LINES && r.pos.column == lineLength(r, r.pos.line)) r.ended = true;
   if (r.pos.column == 0) {
-    r.cur = NUL;
+    r.cur = kNul;
   } else {
     // Capitals are read as the function editor types them: in lower case.
     char c = r.text[static_cast<std::size_t>(r.pos.line - 1)]
@@ -81,7 +81,7 @@ struct Compilation {
   std::string token;  // the name or number being read; a number begins with '_'
   CompiledFunction code;
   int depth = 0;  // of parentheses
-  int error = NO_SYNTAX_ERROR;
+  int error = kNoSyntaxError;
   std::array<bool, MAX_CONSTANTS + 1> used{};  // slots this text refers to
 };
 
@@ -91,22 +91,22 @@ bool tokenIsNumber(const Compilation& s) { return !s.token.empty() && s.token[0]
 
 // Classes of code bytes, as bits, for the adjacency table.
 enum ByteClass : unsigned {
-  OPEN = 1,       // '('
-  CLOSE = 2,      // ')'
-  BINARY = 4,     // 'A'..'E'
-  NEGATE = 8,     // 'F'
-  FUNCTION = 16,  // 'G'..'V'
-  OPERAND = 32,   // anything else: 'Z', constants, literal bytes
-  ANY = 63,
+  kOpen = 1,       // '('
+  kClose = 2,      // ')'
+  kBinary = 4,     // 'A'..'E'
+  kNegate = 8,     // 'F'
+  kFunction = 16,  // 'G'..'V'
+  kOperand = 32,   // anything else: 'Z', constants, literal bytes
+  kAny = 63,
 };
 
 unsigned classOf(std::uint8_t b) {
-  if (b == '(') return OPEN;
-  if (b == ')') return CLOSE;
-  if (isBinaryOperator(b)) return BINARY;
-  if (b == 'F') return NEGATE;
-  if (isFunction(b)) return FUNCTION;
-  return OPERAND;
+  if (b == '(') return kOpen;
+  if (b == ')') return kClose;
+  if (isBinaryOperator(b)) return kBinary;
+  if (b == 'F') return kNegate;
+  if (isFunction(b)) return kFunction;
+  return kOperand;
 }
 
 // One check on the last two bytes of the code after an append; the first that matches wins.
@@ -118,22 +118,23 @@ struct AdjacencyRule {
 };
 
 constexpr AdjacencyRule kAdjacency[] = {
-    {CLOSE, ANY & ~(CLOSE | BINARY), false, MISSING_OPERATOR},  // ")" then an operand or function
-    {ANY & ~(OPEN | BINARY | NEGATE | FUNCTION), ANY, true,
-     UNRECOGNISED_FUNCTION},                                  // "(" after a name, number or x
-    {FUNCTION, ANY & ~(OPEN | CLOSE), false, OPEN_EXPECTED},  // a function not followed by "("
-    {BINARY | NEGATE | OPEN, BINARY, false,
-     MISSING_SUBEXPRESSION},  // operator after operator, minus or "("
-    {ANY & ~(OPEN | BINARY | NEGATE), NEGATE | FUNCTION, false,
-     MISSING_OPERATOR},  // minus or function after an operand
-    {OPEN | BINARY | NEGATE | FUNCTION, CLOSE, false,
-     CLOSE_NOT_ALLOWED},  // ")" after "(" or an operator
+    {kClose, kAny & ~(kClose | kBinary), false,
+     kMissingOperator},  // ")" then an operand or function
+    {kAny & ~(kOpen | kBinary | kNegate | kFunction), kAny, true,
+     kUnrecognisedFunction},                                      // "(" after a name, number or x
+    {kFunction, kAny & ~(kOpen | kClose), false, kOpenExpected},  // a function not followed by "("
+    {kBinary | kNegate | kOpen, kBinary, false,
+     kMissingSubexpression},  // operator after operator, minus or "("
+    {kAny & ~(kOpen | kBinary | kNegate), kNegate | kFunction, false,
+     kMissingOperator},  // minus or function after an operand
+    {kOpen | kBinary | kNegate | kFunction, kClose, false,
+     kCloseNotAllowed},  // ")" after "(" or an operator
 };
 
 void checkAdjacency(Compilation& s) {
   const auto& code = s.code;
   if (code.size() == 1) {
-    if (isBinaryOperator(byteOf(code[0]))) s.error = MISSING_SUBEXPRESSION;
+    if (isBinaryOperator(byteOf(code[0]))) s.error = kMissingSubexpression;
     return;
   }
   unsigned before = classOf(byteOf(code[code.size() - 2]));
@@ -148,8 +149,8 @@ void checkAdjacency(Compilation& s) {
 
 // Appends a piece to the code; a piece that would make the code 255 bytes or longer is refused.
 void append(Compilation& s, std::string_view piece) {
-  if (s.code.size() + piece.size() >= CODE_LIMIT) {
-    s.error = FUNCTION_TOO_LONG;
+  if (s.code.size() + piece.size() >= kCodeLimit) {
+    s.error = kFunctionTooLong;
     return;
   }
   s.code += piece;
@@ -163,14 +164,14 @@ void countParenthesis(Compilation& s) {
   if (s.reader.cur == '(') {
     ++s.depth;
   } else if (s.reader.cur == ')') {
-    if (--s.depth < 0) s.error = UNBALANCED_RIGHT;
+    if (--s.depth < 0) s.error = kUnbalancedRight;
   }
 }
 
 // Step 3: a minus right after a minus.
 void checkMinusAfterMinus(Compilation& s) {
   if (s.reader.cur == '-' && (s.reader.prev == 'B' || s.reader.prev == 'F'))
-    s.error = MISSING_SUBEXPRESSION;
+    s.error = kMissingSubexpression;
 }
 
 // Step 4: operator symbols become their letters; a minus is a negation at the start or after
@@ -185,7 +186,7 @@ void translateCharacter(Compilation& s) {
     case '/': cur = 'D'; break;
     case '^': cur = 'E'; break;
     case '-':
-      if (prev == NUL || prev == '(')
+      if (prev == kNul || prev == '(')
         cur = 'F';
       else if (!(tokenIsNumber(s) && prev == 'e'))
         cur = 'B';
@@ -193,8 +194,8 @@ void translateCharacter(Compilation& s) {
     default: {
       // Blanks and NUL only arrive here when the text has ended.
       bool allowed = isLower(cur) || isDigit(cur) || cur == '.' || cur == '(' || cur == ')' ||
-                     ((cur == ' ' || cur == NUL) && s.reader.ended);
-      if (!allowed) s.error = INVALID_CHARACTER;
+                     ((cur == ' ' || cur == kNul) && s.reader.ended);
+      if (!allowed) s.error = kInvalidCharacter;
     }
   }
 }
@@ -210,13 +211,13 @@ void startNumber(Compilation& s) {
     s.token.clear();  // built a character at a time: GCC 12 warns wrongly on assigning "_-"
     s.token.push_back('_');
     s.token.push_back('-');
-  } else if (prev == NUL || isBinaryOperator(byteOf(prev)) || prev == '(') {
+  } else if (prev == kNul || isBinaryOperator(byteOf(prev)) || prev == '(') {
     s.token.clear();
     s.token.push_back('_');
   } else if (prev == ')') {
-    s.error = MISSING_OPERATOR;
+    s.error = kMissingOperator;
   } else if (cur == '.' && !s.token.empty() && !tokenIsNumber(s)) {
-    s.error = MISSING_OPERATOR;
+    s.error = kMissingOperator;
   }
 }
 
@@ -227,13 +228,13 @@ bool growToken(Compilation& s) {
   if (s.token.empty() && isLower(cur)) {
     s.token = cur;
   } else if (tokenIsNumber(s) && (cur == 'e' || isDigit(cur) || cur == '.' || cur == '-')) {
-    if (s.token.size() < MAX_TOKEN)
+    if (s.token.size() < kMaxToken)
       s.token += cur;
     else
-      s.error = NUMBER_TOO_LONG;
+      s.error = kNumberTooLong;
   } else if (!s.token.empty() && (isLower(cur) || isDigit(cur))) {
     s.token += cur;
-    if (s.token.size() > static_cast<std::size_t>(MAX_NAME_LENGTH)) s.error = NAME_TOO_LONG;
+    if (s.token.size() > static_cast<std::size_t>(kMaxNameLength)) s.error = kNameTooLong;
   } else {
     complete = true;
   }
@@ -245,14 +246,13 @@ void classifyName(Compilation& s) {
   // Only at the end of the text can a name be longer than 8 (the error is already set); it is
   // registered under its first 8 characters so that names stay unique.
   std::string_view name = s.token;
-  if (name.size() > static_cast<std::size_t>(MAX_NAME_LENGTH))
-    name = name.substr(0, MAX_NAME_LENGTH);
+  if (name.size() > static_cast<std::size_t>(kMaxNameLength)) name = name.substr(0, kMaxNameLength);
   Problem& p = s.p;
   if (name == p.constants[independentSlot].name) {
     append(s, "Z");
     return;
   }
-  for (int k = 1; k <= OPERATOR_COUNT; ++k) {
+  for (int k = 1; k <= kOperatorCount; ++k) {
     if (name == kOperators[static_cast<std::size_t>(k - 1)]) {
       char letter = operatorLetter(k);
       append(s, std::string_view(&letter, 1));
@@ -266,7 +266,7 @@ void classifyName(Compilation& s) {
     for (int k = 1; k <= MAX_CONSTANTS && slot == 0; ++k)
       if (p.constants[static_cast<std::size_t>(k)].name.empty()) slot = k;
     if (slot == 0) {  // every slot is taken: refuse rather than overwrite a constant
-      s.error = TOO_MANY_CONSTANTS;
+      s.error = kTooManyConstants;
       return;
     }
     // A new constant keeps the value and mark its free slot holds.
@@ -278,14 +278,14 @@ void classifyName(Compilation& s) {
 }
 
 // Step 7: classifies the complete token and empties it. Returns false when the token is a
-// number that does not convert: the loop then ends at once with INVALID_NUMBER.
+// number that does not convert: the loop then ends at once with kInvalidNumber.
 bool classifyToken(Compilation& s) {
   if (tokenIsNumber(s)) {
     Real value = 0;
     int status = 0;
     parseNumberText(s.token, value, status);
     if (status != 0) {
-      s.error = INVALID_NUMBER;
+      s.error = kInvalidNumber;
       return false;
     }
     append(s, s.token);
@@ -305,20 +305,20 @@ void appendSymbol(Compilation& s) {
 // After the loop, when no error was found on the way.
 void checkEndOfText(Compilation& s) {
   if (s.code.empty())
-    s.error = NO_FUNCTION;
+    s.error = kNoFunction;
   else if (s.depth < 0)
-    s.error = UNBALANCED_RIGHT;
+    s.error = kUnbalancedRight;
   else if (s.depth > 0)
-    s.error = UNBALANCED_LEFT;
+    s.error = kUnbalancedLeft;
   else if (isOperatorLetter(byteOf(s.code.back())) || s.code.back() == '(')
-    s.error = INCOMPLETE_FUNCTION;
+    s.error = kIncompleteFunction;
 }
 
 }  // namespace
 
 int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
                 ErrorPosition& where) {
-  Compilation s{p, Reader{text}, {}, {}, 0, NO_SYNTAX_ERROR, {}};
+  Compilation s{p, Reader{text}, {}, {}, 0, kNoSyntaxError, {}};
   do {
     readCharacter(s.reader);                                       // 1
     countParenthesis(s);                                           // 2
@@ -328,13 +328,13 @@ int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
     bool complete = growToken(s);                                  // 6
     if (complete && !s.token.empty() && !classifyToken(s)) break;  // 7
     appendSymbol(s);                                               // 8
-  } while (s.error == NO_SYNTAX_ERROR && !s.reader.ended);         // 9
+  } while (s.error == kNoSyntaxError && !s.reader.ended);          // 9
 
-  if (s.error == NO_SYNTAX_ERROR) checkEndOfText(s);
+  if (s.error == kNoSyntaxError) checkEndOfText(s);
   // At the end of the text the error is shown at the last character read.
   where = s.reader.ended ? s.reader.prevPos : s.reader.pos;
-  rebuildConstantTable(p, s.used, s.error == NO_SYNTAX_ERROR);
-  if (s.error == NO_SYNTAX_ERROR)
+  rebuildConstantTable(p, s.used, s.error == kNoSyntaxError);
+  if (s.error == kNoSyntaxError)
     code = std::move(s.code);
   else
     code.clear();

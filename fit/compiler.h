@@ -26,7 +26,7 @@ extern CompiledFunction functionCode;
 // Compiles text (read line after line, blanks and line ends invisible) into infix code. Returns
 // 0, or the code of the first syntax error with `where` set to its position and `code` emptied.
 // New names take the lowest free slots 1..127 of p's constant table; when none is free the
-// compile fails with TOO_MANY_CONSTANTS and the table is left as it is. In every case the table
+// compile fails with kTooManyConstants and the table is left as it is. In every case the table
 // is brought up to date with rebuildConstantTable (unused slots freed only on success).
 // Shows nothing: the commands compile through work/compile_function.h, which shows the error.
 int compileText(Problem& p, const FunctionText& text, CompiledFunction& code, ErrorPosition& where);

@@ -20,11 +20,11 @@ namespace {
 using StepOp = PreparedFunction::StepOp;
 using Step = PreparedFunction::Step;
 
-constexpr int BINARY_COUNT = 5;  // '+' '-' '*' '/' '^'
-constexpr int LEFT_COUNT = 3;    // '-' '/' '^': operators with a left-operand step of their own
+constexpr int kBinaryCount = 5;  // '+' '-' '*' '/' '^'
+constexpr int kLeftCount = 3;    // '-' '/' '^': operators with a left-operand step of their own
 
 // The step of each operator letter 'A'..'V'. ORDER OP
-constexpr StepOp kLetterSteps[OPERATOR_COUNT] = {
+constexpr StepOp kLetterSteps[kOperatorCount] = {
     StepOp::Add,  StepOp::Subtract, StepOp::Multiply, StepOp::Divide, StepOp::Power, StepOp::Negate,
     StepOp::Sqrt, StepOp::Ln,       StepOp::Log,      StepOp::Exp,    StepOp::Sin,   StepOp::Cos,
     StepOp::Tan,  StepOp::Asin,     StepOp::Acos,     StepOp::Atan,   StepOp::Sinh,  StepOp::Cosh,
@@ -46,10 +46,10 @@ StepOp operandStep(std::uint8_t letter, StepOp source, bool left) {
   const int kind = static_cast<int>(source) - static_cast<int>(StepOp::PushVariable);  // 0, 1, 2
   if (left && letter != 'A' && letter != 'C') {
     const int index = letter == 'B' ? 0 : letter == 'D' ? 1 : 2;
-    return static_cast<StepOp>(static_cast<int>(StepOp::VariableSubtract) + kind * LEFT_COUNT +
+    return static_cast<StepOp>(static_cast<int>(StepOp::VariableSubtract) + kind * kLeftCount +
                                index);
   }
-  return static_cast<StepOp>(static_cast<int>(StepOp::AddVariable) + kind * BINARY_COUNT +
+  return static_cast<StepOp>(static_cast<int>(StepOp::AddVariable) + kind * kBinaryCount +
                              (letter - 'A'));
 }
 
@@ -168,7 +168,7 @@ void mergePowersOfVariable(PreparedFunction& f) {
 // ---- The prepared code cache of evaluateFunction ----
 
 struct PreparedCache {
-  std::array<char, MAX_CODE_LENGTH + 2> code{};
+  std::array<char, kMaxCodeLength + 2> code{};
   std::size_t length = 0;
   bool valid = false;
   PreparedFunction prepared;
@@ -209,7 +209,7 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
     finished = true;
   };
   auto push = [&](StepOp op) -> Step* {
-    if (depth == EVAL_STACK_SIZE) {
+    if (depth == kEvalStackSize) {
       stackError();
       return nullptr;
     }
@@ -218,12 +218,12 @@ void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexc
   };
 
   const std::size_t n = postfix.size();
-  if (n > static_cast<std::size_t>(MAX_CODE_LENGTH + 1)) {  // no compiled code is this long
+  if (n > static_cast<std::size_t>(kMaxCodeLength + 1)) {  // no compiled code is this long
     stackError();
     return;
   }
   bool readingLiteral = false;
-  char literal[MAX_CODE_LENGTH + 2];
+  char literal[kMaxCodeLength + 2];
   std::size_t literalLength = 0;
   for (std::size_t i = 0; i < n && !finished; ++i) {
     const auto b = static_cast<std::uint8_t>(postfix[i]);
@@ -341,7 +341,7 @@ Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalE
   err.clear();
   // The top entry is kept in `top`; the entries under it are below[0], below[-1], ... down to
   // stack[1] (stack[k] holds entry k - 1). prepareFunction has checked every depth.
-  Real stack[EVAL_STACK_SIZE + 1];
+  Real stack[kEvalStackSize + 1];
   Real* below = stack;
   Real top = 0;
   ops::Outcome o;
@@ -580,7 +580,7 @@ Atanh:
   VEXA_NEXT_STEP;
 
 StackError:
-  fatalError(STACK_ERROR);
+  fatalError(kStackError);
 Finish:
   return top;
 #undef VEXA_NEXT_STEP

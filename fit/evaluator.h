@@ -12,13 +12,13 @@
 
 namespace vexa::fit {
 
-constexpr int EVAL_STACK_SIZE = 127;
+constexpr int kEvalStackSize = 127;
 
 // The evaluator's error text: empty on success, otherwise "!DivByZero", "!Overflow" or
 // "!" + function word + "(" + argument + ")", cut to 21 characters.
 struct EvalError {
-  static constexpr int CAPACITY = 21;
-  std::array<char, CAPACITY> chars{};
+  static constexpr int kCapacity = 21;
+  std::array<char, kCapacity> chars{};
   int length = 0;
 
   bool empty() const noexcept { return length == 0; }
@@ -29,7 +29,7 @@ struct EvalError {
   // Appends what still fits.
   void append(std::string_view text) noexcept {
     for (char c : text)
-      if (length < CAPACITY) chars[static_cast<std::size_t>(length++)] = c;
+      if (length < kCapacity) chars[static_cast<std::size_t>(length++)] = c;
   }
 };
 
@@ -105,8 +105,8 @@ struct PreparedFunction {
     std::uint8_t slot = 0;  // ...Constant...: slot 1..128
     Real value = 0;         // ...Number...: the literal
   };
-  static constexpr int MAX_STEPS = MAX_CODE_LENGTH + 3;
-  std::array<Step, MAX_STEPS> steps{};
+  static constexpr int kMaxSteps = kMaxCodeLength + 3;
+  std::array<Step, kMaxSteps> steps{};
   int count = 0;
   bool powersOfVariable = false;  // some step raises x to a power: ln|x| is worked out first
 };

@@ -4,7 +4,7 @@
 namespace vexa::fit {
 
 std::string_view syntaxErrorMessage(int code) {
-  if (code < 0 || code > SYNTAX_ERROR_COUNT) return {};
+  if (code < 0 || code > kSyntaxErrorCount) return {};
   return kSyntaxMessages[static_cast<std::size_t>(code)];
 }
 

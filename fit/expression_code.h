@@ -9,10 +9,10 @@
 
 namespace vexa::fit {
 
-// A compiled function: a byte string of at most MAX_CODE_LENGTH instruction bytes. The compiler
+// A compiled function: a byte string of at most kMaxCodeLength instruction bytes. The compiler
 // writes it in infix order; toPostfix rewrites it for the evaluator.
 using CompiledFunction = std::string;
-constexpr int MAX_CODE_LENGTH = 254;
+constexpr int kMaxCodeLength = 254;
 
 // The instruction bytes. ORDER OP: 'A'..'V' follow kOperators below, entry k being chr(64 + k).
 enum class Op : std::uint8_t {
@@ -45,12 +45,12 @@ enum class Op : std::uint8_t {
   FirstConstant = 0x80,  // 0x80..0xFE: -> value of constant slot byte - 127 (slots 1..127)
 };
 
-constexpr std::uint8_t FIRST_MARKER = 1;  // bytes 1..22: operator markers, only inside toPostfix
-constexpr std::uint8_t LAST_MARKER = 22;
+constexpr std::uint8_t kFirstMarker = 1;  // bytes 1..22: operator markers, only inside toPostfix
+constexpr std::uint8_t kLastMarker = 22;
 
 // The operator and function table. ORDER OP: entry k (from 1) has the letter chr(64 + k).
-constexpr int OPERATOR_COUNT = 22;
-constexpr std::array<std::string_view, OPERATOR_COUNT> kOperators = {
+constexpr int kOperatorCount = 22;
+constexpr std::array<std::string_view, kOperatorCount> kOperators = {
     "+",      // A add
     "-",      // B subtract
     "*",      // C multiply
@@ -81,7 +81,7 @@ constexpr char operatorLetter(int entry) { return static_cast<char>(64 + entry);
 constexpr bool isBinaryOperator(std::uint8_t b) { return b >= 'A' && b <= 'E'; }
 constexpr bool isFunction(std::uint8_t b) { return b >= 'G' && b <= 'V'; }
 constexpr bool isOperatorLetter(std::uint8_t b) { return b >= 'A' && b <= 'V'; }
-constexpr bool isMarker(std::uint8_t b) { return b >= FIRST_MARKER && b <= LAST_MARKER; }
+constexpr bool isMarker(std::uint8_t b) { return b >= kFirstMarker && b <= kLastMarker; }
 constexpr bool isConstantByte(std::uint8_t b) { return b >= 0x80; }
 constexpr bool isLiteralByte(std::uint8_t b) {
   return (b >= '0' && b <= '9') || b == '.' || b == 'e' || b == '-';
@@ -89,27 +89,27 @@ constexpr bool isLiteralByte(std::uint8_t b) {
 
 // Syntax error codes of the compiler; 0 is no error.
 enum SyntaxError : int {
-  NO_SYNTAX_ERROR = 0,
-  UNBALANCED_RIGHT = 1,
-  UNRECOGNISED_FUNCTION = 2,
-  OPEN_EXPECTED = 3,
-  MISSING_SUBEXPRESSION = 4,
-  MISSING_OPERATOR = 5,
-  INCOMPLETE_FUNCTION = 6,
-  CLOSE_NOT_ALLOWED = 7,
-  INVALID_NUMBER = 8,
-  NAME_TOO_LONG = 9,
-  NO_FUNCTION = 10,
-  UNBALANCED_LEFT = 11,
-  FUNCTION_TOO_LONG = 12,
-  NUMBER_TOO_LONG = 13,
-  INVALID_CHARACTER = 14,   // a character no function text can hold
-  TOO_MANY_CONSTANTS = 15,  // a new name found every constant slot taken
+  kNoSyntaxError = 0,
+  kUnbalancedRight = 1,
+  kUnrecognisedFunction = 2,
+  kOpenExpected = 3,
+  kMissingSubexpression = 4,
+  kMissingOperator = 5,
+  kIncompleteFunction = 6,
+  kCloseNotAllowed = 7,
+  kInvalidNumber = 8,
+  kNameTooLong = 9,
+  kNoFunction = 10,
+  kUnbalancedLeft = 11,
+  kFunctionTooLong = 12,
+  kNumberTooLong = 13,
+  kInvalidCharacter = 14,  // a character no function text can hold
+  kTooManyConstants = 15,  // a new name found every constant slot taken
 };
-constexpr int SYNTAX_ERROR_COUNT = 15;
+constexpr int kSyntaxErrorCount = 15;
 
 // Message of each code, at most 41 characters; entry 0 is empty.
-constexpr std::array<std::string_view, SYNTAX_ERROR_COUNT + 1> kSyntaxMessages = {
+constexpr std::array<std::string_view, kSyntaxErrorCount + 1> kSyntaxMessages = {
     "",
     "Unbalanced parentheses, right",
     "Unrecognised function",

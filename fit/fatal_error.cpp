@@ -22,7 +22,7 @@ void fatalError(int messageNumber) {
   std::string_view message =
       messageNumber >= 1 && messageNumber < static_cast<int>(kFatalMessages.size())
           ? kFatalMessages[static_cast<std::size_t>(messageNumber)]
-          : kFatalMessages[STACK_ERROR];
+          : kFatalMessages[kStackError];
   if (installedHandler != nullptr) installedHandler(message);
   // A handler that returns has broken its contract; the program still must not go on.
   reportAndExit(message);

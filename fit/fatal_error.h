@@ -9,7 +9,7 @@ namespace vexa::fit {
 
 // Messages of fatalError, at most 20 characters; number 1 is the only one used.
 constexpr std::array<std::string_view, 2> kFatalMessages = {"", "Stack error"};
-constexpr int STACK_ERROR = 1;
+constexpr int kStackError = 1;
 
 // Receives the message text ("Stack error") and must not return; it may leave by throwing (for
 // example the platform's ProgramExit), so nothing on the way to it is noexcept.

@@ -16,7 +16,7 @@ namespace {
 using StepOp = PreparedFunction::StepOp;
 using Step = PreparedFunction::Step;
 
-constexpr Real INFINITE = std::numeric_limits<Real>::infinity();
+constexpr Real kInfinite = std::numeric_limits<Real>::infinity();
 
 // A stack entry. d holds the gradient only when active.
 struct Dual {
@@ -111,7 +111,7 @@ inline Operand operandOf(int kind, const Step& s, const Problem& p, const Gradie
 // e^(ln|a| b) with its sign, whose derivatives are r b / a and r ln|a|.
 inline void powerFactors(Real a, Real logOfA, Real b, Real r, Real& ca, Real& cb) {
   if (a == 0) {
-    ca = b > 1 ? 0 : b == 1 ? 1 : INFINITE;
+    ca = b > 1 ? 0 : b == 1 ? 1 : kInfinite;
     cb = 0;
     return;
   }
@@ -237,7 +237,7 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
   gradient.fill(0);
   const int n = v.count;
   // prepareFunction has checked every depth: a step that would leave the stack is a StackError.
-  Dual stack[EVAL_STACK_SIZE];
+  Dual stack[kEvalStackSize];
   int depth = 0;
   const Real logOfX = f.powersOfVariable ? std::log(std::fabs(x)) : 0;
   for (int i = 0;; ++i) {

@@ -13,8 +13,8 @@
 
 namespace vexa::fit::ops {
 
-constexpr Real PI = std::numbers::pi;
-constexpr Real EXP_LIMIT = 88;  // exp and powers stay below e^88, inside the range of Real
+constexpr Real kPi = std::numbers::pi;
+constexpr Real kExpLimit = 88;  // exp and powers stay below e^88, inside the range of Real
 
 struct Outcome {
   Real value;
@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 // Beyond the range of Real, or not a number at all.
-[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= ui::REAL_MAX); }
+[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= ui::kRealMax); }
 
 // ---- Binary operations: a is the left operand, b the right one ----
 
@@ -52,7 +52,7 @@ struct Outcome {
 [[gnu::always_inline]] inline Outcome powerByLogarithm(Real a, Real logOfA, Real b) {
   if (a == 0) return {0, false};
   const Real product = logOfA * b;
-  if (!(std::fabs(product) <= EXP_LIMIT)) return {0, true};
+  if (!(std::fabs(product) <= kExpLimit)) return {0, true};
   if (a > 0) return {std::exp(product), false};
   if (b != std::round(b)) return {0, true};
   const Real r = std::exp(product);
@@ -84,8 +84,8 @@ struct Outcome {
 }
 // Below -88 the result is 0; above 88 it would leave the range of Real.
 [[gnu::always_inline]] inline Outcome exponential(Real a) {
-  const Real r = a < -EXP_LIMIT ? 0 : std::exp(a);
-  return {r, a > EXP_LIMIT || beyondReal(r)};
+  const Real r = a < -kExpLimit ? 0 : std::exp(a);
+  return {r, a > kExpLimit || beyondReal(r)};
 }
 [[gnu::always_inline]] inline Outcome sine(Real a) { return checked(std::sin(a)); }
 [[gnu::always_inline]] inline Outcome cosine(Real a) { return checked(a == 0 ? 1 : std::cos(a)); }
@@ -93,13 +93,13 @@ struct Outcome {
 // By the arc tangent: asin(+-1) is +-pi/2 exactly as a * pi / 2.
 [[gnu::always_inline]] inline Outcome arcSine(Real a) {
   const Real m = std::fabs(a);
-  if (m == 1) return checked(a * PI / 2);
+  if (m == 1) return checked(a * kPi / 2);
   if (m < 1) return checked(std::atan(a / std::sqrt(1 - a * a)));
   return {0, true};
 }
 // By the arc tangent for every argument, so results lie in -pi/2..pi/2: acos(-1) is 0.
 [[gnu::always_inline]] inline Outcome arcCosine(Real a) {
-  if (a == 0) return {PI / 2, false};
+  if (a == 0) return {kPi / 2, false};
   if (std::fabs(a) > 1) return {0, true};
   return checked(std::atan(std::sqrt(1 - a * a) / a));
 }
@@ -138,20 +138,20 @@ struct Outcome {
 // Clang: one SSE2 register on x86-64). Each gives the bits of its one-row form above and ORs
 // into `failed` a word whose sign bit is set in each row where that one fails. The checks work
 // on the bit patterns, which compilers turn into plain vector instructions: the magnitude of a
-// real beyond REAL_MAX, or of one that is not a number, has greater bits than REAL_MAX.
+// real beyond kRealMax, or of one that is not a number, has greater bits than kRealMax.
 namespace paired {
 
 using Reals = Real __attribute__((vector_size(2 * sizeof(Real))));
 using Words = std::int64_t __attribute__((vector_size(2 * sizeof(Real))));
 
-constexpr std::int64_t MAGNITUDE = 0x7fff'ffff'ffff'ffff;  // all but the sign
-constexpr std::int64_t REAL_MAX_BITS = std::bit_cast<std::int64_t>(ui::REAL_MAX);
+constexpr std::int64_t kMagnitude = 0x7fff'ffff'ffff'ffff;  // all but the sign
+constexpr std::int64_t kRealMaxBits = std::bit_cast<std::int64_t>(ui::kRealMax);
 
 [[gnu::always_inline]] inline Words magnitudeBits(Reals r) {
-  return std::bit_cast<Words>(r) & MAGNITUDE;
+  return std::bit_cast<Words>(r) & kMagnitude;
 }
 // Sign bit set where r lies beyond the range of Real or is not a number.
-[[gnu::always_inline]] inline Words beyondReal(Reals r) { return REAL_MAX_BITS - magnitudeBits(r); }
+[[gnu::always_inline]] inline Words beyondReal(Reals r) { return kRealMaxBits - magnitudeBits(r); }
 // Sign bit set where b is 0 or -0.
 [[gnu::always_inline]] inline Words zero(Reals b) { return magnitudeBits(b) - 1; }
 

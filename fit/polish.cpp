@@ -69,14 +69,14 @@ namespace {
 // Each residual of a trial point at which the function fails: its norm exceeds ten times any
 // norm of real residuals (at most 2000 rows of at most 1e76 each), so lmder counts the step as
 // a failure of the worst kind and shortens the next one at least tenfold.
-constexpr Real FAULT_RESIDUAL = 1e200;
-constexpr Real EPSILON = std::numeric_limits<Real>::epsilon();
+constexpr Real kFaultResidual = 1e200;
+constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // A point counts as a minimum only where the residuals are orthogonal to every derivative to
-// this cosine, or are themselves within ROUNDING_RESIDUALS times their rounding (exact data,
+// this cosine, or are themselves within kRoundingResiduals times their rounding (exact data,
 // where the cosine is the rounding's own). lmder's tests on the steps hold as well at a point
 // it only cannot leave, such as the edge of the region where f is defined.
-constexpr Real MAX_COSINE = 1e-4;
-constexpr Real ROUNDING_RESIDUALS = 1000;
+constexpr Real kMaxCosine = 1e-4;
+constexpr Real kRoundingResiduals = 1000;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -134,7 +134,7 @@ int lmderCallback(void* data, int m, int, const Real* point, Real* fvec, Real* f
     if (!residuals(w, fvec)) {
       ++w.rejectedFaults;
       w.lastFaultAfter = w.acceptedPoints;
-      for (int i = 0; i < m; ++i) fvec[i] = FAULT_RESIDUAL;
+      for (int i = 0; i < m; ++i) fvec[i] = kFaultResidual;
     }
     return 0;
   }
@@ -188,8 +188,8 @@ SumOfSquares measureSum(const PolishWork& w, const Real* r) {
     crossed += std::fabs(r[i]) * size;
     sizes += size * size;
   }
-  s.rounding = 16 * EPSILON * (crossed + s.sum);
-  s.noise = 8 * EPSILON * std::sqrt(sizes);
+  s.rounding = 16 * kEpsilon * (crossed + s.sum);
+  s.noise = 8 * kEpsilon * std::sqrt(sizes);
   return s;
 }
 
@@ -213,7 +213,7 @@ SmallMatrix residualCurvature(PolishWork& w, const std::vector<Real>& point, con
     const Real scale = point[at(k)] != 0 ? std::fabs(point[at(k)]) : std::sqrt(rr / jj);
     bool done = false;
     for (Real sign : {1.0, -1.0}) {
-      shifted[at(k)] = point[at(k)] + sign * std::sqrt(EPSILON) * scale;
+      shifted[at(k)] = point[at(k)] + sign * std::sqrt(kEpsilon) * scale;
       const Real h = shifted[at(k)] - point[at(k)];
       setConstants(w, shifted.data());
       if (h == 0 || !std::isfinite(h) ||
@@ -273,7 +273,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   if (!derivatives(w, r.data(), jacobian.data(), m)) return result;
   SumOfSquares sum = measureSum(w, r.data());
   result.orthogonality = orthogonality(r.data(), jacobian.data(), m, n);
-  result.atRounding = std::sqrt(sum.sum) <= ROUNDING_RESIDUALS * sum.noise;
+  result.atRounding = std::sqrt(sum.sum) <= kRoundingResiduals * sum.noise;
   SmallMatrix curvature{};
   bool newton = false;
   Real lastLength = std::numeric_limits<Real>::infinity();
@@ -318,7 +318,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     jacobian.swap(trialJacobian);
     sum = trialSum;
     result.orthogonality = trialOrthogonality;
-    result.atRounding = std::sqrt(sum.sum) <= ROUNDING_RESIDUALS * sum.noise;
+    result.atRounding = std::sqrt(sum.sum) <= kRoundingResiduals * sum.noise;
     lastLength = length;
     ++result.steps;
   }
@@ -377,11 +377,11 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
       wa2(at(n)), wa3(at(n)), wa4(at(m));
   std::vector<int> ipvt(at(n));
   const int maxfev = settings.maxEvaluations > 0 ? settings.maxEvaluations : 200 * (n + 1);
-  constexpr int SCALE_BY_DERIVATIVES = 1;  // lmder's mode 1: it scales the constants itself
+  constexpr int kScaleByDerivatives = 1;  // lmder's mode 1: it scales the constants itself
   int nfev = 0, njev = 0;
   result.info = lmder(lmderCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), m,
                       settings.ftol, settings.xtol, settings.gtol, maxfev, diag.data(),
-                      SCALE_BY_DERIVATIVES, settings.stepBound, 0, &nfev, &njev, ipvt.data(),
+                      kScaleByDerivatives, settings.stepBound, 0, &nfev, &njev, ipvt.data(),
                       qtf.data(), wa1.data(), wa2.data(), wa3.data(), wa4.data());
   result.evaluations = nfev;
   result.jacobians = njev;
@@ -401,7 +401,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
       result.end = PolishEnd::DerivativesNotFinite;
     else if (recentFault)
       result.end = PolishEnd::FaultBarrier;
-    else if (refinement.orthogonality > MAX_COSINE && !refinement.atRounding)
+    else if (refinement.orthogonality > kMaxCosine && !refinement.atRounding)
       result.end = PolishEnd::NotStationary;
     else if (refinement.undetermined)
       result.end = PolishEnd::Undetermined;

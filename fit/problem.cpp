@@ -14,12 +14,12 @@ bool isVariableName(std::string_view name) {
 }
 
 const char* fitTypeText(FitType type) {
-  static constexpr const char* kTexts[FIT_TYPE_COUNT] = {
+  static constexpr const char* kTexts[kFitTypeCount] = {
       "0. Function fit (normalised)", "1. Function fit (absolute)  ",
       "2. Find function minimum    ", "3. Find function maximum    ",
       "4. Solve function           ",
   };
-  return kTexts[static_cast<int>(type) % FIT_TYPE_COUNT];
+  return kTexts[static_cast<int>(type) % kFitTypeCount];
 }
 
 void resetProblem(Problem& p) {

@@ -18,8 +18,8 @@ constexpr int FUNCTION_LINE_WIDTH = 80;  // characters per function line
 constexpr int MAX_CONSTANTS = 127;       // user constant slots 1..127
 constexpr int MAX_DATA_PAIRS = 2000;     // data rows 1..2000
 constexpr int MAX_FIT_VARIABLES = 10;    // marked constants one fit adjusts
-constexpr int MAX_NAME_LENGTH = 8;       // constant and variable names
-constexpr int MAX_TEXT_LENGTH = 255;     // file names and patterns
+constexpr int kMaxNameLength = 8;        // constant and variable names
+constexpr int kMaxTextLength = 255;      // file names and patterns
 
 constexpr int independentSlot = 0;  // slot holding the independent variable's name
 constexpr int searchSlot = 128;     // slot of the search variable (fit types 2..4)
@@ -32,7 +32,7 @@ enum class FitType : std::uint8_t {
   FindMaximum = 3,
   Solve = 4,  // drive f(x) to solveTarget
 };
-constexpr int FIT_TYPE_COUNT = 5;
+constexpr int kFitTypeCount = 5;
 
 // The names the program gives the independent variable: a lower-case letter, then lower-case
 // letters and digits.

@@ -12,8 +12,8 @@ namespace vexa::fit {
 
 namespace {
 
-constexpr Real EPSILON = std::numeric_limits<Real>::epsilon();
-constexpr int MAX_SWEEPS = 60;  // the rotations converge quadratically: a handful of sweeps do
+constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
+constexpr int kMaxSweeps = 60;  // the rotations converge quadratically: a handful of sweeps do
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -56,7 +56,7 @@ Real ScaledSvd::ratio() const {
 
 bool ScaledSvd::rankDeficient() const {
   // Singular values below this share of the largest are rounding: the LAPACK rule.
-  return zeroColumn || ratio() * EPSILON * std::max(m, n) >= 1;
+  return zeroColumn || ratio() * kEpsilon * std::max(m, n) >= 1;
 }
 
 ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n) {
@@ -78,14 +78,14 @@ ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n) {
 
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < n; ++k) d.v[at(j)][at(k)] = j == k ? 1 : 0;
-  for (int sweep = 0; sweep < MAX_SWEEPS; ++sweep) {
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
     bool rotated = false;
     for (int p = 0; p < n - 1; ++p) {
       for (int q = p + 1; q < n; ++q) {
         const Real alpha = dot(column(p), column(p), m);
         const Real beta = dot(column(q), column(q), m);
         const Real gamma = dot(column(p), column(q), m);
-        if (std::fabs(gamma) <= EPSILON * std::sqrt(alpha * beta)) continue;
+        if (std::fabs(gamma) <= kEpsilon * std::sqrt(alpha * beta)) continue;
         rotated = true;
         // The rotation that makes the pair orthogonal, by the smaller of its two angles.
         const Real zeta = (beta - alpha) / (2 * gamma);

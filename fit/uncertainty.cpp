@@ -55,7 +55,7 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
     u.status = CovarianceStatus::Singular;
     return u;
   }
-  if (u.condition > MAX_CONDITION) {
+  if (u.condition > kMaxCondition) {
     u.status = CovarianceStatus::IllConditioned;
     return u;
   }

@@ -34,7 +34,7 @@ const char* covarianceStatusText(CovarianceStatus status);
 // condition number, 1 / epsilon: as a matrix of doubles it is then singular, and the
 // uncertainties of some combination of constants exceed those of another by more than the
 // arithmetic can hold.
-constexpr Real MAX_CONDITION = 1 / std::numeric_limits<Real>::epsilon();
+constexpr Real kMaxCondition = 1 / std::numeric_limits<Real>::epsilon();
 
 struct Uncertainties {
   CovarianceStatus status = CovarianceStatus::NotAFit;

@@ -39,11 +39,11 @@ void crossLine(PlotState& plot, const AxisFrame& f, Real u, Real c, Real cEnd) {
 void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
   const LineStyle savedLine = plot.lineStyle;
   const TextStyle savedText = plot.textStyle;
-  plot.textStyle.angle = f.vertical ? 90 * DEGREES_TO_RADIANS : 0;
+  plot.textStyle.angle = f.vertical ? 90 * kDegreesToRadians : 0;
 
-  const std::uint16_t majorGrid = axis.grid >= MAJOR_GRID ? GRID_PATTERN : 0;
-  const std::uint16_t minorGrid = axis.grid == MINOR_GRID ? GRID_PATTERN : 0;
-  const bool logarithmic = axis.scale == LOGARITHMIC;
+  const std::uint16_t majorGrid = axis.grid >= kMajorGrid ? kGridPattern : 0;
+  const std::uint16_t minorGrid = axis.grid == kMinorGrid ? kGridPattern : 0;
+  const bool logarithmic = axis.scale == kLogarithmic;
   Real m0 = axis.minimum, m1 = axis.maximum;
   int majors = axis.majorDivisions, minors = axis.minorDivisions;
   if (logarithmic) {
@@ -59,7 +59,7 @@ void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
   }
 
   // The axis line and the opposite border.
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, true);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, true);
   if (f.vertical) {
     drawLine(plot, f.c0, f.a0, f.c0, f.a1);
     drawLine(plot, f.c1, f.a0, f.c1, f.a1);
@@ -67,11 +67,11 @@ void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
     drawLine(plot, f.a0, f.c0, f.a1, f.c0);
     drawLine(plot, f.a0, f.c1, f.a1, f.c1);
   }
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, false);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
 
   if (majors < 1) majors = 1;
   const Real step = (m1 - m0) / majors;
-  const Real majorTick = MAJOR_TICK * f.upAcross;
+  const Real majorTick = kMajorTick * f.upAcross;
   const Real labelOffset = f.upAcross / plot.textStyle.linesPerInch;
   const Real cell = f.vertical ? cellHeight(plot) : cellWidth(plot);
   for (int i = 0; i <= majors; ++i) {
@@ -80,7 +80,7 @@ void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
       setLineStyle(plot, majorGrid, 1, 1.0, false);
       plot.patternPosition = 1.0;
       crossLine(plot, f, v, f.c0, f.c1);
-      setLineStyle(plot, SOLID_PATTERN, 1, 1.0, false);
+      setLineStyle(plot, kSolidPattern, 1, 1.0, false);
     }
     crossLine(plot, f, v, f.c0, f.c0 + majorTick);
     crossLine(plot, f, v, f.c1, f.c1 - majorTick);
@@ -98,7 +98,7 @@ void drawAxis(PlotState& plot, AxisSettings& axis, const AxisFrame& f) {
   if (minorGrid != 0) setLineStyle(plot, minorGrid, 1, 1.0, false);
   if (minors >= 2) {
     const Real minorStep = step / minors;
-    const Real minorTick = MINOR_TICK * f.upAcross;
+    const Real minorTick = kMinorTick * f.upAcross;
     for (int i = -1; i <= majors; ++i)
       for (int k = 1; k <= minors - 1; ++k) {
         const Real u = logarithmic ? safeLog10((k + 1) * std::pow(10.0, m0 + i * step))

@@ -10,9 +10,9 @@
 
 namespace vexa::graph {
 
-constexpr std::uint16_t GRID_PATTERN = 0x8888;  // one pixel on, three off
-constexpr Real MAJOR_TICK = 0.1;                // inches
-constexpr Real MINOR_TICK = 0.05;
+constexpr std::uint16_t kGridPattern = 0x8888;  // one pixel on, three off
+constexpr Real kMajorTick = 0.1;                // inches
+constexpr Real kMinorTick = 0.05;
 
 // The x axis at the bottom of the plot area, its mirror at the top, labels below; the grid
 // patterns come from axis.grid. Line and text style are kept.

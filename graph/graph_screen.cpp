@@ -33,14 +33,14 @@ using platform::ctrl;
 // Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
 constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('G')), static_cast<char>(ctrl('P')),
                                static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::F1), 0};
+constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1), 0};
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
 constexpr std::uint8_t kDoubleLine = 205;
 
 std::string cut(std::string text) {
-  if (text.size() > MAX_HEADING_LENGTH) text.resize(MAX_HEADING_LENGTH);
+  if (text.size() > kMaxHeadingLength) text.resize(kMaxHeadingLength);
   return text;
 }
 
@@ -74,18 +74,18 @@ bool escapePressed(std::uint8_t& key) {
   const int k = pollKey();
   if (k < 0) return false;
   key = static_cast<std::uint8_t>(k);
-  return k == ESC_KEY;
+  return k == kEscKey;
 }
 
 // The titles at 8 characters per inch round the plot area; false after Esc.
 bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, false);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   plot.textStyle.charsPerInch = 8;
-  drawTitle(plot, s.xHeading, AXIS_TITLE_OFFSET, X_AXIS_TITLE);
+  drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
   if (escapePressed(key)) return false;
-  drawTitle(plot, s.yHeading, AXIS_TITLE_OFFSET, Y_AXIS_TITLE);
+  drawTitle(plot, s.yHeading, kAxisTitleOffset, kYAxisTitle);
   if (escapePressed(key)) return false;
-  drawTitle(plot, s.heading, HEADING_OFFSET, HEADING);
+  drawTitle(plot, s.heading, kHeadingOffset, kHeading);
   return !escapePressed(key);
 }
 
@@ -95,27 +95,27 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
   const fit::RowRange rows = fit::fittingRows(p);
   for (int i = rows.first; i <= rows.last; ++i) {
     const fit::DataPair& pair = p.data[static_cast<std::size_t>(i)];
-    plotSymbols(plot, OCTAGON_SYMBOL, 1, &pair.x, &pair.y);
+    plotSymbols(plot, kOctagonSymbol, 1, &pair.x, &pair.y);
     if (escapePressed(key)) return false;
   }
   return true;
 }
 
-// The curve of f from the x axis' minimum to its maximum in CURVE_STEPS even steps of working
+// The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
                const fit::CompiledFunction& postfix, std::uint8_t& key) {
-  constexpr std::size_t kPoints = CURVE_STEPS + 1;
+  constexpr std::size_t kPoints = kCurveSteps + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
   std::array<bool, kPoints> failed{};
   xs[0] = args[0] = s.x.minimum;
-  const Real step = (plot.x.workingMaximum - plot.x.workingMinimum) / CURVE_STEPS;
+  const Real step = (plot.x.workingMaximum - plot.x.workingMinimum) / kCurveSteps;
   const Real range = std::fabs(s.x.maximum - s.x.minimum);
   Real x = plot.x.workingMinimum;
   for (std::size_t i = 1; i < kPoints; ++i) {
     x += step;
-    if (std::fabs(x) / range < ZERO_SNAP) x = 0;  // rounding noise of the sum
+    if (std::fabs(x) / range < kZeroSnap) x = 0;  // rounding noise of the sum
     xs[i] = x;
     args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
   }
@@ -254,13 +254,13 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
                        const fit::CompiledFunction& postfix, std::uint8_t& key) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, false);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
   if (escapePressed(key)) return false;
   drawYAxis(plot, settings.y);
   if (escapePressed(key)) return false;
   if (!drawTitles(plot, settings, key)) return false;
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, true);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, true);
   // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
   plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
   if (!drawDataSymbols(plot, p, key)) return false;
@@ -277,11 +277,11 @@ bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
-  plot.x.margin = std::max((page.pageWidth - s.x.length) / 2, MINIMUM_MARGIN);
-  plot.y.margin = std::max((page.pageHeight - s.y.length) / 2, MINIMUM_MARGIN);
+  plot.x.margin = std::max((page.pageWidth - s.x.length) / 2, kMinimumMargin);
+  plot.y.margin = std::max((page.pageHeight - s.y.length) / 2, kMinimumMargin);
   beginPlot(plot, s, page, device);
   if (plot.plotErrorCode != 0) return false;
-  if (device == SCREEN_DEVICE) {
+  if (device == kScreenDevice) {
     const int maxColour = gr::getMaxColour();
     chooseScreenColours(s, maxColour);
     if (maxColour > 1) {
@@ -305,10 +305,10 @@ void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uin
     }
     return;
   }
-  if (device == SCREEN_DEVICE)
+  if (device == kScreenDevice)
     showUntilKey(graphSettings, key);
   else
-    printRaster(plot.raster, printerDescription, PRINT_MARGIN);
+    printRaster(plot.raster, printerDescription, kPrintMargin);
 }
 
 bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
@@ -316,7 +316,7 @@ bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffe
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
   std::uint8_t key = 0;
-  const bool drawn = beginAndDraw(SCREEN_DEVICE, postfix, key);
+  const bool drawn = beginAndDraw(kScreenDevice, postfix, key);
   error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   if (drawn) picture = gr::framebuffer();
   return drawn;
@@ -330,8 +330,8 @@ bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, st
   {
     const PlotGuard guard(plot);
     std::uint8_t key = 0;
-    if (beginAndDraw(PRINTER_DEVICE, postfix, key))
-      sent = printRaster(plot.raster, printerDescription, PRINT_MARGIN) == PrintResult::Done;
+    if (beginAndDraw(kPrinterDevice, postfix, key))
+      sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
     error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   }
   platform::capturePrinterOutput(nullptr);
@@ -352,19 +352,19 @@ void graphScreen(const fit::CompiledFunction& postfix) {
     drawMenu(p.fitType);
     const ui::EditEnd end = editGraphSettings(options, p.insertMode);
     if (end.extended) {  // F1, the one extended key that leaves the box
-      help::contextHelp(help::CONTEXT_GRAPH_MENU);
+      help::contextHelp(help::kContextGraphMenu);
       continue;
     }
     // After a graph the key is the one that ended it (an extended key as 0), so that the ^Q
     // which closes a graph on the display leaves the menu as well.
     std::uint8_t key = end.key;
     if (key == ctrl('G')) {
-      drawGraph(SCREEN_DEVICE, postfix, key);
+      drawGraph(kScreenDevice, postfix, key);
     } else if (key == ctrl('P')) {
       ui::setColour(14);
       ui::gotoXY(kMessageColumn, kMessageRow);
       ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(PRINTER_DEVICE, postfix, key);
+      drawGraph(kPrinterDevice, postfix, key);
     }
     if (key == ctrl('Q')) return;
   }

@@ -15,12 +15,12 @@
 
 namespace vexa::graph {
 
-constexpr int CURVE_STEPS = 100;      // the curve has CURVE_STEPS + 1 points
-constexpr Real ZERO_SNAP = 1e-8;      // an x this close to 0 (times the x range) is 0
-constexpr Real MINIMUM_MARGIN = 0.3;  // inches round the axes at least
-constexpr int PRINT_MARGIN = 5;       // spaces before every printed graphics line
-constexpr Real AXIS_TITLE_OFFSET = 0.4;
-constexpr Real HEADING_OFFSET = 0.3;
+constexpr int kCurveSteps = 100;      // the curve has kCurveSteps + 1 points
+constexpr Real kZeroSnap = 1e-8;      // an x this close to 0 (times the x range) is 0
+constexpr Real kMinimumMargin = 0.3;  // inches round the axes at least
+constexpr int kPrintMargin = 5;       // spaces before every printed graphics line
+constexpr Real kAxisTitleOffset = 0.4;
+constexpr Real kHeadingOffset = 0.3;
 
 // When all three headings are empty: the type of fit's name without its number (and with its
 // trailing blanks) above the plot, the independent variable's name under it and

@@ -19,7 +19,7 @@ void resetGraphSettings(GraphSettings& settings) {
   settings.heading.clear();
   settings.xHeading.clear();
   settings.yHeading.clear();
-  settings.resolution = HIGH;
+  settings.resolution = kHigh;
   settings.colour = 0;
   settings.symbolSize = 5;
 }

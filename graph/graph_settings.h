@@ -17,19 +17,19 @@ namespace vexa::graph {
 // Values of the byte fields. The fields themselves are plain bytes, because a data file may
 // hold any value there (the reader keeps the low 8 bits); every user of a field copes with a
 // value outside its list.
-enum PrinterResolution : std::uint8_t { HIGH = 0, MEDIUM = 1, LOW = 2 };
-enum AxisScale : std::uint8_t { LINEAR = 0, LOGARITHMIC = 1 };
-enum GridMode : std::uint8_t { NO_GRID = 0, MAJOR_GRID = 1, MINOR_GRID = 2 };
+enum PrinterResolution : std::uint8_t { kHigh = 0, kMedium = 1, kLow = 2 };
+enum AxisScale : std::uint8_t { kLinear = 0, kLogarithmic = 1 };
+enum GridMode : std::uint8_t { kNoGrid = 0, kMajorGrid = 1, kMinorGrid = 2 };
 
-constexpr int MAX_HEADING_LENGTH = 80;
+constexpr int kMaxHeadingLength = 80;
 
 // Display names of the byte fields, indexed by value. Each is written over the previous name at
 // the same place, so the names of one field share one width and the trailing blanks count.
-inline constexpr std::array<std::string_view, 3> RESOLUTION_NAMES = {"High  ", "Medium", "Low   "};
-inline constexpr std::array<std::string_view, 3> NUMBER_FORMAT_NAMES = {"Natural   ", "Scientific",
-                                                                        "Auto      "};
-inline constexpr std::array<std::string_view, 2> SCALE_NAMES = {"Linear", "Log   "};
-inline constexpr std::array<std::string_view, 3> GRID_NAMES = {"None ", "Major", "Minor"};
+inline constexpr std::array<std::string_view, 3> kResolutionNames = {"High  ", "Medium", "Low   "};
+inline constexpr std::array<std::string_view, 3> kNumberFormatNames = {"Natural   ", "Scientific",
+                                                                       "Auto      "};
+inline constexpr std::array<std::string_view, 2> kScaleNames = {"Linear", "Log   "};
+inline constexpr std::array<std::string_view, 3> kGridNames = {"None ", "Major", "Minor"};
 
 struct AxisSettings {
   Real length = 1;                   // inches on paper, 1.0 .. page size - 1.0
@@ -39,15 +39,15 @@ struct AxisSettings {
   std::uint8_t majorDivisions = 10;  // labelled divisions, 1..99
   std::uint8_t minorDivisions = 1;   // unlabelled subdivisions of each major one, 0..99
   std::uint8_t numberFormat = 2;     // label format: 0 Natural, 1 Scientific, 2 Auto
-  std::uint8_t scale = LINEAR;       // AxisScale
-  std::uint8_t grid = NO_GRID;       // GridMode
+  std::uint8_t scale = kLinear;      // AxisScale
+  std::uint8_t grid = kNoGrid;       // GridMode
 };
 
 struct GraphSettings {
-  std::uint8_t resolution = HIGH;  // PrinterResolution of the printer raster
-  std::string heading;             // above the plot area, at most 80 characters
-  std::string xHeading;            // under the x axis
-  std::string yHeading;            // beside the y axis
+  std::uint8_t resolution = kHigh;  // PrinterResolution of the printer raster
+  std::string heading;              // above the plot area, at most 80 characters
+  std::string xHeading;             // under the x axis
+  std::string yHeading;             // beside the y axis
   AxisSettings x;
   AxisSettings y;
   std::uint8_t colour = 0;      // drawing colour on screen; 0: the display's highest colour

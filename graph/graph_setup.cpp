@@ -131,7 +131,7 @@ Field realField(Real& value, Real minimum, Real maximum, int column, int row) {
 // least an inch even on a page too small for that, so the limits never cross.
 Field fieldAt(int number, GraphSettings& s, const PrinterDescription& page) {
   switch (number) {
-    case 1: return cycleField(s.resolution, RESOLUTION_NAMES, kTextColumn, 1);
+    case 1: return cycleField(s.resolution, kResolutionNames, kTextColumn, 1);
     case 2: return textField(s.heading, 3);
     case 3: return textField(s.xHeading, 4);
     case 4: return textField(s.yHeading, 5);
@@ -151,9 +151,9 @@ Field fieldAt(int number, GraphSettings& s, const PrinterDescription& page) {
     case 3: return integerField(axis.decimals, 0, 9, column, row);
     case 4: return integerField(axis.majorDivisions, 1, 99, column, row);
     case 5: return integerField(axis.minorDivisions, 0, 99, column, row);
-    case 6: return cycleField(axis.numberFormat, NUMBER_FORMAT_NAMES, column, row);
-    case 7: return cycleField(axis.scale, SCALE_NAMES, column, row);
-    default: return cycleField(axis.grid, GRID_NAMES, column, row);
+    case 6: return cycleField(axis.numberFormat, kNumberFormatNames, column, row);
+    case 7: return cycleField(axis.scale, kScaleNames, column, row);
+    default: return cycleField(axis.grid, kGridNames, column, row);
   }
 }
 
@@ -198,7 +198,7 @@ struct GraphSetup {
     o.leaveScanCodes = scanCodes;
     o.column = f.column - 1;
     o.row = f.row;
-    o.maxLength = MAX_HEADING_LENGTH;
+    o.maxLength = kMaxHeadingLength;
     o.width = kHeadingWidth;
     o.replaceFirst = true;
     o.editAttr = options.editAttr;

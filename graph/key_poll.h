@@ -16,6 +16,6 @@ void setKeyPoll(KeyPoll poll);
 // The waiting key as the installed poll returns it; -1 without a poll.
 int pollKey();
 
-constexpr int ESC_KEY = platform::key::Esc;
+constexpr int kEscKey = platform::key::Esc;
 
 }  // namespace vexa::graph

@@ -27,7 +27,7 @@ constexpr const char* kErrorTexts[] = {
 
 void fail(PlotState& plot, int code) {
   plot.plotErrorCode = code;
-  plot.plotErrorText = code > 0 && code <= PLOT_PRINTER_NOT_READY ? kErrorTexts[code] : "";
+  plot.plotErrorText = code > 0 && code <= kPlotPrinterNotReady ? kErrorTexts[code] : "";
 }
 
 int truncInt(Real v) {
@@ -80,7 +80,7 @@ bool prepareScreen(PlotState& plot, const PrinterDescription& page) {
   }
   if (plot.xDpi < 1 || plot.yDpi < 1) {  // a page too large to show a single dot per inch
     if (!plot.initialised) gr::closeGraph();
-    fail(plot, PLOT_BAD_AXES);
+    fail(plot, kPlotBadAxes);
     return false;
   }
   // Rounding may make the page a pixel larger than the screen: keep the viewport on it.
@@ -94,17 +94,17 @@ bool prepareScreen(PlotState& plot, const PrinterDescription& page) {
 // Printer: densities and raster size from the description, the printer test, the raster.
 bool preparePrinter(PlotState& plot, const GraphSettings& settings,
                     const PrinterDescription& page) {
-  const bool high = settings.resolution == HIGH;
+  const bool high = settings.resolution == kHigh;
   plot.yDpi = page.yDpi * (high ? 2 : 1);
-  plot.xDpi = settings.resolution == LOW ? page.xDpiLow : page.xDpiHigh;
+  plot.xDpi = settings.resolution == kLow ? page.xDpiLow : page.xDpiHigh;
   const Real w = std::round(plot.xDpi * page.pageWidth);
   const Real h = std::round(plot.yDpi * page.pageHeight);
-  plot.width = w > MAX_RASTER_WIDTH ? MAX_RASTER_WIDTH + 1 : static_cast<int>(w);
-  plot.height = h > 16 * (MAX_RASTER_BANDS + 1) ? 16 * (MAX_RASTER_BANDS + 1) : static_cast<int>(h);
+  plot.width = w > kMaxRasterWidth ? kMaxRasterWidth + 1 : static_cast<int>(w);
+  plot.height = h > 16 * (kMaxRasterBands + 1) ? 16 * (kMaxRasterBands + 1) : static_cast<int>(h);
   const int bands = high ? plot.height / 16 : plot.height / 8;
   bool opened = false;
   if (!platform::printerReady(&opened)) {
-    fail(plot, PLOT_PRINTER_NOT_READY);
+    fail(plot, kPlotPrinterNotReady);
     return false;
   }
   plot.printerOpened = plot.printerOpened || opened;
@@ -115,8 +115,8 @@ bool preparePrinter(PlotState& plot, const GraphSettings& settings,
     return false;
   };
   if (!plot.initialised) {
-    if (plot.width > MAX_RASTER_WIDTH || bands > MAX_RASTER_BANDS) return giveUp(PLOT_SIZING_ERROR);
-    if (platform::freeMemory() < rasterNeed(plot.width, bands, high)) return giveUp(PLOT_NO_MEMORY);
+    if (plot.width > kMaxRasterWidth || bands > kMaxRasterBands) return giveUp(kPlotSizingError);
+    if (platform::freeMemory() < rasterNeed(plot.width, bands, high)) return giveUp(kPlotNoMemory);
     allocateRaster(plot.raster, settings.resolution, plot.width, bands);
   }
   return true;
@@ -217,17 +217,17 @@ void beginPlot(PlotState& plot, GraphSettings& settings, const PrinterDescriptio
   // but a data file can hold any length).
   if (!usable(settings.x) || !usable(settings.y) || !(page.pageWidth > 0) ||
       !(page.pageHeight > 0) || !std::isfinite(page.pageWidth) || !std::isfinite(page.pageHeight)) {
-    fail(plot, PLOT_BAD_AXES);
+    fail(plot, kPlotBadAxes);
     return;
   }
   for (const AxisSettings* a : {&settings.x, &settings.y})
-    if (a->scale == LOGARITHMIC && (a->minimum <= 0 || a->maximum <= 0)) {
-      fail(plot, PLOT_LOG_RANGE);
+    if (a->scale == kLogarithmic && (a->minimum <= 0 || a->maximum <= 0)) {
+      fail(plot, kPlotLogRange);
       return;
     }
   plot.device = device;
-  plot.x.logarithmic = settings.x.scale == LOGARITHMIC;
-  plot.y.logarithmic = settings.y.scale == LOGARITHMIC;
+  plot.x.logarithmic = settings.x.scale == kLogarithmic;
+  plot.y.logarithmic = settings.y.scale == kLogarithmic;
   for (PlotAxis* a : {&plot.x, &plot.y})
     if (a->logarithmic) {
       a->workingMinimum = safeLog10(a->workingMinimum);
@@ -240,7 +240,7 @@ void beginPlot(PlotState& plot, GraphSettings& settings, const PrinterDescriptio
   fitToPage(settings.y.length, plot.y.margin, page.pageHeight);
 
   const bool ready =
-      device == SCREEN_DEVICE ? prepareScreen(plot, page) : preparePrinter(plot, settings, page);
+      device == kScreenDevice ? prepareScreen(plot, page) : preparePrinter(plot, settings, page);
   if (!ready) return;
 
   plot.aspect = Real(plot.yDpi) / Real(plot.xDpi);
@@ -251,7 +251,7 @@ void beginPlot(PlotState& plot, GraphSettings& settings, const PrinterDescriptio
 }
 
 void endPlot(PlotState& plot) {
-  if (plot.device == SCREEN_DEVICE) {
+  if (plot.device == kScreenDevice) {
     gr::closeGraph();
   } else {
     releaseRaster(plot.raster);
@@ -299,7 +299,7 @@ void drawLine(PlotState& plot, Real x1, Real y1, Real x2, Real y2) {
 }
 
 void setDot(PlotState& plot, int px, int py) {
-  if (plot.device == SCREEN_DEVICE) {
+  if (plot.device == kScreenDevice) {
     gr::putPixel(px, plot.height - py, gr::getColour());
   } else {
     setRasterDot(plot.raster, px, py);

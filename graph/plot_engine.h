@@ -12,22 +12,22 @@
 
 namespace vexa::graph {
 
-enum PlotDevice : std::uint8_t { PRINTER_DEVICE = 0, SCREEN_DEVICE = 1 };
+enum PlotDevice : std::uint8_t { kPrinterDevice = 0, kScreenDevice = 1 };
 
 // Errors of beginPlot besides the graphics kernel's own (negative) codes.
 enum PlotError : int {
-  PLOT_OK = 0,
-  PLOT_SIZING_ERROR = 1,      // "Graph sizing error"
-  PLOT_NO_MEMORY = 2,         // "Not enough memory"
-  PLOT_BAD_AXES = 3,          // "Incorrectly defined graph axes"
-  PLOT_LOG_RANGE = 4,         // "Log scale range (<=0)"
-  PLOT_PRINTER_NOT_READY = 5  // "Printer not ready"
+  kPlotOk = 0,
+  kPlotSizingError = 1,     // "Graph sizing error"
+  kPlotNoMemory = 2,        // "Not enough memory"
+  kPlotBadAxes = 3,         // "Incorrectly defined graph axes"
+  kPlotLogRange = 4,        // "Log scale range (<=0)"
+  kPlotPrinterNotReady = 5  // "Printer not ready"
 };
 
-constexpr std::uint16_t SOLID_PATTERN = 0xFFFF;
+constexpr std::uint16_t kSolidPattern = 0xFFFF;
 
 struct LineStyle {
-  std::uint16_t pattern = SOLID_PATTERN;  // bit n - 1 for step n of 16, least significant first
+  std::uint16_t pattern = kSolidPattern;  // bit n - 1 for step n of 16, least significant first
   std::uint8_t thickness = 1;             // pixels across the line, counted vertically
   Real unit = 1.0;                        // pixels per pattern bit, counted vertically
   bool clip = false;                      // keep the line inside the plot area
@@ -44,7 +44,7 @@ struct TextStyle {
   std::uint8_t flags = 0;  // bit 0: underline
 };
 
-constexpr std::uint8_t UNDERLINE = 1;
+constexpr std::uint8_t kUnderline = 1;
 
 // One axis of the page: its range in working coordinates (base-10 logarithms on a
 // logarithmic axis) and its scale on paper and in pixels.
@@ -58,7 +58,7 @@ struct PlotAxis {
 };
 
 struct PlotState {
-  PlotDevice device = SCREEN_DEVICE;
+  PlotDevice device = kScreenDevice;
   bool initialised = false;  // from a successful beginPlot to endPlot
   int plotErrorCode = 0;     // 0, or the error of the last beginPlot
   std::string plotErrorText;

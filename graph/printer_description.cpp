@@ -12,7 +12,7 @@ PrinterDescription printerDescription;
 
 namespace {
 
-constexpr int DESCRIPTION_LINES = 11;
+constexpr int kDescriptionLines = 11;
 
 // The blank-separated tokens of a line (blanks and tabs; a CR left by a CR LF line end too).
 std::vector<std::string_view> tokens(std::string_view line) {
@@ -60,7 +60,7 @@ bool readSequence(std::string_view line, std::string& value) {
   const auto t = tokens(line);
   std::int32_t count = 0;
   if (t.empty() || !readInteger(t[0], count) || count < 0) return false;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), MAX_SEQUENCE_LENGTH);
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), kMaxSequenceLength);
   if (t.size() < n + 1) return false;
   std::string bytes;
   for (std::size_t i = 1; i <= n; ++i) {
@@ -88,7 +88,7 @@ bool readLine(int number, std::string_view line, PrinterDescription& d) {
 void parsePrinterDescription(std::string_view text, PrinterDescription& description,
                              std::vector<int>* badLines) {
   std::size_t pos = 0;
-  for (int number = 1; number <= DESCRIPTION_LINES; ++number) {
+  for (int number = 1; number <= kDescriptionLines; ++number) {
     if (pos >= text.size()) {
       if (badLines != nullptr) badLines->push_back(number);
       continue;

@@ -15,15 +15,15 @@ namespace vexa::graph {
 
 // The control sequences, in the order of the description file.
 enum PrinterSequence : int {
-  GRAPHICS_PREFIX_HIGH = 0,  // before every graphics line at High and Medium
-  GRAPHICS_PREFIX_LOW = 1,   // before every graphics line at Low
-  INTERLEAVE_FEED = 2,       // after the first pass of a High band
-  BAND_FEED_HIGH = 3,        // after the second pass of a High band
-  BAND_FEED = 4,             // once, before the first band at Medium and Low
-  RESET_SEQUENCE = 5,        // after the last band, and when printing is cancelled
+  kGraphicsPrefixHigh = 0,  // before every graphics line at High and Medium
+  kGraphicsPrefixLow = 1,   // before every graphics line at Low
+  kInterleaveFeed = 2,      // after the first pass of a High band
+  kBandFeedHigh = 3,        // after the second pass of a High band
+  kBandFeed = 4,            // once, before the first band at Medium and Low
+  kResetSequence = 5,       // after the last band, and when printing is cancelled
 };
-constexpr int PRINTER_SEQUENCES = 6;
-constexpr int MAX_SEQUENCE_LENGTH = 10;
+constexpr int kPrinterSequences = 6;
+constexpr int kMaxSequenceLength = 10;
 
 struct PrinterDescription {
   Real pageWidth = 7.5;         // printable width of a graph, inches
@@ -31,8 +31,8 @@ struct PrinterDescription {
   std::uint8_t xDpiHigh = 120;  // horizontal density of sequence 0 (High and Medium)
   std::uint8_t xDpiLow = 60;    // horizontal density of sequence 1 (Low)
   std::uint8_t yDpi = 72;       // distance of the print head's pins; High prints twice as many rows
-  // Each at most MAX_SEQUENCE_LENGTH bytes, sent as they are.
-  std::array<std::string, PRINTER_SEQUENCES> sequences = {
+  // Each at most kMaxSequenceLength bytes, sent as they are.
+  std::array<std::string, kPrinterSequences> sequences = {
       std::string("\x1b\x4c\x84\x03", 4),      // ESC "L", 900 columns
       std::string("\x1b\x4b\xc2\x01", 4),      // ESC "K", 450 columns
       std::string("\x1b\x33\x01", 3),          // ESC "3", 1/216 inch line spacing
@@ -46,7 +46,7 @@ struct PrinterDescription {
 extern PrinterDescription printerDescription;
 
 // The name of the description file, looked for in the current directory.
-inline constexpr const char* PRINTER_DESCRIPTION_FILE = "printer.grf";
+inline constexpr const char* kPrinterDescriptionFile = "printer.grf";
 
 // Reads the eleven lines of a description file's text into description. A line that reads as
 // described replaces its field; a line that does not (a number line without a number, a page

@@ -27,7 +27,7 @@ void allocateRaster(PrinterRaster& raster, std::uint8_t resolution, int width, i
   const std::size_t size =
       static_cast<std::size_t>(bands + 1) * static_cast<std::size_t>(width + 1);
   raster.first.assign(size, 0);
-  if (resolution == HIGH) {
+  if (resolution == kHigh) {
     raster.second.assign(size, 0);
   } else {
     raster.second.clear();
@@ -43,7 +43,7 @@ void releaseRaster(PrinterRaster& raster) {
 
 void setRasterDot(PrinterRaster& raster, int px, int py) {
   if (px < 0 || px > raster.width || py < 0 || raster.empty()) return;
-  const bool high = raster.resolution == HIGH;
+  const bool high = raster.resolution == kHigh;
   const int b = high ? py / 16 : py / 8;
   if (b > raster.bands) return;
   int set = 0;
@@ -78,24 +78,24 @@ void sendLine(std::uint8_t* bytes, int width, int margin, const std::string& pre
 PrintResult printRaster(PrinterRaster& raster, const PrinterDescription& description, int margin) {
   if (raster.empty()) return PrintResult::Done;
   const auto& seq = description.sequences;
-  const bool high = raster.resolution == HIGH;
+  const bool high = raster.resolution == kHigh;
   const std::string& prefix =
-      raster.resolution == LOW ? seq[GRAPHICS_PREFIX_LOW] : seq[GRAPHICS_PREFIX_HIGH];
-  if (!high) platform::printerWrite(seq[BAND_FEED]);
+      raster.resolution == kLow ? seq[kGraphicsPrefixLow] : seq[kGraphicsPrefixHigh];
+  if (!high) platform::printerWrite(seq[kBandFeed]);
   for (int b = raster.bands; b >= 0; --b) {
     if (high) {
-      sendLine(raster.band(0, b), raster.width, margin, prefix, seq[INTERLEAVE_FEED]);
-      sendLine(raster.band(1, b), raster.width, margin, prefix, seq[BAND_FEED_HIGH]);
+      sendLine(raster.band(0, b), raster.width, margin, prefix, seq[kInterleaveFeed]);
+      sendLine(raster.band(1, b), raster.width, margin, prefix, seq[kBandFeedHigh]);
     } else {
       sendLine(raster.band(0, b), raster.width, margin, prefix, "");
     }
-    if (pollKey() == ESC_KEY) {
-      platform::printerWrite(seq[RESET_SEQUENCE] + "\r\n");
+    if (pollKey() == kEscKey) {
+      platform::printerWrite(seq[kResetSequence] + "\r\n");
       return platform::printerFlush() ? PrintResult::Cancelled : PrintResult::OutputError;
     }
     if (!platform::printerFlush()) return PrintResult::OutputError;
   }
-  platform::printerWrite(seq[RESET_SEQUENCE] + "\r\n");
+  platform::printerWrite(seq[kResetSequence] + "\r\n");
   return platform::printerFlush() ? PrintResult::Done : PrintResult::OutputError;
 }
 

@@ -11,8 +11,8 @@
 namespace vexa::graph {
 
 // Limits of the raster: at most 91 bands of at most 1501 bytes in each set.
-constexpr int MAX_RASTER_WIDTH = 1500;
-constexpr int MAX_RASTER_BANDS = 90;
+constexpr int kMaxRasterWidth = 1500;
+constexpr int kMaxRasterBands = 90;
 
 // The picture of one printed graph, in bands of pixel rows as the print head prints them; band
 // 0 is at the bottom of the page. Medium and Low: one set; in band b the byte of column x holds

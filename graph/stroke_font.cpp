@@ -114,30 +114,30 @@ constexpr std::int16_t kWords[] = {
 };
 
 // Number of words of each glyph, codes 29..126 in order.
-constexpr std::array<std::int8_t, GLYPH_COUNT> kCounts = {
+constexpr std::array<std::int8_t, kGlyphCount> kCounts = {
     9,  4, 5,  0,  4,  4,  8, 10, 12, 10, 2,  4, 4,  6, 4, 7, 2, 5,  2, 9, 5, 7, 13, 4, 9,
     10, 3, 16, 10, 10, 12, 3, 4,  3,  10, 15, 8, 12, 8, 7, 6, 5, 10, 6, 6, 8, 6, 3,  5, 4,
     9,  7, 11, 9,  12, 4,  6, 3,  5,  4,  5,  4, 4,  2, 4, 3, 2, 2,  8, 7, 6, 8, 9,  6, 10,
     7,  7, 8,  6,  5,  12, 7, 9,  8,  8,  5,  8, 6,  7, 3, 5, 4, 6,  4, 9, 2, 9, 4,
 };
 
-constexpr std::array<std::int16_t, GLYPH_COUNT + 1> offsets() {
-  std::array<std::int16_t, GLYPH_COUNT + 1> start{};
-  for (int i = 0; i < GLYPH_COUNT; ++i)
+constexpr std::array<std::int16_t, kGlyphCount + 1> offsets() {
+  std::array<std::int16_t, kGlyphCount + 1> start{};
+  for (int i = 0; i < kGlyphCount; ++i)
     start[static_cast<std::size_t>(i) + 1] = static_cast<std::int16_t>(
         start[static_cast<std::size_t>(i)] + kCounts[static_cast<std::size_t>(i)]);
   return start;
 }
 
 constexpr auto kOffsets = offsets();
-static_assert(static_cast<std::size_t>(kOffsets[GLYPH_COUNT]) == std::size(kWords),
+static_assert(static_cast<std::size_t>(kOffsets[kGlyphCount]) == std::size(kWords),
               "counts and words out of step");
 
 }  // namespace
 
 std::span<const std::int16_t> glyphWords(int code) {
-  if (code < FIRST_GLYPH || code > LAST_GLYPH) return {};
-  const auto i = static_cast<std::size_t>(code - FIRST_GLYPH);
+  if (code < kFirstGlyph || code > kLastGlyph) return {};
+  const auto i = static_cast<std::size_t>(code - kFirstGlyph);
   return {kWords + kOffsets[i], static_cast<std::size_t>(kCounts[i])};
 }
 

@@ -7,13 +7,13 @@
 
 namespace vexa::graph {
 
-constexpr int FIRST_GLYPH = 29;  // 29 octagon, 30 cross, 31 square: the data symbols
-constexpr int LAST_GLYPH = 126;
-constexpr int GLYPH_COUNT = LAST_GLYPH - FIRST_GLYPH + 1;
+constexpr int kFirstGlyph = 29;  // 29 octagon, 30 cross, 31 square: the data symbols
+constexpr int kLastGlyph = 126;
+constexpr int kGlyphCount = kLastGlyph - kFirstGlyph + 1;
 
-constexpr int OCTAGON_SYMBOL = 29;
-constexpr int CROSS_SYMBOL = 30;
-constexpr int SQUARE_SYMBOL = 31;
+constexpr int kOctagonSymbol = 29;
+constexpr int kCrossSymbol = 30;
+constexpr int kSquareSymbol = 31;
 
 // The stroke words of the glyph of code: each is the point of column a = |w| div 10 and row
 // b = |w| mod 10 (a row of 0 stands for -3); a negative word moves the pen there, a positive

@@ -12,8 +12,8 @@ void setTextStyle(PlotState& plot, Real charsPerInch, Real heightFactor, Real an
                   Real linesPerInch, std::uint8_t reserved, std::uint8_t flags) {
   plot.textStyle = {charsPerInch,
                     heightFactor,
-                    angle * DEGREES_TO_RADIANS,
-                    slant * DEGREES_TO_RADIANS,
+                    angle * kDegreesToRadians,
+                    slant * kDegreesToRadians,
                     linesPerInch,
                     reserved,
                     flags};
@@ -71,7 +71,7 @@ void drawChar(PlotState& plot, std::uint8_t code) {
     prevY = Y;
     first = false;
   }
-  if (plot.textStyle.flags & UNDERLINE) {
+  if (plot.textStyle.flags & kUnderline) {
     Real ax, ay, bx, by;
     placer.place(-0.5, -0.75 * hf, ax, ay);
     placer.place(0.5, -0.75 * hf, bx, by);
@@ -118,17 +118,17 @@ void drawTitle(PlotState& plot, std::string_view text, Real offset, TitlePositio
   const PlotAxis& ax = plot.x;
   const PlotAxis& ay = plot.y;
   Real x, y;
-  if (position == Y_AXIS_TITLE) {
+  if (position == kYAxisTitle) {
     x = ax.workingMinimum - offset * ax.unitsPerInch;
-    plot.textStyle.angle = 90 * DEGREES_TO_RADIANS;
+    plot.textStyle.angle = 90 * kDegreesToRadians;
   } else {
     x = ax.workingMinimum +
         ((ax.workingMaximum - ax.workingMinimum) - (n - 1) * cellWidth(plot)) / 2;
     plot.textStyle.angle = 0;
   }
-  if (position == X_AXIS_TITLE) {
+  if (position == kXAxisTitle) {
     y = ay.workingMinimum - offset * ay.unitsPerInch;
-  } else if (position == Y_AXIS_TITLE) {
+  } else if (position == kYAxisTitle) {
     y = ay.workingMinimum +
         ((ay.workingMaximum - ay.workingMinimum) - (n - 1) * cellHeight(plot)) / 2;
   } else {

@@ -11,9 +11,9 @@
 namespace vexa::graph {
 
 // Degrees to radians as the text style stores angles.
-constexpr Real DEGREES_TO_RADIANS = 0.0174532;
+constexpr Real kDegreesToRadians = 0.0174532;
 
-enum TitlePosition : int { X_AXIS_TITLE = 0, Y_AXIS_TITLE = 1, HEADING = 2 };
+enum TitlePosition : int { kXAxisTitle = 0, kYAxisTitle = 1, kHeading = 2 };
 
 // Angles in degrees; they are kept in radians.
 void setTextStyle(PlotState& plot, Real charsPerInch, Real heightFactor, Real angle, Real slant,

@@ -9,10 +9,10 @@
 namespace vexa::help {
 
 // Context numbers of vexa's screens: category numbers of the help file.
-constexpr int CONTEXT_MAIN = 0;  // the main screen and the prompts of a search; keeps the category
-constexpr int CONTEXT_DATA_EDITOR = 12;
-constexpr int CONTEXT_CONSTANTS = 33;
-constexpr int CONTEXT_GRAPH_MENU = 63;
+constexpr int kContextMain = 0;  // the main screen and the prompts of a search; keeps the category
+constexpr int kContextDataEditor = 12;
+constexpr int kContextConstants = 33;
+constexpr int kContextGraphMenu = 63;
 
 // Connects context help to the program's helpFilePath (start-up does this once).
 void setHelpFilePath(std::function<std::string()> helpFilePath);

@@ -61,11 +61,11 @@ PageWindow onScreen(int left, int top, int right, int bottom) {
 
 // Reads and checks the header and the category index of the file's source.
 OpenResult readIndex(HelpFile& file) {
-  std::uint8_t header[HEADER_SIZE];
+  std::uint8_t header[kHeaderSize];
   if (!file.source->read(0, SIGNATURE.size(), header) ||
       std::memcmp(header, SIGNATURE.data(), SIGNATURE.size()) != 0)
     return OpenResult::NotHelpFile;
-  if (!file.source->read(SIGNATURE.size(), HEADER_SIZE - SIGNATURE.size(),
+  if (!file.source->read(SIGNATURE.size(), kHeaderSize - SIGNATURE.size(),
                          header + SIGNATURE.size()))
     return OpenResult::ReadError;
   file.defaultWindow = onScreen(header[3], header[4], header[5], header[6]);
@@ -74,10 +74,10 @@ OpenResult readIndex(HelpFile& file) {
   file.indexOffset = le32(header + 10);
   file.pageTableOffset = le32(header + 14);
   const int n = file.categoryCount;
-  if (n < 1 || n > MAX_CATEGORIES || file.pageCount < 1 || file.pageCount > MAX_PAGES)
+  if (n < 1 || n > kMaxCategories || file.pageCount < 1 || file.pageCount > kMaxPages)
     return OpenResult::ReadError;
 
-  std::vector<std::uint8_t> index(static_cast<std::size_t>(n) * (2 + CATEGORY_NAME_SIZE));
+  std::vector<std::uint8_t> index(static_cast<std::size_t>(n) * (2 + kCategoryNameSize));
   if (!file.source->read(file.indexOffset, index.size(), index.data()))
     return OpenResult::ReadError;
   file.categoryFirstPage.clear();
@@ -87,8 +87,8 @@ OpenResult readIndex(HelpFile& file) {
     const int previous = k == 0 ? 0 : file.categoryFirstPage.back();
     if (first <= previous || first > file.pageCount) return OpenResult::ReadError;
     file.categoryFirstPage.push_back(first);
-    const std::uint8_t* name = &index[static_cast<std::size_t>(2 * n + CATEGORY_NAME_SIZE * k)];
-    const int length = std::min<int>(name[0], MAX_CATEGORY_NAME);
+    const std::uint8_t* name = &index[static_cast<std::size_t>(2 * n + kCategoryNameSize * k)];
+    const int length = std::min<int>(name[0], kMaxCategoryName);
     file.categoryName.emplace_back(reinterpret_cast<const char*>(name + 1),
                                    static_cast<std::size_t>(length));
   }
@@ -145,20 +145,20 @@ bool readPage(HelpFile& file, int k, Page& page) {
   std::uint32_t end = file.indexOffset;
   if (!pageOffset(file, k, start) || (k < file.pageCount && !pageOffset(file, k + 1, end)))
     return false;
-  if (end < start || end - start < static_cast<std::uint32_t>(TRAILER_SIZE)) return false;
-  const std::size_t size = end - start - TRAILER_SIZE;
-  if (size > static_cast<std::size_t>(MAX_PAGE_TEXT)) return false;
+  if (end < start || end - start < static_cast<std::uint32_t>(kTrailerSize)) return false;
+  const std::size_t size = end - start - kTrailerSize;
+  if (size > static_cast<std::size_t>(kMaxPageText)) return false;
 
   std::string bytes(size, '\0');
-  std::uint8_t trailer[TRAILER_SIZE];
+  std::uint8_t trailer[kTrailerSize];
   if (!file.source->read(start, size, reinterpret_cast<std::uint8_t*>(bytes.data())) ||
-      !file.source->read(end - TRAILER_SIZE, TRAILER_SIZE, trailer))
+      !file.source->read(end - kTrailerSize, kTrailerSize, trailer))
     return false;
 
-  // The title runs to the first carriage return within MAX_TITLE bytes, which it takes along;
+  // The title runs to the first carriage return within kMaxTitle bytes, which it takes along;
   // without one, the body starts right after those bytes.
-  const std::size_t titleRoom = std::min<std::size_t>(size, MAX_TITLE);
-  const std::size_t cr = bytes.find(static_cast<char>(code::LINE_END));
+  const std::size_t titleRoom = std::min<std::size_t>(size, kMaxTitle);
+  const std::size_t cr = bytes.find(static_cast<char>(code::kLineEnd));
   const bool crEnds = cr != std::string::npos && cr < titleRoom;
   const std::size_t titleLength = crEnds ? cr : titleRoom;
   const std::size_t taken = crEnds ? cr + 1 : titleRoom;
@@ -200,8 +200,8 @@ void applyTrailer(const PageTrailer& trailer, bool colour, PageLook& look) {
 // ---- The body, code by code ----
 
 bool isCommandLink(const LinkTarget& target) {
-  return target.category == code::ACTION && target.value >= action::COMMAND_WAIT_NEXT &&
-         target.value <= action::COMMAND;
+  return target.category == code::kAction && target.value >= action::kCommandWaitNext &&
+         target.value <= action::kCommand;
 }
 
 bool BodyWalker::next(BodyCode& c) {
@@ -212,20 +212,20 @@ bool BodyWalker::next(BodyCode& c) {
   c.at = pos_;
   c.size = 1;
   switch (at(0)) {
-    case code::LINE_END: c.kind = CodeKind::LineEnd; break;
-    case code::ATTRIBUTE:
+    case code::kLineEnd: c.kind = CodeKind::LineEnd; break;
+    case code::kAttribute:
       c.kind = CodeKind::Attribute;
       c.size = 3;
       if (left >= 3) c.colour = at(1), c.mono = at(2);
       break;
-    case code::LINK:
+    case code::kLink:
       if (inLink_) {
         c.kind = CodeKind::LinkClose;
         inLink_ = false;
         break;
       }
       c.kind = CodeKind::LinkOpen;
-      c.size = left >= 3 && at(2) == code::OVERLAY ? 4 : 3;
+      c.size = left >= 3 && at(2) == code::kOverlay ? 4 : 3;
       if (left >= c.size) {
         c.target.category = at(1);
         c.target.overlay = c.size == 4;
@@ -233,7 +233,7 @@ bool BodyWalker::next(BodyCode& c) {
         inLink_ = true;
       }
       break;
-    case code::REPEAT:
+    case code::kRepeat:
       c.size = 3;
       if (left >= 2 && at(1) == 0) {
         // A show point may lack the byte after its delay at the very end of the body.
@@ -259,7 +259,7 @@ std::vector<std::size_t> scanLinks(std::string_view body) {
   std::vector<std::size_t> links;
   BodyWalker walker(body);
   BodyCode c;
-  while (walker.next(c) && links.size() < static_cast<std::size_t>(MAX_LINKS))
+  while (walker.next(c) && links.size() < static_cast<std::size_t>(kMaxLinks))
     if (c.kind == CodeKind::LinkOpen) links.push_back(c.at);
   return links;
 }

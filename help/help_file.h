@@ -14,44 +14,44 @@
 namespace vexa::help {
 
 // ---- Limits of the reader ----
-constexpr int MAX_CATEGORIES = 254;
-constexpr int MAX_PAGES = 2000;
-constexpr int MAX_TITLE = 80;          // characters of a title
-constexpr int MAX_PAGE_TEXT = 5256;    // bytes of title and body together
-constexpr int MAX_LINKS = 80;          // links of a page that can be selected
-constexpr int MAX_CATEGORY_NAME = 12;  // characters of a category's name
+constexpr int kMaxCategories = 254;
+constexpr int kMaxPages = 2000;
+constexpr int kMaxTitle = 80;         // characters of a title
+constexpr int kMaxPageText = 5256;    // bytes of title and body together
+constexpr int kMaxLinks = 80;         // links of a page that can be selected
+constexpr int kMaxCategoryName = 12;  // characters of a category's name
 
 // ---- Layout of the file (numbers are little-endian) ----
 inline constexpr std::string_view SIGNATURE = "TV1";
-constexpr int HEADER_SIZE = 18;  // signature, default window, N, M, index and page-table offsets
-constexpr int CATEGORY_NAME_SIZE = 13;  // a length byte and 12 characters
-constexpr int TRAILER_SIZE = 13;        // window, colour and monochrome attributes, border style
+constexpr int kHeaderSize = 18;  // signature, default window, N, M, index and page-table offsets
+constexpr int kCategoryNameSize = 13;  // a length byte and 12 characters
+constexpr int kTrailerSize = 13;       // window, colour and monochrome attributes, border style
 
 // Bytes with a meaning of their own in a page body.
 namespace code {
-constexpr std::uint8_t REPEAT = 0;     // 0 n c: c n times; 0 0 d x: a show point
-constexpr std::uint8_t LINK = 1;       // opens a link (target bytes follow) or closes it
-constexpr std::uint8_t ATTRIBUTE = 2;  // 2 c m: the current attribute on colour / monochrome
-constexpr std::uint8_t LINE_END = 13;  // carriage return: the next line
-constexpr std::uint8_t ACTION = 255;   // the category byte of an action link
-constexpr std::uint8_t OVERLAY = 255;  // the page byte of an overlay link
-constexpr std::uint8_t TEXT_ATTR = 0;  // attribute value: back to the text attribute
-constexpr std::uint8_t BLINK = 128;    // attribute value: switch the blink bit
+constexpr std::uint8_t kRepeat = 0;     // 0 n c: c n times; 0 0 d x: a show point
+constexpr std::uint8_t kLink = 1;       // opens a link (target bytes follow) or closes it
+constexpr std::uint8_t kAttribute = 2;  // 2 c m: the current attribute on colour / monochrome
+constexpr std::uint8_t kLineEnd = 13;   // carriage return: the next line
+constexpr std::uint8_t kAction = 255;   // the category byte of an action link
+constexpr std::uint8_t kOverlay = 255;  // the page byte of an overlay link
+constexpr std::uint8_t kTextAttr = 0;   // attribute value: back to the text attribute
+constexpr std::uint8_t kBlink = 128;    // attribute value: switch the blink bit
 }  // namespace code
 
 // What a link with the category byte 255 does, by its value.
 namespace action {
-constexpr int BACK = 0;
-constexpr int FIRST_RETURN = 1;  // 1..200: end the viewer and hand the value to the caller
-constexpr int LAST_RETURN = 200;
-constexpr int COMMAND_WAIT_NEXT = 246;  // 246..249: run the link's command
-constexpr int COMMAND_NEXT = 247;
-constexpr int COMMAND_WAIT = 248;
-constexpr int COMMAND = 249;
-constexpr int PROMPT = 250;  // the command prompt or shell
-constexpr int PRINT_ALL = 252;
-constexpr int PRINT_CATEGORY = 253;
-constexpr int PRINT_PAGE = 254;
+constexpr int kBack = 0;
+constexpr int kFirstReturn = 1;  // 1..200: end the viewer and hand the value to the caller
+constexpr int kLastReturn = 200;
+constexpr int kCommandWaitNext = 246;  // 246..249: run the link's command
+constexpr int kCommandNext = 247;
+constexpr int kCommandWait = 248;
+constexpr int kCommand = 249;
+constexpr int kPrompt = 250;  // the command prompt or shell
+constexpr int kPrintAll = 252;
+constexpr int kPrintCategory = 253;
+constexpr int kPrintPage = 254;
 }  // namespace action
 
 // A page window: the columns and rows of its border (absolute, from 1).
@@ -91,12 +91,12 @@ class ByteSource {
 struct HelpFile {
   std::string name;
   PageWindow defaultWindow;
-  int categoryCount = 0;  // N, 1..MAX_CATEGORIES
-  int pageCount = 0;      // M, 1..MAX_PAGES
+  int categoryCount = 0;  // N, 1..kMaxCategories
+  int pageCount = 0;      // M, 1..kMaxPages
   std::uint32_t indexOffset = 0;
   std::uint32_t pageTableOffset = 0;
   std::vector<int> categoryFirstPage;     // [k - 1]: first page of category k; strictly rising
-  std::vector<std::string> categoryName;  // [k - 1]: at most MAX_CATEGORY_NAME characters
+  std::vector<std::string> categoryName;  // [k - 1]: at most kMaxCategoryName characters
   std::vector<int> rememberedPage;        // [k - 1]: page last shown in category k
   std::unique_ptr<ByteSource> source;
 };
@@ -137,7 +137,7 @@ struct Page {
 
 // Reads page k (1..M): title, body and trailer, and scans the body for links. False on any
 // failure: a page outside 1..M, offsets that do not make a page, a title and body longer than
-// MAX_PAGE_TEXT, or bytes that are not there.
+// kMaxPageText, or bytes that are not there.
 bool readPage(HelpFile& file, int k, Page& page);
 
 // The control character a title starts with (a code below 31: the window is cleared first,
@@ -152,7 +152,7 @@ void applyTrailer(const PageTrailer& trailer, bool colour, PageLook& look);
 
 // ---- The body, code by code ----
 
-// Where a link leads: a category (0 the current one, 1..N, or code::ACTION) and a page or
+// Where a link leads: a category (0 the current one, 1..N, or code::kAction) and a page or
 // action value; an overlay link opens its target over the page shown.
 struct LinkTarget {
   std::uint8_t category = 0;
@@ -201,7 +201,7 @@ class BodyWalker {
   bool inLink_ = false;
 };
 
-// The link scan: the body offsets of the opening markers in order (at most MAX_LINKS; the
+// The link scan: the body offsets of the opening markers in order (at most kMaxLinks; the
 // links after those are drawn but cannot be selected).
 std::vector<std::size_t> scanLinks(std::string_view body);
 

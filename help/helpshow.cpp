@@ -12,11 +12,11 @@ namespace vexa::help {
 
 namespace {
 
-constexpr std::uint8_t CTRL_R = platform::ctrl('R');
+constexpr std::uint8_t kCtrlR = platform::ctrl('R');
 
 // Slide-show actions that end the show.
-constexpr int END_RESTORED = 14;
-constexpr int END_AS_IS = 15;
+constexpr int kEndRestored = 14;
+constexpr int kEndAsIs = 15;
 
 // Where helpshow leaves the screen: the attribute and cursor row it found.
 struct StartScreen {
@@ -28,7 +28,7 @@ struct StartScreen {
 // the attribute and cursor row of the start.
 void finish(const StartScreen& start, bool restore) {
   if (restore) restoreAppScreen();
-  ui::setWindow(1, 1, platform::SCREEN_COLUMNS, platform::SCREEN_ROWS);
+  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
   ui::textAttr = start.attr;
   ui::gotoXY(1, start.row);
 }
@@ -41,7 +41,7 @@ void clearIfAsked(const HelpshowRun& run) {
 void interactive(HelpshowRun& run, const StartScreen& start) {
   clearIfAsked(run);
   saveAppScreen();
-  viewer.helpExitKeys = std::string(1, static_cast<char>(CTRL_R));
+  viewer.helpExitKeys = std::string(1, static_cast<char>(kCtrlR));
   openHelp(run.helpFile);
   if (viewer.helpOpen) {
     // A page that cannot be read ends the run rather than showing its error again and again.
@@ -62,18 +62,18 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
   std::string keys;
   SlideStep step;
   while (run.slides.nextStep(step)) {
-    if (!showHelp(SLIDE_CATEGORY, keys)) {
+    if (!showHelp(kSlideCategory, keys)) {
       finish(start, true);
       return;
     }
     int action = step.action;
     if (ui::keyPressed()) {
-      if (ui::readKeyFlush() == platform::key::Esc) action = END_RESTORED;
+      if (ui::readKeyFlush() == platform::key::Esc) action = kEndRestored;
     } else {
       ui::delay(std::max(step.delay, 0) * 10);
     }
-    if (action == END_RESTORED || action == END_AS_IS) {
-      finish(start, action == END_RESTORED);
+    if (action == kEndRestored || action == kEndAsIs) {
+      finish(start, action == kEndRestored);
       return;
     }
     keys = slideKeys(action, keys);
@@ -119,14 +119,14 @@ std::string helpshowFileName(std::string_view typed, std::string_view extension)
 bool prepareHelpshow(const std::vector<std::string>& args, HelpshowRun& run, std::string& output) {
   run.command = readHelpshowCommand(args);
   if (run.command.helpFile.empty()) {
-    for (const std::string_view line : HELPSHOW_USAGE) output += std::string(line) + "\n";
+    for (const std::string_view line : kHelpshowUsage) output += std::string(line) + "\n";
     return false;
   }
   run.helpFile = helpshowFileName(run.command.helpFile, ".hlp");
   if (run.command.slideFile.empty()) return true;
   run.slideFile = helpshowFileName(run.command.slideFile, ".shw");
   if (!run.slides.open(run.slideFile)) {
-    output += std::string(SLIDE_FILE_ERROR) + run.slideFile + "\n";
+    output += std::string(kSlideFileError) + run.slideFile + "\n";
     return false;
   }
   return true;
@@ -139,8 +139,8 @@ int runHelpshow(HelpshowRun& run, platform::Device& device) {
   int code = 0;
   try {
     initHelp();
-    viewer.printLinkOn = EMPHASIS_ON;
-    viewer.printLinkOff = EMPHASIS_OFF;
+    viewer.printLinkOn = kEmphasisOn;
+    viewer.printLinkOff = kEmphasisOff;
     const StartScreen start{ui::textAttr, ui::whereY() - 1};
     if (run.command.slideFile.empty())
       interactive(run, start);
@@ -172,7 +172,7 @@ std::string slideKeys(int action, const std::string& previous) {
     case 10: return extended(CtrlPgUp);
     case 11: return extended(CtrlPgDn);
     case 12: return "\b";
-    case 13: return extended(F1);
+    case 13: return extended(kF1);
     default: return previous;
   }
 }

@@ -13,7 +13,7 @@
 
 namespace vexa::help {
 
-inline constexpr std::array<std::string_view, 11> HELPSHOW_USAGE = {
+inline constexpr std::array<std::string_view, 11> kHelpshowUsage = {
     "Using Help files created with The Tavlor.",
     "Correct usage: Add the following parameters to the command line...",
     "...... fn1[.hlp] [fn2[.shw]] [/c]",
@@ -27,7 +27,7 @@ inline constexpr std::array<std::string_view, 11> HELPSHOW_USAGE = {
     "",
 };
 
-inline constexpr std::string_view SLIDE_FILE_ERROR = "Error with input file: ";
+inline constexpr std::string_view kSlideFileError = "Error with input file: ";
 
 // The command line as helpshow reads it: each argument upper-cased; "/C" clears the screen,
 // "/?" forgets the help file and stops the reading; the first other argument names the help

@@ -15,8 +15,8 @@ PageDrawing::PageDrawing(const Page& page, const PageLook& look, bool colour, in
       walker_(page.body),
       places_(page.links.size()),
       attr_(look.textAttr) {
-  buffer_.width = std::clamp(look.window.innerWidth(), 1, MAX_INNER_WIDTH);
-  buffer_.height = std::clamp(look.window.innerHeight(), 1, MAX_INNER_HEIGHT);
+  buffer_.width = std::clamp(look.window.innerWidth(), 1, kMaxInnerWidth);
+  buffer_.height = std::clamp(look.window.innerHeight(), 1, kMaxInnerHeight);
   for (auto& row : buffer_.cells)
     for (platform::Cell& cell : row) cell = {' ', look.textAttr};
 }
@@ -79,10 +79,10 @@ void PageDrawing::openLink(const BodyCode& c) {
 }
 
 void PageDrawing::setAttribute(std::uint8_t value) {
-  if (value == code::TEXT_ATTR)
+  if (value == code::kTextAttr)
     attr_ = look_.textAttr;
-  else if (value == code::BLINK)
-    attr_ = static_cast<std::uint8_t>(attr_ + code::BLINK);
+  else if (value == code::kBlink)
+    attr_ = static_cast<std::uint8_t>(attr_ + code::kBlink);
   else
     attr_ = value;
 }

@@ -12,14 +12,14 @@
 namespace vexa::help {
 
 // The largest inner area of a page window.
-constexpr int MAX_INNER_WIDTH = 78;
-constexpr int MAX_INNER_HEIGHT = 23;
+constexpr int kMaxInnerWidth = 78;
+constexpr int kMaxInnerHeight = 23;
 
 // The inner area of a page window, drawn off the screen.
 struct WorkBuffer {
-  int width = 0;   // 1..MAX_INNER_WIDTH
-  int height = 0;  // 1..MAX_INNER_HEIGHT
-  platform::Cell cells[MAX_INNER_HEIGHT][MAX_INNER_WIDTH];
+  int width = 0;   // 1..kMaxInnerWidth
+  int height = 0;  // 1..kMaxInnerHeight
+  platform::Cell cells[kMaxInnerHeight][kMaxInnerWidth];
 };
 
 // Where a link's text starts in the inner area (column and line from 1; 0 while the drawing has

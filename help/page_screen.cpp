@@ -11,9 +11,9 @@
 namespace vexa::help {
 
 int scrollArrows(PageRange range, int current) {
-  int arrows = ui::NO_ARROWS;
-  if (current > range.first) arrows |= ui::ARROW_UP;
-  if (current < range.last) arrows |= ui::ARROW_DOWN;
+  int arrows = ui::kNoArrows;
+  if (current > range.first) arrows |= ui::kArrowUp;
+  if (current < range.last) arrows |= ui::kArrowDown;
   return arrows;
 }
 
@@ -51,7 +51,7 @@ void showWorkArea(const WorkBuffer& buffer, const PageLook& look, int firstColum
 }
 
 void showWorkBuffer(const WorkBuffer& buffer, const PageLook& look) {
-  showWorkArea(buffer, look, 1, MAX_INNER_WIDTH, 1, MAX_INNER_HEIGHT);
+  showWorkArea(buffer, look, 1, kMaxInnerWidth, 1, kMaxInnerHeight);
 }
 
 void paintLink(const LinkPlace& place, const PageLook& look, std::uint8_t attr) {
@@ -63,10 +63,10 @@ void paintLink(const LinkPlace& place, const PageLook& look, std::uint8_t attr) 
     s.cells[w.top + place.line - 1][w.left + col - 1].attr = attr;
 }
 
-void showReadError() { ui::messageWindow(READ_ERROR_MESSAGE); }
+void showReadError() { ui::messageWindow(kReadErrorMessage); }
 
 void showNotHelpFile(std::string_view name) {
-  ui::messageWindow(std::string(name) + std::string(NOT_HELP_FILE_MESSAGE));
+  ui::messageWindow(std::string(name) + std::string(kNotHelpFileMessage));
 }
 
 }  // namespace vexa::help

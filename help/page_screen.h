@@ -11,11 +11,11 @@
 
 namespace vexa::help {
 
-inline constexpr std::string_view READ_ERROR_MESSAGE = "Error reading help file";
-inline constexpr std::string_view NOT_HELP_FILE_MESSAGE = " - Not a valid Tavlor file";
+inline constexpr std::string_view kReadErrorMessage = "Error reading help file";
+inline constexpr std::string_view kNotHelpFileMessage = " - Not a valid Tavlor file";
 
-// The scroll arrows of page current in its category's range: ARROW_UP when pages come before
-// it, ARROW_DOWN when pages follow, both, or none.
+// The scroll arrows of page current in its category's range: kArrowUp when pages come before
+// it, kArrowDown when pages follow, both, or none.
 int scrollArrows(PageRange range, int current);
 // The inner row of the position marker (1..innerHeight), or 0 when the category has one page.
 int positionMarker(PageRange range, int current, int innerHeight);

@@ -70,7 +70,7 @@ bool SlideShowReader::readLine(std::string& line) {
       if (in_->peek() == '\n') in_->get();
       break;
     }
-    if (line.size() < MAX_SLIDE_LINE) line += static_cast<char>(c);
+    if (line.size() < kMaxSlideLine) line += static_cast<char>(c);
   }
   return true;
 }

@@ -11,7 +11,7 @@
 namespace vexa::help {
 
 // The longest line kept; the rest of a longer line is passed over.
-constexpr std::size_t MAX_SLIDE_LINE = 255;
+constexpr std::size_t kMaxSlideLine = 255;
 
 struct SlideStep {
   int delay = 0;  // hundredths of a second

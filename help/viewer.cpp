@@ -28,9 +28,9 @@ namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::upperCase;
 
-constexpr std::uint8_t F2 = scan::F1 + 1;
-constexpr std::uint8_t F3 = scan::F1 + 2;
-constexpr std::uint8_t F4 = scan::F1 + 3;
+constexpr std::uint8_t kF2 = scan::kF1 + 1;
+constexpr std::uint8_t kF3 = scan::kF1 + 2;
+constexpr std::uint8_t kF4 = scan::kF1 + 3;
 
 // ---- Opening ----
 
@@ -113,11 +113,11 @@ void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
     dos::CommandScreen handover;
     std::uint8_t status = 0;
     dos::runCommandShown(link.command, status);
-    if (value == action::COMMAND_WAIT_NEXT || value == action::COMMAND_WAIT || status != 0)
+    if (value == action::kCommandWaitNext || value == action::kCommandWait || status != 0)
       ui::waitAnyKey();
   }
   const int selected = selectedLink(s);
-  if ((value == action::COMMAND_WAIT_NEXT || value == action::COMMAND_NEXT) &&
+  if ((value == action::kCommandWaitNext || value == action::kCommandNext) &&
       selected < linkCount(s))
     viewer.selectedLink[static_cast<std::size_t>(s.page - 1)] =
         static_cast<std::uint8_t>(selected + 1);
@@ -137,16 +137,16 @@ void commandPrompt() {
 // An action link (category 255). Every action but a returned value draws the page again.
 Step runAction(ViewSession& s, const LinkText& link) {
   const int value = link.target.value;
-  if (value == action::BACK) {
+  if (value == action::kBack) {
     goBack(s);
-  } else if (value >= action::FIRST_RETURN && value <= action::LAST_RETURN) {
-    return leaveWith({RESULT_LINK, static_cast<char>(value)});
+  } else if (value >= action::kFirstReturn && value <= action::kLastReturn) {
+    return leaveWith({kResultLink, static_cast<char>(value)});
   } else if (isCommandLink(link.target)) {
     runLinkCommand(s, value, link);
-  } else if (value == action::PROMPT) {
+  } else if (value == action::kPrompt) {
     commandPrompt();
-  } else if (value >= action::PRINT_ALL && value <= action::PRINT_PAGE) {
-    printChoice(s, "ACP"[value - action::PRINT_ALL]);
+  } else if (value >= action::kPrintAll && value <= action::kPrintPage) {
+    printChoice(s, "ACP"[value - action::kPrintAll]);
   }
   return Step::Redraw;
 }
@@ -159,7 +159,7 @@ Step followLink(ViewSession& s) {
   const LinkText link =
       linkText(s.shown.body, s.shown.links[static_cast<std::size_t>(selected - 1)]);
   if (link.target.overlay) viewer.keepBackground = true;
-  if (link.target.category == code::ACTION) return runAction(s, link);
+  if (link.target.category == code::kAction) return runAction(s, link);
 
   const int category = link.target.category == 0 ? viewer.currentCategory : link.target.category;
   if (category < 1 || category > viewer.file.categoryCount) return Step::Stay;
@@ -203,9 +203,9 @@ Step find(ViewSession& s) {
   ui::writeText(" Find: ");
   const PageWindow& w = viewer.look.window;
   std::string text = viewer.findText;
-  if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, MAX_FIND_TEXT)))
+  if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
     return leaveWith("\x1b");
-  viewer.findText = text.substr(0, MAX_FIND_TEXT);
+  viewer.findText = text.substr(0, kMaxFindText);
   if (s.page < viewer.file.pageCount) searchNext(s);
   return Step::Redraw;
 }
@@ -242,25 +242,25 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
     case scan::Up: selectLink(s, linkAbove(s.places, selected)); return Step::Stay;
     case scan::Home: selectLink(s, 1); return Step::Stay;
     case scan::End: selectLink(s, linkCount(s)); return Step::Stay;
-    case scan::F1:
+    case scan::kF1:
       if (viewer.currentCategory == 1) return Step::Stay;
       jumpTo(s, 1, rememberedPage(1));
       return Step::Redraw;
-    case F2:
+    case kF2:
       printMenu(s);
       viewer.keepBackground = true;
       return Step::Redraw;
-    case F3: return find(s);
-    case F4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
+    case kF3: return find(s);
+    case kF4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
     default: break;
   }
-  if (code >= scan::CtrlF1 && code < scan::CtrlF1 + BOOKMARK_COUNT) {
+  if (code >= scan::CtrlF1 && code < scan::CtrlF1 + kBookmarkCount) {
     const Bookmark mark = viewer.bookmarks[static_cast<std::size_t>(code - scan::CtrlF1)];
     if (mark.page == 0 || mark.page == s.page) return Step::Stay;
     jumpTo(s, mark.category, mark.page);
     return Step::Redraw;
   }
-  if (code >= scan::AltF1 && code < scan::AltF1 + BOOKMARK_COUNT) {
+  if (code >= scan::AltF1 && code < scan::AltF1 + kBookmarkCount) {
     viewer.bookmarks[static_cast<std::size_t>(code - scan::AltF1)] = {viewer.currentCategory,
                                                                       s.page};
     viewer.keepBackground = true;
@@ -274,15 +274,15 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
 // ---- The state and the caller's screen ----
 
 void initHelp() {
-  dos::checkMemory(HELP_MEMORY);
+  dos::checkMemory(kHelpMemory);
   viewer = ViewerState{};
 }
 
 void saveAppScreen() {
   if (viewer.appScreen.empty()) {
-    if (platform::freeMemory() <= APP_SCREEN_MEMORY) return;
+    if (platform::freeMemory() <= kAppScreenMemory) return;
     viewer.appScreen.cells =
-        std::make_unique<platform::Cell[]>(platform::SCREEN_ROWS * platform::SCREEN_COLUMNS);
+        std::make_unique<platform::Cell[]>(platform::kScreenRows * platform::kScreenColumns);
   }
   std::memcpy(viewer.appScreen.cells.get(), ui::screen().cells, sizeof ui::screen().cells);
 }
@@ -290,7 +290,7 @@ void saveAppScreen() {
 void restoreAppScreen() {
   if (!viewer.appScreen.empty())
     std::memcpy(ui::screen().cells, viewer.appScreen.cells.get(), sizeof ui::screen().cells);
-  ui::setWindow(1, 1, platform::SCREEN_COLUMNS, platform::SCREEN_ROWS);
+  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
   ui::textAttr = ui::startupAttr;
   ui::gotoXY(1, 24);
 }
@@ -303,11 +303,11 @@ void openHelp(std::string path) {
     path = path.substr(name);
   OpenResult result = tryOpen(path);
   while (result != OpenResult::Opened) {
-    ui::drawPanel("", true, 2, ui::panelAttr, 12, 10, 52, 2, ui::NO_ARROWS, 0);
-    ui::writeText(NOT_FOUND_PROMPT);
+    ui::drawPanel("", true, 2, ui::panelAttr, 12, 10, 52, 2, ui::kNoArrows, 0);
+    ui::writeText(kNotFoundPrompt);
     ui::writeText("\r\n");
     ui::gotoXY(2, 2);
-    if (!ui::promptEdit(path, MAX_PATH_TYPED)) {
+    if (!ui::promptEdit(path, kMaxPathTyped)) {
       viewer.file = HelpFile{};  // nothing of a failed attempt stays open
       return;
     }
@@ -323,7 +323,7 @@ void openHelp(std::string path) {
 // ---- History ----
 
 void pushHistory(const ViewSession& s) {
-  viewer.historyPosition = viewer.historyPosition % HISTORY_SIZE + 1;
+  viewer.historyPosition = viewer.historyPosition % kHistorySize + 1;
   viewer.history[static_cast<std::size_t>(viewer.historyPosition - 1)] = {viewer.currentCategory,
                                                                           s.page, selectedLink(s)};
 }
@@ -335,7 +335,7 @@ bool goBack(ViewSession& s) {
   s.page = entry.page;
   viewer.selectedLink[static_cast<std::size_t>(entry.page - 1)] =
       static_cast<std::uint8_t>(entry.selectedLink);
-  viewer.historyPosition = viewer.historyPosition == 1 ? HISTORY_SIZE : viewer.historyPosition - 1;
+  viewer.historyPosition = viewer.historyPosition == 1 ? kHistorySize : viewer.historyPosition - 1;
   return true;
 }
 
@@ -351,7 +351,7 @@ bool showHelp(int category, std::string_view keys) {
   std::string pending(keys);
   // A slide-show step applies its keys to the page already on the screen and draws the page
   // they lead to.
-  const bool slideStep = category == SLIDE_CATEGORY;
+  const bool slideStep = category == kSlideCategory;
   bool draw = !slideStep || pending.empty();
   for (;;) {
     s.range = categoryPages(viewer.file, viewer.currentCategory);

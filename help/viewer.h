@@ -16,26 +16,26 @@
 namespace vexa::help {
 
 // Free memory the viewer's tables need when the program starts, and a copy of the screen.
-constexpr std::size_t HELP_MEMORY = 5302;
-constexpr std::size_t APP_SCREEN_MEMORY = 4000;
+constexpr std::size_t kHelpMemory = 5302;
+constexpr std::size_t kAppScreenMemory = 4000;
 
-constexpr int HISTORY_SIZE = 20;
-constexpr int BOOKMARK_COUNT = 10;
-constexpr int MAX_FIND_TEXT = 30;
+constexpr int kHistorySize = 20;
+constexpr int kBookmarkCount = 10;
+constexpr int kMaxFindText = 30;
 
 // The category that keeps the current one; with no keys showHelp draws the page once and
 // returns (a step of a slide show).
-constexpr int SLIDE_CATEGORY = 255;
+constexpr int kSlideCategory = 255;
 
 // helpResult's first character after a link that hands a value to the caller.
-constexpr char RESULT_LINK = static_cast<char>(255);
+constexpr char kResultLink = static_cast<char>(255);
 
 // Printer emphasis on and off, helpshow's codes around a printed link.
-inline constexpr std::string_view EMPHASIS_ON = "\x1b\x45";
-inline constexpr std::string_view EMPHASIS_OFF = "\x1b\x46";
+inline constexpr std::string_view kEmphasisOn = "\x1b\x45";
+inline constexpr std::string_view kEmphasisOff = "\x1b\x46";
 
-inline constexpr std::string_view NOT_FOUND_PROMPT = " Help file not found.  Enter path\\filename:";
-constexpr int MAX_PATH_TYPED = 40;  // characters of the path typed in the opening dialogue
+inline constexpr std::string_view kNotFoundPrompt = " Help file not found.  Enter path\\filename:";
+constexpr int kMaxPathTyped = 40;  // characters of the path typed in the opening dialogue
 
 struct HistoryEntry {
   int category = 0;
@@ -53,10 +53,10 @@ struct ViewerState {
   HelpFile file;  // with the page last shown in each category (rememberedPage)
   int currentCategory = 1;
   std::vector<std::uint8_t> selectedLink;  // [k - 1]: the selected link of page k, from 1
-  std::array<HistoryEntry, HISTORY_SIZE> history{};
-  int historyPosition = 1;  // 1..HISTORY_SIZE
-  std::array<Bookmark, BOOKMARK_COUNT> bookmarks{};
-  std::string findText;  // at most MAX_FIND_TEXT characters
+  std::array<HistoryEntry, kHistorySize> history{};
+  int historyPosition = 1;  // 1..kHistorySize
+  std::array<Bookmark, kBookmarkCount> bookmarks{};
+  std::string findText;  // at most kMaxFindText characters
   int linesPerPage = 66;
   std::string printLinkOn;  // sent to the printer before and after the text of a link
   std::string printLinkOff;
@@ -72,13 +72,13 @@ struct ViewerState {
 
 extern ViewerState viewer;
 
-// At program start: when fewer than HELP_MEMORY bytes are free, writes "Not enough memory to
+// At program start: when fewer than kHelpMemory bytes are free, writes "Not enough memory to
 // run program." and a new line and ends the program with exit code 0. Otherwise gives the
 // state its start values (printLinkOn and printLinkOff empty, linesPerPage 66, no file open).
 void initHelp();
 
 // Copies the whole screen into appScreen (taking its memory on first use, when more than
-// APP_SCREEN_MEMORY bytes are free; otherwise nothing is saved).
+// kAppScreenMemory bytes are free; otherwise nothing is saved).
 void saveAppScreen();
 // Puts appScreen back when there is one; then window = whole screen, attribute = startupAttr,
 // cursor to column 1 of row 24.
@@ -92,11 +92,11 @@ void restoreAppScreen();
 void openHelp(std::string path);
 
 // Runs the viewer on the open file. category 1..N shows that category, any other value the
-// current one (SLIDE_CATEGORY with empty keys: the page is drawn once and showHelp returns).
+// current one (kSlideCategory with empty keys: the page is drawn once and showHelp returns).
 // keys are applied before the keyboard is read: each character a key, a 0 taking the next
 // character as an extended key's scan code. Returns false when it stopped on a read error
 // (after "Error reading help file"), true otherwise; helpResult tells how it ended: 27 for Esc,
-// an exit key, 0 and the scan code of an exit scan code, RESULT_LINK and the value of a link
+// an exit key, 0 and the scan code of an exit scan code, kResultLink and the value of a link
 // that returns one (unchanged after a slide-show step).
 bool showHelp(int category, std::string_view keys);
 

@@ -13,12 +13,12 @@ namespace {
 
 // Title control characters that choose a transition for the first show point.
 enum Transition {
-  FROM_TOP = 1,
-  FROM_BOTTOM = 2,
-  FROM_LEFT = 3,
-  FROM_RIGHT = 4,
-  EDGES_IN = 5,    // columns 1, w, 2, w - 1, 3, ...
-  MIDDLE_OUT = 6,  // the same order reversed
+  kFromTop = 1,
+  kFromBottom = 2,
+  kFromLeft = 3,
+  kFromRight = 4,
+  kEdgesIn = 5,    // columns 1, w, 2, w - 1, 3, ...
+  kMiddleOut = 6,  // the same order reversed
 };
 
 // A pause of ms milliseconds, left out when a key is waiting: a key typed hurries the page on.
@@ -26,7 +26,7 @@ void pauseUnlessKey(int ms) {
   if (!ui::keyPressed()) ui::delay(ms);
 }
 
-// The column order of EDGES_IN over width columns.
+// The column order of kEdgesIn over width columns.
 std::vector<int> edgesInOrder(int width) {
   std::vector<int> order;
   for (int left = 1, right = width; left <= right; ++left, --right) {
@@ -44,22 +44,22 @@ void showWithTransition(const WorkBuffer& buffer, const PageLook& look, int tran
   const auto line = [&](int l) { showWorkArea(buffer, look, 1, width, l, l); };
   const auto column = [&](int c) { showWorkArea(buffer, look, c, c, 1, height); };
   switch (transition) {
-    case FROM_TOP:
+    case kFromTop:
       for (int l = 1; l <= height; ++l) line(l), pauseUnlessKey(ms);
       break;
-    case FROM_BOTTOM:
+    case kFromBottom:
       for (int l = height; l >= 1; --l) line(l), pauseUnlessKey(ms);
       break;
-    case FROM_LEFT:
+    case kFromLeft:
       for (int c = 1; c <= width; ++c) column(c), pauseUnlessKey(ms);
       break;
-    case FROM_RIGHT:
+    case kFromRight:
       for (int c = width; c >= 1; --c) column(c), pauseUnlessKey(ms);
       break;
-    case EDGES_IN:
-    case MIDDLE_OUT: {
+    case kEdgesIn:
+    case kMiddleOut: {
       std::vector<int> order = edgesInOrder(width);
-      if (transition == MIDDLE_OUT) std::reverse(order.begin(), order.end());
+      if (transition == kMiddleOut) std::reverse(order.begin(), order.end());
       for (const int c : order) column(c), pauseUnlessKey(ms);
       break;
     }

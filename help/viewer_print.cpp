@@ -17,8 +17,8 @@ namespace vexa::help {
 
 namespace {
 
-constexpr int MAX_LINES_TYPED = 18;
-constexpr int MAX_LINES_PER_PAGE = 255;
+constexpr int kMaxLinesTyped = 18;
+constexpr int kMaxLinesPerPage = 255;
 
 // Replaces the prompt line's text from column 1 of the line the cursor is on.
 void showOnPromptLine(const std::string& text) {
@@ -139,8 +139,8 @@ void printMenu(ViewSession& s) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");
         auto lines = static_cast<std::int16_t>(viewer.linesPerPage);
-        if (ui::promptInt(lines, MAX_LINES_TYPED))
-          viewer.linesPerPage = std::clamp<int>(lines, 1, MAX_LINES_PER_PAGE);
+        if (ui::promptInt(lines, kMaxLinesTyped))
+          viewer.linesPerPage = std::clamp<int>(lines, 1, kMaxLinesPerPage);
         continue;
       }
       default: printChoice(s, choice); return;

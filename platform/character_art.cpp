@@ -158,12 +158,12 @@ std::string colourParameters(const Rgb& rgb, ColourMode mode, bool background) {
     case ColourMode::Ansi16: {
       const int pc = nearestPcColour(rgb);
       const int base = (background ? 40 : 30) + ((pc & 8) ? 60 : 0);
-      return std::to_string(base + ANSI_INDEX[pc & 7]);
+      return std::to_string(base + kAnsiIndex[pc & 7]);
     }
     case ColourMode::Linux: {  // bright only as a bold foreground
       const int pc = nearestPcColour(rgb);
-      if (background) return std::to_string(40 + ANSI_INDEX[pc & 7]);
-      return std::string((pc & 8) ? "1;" : "") + std::to_string(30 + ANSI_INDEX[pc & 7]);
+      if (background) return std::to_string(40 + kAnsiIndex[pc & 7]);
+      return std::string((pc & 8) ? "1;" : "") + std::to_string(30 + kAnsiIndex[pc & 7]);
     }
     case ColourMode::Mono: return {};
   }

@@ -22,13 +22,13 @@ constexpr struct {
   int err;
   int code;
 } kStartErrors[] = {
-    {ENOENT, start_error::FILE_NOT_FOUND},      {ENOTDIR, start_error::PATH_NOT_FOUND},
-    {ELOOP, start_error::PATH_NOT_FOUND},       {ENAMETOOLONG, start_error::PATH_NOT_FOUND},
-    {EMFILE, start_error::TOO_MANY_OPEN_FILES}, {ENFILE, start_error::TOO_MANY_OPEN_FILES},
-    {EACCES, start_error::ACCESS_DENIED},       {EPERM, start_error::ACCESS_DENIED},
-    {ETXTBSY, start_error::ACCESS_DENIED},      {ENOMEM, start_error::NOT_ENOUGH_MEMORY},
-    {EAGAIN, start_error::NOT_ENOUGH_MEMORY},   {E2BIG, start_error::INVALID_ENVIRONMENT},
-    {ENOEXEC, start_error::INVALID_FORMAT},     {ELIBBAD, start_error::INVALID_FORMAT},
+    {ENOENT, start_error::kFileNotFound},     {ENOTDIR, start_error::kPathNotFound},
+    {ELOOP, start_error::kPathNotFound},      {ENAMETOOLONG, start_error::kPathNotFound},
+    {EMFILE, start_error::kTooManyOpenFiles}, {ENFILE, start_error::kTooManyOpenFiles},
+    {EACCES, start_error::kAccessDenied},     {EPERM, start_error::kAccessDenied},
+    {ETXTBSY, start_error::kAccessDenied},    {ENOMEM, start_error::kNotEnoughMemory},
+    {EAGAIN, start_error::kNotEnoughMemory},  {E2BIG, start_error::kInvalidEnvironment},
+    {ENOEXEC, start_error::kInvalidFormat},   {ELIBBAD, start_error::kInvalidFormat},
 };
 
 // SIGINT and SIGQUIT ignored for the lifetime of the object, then put back as they were: the
@@ -117,14 +117,14 @@ int readStartFailure(int fd) {
   return n == static_cast<ssize_t>(sizeof err) ? err : 0;
 }
 
-// Reads fd to its end, keeping at most MAX_CAPTURED_OUTPUT bytes in output.
+// Reads fd to its end, keeping at most kMaxCapturedOutput bytes in output.
 void collectOutput(int fd, std::string& output) {
   char chunk[4096];
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    const std::size_t room = MAX_CAPTURED_OUTPUT - std::min(output.size(), MAX_CAPTURED_OUTPUT);
+    const std::size_t room = kMaxCapturedOutput - std::min(output.size(), kMaxCapturedOutput);
     output.append(chunk, std::min(room, static_cast<std::size_t>(n)));
   }
 }
@@ -149,7 +149,7 @@ int startErrorCode(int err) {
   if (err == 0) return 0;
   for (const auto& entry : kStartErrors)
     if (entry.err == err) return entry.code;
-  return start_error::GENERAL_FAILURE;
+  return start_error::kGeneralFailure;
 }
 
 CommandStatus runShellCommand(std::string_view command, CommandIo io, std::string& output) {

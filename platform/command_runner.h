@@ -15,14 +15,14 @@ void setCommandShell(std::string path);
 
 // DOS-style codes of a command that could not be started, as the programs report them.
 namespace start_error {
-constexpr int FILE_NOT_FOUND = 2;
-constexpr int PATH_NOT_FOUND = 3;
-constexpr int TOO_MANY_OPEN_FILES = 4;
-constexpr int ACCESS_DENIED = 5;
-constexpr int NOT_ENOUGH_MEMORY = 8;
-constexpr int INVALID_ENVIRONMENT = 10;
-constexpr int INVALID_FORMAT = 11;
-constexpr int GENERAL_FAILURE = 31;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kNotEnoughMemory = 8;
+constexpr int kInvalidEnvironment = 10;
+constexpr int kInvalidFormat = 11;
+constexpr int kGeneralFailure = 31;
 }  // namespace start_error
 
 // The DOS-style code for a start that failed with the errno value err (0 for 0).
@@ -40,7 +40,7 @@ enum class CommandIo {
 };
 
 // Most bytes a captured command's output keeps; what follows is read and dropped.
-constexpr std::size_t MAX_CAPTURED_OUTPUT = 64 * 1024;
+constexpr std::size_t kMaxCapturedOutput = 64 * 1024;
 
 // Runs `commandShell() -c command` and waits for it to end. Meanwhile this process ignores
 // SIGINT and SIGQUIT, so that ^C stops the command and not the program; the command starts with

@@ -10,8 +10,8 @@
 
 namespace vexa::platform {
 
-constexpr int SCREEN_COLUMNS = 80;
-constexpr int SCREEN_ROWS = 25;
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
 
 // One screen cell: a code page 437 character and a PC text attribute
 // (foreground bits 0-3, background bits 4-6, blink bit 7).
@@ -23,7 +23,7 @@ struct Cell {
 
 // The whole text screen, row-major (cells[row][column], both from 0), plus the hardware cursor.
 struct ScreenBuffer {
-  Cell cells[SCREEN_ROWS][SCREEN_COLUMNS];
+  Cell cells[kScreenRows][kScreenColumns];
   int cursorCol = 0;  // 0-based; a cursor outside the screen is hidden
   int cursorRow = 0;
 };

@@ -11,7 +11,7 @@
 namespace vexa::platform::graphics {
 namespace {
 
-std::array<const DisplayDriver*, MAX_DRIVERS> g_drivers{};
+std::array<const DisplayDriver*, kMaxDrivers> g_drivers{};
 int g_driverCount = 0;
 int g_lastResult = grOk;
 
@@ -21,7 +21,7 @@ bool wellFormed(const GraphicsMode& m) {
 }
 
 bool wellFormed(const DisplayDriver& d) {
-  if (d.name == nullptr || d.name[0] == '\0' || d.modeCount < 1 || d.modeCount > MAX_MODES)
+  if (d.name == nullptr || d.name[0] == '\0' || d.modeCount < 1 || d.modeCount > kMaxModes)
     return false;
   for (int i = 0; i < d.modeCount; ++i)
     if (!wellFormed(d.modes[i])) return false;
@@ -34,7 +34,7 @@ int registerDriver(const DisplayDriver& driver) {
   if (!wellFormed(driver)) return g_lastResult = grInvalidDriver;
   for (int i = 0; i < g_driverCount; ++i)
     if (g_drivers[i] == &driver) return i;  // registering twice is harmless
-  if (g_driverCount == MAX_DRIVERS) return g_lastResult = grTooManyDrivers;
+  if (g_driverCount == kMaxDrivers) return g_lastResult = grTooManyDrivers;
   g_drivers[g_driverCount] = &driver;
   g_lastResult = grOk;
   return g_driverCount++;

@@ -35,16 +35,16 @@ struct GraphicsMode {
   int yAspect;
 };
 
-constexpr int MAX_MODES = 2;
+constexpr int kMaxModes = 2;
 
 // A display family the kernel can drive: its name and its modes (the first is the default).
 struct DisplayDriver {
   const char* name;
-  GraphicsMode modes[MAX_MODES];
+  GraphicsMode modes[kMaxModes];
   int modeCount;
 };
 
-constexpr int MAX_DRIVERS = 10;
+constexpr int kMaxDrivers = 10;
 
 // Adds a driver to the registry. Returns its number (>= 0), or a negative GraphError when the
 // driver is malformed or the registry is full; the code is also kept for graphResult.

@@ -28,8 +28,8 @@ std::string moveCursorTo(int column, int row) {
 CellArea fitPicture(const Framebuffer& picture, const CellArea& area) {
   CellArea fit = area;
   const bool known = area.cellWidth > 0 && area.cellHeight > 0;
-  fit.cellWidth = known ? area.cellWidth : ASSUMED_CELL_WIDTH;
-  fit.cellHeight = known ? area.cellHeight : ASSUMED_CELL_HEIGHT;
+  fit.cellWidth = known ? area.cellWidth : kAssumedCellWidth;
+  fit.cellHeight = known ? area.cellHeight : kAssumedCellHeight;
   const int columns = std::max(area.columns, 1), rows = std::max(area.rows, 1);
   const double pictureW = double(std::max(picture.width, 1)) * std::max(picture.xAspect, 1);
   const double pictureH = double(std::max(picture.height, 1)) * std::max(picture.yAspect, 1);

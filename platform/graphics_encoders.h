@@ -16,12 +16,12 @@ namespace vexa::platform {
 
 // The cell size assumed when the terminal does not tell it: most fonts are twice as tall as
 // wide.
-constexpr int ASSUMED_CELL_WIDTH = 8;
-constexpr int ASSUMED_CELL_HEIGHT = 16;
+constexpr int kAssumedCellWidth = 8;
+constexpr int kAssumedCellHeight = 16;
 
 // A rectangle of text cells: the top-left cell counted from 0 (the terminal's first column
 // and row are 0) and the size in cells, with the size of one cell in pixels when the
-// terminal told it (0 x 0 when not: then ASSUMED_CELL_WIDTH x ASSUMED_CELL_HEIGHT).
+// terminal told it (0 x 0 when not: then kAssumedCellWidth x kAssumedCellHeight).
 struct CellArea {
   int column = 0;
   int row = 0;
@@ -77,11 +77,11 @@ ArtSymbols artSymbolsFor(const OutputStyle& text);
 // 24-bit RGB (deflated when zlib is built in) in chunks of at most 4096 base64 bytes, shown
 // scaled by the terminal to the fitted cells, the cursor left where it was and replies
 // suppressed. An older image of the same id is deleted first.
-constexpr unsigned KITTY_IMAGE_ID = 1;
+constexpr unsigned kKittyImageId = 1;
 std::string encodeKitty(const Framebuffer& picture, const CellArea& area,
-                        unsigned imageId = KITTY_IMAGE_ID);
+                        unsigned imageId = kKittyImageId);
 // Deletes image imageId and frees its data (when leaving graphics).
-std::string kittyDelete(unsigned imageId = KITTY_IMAGE_ID);
+std::string kittyDelete(unsigned imageId = kKittyImageId);
 
 // Sixel: the cursor moved to the fitted area, then the picture scaled to its pixels. Empty
 // when this build has no sixel encoder.

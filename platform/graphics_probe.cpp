@@ -10,10 +10,10 @@ namespace {
 
 // The kitty graphics query: a 1 x 1 image that is only checked, never stored; a terminal
 // with the protocol answers "Gi=31;OK" (or an error), others ignore it.
-constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr char CELL_SIZE_QUERY[] = "\x1b[16t";    // answered CSI 6 ; height ; width t
-constexpr char WINDOW_SIZE_QUERY[] = "\x1b[14t";  // answered CSI 4 ; height ; width t
-constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";    // answered CSI ? params c: always last
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kCellSizeQuery[] = "\x1b[16t";    // answered CSI 6 ; height ; width t
+constexpr char kWindowSizeQuery[] = "\x1b[14t";  // answered CSI 4 ; height ; width t
+constexpr char kDeviceAttributes[] = "\x1b[c";   // answered CSI ? params c: always last
 
 // The numbers of a reply's parameters, ';'-separated (a leading '?' or '>' skipped).
 std::vector<int> numbers(const std::string& text) {
@@ -98,10 +98,10 @@ GraphicsProbe::GraphicsProbe(const GraphicsChoice& choice, const TerminalHints& 
   if (textOnly || (choice.forced && choice.form == GraphicsForm::Text)) return;
   // A multiplexer draws the screen itself: it may pass sixel on (it says so in its device
   // attributes), never kitty images, and some turn the kitty query into the window title.
-  if (!hints.multiplexer && !choice.forced) queries_ += KITTY_QUERY;
-  queries_ += CELL_SIZE_QUERY;
-  queries_ += WINDOW_SIZE_QUERY;
-  queries_ += DEVICE_ATTRIBUTES;
+  if (!hints.multiplexer && !choice.forced) queries_ += kKittyQuery;
+  queries_ += kCellSizeQuery;
+  queries_ += kWindowSizeQuery;
+  queries_ += kDeviceAttributes;
   answered_ = false;
 }
 

@@ -13,9 +13,9 @@ namespace vexa::platform {
 
 // How long the first graph waits at most for the answers to the queries sent at start-up; a
 // terminal that answers nothing gets character art after that. Replies that come later, up
-// to LATE_REPLY_MS more, are still recognised and swallowed.
-constexpr int GRAPHICS_PROBE_MS = 150;
-constexpr int LATE_REPLY_MS = 1000;
+// to kLateReplyMs more, are still recognised and swallowed.
+constexpr int kGraphicsProbeMs = 150;
+constexpr int kLateReplyMs = 1000;
 
 // What VEXA_GRAPHICS asks for: a form ("kitty", "sixel", "text"), and/or a PNG file that
 // every graph shown is written to as well ("png:PATH", alone or after a form and a comma,

@@ -13,7 +13,7 @@ void HeadlessDevice::present(const ScreenBuffer& screen) {
 
 namespace {
 
-bool isPause(const Key& k) { return k.ch == KEY_PAUSE.ch && k.scan == KEY_PAUSE.scan; }
+bool isPause(const Key& k) { return k.ch == kKeyPause.ch && k.scan == kKeyPause.scan; }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ struct ScriptEnded {};
 // A mark in the key list, not a key: polls see no key while it is next, and the next wait for
 // a key passes it. The keys after it thus reach the program as keys typed after a long
 // computation would, not as an interruption of it.
-constexpr Key KEY_PAUSE{0, 0};
+constexpr Key kKeyPause{0, 0};
 
 class HeadlessDevice : public Device {
  public:

@@ -57,7 +57,7 @@ std::optional<std::string> helpFileLocation(std::string_view programPath) {
   const std::size_t cut = programPath.find_last_of("\\/");
   const std::string_view name =
       cut == std::string_view::npos ? programPath : programPath.substr(cut + 1);
-  return findProgramDataFile(name, HELP_FILE_VARIABLE);
+  return findProgramDataFile(name, kHelpFileVariable);
 }
 
 }  // namespace vexa::platform

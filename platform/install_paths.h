@@ -9,7 +9,7 @@
 namespace vexa::platform {
 
 // The environment variable that names vexa's context help file, before every other place.
-inline constexpr const char* HELP_FILE_VARIABLE = "VEXA_HELP";
+inline constexpr const char* kHelpFileVariable = "VEXA_HELP";
 
 // The directory holding the running executable, without a trailing "/"; empty when the host
 // cannot tell.
@@ -27,7 +27,7 @@ std::string programDataFile(std::string_view name, const char* overrideVariable)
 
 // The context help file of vexa, from its name in the program ("\vexa\vexa_s.hlp": the last
 // part of the path, after "\" or "/", is the file name), found as findProgramDataFile finds it,
-// with HELP_FILE_VARIABLE as the override; nullopt when it is in neither place.
+// with kHelpFileVariable as the override; nullopt when it is in neither place.
 std::optional<std::string> helpFileLocation(std::string_view programPath);
 
 }  // namespace vexa::platform

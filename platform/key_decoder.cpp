@@ -13,14 +13,14 @@ namespace vexa::platform {
 namespace {
 
 // Modifier bits as the terminals encode them (their parameter is 1 + these bits).
-constexpr std::uint8_t SHIFT = 1;
-constexpr std::uint8_t ALT = 2;
-constexpr std::uint8_t CTRL = 4;
+constexpr std::uint8_t kShift = 1;
+constexpr std::uint8_t kAlt = 2;
+constexpr std::uint8_t kCtrl = 4;
 
-constexpr std::uint8_t ESC = 0x1b;
+constexpr std::uint8_t kEsc = 0x1b;
 
 // Longest sequence waited for; anything longer is a stray report and is dropped.
-constexpr std::size_t MAX_SEQUENCE = 64;
+constexpr std::size_t kMaxSequence = 64;
 
 // ---------------------------------------------------------------------------------------
 // Tables
@@ -38,18 +38,18 @@ enum class Named : std::uint8_t {
   PgDn,
   Ins,
   Del,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
   BackTab,
 };
 
@@ -60,7 +60,7 @@ struct PcCodes {
   Named key;
   std::uint8_t plain, shift, ctrl, alt;
 };
-constexpr PcCodes PC_CODES[] = {
+constexpr PcCodes kPcCodes[] = {
     {Named::Up, scan::Up, 0, 0, scan::AltUp},
     {Named::Down, scan::Down, 0, 0, scan::AltDown},
     {Named::Right, scan::Right, 0, scan::CtrlRight, scan::AltRight},
@@ -71,18 +71,18 @@ constexpr PcCodes PC_CODES[] = {
     {Named::PgDn, scan::PgDn, 0, scan::CtrlPgDn, scan::AltPgDn},
     {Named::Ins, scan::Ins, 0, 0, scan::AltIns},
     {Named::Del, scan::Del, 0, 0, scan::AltDel},
-    {Named::F1, 59, 84, 94, 104},
-    {Named::F2, 60, 85, 95, 105},
-    {Named::F3, 61, 86, 96, 106},
-    {Named::F4, 62, 87, 97, 107},
-    {Named::F5, 63, 88, 98, 108},
-    {Named::F6, 64, 89, 99, 109},
-    {Named::F7, 65, 90, 100, 110},
-    {Named::F8, 66, 91, 101, 111},
-    {Named::F9, 67, 92, 102, 112},
-    {Named::F10, 68, 93, 103, 113},
-    {Named::F11, 133, 135, 137, 139},
-    {Named::F12, 134, 136, 138, 140},
+    {Named::kF1, 59, 84, 94, 104},
+    {Named::kF2, 60, 85, 95, 105},
+    {Named::kF3, 61, 86, 96, 106},
+    {Named::kF4, 62, 87, 97, 107},
+    {Named::kF5, 63, 88, 98, 108},
+    {Named::kF6, 64, 89, 99, 109},
+    {Named::kF7, 65, 90, 100, 110},
+    {Named::kF8, 66, 91, 101, 111},
+    {Named::kF9, 67, 92, 102, 112},
+    {Named::kF10, 68, 93, 103, 113},
+    {Named::kF11, 133, 135, 137, 139},
+    {Named::kF12, 134, 136, 138, 140},
     {Named::BackTab, 15, 0, 0, 0},
 };
 
@@ -106,42 +106,42 @@ struct NumberRow {
 };
 
 // CSI [1;m] <final>: xterm, VTE, konsole, kitty, tmux.
-constexpr FinalRow CSI_FINALS[] = {
+constexpr FinalRow kCsiFinals[] = {
     {'A', key(Named::Up)},
     {'B', key(Named::Down)},
     {'C', key(Named::Right)},
     {'D', key(Named::Left)},
     {'H', key(Named::Home)},
     {'F', key(Named::End)},
-    {'P', key(Named::F1)},
-    {'Q', key(Named::F2)},
-    {'R', key(Named::F3)},
-    {'S', key(Named::F4)},
+    {'P', key(Named::kF1)},
+    {'Q', key(Named::kF2)},
+    {'R', key(Named::kF3)},
+    {'S', key(Named::kF4)},
     {'Z', key(Named::BackTab)},
     // rxvt: Shift-arrows
-    {'a', key(Named::Up, SHIFT)},
-    {'b', key(Named::Down, SHIFT)},
-    {'c', key(Named::Right, SHIFT)},
-    {'d', key(Named::Left, SHIFT)},
+    {'a', key(Named::Up, kShift)},
+    {'b', key(Named::Down, kShift)},
+    {'c', key(Named::Right, kShift)},
+    {'d', key(Named::Left, kShift)},
 };
 
 // SS3 [m] <final>: application-mode cursor keys, F1..F4, old konsole modifiers, rxvt
 // Ctrl-arrows and the application keypad (taken as the characters on its keys).
-constexpr FinalRow SS3_FINALS[] = {
+constexpr FinalRow kSs3Finals[] = {
     {'A', key(Named::Up)},
     {'B', key(Named::Down)},
     {'C', key(Named::Right)},
     {'D', key(Named::Left)},
     {'H', key(Named::Home)},
     {'F', key(Named::End)},
-    {'P', key(Named::F1)},
-    {'Q', key(Named::F2)},
-    {'R', key(Named::F3)},
-    {'S', key(Named::F4)},
-    {'a', key(Named::Up, CTRL)},
-    {'b', key(Named::Down, CTRL)},
-    {'c', key(Named::Right, CTRL)},
-    {'d', key(Named::Left, CTRL)},
+    {'P', key(Named::kF1)},
+    {'Q', key(Named::kF2)},
+    {'R', key(Named::kF3)},
+    {'S', key(Named::kF4)},
+    {'a', key(Named::Up, kCtrl)},
+    {'b', key(Named::Down, kCtrl)},
+    {'c', key(Named::Right, kCtrl)},
+    {'d', key(Named::Left, kCtrl)},
     {'M', text('\r')},
     {'X', text('=')},
     {'j', text('*')},
@@ -165,33 +165,33 @@ constexpr FinalRow SS3_FINALS[] = {
 // CSI n [;m] ~ (and rxvt's ^ $ @ finals). 1/4 are Home/End in tmux, the Linux console and
 // PuTTY, 7/8 in rxvt; 11..15 are F1..F5 in rxvt and PuTTY; 25..34 are Shift-F3..F10 on the
 // Linux console and in rxvt.
-constexpr NumberRow TILDE_KEYS[] = {
-    {1, key(Named::Home)},        {2, key(Named::Ins)},        {3, key(Named::Del)},
-    {4, key(Named::End)},         {5, key(Named::PgUp)},       {6, key(Named::PgDn)},
-    {7, key(Named::Home)},        {8, key(Named::End)},        {11, key(Named::F1)},
-    {12, key(Named::F2)},         {13, key(Named::F3)},        {14, key(Named::F4)},
-    {15, key(Named::F5)},         {17, key(Named::F6)},        {18, key(Named::F7)},
-    {19, key(Named::F8)},         {20, key(Named::F9)},        {21, key(Named::F10)},
-    {23, key(Named::F11)},        {24, key(Named::F12)},       {25, key(Named::F3, SHIFT)},
-    {26, key(Named::F4, SHIFT)},  {28, key(Named::F5, SHIFT)}, {29, key(Named::F6, SHIFT)},
-    {31, key(Named::F7, SHIFT)},  {32, key(Named::F8, SHIFT)}, {33, key(Named::F9, SHIFT)},
-    {34, key(Named::F10, SHIFT)},
+constexpr NumberRow kTildeKeys[] = {
+    {1, key(Named::Home)},          {2, key(Named::Ins)},          {3, key(Named::Del)},
+    {4, key(Named::End)},           {5, key(Named::PgUp)},         {6, key(Named::PgDn)},
+    {7, key(Named::Home)},          {8, key(Named::End)},          {11, key(Named::kF1)},
+    {12, key(Named::kF2)},          {13, key(Named::kF3)},         {14, key(Named::kF4)},
+    {15, key(Named::kF5)},          {17, key(Named::kF6)},         {18, key(Named::kF7)},
+    {19, key(Named::kF8)},          {20, key(Named::kF9)},         {21, key(Named::kF10)},
+    {23, key(Named::kF11)},         {24, key(Named::kF12)},        {25, key(Named::kF3, kShift)},
+    {26, key(Named::kF4, kShift)},  {28, key(Named::kF5, kShift)}, {29, key(Named::kF6, kShift)},
+    {31, key(Named::kF7, kShift)},  {32, key(Named::kF8, kShift)}, {33, key(Named::kF9, kShift)},
+    {34, key(Named::kF10, kShift)},
 };
 
 // On the Linux console and in rxvt, 23 and 24 are Shift-F1 and Shift-F2 (checked first).
-constexpr NumberRow TILDE_KEYS_SHIFT_FN[] = {
-    {23, key(Named::F1, SHIFT)},
-    {24, key(Named::F2, SHIFT)},
+constexpr NumberRow kTildeKeysShiftFn[] = {
+    {23, key(Named::kF1, kShift)},
+    {24, key(Named::kF2, kShift)},
 };
 
 // Linux console: CSI [ A..E.
-constexpr FinalRow LINUX_CONSOLE_KEYS[] = {
-    {'A', key(Named::F1)}, {'B', key(Named::F2)}, {'C', key(Named::F3)},
-    {'D', key(Named::F4)}, {'E', key(Named::F5)},
+constexpr FinalRow kLinuxConsoleKeys[] = {
+    {'A', key(Named::kF1)}, {'B', key(Named::kF2)}, {'C', key(Named::kF3)},
+    {'D', key(Named::kF4)}, {'E', key(Named::kF5)},
 };
 
 // kitty's own key codes in CSI code u (keypad and cursor block).
-constexpr NumberRow KITTY_KEYS[] = {
+constexpr NumberRow kKittyKeys[] = {
     {57399, text('0')},         {57400, text('1')},        {57401, text('2')},
     {57402, text('3')},         {57403, text('4')},        {57404, text('5')},
     {57405, text('6')},         {57406, text('7')},        {57407, text('8')},
@@ -223,11 +223,11 @@ const Target* findNumber(const NumberRow (&rows)[N], int n) {
 // Keys
 
 std::uint8_t pcCode(Named k, std::uint8_t mods) {
-  for (const PcCodes& row : PC_CODES) {
+  for (const PcCodes& row : kPcCodes) {
     if (row.key != k) continue;
-    if ((mods & ALT) && row.alt) return row.alt;
-    if ((mods & CTRL) && row.ctrl) return row.ctrl;
-    if ((mods & SHIFT) && row.shift) return row.shift;
+    if ((mods & kAlt) && row.alt) return row.alt;
+    if ((mods & kCtrl) && row.ctrl) return row.ctrl;
+    if ((mods & kShift) && row.shift) return row.shift;
     return row.plain;
   }
   return 0;
@@ -255,16 +255,16 @@ Key charKey(std::uint8_t ch) {
 
 // Keys of the PC's top row and their scan codes with Alt: 1..0, '-', '=' give 120..131;
 // the shifted characters share their key's code.
-constexpr char TOP_ROW[] = "1234567890-=";
-constexpr char TOP_ROW_SHIFTED[] = "!@#$%^&*()_+";
-constexpr std::uint8_t ALT_TOP_ROW = 120;
+constexpr char kTopRow[] = "1234567890-=";
+constexpr char kTopRowShifted[] = "!@#$%^&*()_+";
+constexpr std::uint8_t kAltTopRow = 120;
 
 // The other keys that type punctuation, with their scan codes.
 struct PunctuationKey {
   char plain, shifted;
   std::uint8_t scan;
 };
-constexpr PunctuationKey PUNCTUATION_KEYS[] = {
+constexpr PunctuationKey kPunctuationKeys[] = {
     {'[', '{', 26},  {']', '}', 27}, {';', ':', 39}, {'\'', '"', 40}, {'`', '~', 41},
     {'\\', '|', 43}, {',', '<', 51}, {'.', '>', 52}, {'/', '?', 53},
 };
@@ -285,12 +285,12 @@ Key altKey(std::uint8_t c) {
   if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c - 'A' + 'a');
   if (c >= 1 && c <= 26) c = static_cast<std::uint8_t>(c - 1 + 'a');
   if (c >= 'a' && c <= 'z') return {0, letterScan(static_cast<char>(c))};
-  for (int i = 0; TOP_ROW[i] != '\0'; ++i) {
-    if (c == TOP_ROW[i] || c == TOP_ROW_SHIFTED[i]) {
-      return {0, static_cast<std::uint8_t>(ALT_TOP_ROW + i)};
+  for (int i = 0; kTopRow[i] != '\0'; ++i) {
+    if (c == kTopRow[i] || c == kTopRowShifted[i]) {
+      return {0, static_cast<std::uint8_t>(kAltTopRow + i)};
     }
   }
-  for (const PunctuationKey& k : PUNCTUATION_KEYS) {
+  for (const PunctuationKey& k : kPunctuationKeys) {
     if (c == k.plain || c == k.shifted) return {0, k.scan};
   }
   return {0, 0};
@@ -302,9 +302,9 @@ std::uint8_t modifiers(int param) {
   if (param < 2) return 0;
   const int bits = param - 1;
   std::uint8_t m = 0;
-  if (bits & 1) m |= SHIFT;
-  if (bits & (2 | 8 | 32)) m |= ALT;
-  if (bits & 4) m |= CTRL;
+  if (bits & 1) m |= kShift;
+  if (bits & (2 | 8 | 32)) m |= kAlt;
+  if (bits & 4) m |= kCtrl;
   return m;
 }
 
@@ -314,7 +314,7 @@ struct Step {
   bool overlong = false;
   char string = 0;  // the introducer of a control string that starts here (P ] _ ^ X)
 };
-constexpr Step INCOMPLETE{0, true, false};
+constexpr Step kIncomplete{0, true, false};
 
 // The control strings a terminal may answer with: DCS, OSC, APC, PM and SOS.
 bool startsControlString(char c) {
@@ -365,7 +365,7 @@ class Parser {
   // incomplete: the timeout has passed.
   Step one(std::string_view s, bool settle) {
     const auto b = static_cast<std::uint8_t>(s[0]);
-    if (b == ESC) return escape(s, settle);
+    if (b == kEsc) return escape(s, settle);
     if (b >= 0x80) return utf8(s, settle);
     out_.push_back(charKey(b));
     return {1};
@@ -375,8 +375,8 @@ class Parser {
   Step escape(std::string_view s, bool settle) {
     const std::size_t n = s.size();
     if (n == 1) {
-      if (!settle) return INCOMPLETE;
-      out_.push_back(charKey(ESC));
+      if (!settle) return kIncomplete;
+      out_.push_back(charKey(kEsc));
       return {1};
     }
     const char b = s[1];
@@ -386,47 +386,47 @@ class Parser {
     if (b == '[' || b == 'O') {
       Step st = b == '[' ? csi(s, 0) : ss3(s, 0);
       if (!st.incomplete) return st;
-      if (!settle) return INCOMPLETE;
+      if (!settle) return kIncomplete;
       if (n == 2) {  // Esc followed by '[' or 'O' typed slowly
-        out_.push_back(charKey(ESC));
+        out_.push_back(charKey(kEsc));
         out_.push_back(charKey(static_cast<std::uint8_t>(b)));
       }
       return {n};  // a sequence cut off mid-way is dropped, never typed
     }
-    if (b == static_cast<char>(ESC)) {
+    if (b == static_cast<char>(kEsc)) {
       // rxvt and PuTTY send Alt + key as Esc before the key's sequence.
       if (n >= 3 && (s[2] == '[' || s[2] == 'O')) {
         std::string_view inner = s.substr(1);
-        Step st = s[2] == '[' ? csi(inner, ALT) : ss3(inner, ALT);
+        Step st = s[2] == '[' ? csi(inner, kAlt) : ss3(inner, kAlt);
         if (!st.incomplete) return {st.used + 1, false, st.overlong};
-        if (!settle) return INCOMPLETE;
+        if (!settle) return kIncomplete;
       } else if (n == 2 && !settle) {
-        return INCOMPLETE;
+        return kIncomplete;
       }
     }
     // Esc and a character in one go is Alt + that character's key. Esc Esc stays two Escs
     // (a quick double Esc leaves two screens), and Esc before a non-ASCII character stays
     // the Esc key followed by that character.
     const auto next = static_cast<std::uint8_t>(b);
-    if (next != ESC && next < 0x80) {
+    if (next != kEsc && next < 0x80) {
       pushAlt(next);
       return {2};
     }
-    out_.push_back(charKey(ESC));
+    out_.push_back(charKey(kEsc));
     return {1};
   }
 
   // s starts with ESC [.
   Step csi(std::string_view s, std::uint8_t extra) {
     const std::size_t n = s.size();
-    if (n < 3) return INCOMPLETE;
+    if (n < 3) return kIncomplete;
     if (s[2] == '[') {  // Linux console F1..F5; whatever else follows "[[" goes with it
-      if (n < 4) return INCOMPLETE;
-      if (const Target* t = findFinal(LINUX_CONSOLE_KEYS, s[3])) emit(*t, extra);
+      if (n < 4) return kIncomplete;
+      if (const Target* t = findFinal(kLinuxConsoleKeys, s[3])) emit(*t, extra);
       return {4};
     }
     if (s[2] == 'M') {  // X10 mouse report: three raw bytes follow
-      return n < 6 ? INCOMPLETE : Step{6};
+      return n < 6 ? kIncomplete : Step{6};
     }
     std::size_t i = 2;
     while (i < n && s[i] >= 0x30 && s[i] <= 0x3f) ++i;
@@ -440,7 +440,7 @@ class Parser {
       }
       ++i;
     }
-    if (i == n) return n > MAX_SEQUENCE ? Step{n, false, true} : INCOMPLETE;
+    if (i == n) return n > kMaxSequence ? Step{n, false, true} : kIncomplete;
     const auto fin = static_cast<std::uint8_t>(s[i]);
     // A byte that cannot end a sequence cuts it off: drop what came before, keep that byte.
     if (!dollar && (fin < 0x40 || fin > 0x7e)) return {i};
@@ -464,13 +464,13 @@ class Parser {
       }
       std::uint8_t implied = 0;
       if (dollar)
-        implied = SHIFT;
+        implied = kShift;
       else if (fin == '^')
-        implied = CTRL;
+        implied = kCtrl;
       else if (fin == '@')
-        implied = CTRL | SHIFT;
-      const Target* t = shiftFnFrom23_ ? findNumber(TILDE_KEYS_SHIFT_FN, first) : nullptr;
-      if (!t) t = findNumber(TILDE_KEYS, first);
+        implied = kCtrl | kShift;
+      const Target* t = shiftFnFrom23_ ? findNumber(kTildeKeysShiftFn, first) : nullptr;
+      if (!t) t = findNumber(kTildeKeys, first);
       if (t) emit(*t, t->mods | implied | mods);
       return done;
     }
@@ -482,7 +482,7 @@ class Parser {
     // Letter finals carry no key number: 1 (or nothing) before the modifier. Anything else,
     // such as a cursor position report, is not a key.
     if (first > 1) return done;
-    if (const Target* t = findFinal(CSI_FINALS, static_cast<char>(fin))) {
+    if (const Target* t = findFinal(kCsiFinals, static_cast<char>(fin))) {
       emit(*t, t->mods | mods);
     }
     return done;
@@ -500,10 +500,10 @@ class Parser {
         number = (number < 0 ? 0 : number * 10) + (s[i] - '0');
       ++i;
     }
-    if (i == n) return n > MAX_SEQUENCE ? Step{n, false, true} : INCOMPLETE;
+    if (i == n) return n > kMaxSequence ? Step{n, false, true} : kIncomplete;
     const auto fin = static_cast<std::uint8_t>(s[i]);
     if (fin < 0x40 || fin > 0x7e) return {i};
-    if (const Target* t = findFinal(SS3_FINALS, static_cast<char>(fin))) {
+    if (const Target* t = findFinal(kSs3Finals, static_cast<char>(fin))) {
       emit(*t, t->mods | modifiers(number) | extra);
     }
     return {i + 1};
@@ -527,7 +527,7 @@ class Parser {
       return {1};
     }
     for (std::size_t k = 1; k < length; ++k) {
-      if (k >= s.size()) return settle ? Step{s.size()} : INCOMPLETE;
+      if (k >= s.size()) return settle ? Step{s.size()} : kIncomplete;
       const auto b = static_cast<std::uint8_t>(s[k]);
       if (b < 0x80 || b > 0xBF) return {k};
       if (k == 1) {  // overlong forms, surrogates and code points past U+10FFFF
@@ -548,7 +548,7 @@ class Parser {
       out_.push_back({0, pcCode(t.key, mods)});
       return;
     }
-    if (mods & ALT) {
+    if (mods & kAlt) {
       pushAlt(t.ch);
       return;
     }
@@ -566,10 +566,10 @@ class Parser {
   void emitCode(int code, int shifted, std::uint8_t mods) {
     if (code < 0) return;
     if (code >= 57344) {  // kitty's private-use key codes; modifier keys alone are not keys
-      if (const Target* t = findNumber(KITTY_KEYS, code)) emit(*t, mods);
+      if (const Target* t = findNumber(kKittyKeys, code)) emit(*t, mods);
       return;
     }
-    if (mods & ALT) {
+    if (mods & kAlt) {
       if (code == 27)
         out_.push_back({0, 1});  // Alt-Esc
       else if (code > 0 && code < 0x80)
@@ -577,14 +577,14 @@ class Parser {
       return;
     }
     switch (code) {
-      case 27: out_.push_back(charKey(ESC)); return;
-      case 13: out_.push_back((mods & CTRL) ? Key{10, 28} : charKey(13)); return;
-      case 9: out_.push_back((mods & SHIFT) ? Key{0, 15} : charKey(9)); return;
+      case 27: out_.push_back(charKey(kEsc)); return;
+      case 13: out_.push_back((mods & kCtrl) ? Key{10, 28} : charKey(13)); return;
+      case 9: out_.push_back((mods & kShift) ? Key{0, 15} : charKey(9)); return;
       case 8:
       case 127: out_.push_back(charKey(8)); return;
       default: break;
     }
-    if (mods & CTRL) {
+    if (mods & kCtrl) {
       if ((code >= 'a' && code <= 'z') || (code >= '@' && code <= '_')) {
         out_.push_back(charKey(static_cast<std::uint8_t>(code & 0x1f)));
         return;
@@ -594,7 +594,7 @@ class Parser {
         return;
       }
     }
-    if (mods & SHIFT) {
+    if (mods & kShift) {
       if (shifted > 0)
         code = shifted;
       else if (code >= 'a' && code <= 'z')
@@ -614,10 +614,10 @@ class Parser {
 
 int escDelayFromEnvironment() {
   const char* value = std::getenv("ESCDELAY");
-  if (!value || !*value) return DEFAULT_ESC_DELAY_MS;
+  if (!value || !*value) return kDefaultEscDelayMs;
   char* end = nullptr;
   const long ms = std::strtol(value, &end, 10);
-  if (*end != '\0' || ms < 0 || ms > 10000) return DEFAULT_ESC_DELAY_MS;
+  if (*end != '\0' || ms < 0 || ms > 10000) return kDefaultEscDelayMs;
   return static_cast<int>(ms);
 }
 
@@ -642,7 +642,7 @@ bool KeyDecoder::expectingReplies(std::int64_t nowMs) const { return nowMs < rep
 
 int KeyDecoder::delayMs(std::int64_t nowMs) const {
   if (inString_ || expectingReplies(nowMs))
-    return escDelayMs_ > REPLY_GAP_MS ? escDelayMs_ : REPLY_GAP_MS;
+    return escDelayMs_ > kReplyGapMs ? escDelayMs_ : kReplyGapMs;
   return escDelayMs_;
 }
 
@@ -676,7 +676,7 @@ std::size_t KeyDecoder::takeString(std::string_view s) {
   std::size_t i = 0;
   for (; i < s.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(s[i]);
-    if (b == ESC) {
+    if (b == kEsc) {
       if (i + 1 == s.size()) return i;  // the end may be an ST cut in two: wait
       if (s[i + 1] == '\\') {
         closeString(true);
@@ -689,7 +689,7 @@ std::size_t KeyDecoder::takeString(std::string_view s) {
       closeString(b == 0x07);
       return i + 1;
     }
-    if (stringBody_.size() < MAX_REPLY)
+    if (stringBody_.size() < kMaxReply)
       stringBody_ += s[i];
     else
       stringOverflow_ = true;

@@ -12,7 +12,7 @@
 namespace vexa::platform {
 
 // How long a lone Esc waits for the rest of a sequence, unless ESCDELAY says otherwise.
-constexpr int DEFAULT_ESC_DELAY_MS = 25;
+constexpr int kDefaultEscDelayMs = 25;
 
 // The Esc timeout in milliseconds: ESCDELAY when it holds a number 0..10000, else the default.
 int escDelayFromEnvironment();
@@ -23,7 +23,7 @@ bool shiftFunctionKeysFrom23(const char* term);
 
 // How long a reply to a query may pause in transit (a slow link splits it) before the
 // decoder gives up on the rest. Also the Esc delay while replies are expected.
-constexpr int REPLY_GAP_MS = 200;
+constexpr int kReplyGapMs = 200;
 
 // A terminal's reply to a query, never a key: a CSI sequence (kind '[', text = its parameter,
 // intermediate and final bytes, such as "?62;c" or "6;20;9t") or a control string (kind 'P'
@@ -36,7 +36,7 @@ struct TerminalReply {
 
 class KeyDecoder {
  public:
-  explicit KeyDecoder(int escDelayMs = DEFAULT_ESC_DELAY_MS, bool shiftFnFrom23 = false);
+  explicit KeyDecoder(int escDelayMs = kDefaultEscDelayMs, bool shiftFnFrom23 = false);
 
   // Adds bytes that arrived at nowMs and decodes every key they complete. An unfinished
   // sequence stays pending until more bytes or the timeout settle it.
@@ -59,7 +59,7 @@ class KeyDecoder {
   // Queries have gone out: replies may arrive until untilMs (a reply to the primary device
   // attributes, which are asked last, ends the wait earlier). Meanwhile Esc and a string
   // introducer (P ] _ ^ X) start a control string instead of an Alt key, and every unfinished
-  // sequence waits REPLY_GAP_MS, so that a reply cut in transit is never typed. Replies that
+  // sequence waits kReplyGapMs, so that a reply cut in transit is never typed. Replies that
   // come outside the wait are still swallowed when they are CSI sequences.
   void expectReplies(std::int64_t untilMs);
   bool expectingReplies(std::int64_t nowMs) const;
@@ -68,7 +68,7 @@ class KeyDecoder {
   TerminalReply nextReply();
 
  private:
-  static constexpr std::size_t MAX_REPLY = 4096;  // longer strings are swallowed, not kept
+  static constexpr std::size_t kMaxReply = 4096;  // longer strings are swallowed, not kept
 
   void decode(bool settle, std::int64_t nowMs);
   int delayMs(std::int64_t nowMs) const;

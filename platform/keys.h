@@ -5,9 +5,9 @@
 
 namespace vexa::platform::scan {
 
-constexpr std::uint8_t F1 = 59;  // F1..F10 are 59..68
-constexpr std::uint8_t F6 = 64;
-constexpr std::uint8_t F10 = 68;
+constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr std::uint8_t kF6 = 64;
+constexpr std::uint8_t kF10 = 68;
 constexpr std::uint8_t Home = 71;
 constexpr std::uint8_t Up = 72;
 constexpr std::uint8_t PgUp = 73;

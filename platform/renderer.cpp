@@ -43,40 +43,40 @@ std::string makeSgr(std::uint8_t attr, ColourMode mode) {
       if (fg & 8) s += ";1";
       if (blink) s += ";5";
       s += ';';
-      appendNumber(s, 30 + ANSI_INDEX[fg & 7]);
+      appendNumber(s, 30 + kAnsiIndex[fg & 7]);
       s += ';';
-      appendNumber(s, 40 + ANSI_INDEX[bg]);
+      appendNumber(s, 40 + kAnsiIndex[bg]);
       break;
     case ColourMode::Ansi16:
       if (blink) s += ";5";
       s += ';';
-      appendNumber(s, fg < 8 ? 30 + ANSI_INDEX[fg] : 90 + ANSI_INDEX[fg & 7]);
+      appendNumber(s, fg < 8 ? 30 + kAnsiIndex[fg] : 90 + kAnsiIndex[fg & 7]);
       s += ';';
-      appendNumber(s, 40 + ANSI_INDEX[bg]);
+      appendNumber(s, 40 + kAnsiIndex[bg]);
       break;
     case ColourMode::Ansi256:
       if (blink) s += ";5";
       s += ";38;5;";
-      appendNumber(s, XTERM256_INDEX[fg]);
+      appendNumber(s, kXterm256Index[fg]);
       s += ";48;5;";
-      appendNumber(s, XTERM256_INDEX[bg]);
+      appendNumber(s, kXterm256Index[bg]);
       break;
     case ColourMode::TrueColour:
       if (blink) s += ";5";
-      appendRgb(s, 38, VGA_RGB[static_cast<std::size_t>(fg)]);
-      appendRgb(s, 48, VGA_RGB[static_cast<std::size_t>(bg)]);
+      appendRgb(s, 38, kVgaRgb[static_cast<std::size_t>(fg)]);
+      appendRgb(s, 48, kVgaRgb[static_cast<std::size_t>(bg)]);
       break;
   }
   s += 'm';
   return s;
 }
 
-constexpr int MODES = 5;
+constexpr int kModes = 5;
 
-const std::array<std::array<std::string, 256>, MODES>& sgrTables() {
+const std::array<std::array<std::string, 256>, kModes>& sgrTables() {
   static const auto tables = [] {
-    std::array<std::array<std::string, 256>, MODES> t;
-    for (int m = 0; m < MODES; ++m) {
+    std::array<std::array<std::string, 256>, kModes> t;
+    for (int m = 0; m < kModes; ++m) {
       for (int a = 0; a < 256; ++a) {
         t[static_cast<std::size_t>(m)][static_cast<std::size_t>(a)] =
             makeSgr(static_cast<std::uint8_t>(a), static_cast<ColourMode>(m));
@@ -88,7 +88,7 @@ const std::array<std::array<std::string, 256>, MODES>& sgrTables() {
 }
 
 bool insideScreen(int row, int col) {
-  return row >= 0 && row < SCREEN_ROWS && col >= 0 && col < SCREEN_COLUMNS;
+  return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenColumns;
 }
 
 // The shortest bytes that move the cursor from (fromRow, fromCol) (-1: unknown) to (row, col).
@@ -119,8 +119,8 @@ std::string cursorMove(int fromRow, int fromCol, int row, int col) {
   return best;
 }
 
-constexpr char SHIFT_OUT = 0x0E;  // the line-drawing set (designated as G1) in place of ASCII
-constexpr char SHIFT_IN = 0x0F;   // ASCII again
+constexpr char kShiftOut = 0x0E;  // the line-drawing set (designated as G1) in place of ASCII
+constexpr char kShiftIn = 0x0F;   // ASCII again
 
 // Builds one frame; the terminal's cursor, SGR and character set are tracked as the bytes
 // are added.
@@ -153,7 +153,7 @@ class Frame {
     if (ascii_) {
       const AsciiGlyph g = cp437ToAscii(cell.ch);
       if (g.lineDrawing != view_.lineDrawing) {
-        out_ += g.lineDrawing ? SHIFT_OUT : SHIFT_IN;
+        out_ += g.lineDrawing ? kShiftOut : kShiftIn;
         view_.lineDrawing = g.lineDrawing;
       }
       out_ += g.ch;
@@ -162,13 +162,13 @@ class Frame {
     }
     // With autowrap off the cursor stays on the last column, where the next glyph would
     // overwrite it: treat its column as unknown so the next cell moves explicitly.
-    view_.cursorCol = view_.cursorCol + 1 < SCREEN_COLUMNS ? view_.cursorCol + 1 : -1;
+    view_.cursorCol = view_.cursorCol + 1 < kScreenColumns ? view_.cursorCol + 1 : -1;
   }
 
   // Back to ASCII at the end of a frame, so that nothing else sent is drawn in lines.
   void shiftIn() {
     if (!view_.lineDrawing) return;
-    out_ += SHIFT_IN;
+    out_ += kShiftIn;
     view_.lineDrawing = false;
   }
 
@@ -209,7 +209,7 @@ class Frame {
   // 80 x 25 screen (the renderer's cursor tracking covers the screen only).
   void blackOut(int row, int col, int columns) {
     out_ += cursorMove(-1, -1, row, col);
-    setAttr(BLACK_ATTR);
+    setAttr(kBlackAttr);
     out_.append(static_cast<std::size_t>(columns - col), ' ');
     view_.cursorRow = view_.cursorCol = -1;
   }
@@ -243,16 +243,16 @@ std::string renderFrame(TerminalView& view, const ScreenBuffer& want, const Outp
   if (repaint) {
     // The clear takes the current background: the screen's black, not the terminal's own.
     view.sgrAttr = -1;
-    frame.setAttr(BLACK_ATTR);
+    frame.setAttr(kBlackAttr);
     // G1 = the line-drawing set, ASCII shifted in (another program may have changed either).
     if (style.charset == Charset::Ascii) out += "\x1b)0\x0f";
     view.lineDrawing = false;
     out += "\x1b[2J";
     view.cursorRow = view.cursorCol = -1;
   }
-  for (int r = 0; r < SCREEN_ROWS; ++r) {
+  for (int r = 0; r < kScreenRows; ++r) {
     const Cell* cells = want.cells[r];
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+    for (int c = 0; c < kScreenColumns; ++c) {
       if (!repaint && cells[c] == view.shown.cells[r][c]) continue;
       frame.reach(cells, r, c);
       frame.put(cells[c]);
@@ -263,10 +263,10 @@ std::string renderFrame(TerminalView& view, const ScreenBuffer& want, const Outp
     // Written out rather than left to the clear: not every terminal clears in the current
     // background colour.
     for (int r = 0; r < view.rows; ++r) {
-      if (r >= SCREEN_ROWS)
+      if (r >= kScreenRows)
         frame.blackOut(r, 0, view.columns);
-      else if (view.columns > SCREEN_COLUMNS)
-        frame.blackOut(r, SCREEN_COLUMNS, view.columns);
+      else if (view.columns > kScreenColumns)
+        frame.blackOut(r, kScreenColumns, view.columns);
     }
   }
   if (visible) {

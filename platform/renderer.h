@@ -32,7 +32,7 @@ struct OutputStyle {
 };
 
 // The attribute whose black background fills what lies outside the 80 x 25 screen.
-constexpr std::uint8_t BLACK_ATTR = 0x07;
+constexpr std::uint8_t kBlackAttr = 0x07;
 
 // What the terminal is known to show. The device keeps one; renderFrame reads and updates it.
 struct TerminalView {
@@ -42,8 +42,8 @@ struct TerminalView {
   int cursorRow = -1;  // where the terminal's cursor is, -1 unknown
   int cursorCol = -1;
   bool lineDrawing = false;      // the line-drawing set is shifted in (only ever inside a frame)
-  int columns = SCREEN_COLUMNS;  // the terminal's size; a larger one gets black beyond 80 x 25
-  int rows = SCREEN_ROWS;
+  int columns = kScreenColumns;  // the terminal's size; a larger one gets black beyond 80 x 25
+  int rows = kScreenRows;
 };
 
 // The bytes of one frame taking the terminal from `view` to `want`, updating `view`. A

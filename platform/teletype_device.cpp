@@ -7,9 +7,9 @@
 namespace vexa::platform {
 
 std::string teletypeLine(const ScreenBuffer& screen) {
-  if (screen.cursorRow < 0 || screen.cursorRow >= SCREEN_ROWS) return {};
+  if (screen.cursorRow < 0 || screen.cursorRow >= kScreenRows) return {};
   const Cell* row = screen.cells[screen.cursorRow];
-  int length = SCREEN_COLUMNS;
+  int length = kScreenColumns;
   while (length > 0 && row[length - 1].ch == ' ') --length;
   std::string bytes = "\r";
   for (int c = 0; c < length; ++c) bytes += cp437ToUtf8(row[c].ch);

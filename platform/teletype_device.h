@@ -17,14 +17,14 @@ namespace vexa::platform {
 std::string teletypeLine(const ScreenBuffer& screen);
 
 // The descriptor the terminal is reached through while the device that owns it is suspended.
-constexpr int STANDARD_OUTPUT = 1;
+constexpr int kStandardOutput = 1;
 
 // Wraps the device that owns the terminal while it is suspended. present() shows the cursor's
 // line (when it changed); keys, time, beeps and the rest go to the wrapped device.
 class TeletypeDevice : public Device {
  public:
   // Writes to the file descriptor fd (the terminal the wrapped device gave away).
-  explicit TeletypeDevice(Device& inner, int fd = STANDARD_OUTPUT);
+  explicit TeletypeDevice(Device& inner, int fd = kStandardOutput);
 
   void present(const ScreenBuffer& screen) override;
   // Shows the cursor's line as it is now and moves the terminal on to a new line.

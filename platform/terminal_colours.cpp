@@ -47,11 +47,11 @@ int coloursOfDescription(const std::string& path) {
   const auto names = static_cast<std::size_t>(readNumber(data, 2, 2));
   const auto bools = static_cast<std::size_t>(readNumber(data, 4, 2));
   const auto numbers = static_cast<std::size_t>(readNumber(data, 6, 2));
-  constexpr std::size_t COLORS = 13;  // index of "colors" among the numeric capabilities
-  if (numbers <= COLORS) return 0;
+  constexpr std::size_t kColors = 13;  // index of "colors" among the numeric capabilities
+  if (numbers <= kColors) return 0;
   std::size_t at = 12 + names + bools;
   if (at % 2) ++at;  // the numbers start on an even byte
-  at += COLORS * numberSize;
+  at += kColors * numberSize;
   if (at + numberSize > data.size()) return -1;
   const long colours = readNumber(data, at, numberSize);
   return colours < 0 ? 0 : static_cast<int>(colours > 1 << 24 ? 1 << 24 : colours);

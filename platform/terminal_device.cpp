@@ -31,10 +31,10 @@ namespace {
 
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
-constexpr std::string_view ENTER_SCREEN = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
 // attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr std::string_view LEAVE_SCREEN = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveScreen = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -62,8 +62,8 @@ bool inForeground() {
   return owner < 0 || owner == ::getpgrp();
 }
 
-constexpr int END_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Blocks the ending signals, the stop and continue signals and SIGTTOU for its lifetime.
 // Every change of the terminal's mode runs under one, so that no handler can find the mode
@@ -77,7 +77,7 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int sig : END_SIGNALS) sigaddset(&held, sig);
+    for (int sig : kEndSignals) sigaddset(&held, sig);
     sigaddset(&held, SIGTSTP);
     sigaddset(&held, SIGCONT);
     sigaddset(&held, SIGTTOU);
@@ -96,14 +96,14 @@ void enterTerminal() {
   SignalsHeld held;
   g.active = 1;  // first: from here on, any way out restores
   ::tcsetattr(g.in, TCSANOW, &g.raw);
-  writeAll(g.out, ENTER_SCREEN);
+  writeAll(g.out, kEnterScreen);
 }
 
 // Gives the terminal back as it was found. Async-signal-safe and idempotent.
 void leaveTerminal() {
   SignalsHeld held;
   if (!g.active && !g.rawOnly) return;
-  if (g.active) writeAll(g.out, LEAVE_SCREEN);
+  if (g.active) writeAll(g.out, kLeaveScreen);
   ::tcsetattr(g.in, TCSANOW, &g.saved);
   g.active = 0;  // last: only now is nothing left to restore
 }
@@ -136,7 +136,7 @@ struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
 
 bool isCrashSignal(int sig) {
-  for (int s : CRASH_SIGNALS) {
+  for (int s : kCrashSignals) {
     if (s == sig) return true;
   }
   return false;
@@ -208,7 +208,7 @@ void installHandlers() {
     sigaction(sig, nullptr, &g_previous[sig]);
     g_installed[sig] = true;
   };
-  for (int sig : END_SIGNALS) {
+  for (int sig : kEndSignals) {
     struct sigaction previous {};
     sigaction(sig, nullptr, &previous);
     if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: keep it so
@@ -219,7 +219,7 @@ void installHandlers() {
     sa.sa_flags = SA_SIGINFO;
     sigaction(sig, &sa, nullptr);
   }
-  for (int sig : CRASH_SIGNALS) {
+  for (int sig : kCrashSignals) {
     remember(sig);
     struct sigaction sa {};
     sa.sa_sigaction = onFatalSignal;
@@ -426,13 +426,13 @@ void TerminalDevice::readSize() {
     pixelWidth_ = probe_.multiplexer() ? 0 : ws.ws_xpixel;
     pixelHeight_ = probe_.multiplexer() ? 0 : ws.ws_ypixel;
   } else {
-    columns_ = SCREEN_COLUMNS;
-    rows_ = SCREEN_ROWS;
+    columns_ = kScreenColumns;
+    rows_ = kScreenRows;
     pixelWidth_ = pixelHeight_ = 0;
   }
 }
 
-bool TerminalDevice::tooSmall() const { return columns_ < SCREEN_COLUMNS || rows_ < SCREEN_ROWS; }
+bool TerminalDevice::tooSmall() const { return columns_ < kScreenColumns || rows_ < kScreenRows; }
 
 // Acts on what the signal handlers noted: a resize or a continue means a new size and
 // unknown content, so the last presented screen (or the size notice) is painted whole.
@@ -470,7 +470,7 @@ void TerminalDevice::repaint() {
 // cell written (not every terminal clears in the current background colour).
 void TerminalDevice::showSizeNotice() {
   std::string out = "\x1b[?25l";
-  out += sgrFor(BLACK_ATTR, style_.colours);
+  out += sgrFor(kBlackAttr, style_.colours);
   out += "\x1b[2J";
   const std::vector<std::string> lines = sizeNotice(columns_, rows_, columns_);
   for (int row = 0; row < rows_; ++row) {
@@ -603,8 +603,8 @@ void TerminalDevice::resume() {
 void TerminalDevice::startProbe() {
   if (probe_.queries().empty()) return;
   writeAll(g.out, probe_.queries());
-  probeDeadlineMs_ = nowMs() + GRAPHICS_PROBE_MS;
-  decoder_.expectReplies(probeDeadlineMs_ + LATE_REPLY_MS);
+  probeDeadlineMs_ = nowMs() + kGraphicsProbeMs;
+  decoder_.expectReplies(probeDeadlineMs_ + kLateReplyMs);
 }
 
 void TerminalDevice::takeBytes(const char* bytes, std::size_t n) {
@@ -678,7 +678,7 @@ void TerminalDevice::drawPicture() {
   if (!pictureShown_ || shownForm_ != form) {
     if (pictureShown_) out += clearGraphics(shownForm_);
     out += "\x1b[?25l";
-    out += sgrFor(BLACK_ATTR, style_.colours);
+    out += sgrFor(kBlackAttr, style_.colours);
     out += "\x1b[2J";
   }
   out += bytes;

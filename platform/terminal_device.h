@@ -53,7 +53,7 @@ class TerminalDevice : public Device {
   // Takes the picture off; the next present() repaints the text screen whole.
   void endGraphics() override;
   // The form pictures are shown in: VEXA_GRAPHICS, else what the terminal answered to the
-  // queries sent at start-up, waiting for the answers until GRAPHICS_PROBE_MS after start-up
+  // queries sent at start-up, waiting for the answers until kGraphicsProbeMs after start-up
   // at most (keys typed meanwhile are kept).
   GraphicsForm graphicsForm();
 
@@ -95,8 +95,8 @@ class TerminalDevice : public Device {
   ScreenBuffer want_{};
   OutputStyle style_;
   int colourCount_;
-  int columns_ = SCREEN_COLUMNS;
-  int rows_ = SCREEN_ROWS;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
   bool stale_ = true;  // the terminal's content is unknown: repaint whole at the next chance
   std::int64_t startNs_ = 0;
 };

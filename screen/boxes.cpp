@@ -17,10 +17,10 @@ constexpr char kMarker = static_cast<char>(254);
 
 // Writes text with attr at absolute (column, row), clipped to the screen.
 void putLine(std::string_view text, std::uint8_t attr, int column, int row) {
-  if (row < 1 || row > platform::SCREEN_ROWS) return;
+  if (row < 1 || row > platform::kScreenRows) return;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int c = column + static_cast<int>(i);
-    if (c >= 1 && c <= platform::SCREEN_COLUMNS)
+    if (c >= 1 && c <= platform::kScreenColumns)
       screen().cells[row - 1][c - 1] = {static_cast<std::uint8_t>(text[i]), attr};
   }
 }
@@ -37,20 +37,20 @@ std::string frameLine(char left, char horizontal, char right, int width) {
 
 void drawBox(std::string_view title, bool clear, int style, std::uint8_t attr, int column, int row,
              int width, int height) {
-  drawPanel(title, clear, style, attr, column, row, width, height, NO_ARROWS, 0);
+  drawPanel(title, clear, style, attr, column, row, width, height, kNoArrows, 0);
 }
 
 void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column,
                int row, int width, int height, int arrows, int marker) {
-  const char* border = BORDER_STYLES[std::clamp(style, 0, 2)];
+  const char* border = kBorderStyles[std::clamp(style, 0, 2)];
   width = std::max(width, 0);
   height = std::max(height, 0);
-  const bool upMark = arrows == ARROW_UP || arrows == ARROWS_BOTH;
-  const bool downMark = arrows == ARROW_DOWN || arrows == ARROWS_BOTH;
+  const bool upMark = arrows == kArrowUp || arrows == kArrowsBoth;
+  const bool downMark = arrows == kArrowDown || arrows == kArrowsBoth;
 
   std::string top = frameLine(border[0], border[1], border[2], width);
   std::string bottom = frameLine(border[4], border[1], border[5], width);
-  if (arrows == ARROWS_BOTH) {
+  if (arrows == kArrowsBoth) {
     top.back() = kUpDownArrow;
     bottom.back() = kUpDownArrow;
   } else if (upMark) {
@@ -76,10 +76,10 @@ void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr,
   putLine(bottom, attr, column, row + height + 1);
 
   // A box that reaches past the screen keeps a window on the screen.
-  const int left = std::clamp(column + 1, 1, platform::SCREEN_COLUMNS);
-  const int topRow = std::clamp(row + 1, 1, platform::SCREEN_ROWS);
-  const int right = std::clamp(column + width, left, platform::SCREEN_COLUMNS);
-  const int bottomRow = std::clamp(row + height, topRow, platform::SCREEN_ROWS);
+  const int left = std::clamp(column + 1, 1, platform::kScreenColumns);
+  const int topRow = std::clamp(row + 1, 1, platform::kScreenRows);
+  const int right = std::clamp(column + width, left, platform::kScreenColumns);
+  const int bottomRow = std::clamp(row + height, topRow, platform::kScreenRows);
   setWindow(left, topRow, right, bottomRow);
   textAttr = attr;
   if (clear) clearWindow();

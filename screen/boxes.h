@@ -7,14 +7,14 @@
 namespace vexa::ui {
 
 // Border styles: top-left, horizontal, top-right, vertical, bottom-left, bottom-right (CP437).
-inline constexpr char BORDER_STYLES[3][7] = {
+inline constexpr char kBorderStyles[3][7] = {
     {' ', ' ', ' ', ' ', ' ', ' ', 0},                    // 0 blank frame
     {'\xDA', '\xC4', '\xBF', '\xB3', '\xC0', '\xD9', 0},  // 1 single line
     {'\xC9', '\xCD', '\xBB', '\xBA', '\xC8', '\xBC', 0},  // 2 double line
 };
 
 // Scroll marks of drawPanel.
-enum PanelArrows : std::uint8_t { NO_ARROWS = 0, ARROW_UP = 1, ARROW_DOWN = 2, ARROWS_BOTH = 3 };
+enum PanelArrows : std::uint8_t { kNoArrows = 0, kArrowUp = 1, kArrowDown = 2, kArrowsBoth = 3 };
 
 // Draws a frame around an inner area of width x height cells whose top-left frame corner is at
 // (column, row), absolute; the title is centred in the top line (cut to the width). Styles

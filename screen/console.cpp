@@ -25,12 +25,12 @@ int g_pendingScan = -1;
 // must never wait on it: a poll presents only when the last frame is at least this old (about
 // 60 frames a second, on the device's clock). Waiting for a key, a delay and present() itself
 // always present, so the last frame of a computation is always seen.
-constexpr std::int64_t POLL_FRAME_MS = 16;
+constexpr std::int64_t kPollFrameMs = 16;
 bool g_presented = false;  // a frame has gone to this device
 std::int64_t g_lastFrameMs = 0;
 
-constexpr int kCols = platform::SCREEN_COLUMNS;
-constexpr int kRows = platform::SCREEN_ROWS;
+constexpr int kCols = platform::kScreenColumns;
+constexpr int kRows = platform::kScreenRows;
 
 Cell& cellAt(int col0, int row0) { return g_screen.cells[row0][col0]; }
 
@@ -240,7 +240,7 @@ std::uint8_t readKey() {
 
 bool keyPressed() {
   if (g_pendingScan >= 0) return true;
-  if (!g_presented || device().nowMs() - g_lastFrameMs >= POLL_FRAME_MS) present();
+  if (!g_presented || device().nowMs() - g_lastFrameMs >= kPollFrameMs) present();
   return device().keyWaiting();
 }
 

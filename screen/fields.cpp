@@ -73,7 +73,7 @@ Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool s
   std::string text = formatReal(value, 0, format, stripZeros);
   const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
-  end = editNumber(text, REAL_CHARACTERS, field, place, insertMode);
+  end = editNumber(text, kRealCharacters, field, place, insertMode);
   Real result = value;
   if (text != start) {
     int errorPosition = 0;
@@ -96,7 +96,7 @@ std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maxi
   std::string text = std::to_string(value);
   const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
-  end = editNumber(text, INT_CHARACTERS, field, place, insertMode);
+  end = editNumber(text, kIntCharacters, field, place, insertMode);
   std::int32_t typed = value;
   if (text != start) {
     int errorPosition = 0;
@@ -104,8 +104,8 @@ std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maxi
     if (errorPosition != 0) typed = 0;
   }
   if (minimum == 0 && maximum == 0) {
-    minimum = DEFAULT_INT_MIN;
-    maximum = DEFAULT_INT_MAX;
+    minimum = kDefaultIntMin;
+    maximum = kDefaultIntMax;
   }
   if (typed < minimum)
     typed = minimum;

@@ -14,12 +14,12 @@
 namespace vexa::ui {
 
 // Characters a numeric field lets the user type.
-inline constexpr std::string_view REAL_CHARACTERS = "-0.123456789eE+";
-inline constexpr std::string_view INT_CHARACTERS = "-0123456789";
+inline constexpr std::string_view kRealCharacters = "-0.123456789eE+";
+inline constexpr std::string_view kIntCharacters = "-0123456789";
 
 // Limits readInt applies when both of the caller's limits are 0.
-inline constexpr std::int16_t DEFAULT_INT_MIN = -32766;
-inline constexpr std::int16_t DEFAULT_INT_MAX = 32767;
+inline constexpr std::int16_t kDefaultIntMin = -32766;
+inline constexpr std::int16_t kDefaultIntMax = 32767;
 
 // How and where a numeric field is edited.
 struct NumberField {

@@ -24,7 +24,7 @@ constexpr int kMaxText = 255;
 constexpr char kLeftMark = 27;   // left arrow: text hidden on the left
 constexpr char kRightMark = 26;  // right arrow: text hidden on the right
 
-bool isDelimiter(char c) { return WORD_DELIMITERS.find(c) != std::string_view::npos; }
+bool isDelimiter(char c) { return kWordDelimiters.find(c) != std::string_view::npos; }
 
 // One edit in progress: the text with 1-based positions, and the field it is shown in.
 struct Editor {

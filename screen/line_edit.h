@@ -14,10 +14,10 @@ extern std::uint8_t lastEditKey;
 
 // The characters the word-wise keys treat as delimiters: the blank and the keyboard's
 // punctuation.
-inline constexpr std::string_view WORD_DELIMITERS = " `~!@#$%^&*()-_+=|\\{[}]:;\"'<,>.?/";
+inline constexpr std::string_view kWordDelimiters = " `~!@#$%^&*()-_+=|\\{[}]:;\"'<,>.?/";
 
 // A list of leave keys holding Esc alone.
-inline constexpr std::string_view ESC_ONLY{"\x1b", 1};
+inline constexpr std::string_view kEscOnly{"\x1b", 1};
 
 // What lineEdit takes besides the text, the shared insert flag and the cursor and scroll
 // positions; the fields keep the order in which the editor has always taken its arguments.

@@ -41,8 +41,8 @@ void textColour(std::uint8_t colour) {
 }
 
 int monoIndex(std::uint8_t attr) {
-  const auto* found = std::find(MONO_COLOURS.begin(), MONO_COLOURS.end(), attr);
-  return found == MONO_COLOURS.end() ? -1 : static_cast<int>(found - MONO_COLOURS.begin());
+  const auto* found = std::find(kMonoColours.begin(), kMonoColours.end(), attr);
+  return found == kMonoColours.end() ? -1 : static_cast<int>(found - kMonoColours.begin());
 }
 
 // The colour bar on row 25 (the window): the label, then the colours to choose from with a face
@@ -68,7 +68,7 @@ void showColourBar(std::string_view label, int fg, int bg, std::uint8_t attr, bo
       writeChar(i == bg ? kFace : kFullBlock);
     }
   } else {
-    for (const std::uint8_t choice : MONO_COLOURS) {
+    for (const std::uint8_t choice : kMonoColours) {
       setColour(choice);
       writeChar(choice == attr ? kFace : '*');
     }
@@ -114,8 +114,8 @@ void pickColour(std::string_view label, std::uint8_t& key, bool& extended, std::
     int index = monoIndex(attr);
     if (key == scan::Right) index = (index + 1) % 8;
     if (key == scan::Left) index = (index + 7) % 8;
-    fg = MONO_COLOURS[static_cast<std::size_t>(index)] % 16;
-    bg = MONO_COLOURS[static_cast<std::size_t>(index)] / 16;
+    fg = kMonoColours[static_cast<std::size_t>(index)] % 16;
+    bg = kMonoColours[static_cast<std::size_t>(index)] / 16;
   }
   attr = static_cast<std::uint8_t>(bg * 16 + fg);
   showColourBar(label, fg, bg, attr, colour);
@@ -126,7 +126,7 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
   ScreenSave save;
   saveScreen(save);
   std::string shown(text);
-  if (keys == ESC_ONLY) shown += "  <ESC>";
+  if (keys == kEscOnly) shown += "  <ESC>";
   if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
   const int width = static_cast<int>(shown.size()) + 2;
   const int column = (80 - width) / 2;
@@ -153,7 +153,7 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
           break;
         case scan::PgUp: messageRow = 1; break;
         case scan::PgDn: messageRow = kLowestMessageRow; break;
-        case scan::F6: {
+        case scan::kF6: {
           // Colour mode: the arrows recolour, Up and Down switch between border and text, and
           // any other key ends it and is dropped.
           bool border = true;
@@ -204,7 +204,7 @@ void messageWindow(std::string_view text) {
     }
   }
   const int width = std::min(longest + 1, kWidestWindow);
-  drawPanel("", true, 2, panelAttr, (80 - width) / 2, panelRow, width, lines, NO_ARROWS, 0);
+  drawPanel("", true, 2, panelAttr, (80 - width) / 2, panelRow, width, lines, kNoArrows, 0);
   writeText(shown);
   waitForEsc();
 }

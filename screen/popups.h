@@ -21,7 +21,7 @@ extern std::uint8_t panelAttr;          // attribute of messageWindow
 void initPopups();
 
 // The attributes a monochrome display offers in the colour picker, in picking order.
-inline constexpr std::array<std::uint8_t, 8> MONO_COLOURS = {0x00, 0x01, 0x07, 0x08,
+inline constexpr std::array<std::uint8_t, 8> kMonoColours = {0x00, 0x01, 0x07, 0x08,
                                                              0x09, 0x0A, 0x70, 0x78};
 
 // Shows text in a double-lined box at messageRow over the saved screen and waits until a key

@@ -12,10 +12,10 @@ namespace {
 // The decimal expansion a value is shown from: the value correctly rounded to 15 significant
 // digits (every decimal of up to 15 digits that was typed comes back as typed), then rounded half
 // up to what a conversion keeps. 15 digits reach well past the 11 that are ever shown.
-constexpr int SOURCE_DIGITS = 15;
+constexpr int kSourceDigits = 15;
 
 struct Digits {
-  std::array<char, SOURCE_DIGITS> d{};  // significant digits, d[0] the first; all '0' for zero
+  std::array<char, kSourceDigits> d{};  // significant digits, d[0] the first; all '0' for zero
   int exponent = 0;                     // power of ten of d[0]
   bool negative = false;
   bool zero = true;
@@ -30,11 +30,11 @@ Digits decimalDigits(Real value) noexcept {
   // to_chars is exact and independent of the locale: "d.dddddddddddddde+XX".
   char buf[48];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                           SOURCE_DIGITS - 1);
+                           kSourceDigits - 1);
   const char* p = buf;
   r.d[0] = *p++;
   ++p;  // '.'
-  for (int i = 1; i < SOURCE_DIGITS; ++i) r.d[static_cast<std::size_t>(i)] = *p++;
+  for (int i = 1; i < kSourceDigits; ++i) r.d[static_cast<std::size_t>(i)] = *p++;
   ++p;  // 'e'
   bool negativeExponent = *p++ == '-';
   int e = 0;
@@ -46,14 +46,14 @@ Digits decimalDigits(Real value) noexcept {
 // Keeps `keep` significant digits and rounds half up on the next one. keep 0 rounds on the first
 // digit (which may carry to a new "1"); keep < 0 leaves zero. Later digits become '0'.
 void roundDigits(Digits& r, int keep) noexcept {
-  if (r.zero || keep >= SOURCE_DIGITS) return;
+  if (r.zero || keep >= kSourceDigits) return;
   if (keep < 0) {
     r.d.fill('0');
     r.zero = true;
     return;
   }
   bool up = r.d[static_cast<std::size_t>(keep)] >= '5';
-  for (int i = keep; i < SOURCE_DIGITS; ++i) r.d[static_cast<std::size_t>(i)] = '0';
+  for (int i = keep; i < kSourceDigits; ++i) r.d[static_cast<std::size_t>(i)] = '0';
   if (!up) {
     r.zero = keep == 0;
     return;
@@ -72,13 +72,13 @@ void roundDigits(Digits& r, int keep) noexcept {
 // The digit of the rounded expansion at the decimal place 10^place.
 char digitAt(const Digits& r, int place) noexcept {
   int index = r.exponent - place;
-  if (r.zero || index < 0 || index >= SOURCE_DIGITS) return '0';
+  if (r.zero || index < 0 || index >= kSourceDigits) return '0';
   return r.d[static_cast<std::size_t>(index)];
 }
 
-// Small editing helpers on a RealText; writes beyond MAX_TEXT are dropped.
+// Small editing helpers on a RealText; writes beyond kMaxText are dropped.
 void put(RealText& t, char c) noexcept {
-  if (t.length < MAX_TEXT) t.chars[static_cast<std::size_t>(t.length++)] = c;
+  if (t.length < kMaxText) t.chars[static_cast<std::size_t>(t.length++)] = c;
 }
 void put(RealText& t, std::string_view s) noexcept {
   for (char c : s) put(t, c);
@@ -93,7 +93,7 @@ void erase(RealText& t, int at) noexcept {
   --t.length;
 }
 void padLeft(RealText& t, int width) noexcept {
-  if (width > MAX_TEXT) width = MAX_TEXT;
+  if (width > kMaxText) width = kMaxText;
   int pad = width - t.length;
   if (pad <= 0) return;
   std::memmove(&t.chars[static_cast<std::size_t>(pad)], &t.chars[0],
@@ -122,11 +122,11 @@ int clampInt(int v, int lo, int hi) noexcept { return v < lo ? lo : (v > hi ? hi
 RealText fixedToText(Real value, int width, int decimals) noexcept {
   RealText t;
   if (!putNonFinite(t, value)) {
-    int d = clampInt(decimals, 0, MAX_SIGNIFICANT_DIGITS);
+    int d = clampInt(decimals, 0, kMaxSignificantDigits);
     Digits r = decimalDigits(value);
     // Only the digits that reach the requested decimal place, and at most 11.
     int keep = r.exponent + 1 + d;
-    roundDigits(r, keep < MAX_SIGNIFICANT_DIGITS ? keep : MAX_SIGNIFICANT_DIGITS);
+    roundDigits(r, keep < kMaxSignificantDigits ? keep : kMaxSignificantDigits);
     if (r.negative) put(t, '-');
     if (r.zero || r.exponent < 0) {
       put(t, '0');
@@ -145,7 +145,7 @@ RealText fixedToText(Real value, int width, int decimals) noexcept {
 RealText scientificToText(Real value, int digits) noexcept {
   RealText t;
   if (putNonFinite(t, value)) return t;
-  int n = clampInt(digits, 2, MAX_SIGNIFICANT_DIGITS);
+  int n = clampInt(digits, 2, kMaxSignificantDigits);
   Digits r = decimalDigits(value);
   roundDigits(r, n);
   put(t, r.negative ? '-' : ' ');
@@ -169,7 +169,7 @@ RealText formatRealText(Real value, int width, RealFormat format, bool stripZero
   }
   // 1. The exponent of the value shown with 11 significant digits.
   Digits r = decimalDigits(value);
-  roundDigits(r, MAX_SIGNIFICANT_DIGITS);
+  roundDigits(r, kMaxSignificantDigits);
   const int e = r.exponent;
 
   // 2. The kind actually used.
@@ -288,20 +288,20 @@ int convertReal(std::string_view text, Real& value) noexcept {
     if (magnitude + exponent > 0) return lastPosition;
     return 0;
   }
-  if (v > REAL_MAX) return lastPosition;
-  if (v < REAL_MIN) v = 0;
+  if (v > kRealMax) return lastPosition;
+  if (v < kRealMin) v = 0;
   value = negative ? -v : v;
   return 0;
 }
 
 void textToReal(std::string_view text, Real& value, int& errorPosition) noexcept {
   value = 0;
-  if (text.size() > static_cast<std::size_t>(MAX_TEXT)) {  // longer than any text field holds
-    errorPosition = MAX_TEXT + 1;
+  if (text.size() > static_cast<std::size_t>(kMaxText)) {  // longer than any text field holds
+    errorPosition = kMaxText + 1;
     return;
   }
   // The repairs below add at most two characters.
-  char buf[MAX_TEXT + 3];
+  char buf[kMaxText + 3];
   std::size_t n = text.size();
   std::memcpy(buf, text.data(), n);
   auto insertAt = [&](std::size_t at, char c) {

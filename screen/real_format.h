@@ -20,16 +20,16 @@ struct RealFormat {
 };
 
 // The range of the problem's number type (a 6-byte real: 39-bit mantissa, exponent -128..126).
-// Typed numbers and literals beyond REAL_MAX are refused; smaller than REAL_MIN become 0.
-constexpr Real REAL_MAX = 0x1.fffffffffep126;  // about 1.7014118346e38
-constexpr Real REAL_MIN = 0x1p-128;            // about 2.9387358771e-39
+// Typed numbers and literals beyond kRealMax are refused; smaller than kRealMin become 0.
+constexpr Real kRealMax = 0x1.fffffffffep126;  // about 1.7014118346e38
+constexpr Real kRealMin = 0x1p-128;            // about 2.9387358771e-39
 
-constexpr int MAX_SIGNIFICANT_DIGITS = 11;  // no conversion shows more
-constexpr int MAX_TEXT = 255;               // longest text a conversion gives
+constexpr int kMaxSignificantDigits = 11;  // no conversion shows more
+constexpr int kMaxText = 255;              // longest text a conversion gives
 
-// A converted number held without heap memory: at most MAX_TEXT characters.
+// A converted number held without heap memory: at most kMaxText characters.
 struct RealText {
-  std::array<char, MAX_TEXT + 1> chars{};
+  std::array<char, kMaxText + 1> chars{};
   int length = 0;
 
   std::string_view view() const noexcept {

@@ -10,8 +10,8 @@ namespace vexa::ui {
 
 namespace {
 
-constexpr int kCols = platform::SCREEN_COLUMNS;
-constexpr int kRows = platform::SCREEN_ROWS;
+constexpr int kCols = platform::kScreenColumns;
+constexpr int kRows = platform::kScreenRows;
 
 // Copies columns from..to (1-based, inclusive) of screen row `row` out of the save.
 void restoreCells(const ScreenSave& save, int row, int from, int to) {
@@ -27,7 +27,7 @@ void restoreCells(const ScreenSave& save, int row, int from, int to) {
 
 void saveScreen(ScreenSave& save) {
   save.cells.reset();
-  if (platform::freeMemory() < SCREEN_SAVE_MEMORY) return;
+  if (platform::freeMemory() < kScreenSaveMemory) return;
   const Window window = currentWindow();
   save.attribute = textAttr;
   save.cursorColumn = whereX();

@@ -9,7 +9,7 @@
 namespace vexa::ui {
 
 // Free memory a screen save needs; below it nothing is saved.
-inline constexpr std::size_t SCREEN_SAVE_MEMORY = 4200;
+inline constexpr std::size_t kScreenSaveMemory = 4200;
 
 // What saveScreen keeps: the window (absolute, from 1), the cursor relative to it, the current
 // attribute and a copy of the 4000-byte cell buffer. An empty save (no cells) restores nothing.
@@ -18,12 +18,12 @@ struct ScreenSave {
   int cursorColumn = 1;
   int cursorRow = 1;
   int windowLeft = 1, windowTop = 1, windowRight = 80, windowBottom = 25;
-  std::unique_ptr<platform::Cell[]> cells;  // SCREEN_ROWS * SCREEN_COLUMNS cells, row-major
+  std::unique_ptr<platform::Cell[]> cells;  // kScreenRows * kScreenColumns cells, row-major
 
   bool empty() const { return cells == nullptr; }
 };
 
-// Saves the screen into save, or leaves save empty when less than SCREEN_SAVE_MEMORY bytes are
+// Saves the screen into save, or leaves save empty when less than kScreenSaveMemory bytes are
 // free.
 void saveScreen(ScreenSave& save);
 // Puts back the cells, window, attribute and cursor of a save; an empty save does nothing.

@@ -43,7 +43,7 @@ std::string variableMeaning(const std::string& line, char variable, const std::s
 
 // The words vexa's functions know, besides the parameters and x.
 bool isFunctionWord(const std::string& word) {
-  for (int entry = 1; entry <= fit::OPERATOR_COUNT; ++entry)
+  for (int entry = 1; entry <= fit::kOperatorCount; ++entry)
     if (fit::isFunction(static_cast<std::uint8_t>(fit::operatorLetter(entry))) &&
         fit::kOperators[static_cast<std::size_t>(entry - 1)] == word)
       return true;
@@ -213,9 +213,9 @@ void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
   graph::setGraphDefaults(g, graph::PrinterDescription{});
   graph::resetGraphSettings(g);
   g.heading = (nist.name + " (NIST StRD), start values " + std::to_string(start))
-                  .substr(0, graph::MAX_HEADING_LENGTH);
-  g.xHeading = nist.xName.substr(0, graph::MAX_HEADING_LENGTH);
-  g.yHeading = nist.yName.substr(0, graph::MAX_HEADING_LENGTH);
+                  .substr(0, graph::kMaxHeadingLength);
+  g.xHeading = nist.xName.substr(0, graph::kMaxHeadingLength);
+  g.yHeading = nist.yName.substr(0, graph::kMaxHeadingLength);
 }
 
 std::string certifiedText(const NistProblem& nist) {

@@ -135,8 +135,8 @@ std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
   PageBuilder page(dpi);
   Head head;
   std::size_t i = 0;
-  const std::string_view high = description.sequences[graph::GRAPHICS_PREFIX_HIGH];
-  const std::string_view low = description.sequences[graph::GRAPHICS_PREFIX_LOW];
+  const std::string_view high = description.sequences[graph::kGraphicsPrefixHigh];
+  const std::string_view low = description.sequences[graph::kGraphicsPrefixLow];
   auto byteAt = [&](std::size_t k) {
     return k < stream.size() ? static_cast<std::uint8_t>(stream[k]) : std::uint8_t{0};
   };

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    graph::readPrinterDescription(graph::PRINTER_DESCRIPTION_FILE, description);
+    graph::readPrinterDescription(graph::kPrinterDescriptionFile, description);
   }
   std::ifstream in(argv[i], std::ios::binary);
   if (!in) {

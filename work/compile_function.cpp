@@ -17,7 +17,7 @@ namespace {
 void blankMessageRow() {
   const std::uint8_t attr = ui::textAttr;
   ui::setColour(3);
-  ui::writeAt(std::string(80, ' '), 1, MESSAGE_ROW);
+  ui::writeAt(std::string(80, ' '), 1, kMessageRow);
   ui::textAttr = attr;
 }
 
@@ -30,11 +30,11 @@ void showSyntaxError(int errorCode) {
 void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::FunctionText& text) {
   fit::ErrorPosition where;
   errorCode = fit::compileText(problem, text, code, where);
-  if (errorCode != fit::NO_SYNTAX_ERROR) {
+  if (errorCode != fit::kNoSyntaxError) {
     showSyntaxError(errorCode);
     // An error before any character (an empty text) puts the cursor at the line's start.
     mainScreen.editorColumn = where.column < 1 ? 1 : where.column;
-    mainScreen.editorRow = where.line + FIRST_LINE_ROW - 1;
+    mainScreen.editorRow = where.line + kFirstLineRow - 1;
     mainScreen.editorCursorSet = true;
     ui::gotoXY(mainScreen.editorColumn, mainScreen.editorRow);
   }
@@ -44,7 +44,7 @@ void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::Fun
 bool compileFunction() {
   int errorCode = 0;
   compileFunction(errorCode, fit::functionCode, problem.functionLines);
-  return errorCode == fit::NO_SYNTAX_ERROR && !fit::functionCode.empty();
+  return errorCode == fit::kNoSyntaxError && !fit::functionCode.empty();
 }
 
 }  // namespace vexa::work

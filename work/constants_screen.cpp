@@ -33,7 +33,7 @@ constexpr int kFieldWidth = 15;
 
 // Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
 constexpr char kLeaveKeys[] = {'*', '?', static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::F1),   static_cast<char>(scan::Home),
+constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1),  static_cast<char>(scan::Home),
                                     static_cast<char>(scan::Up),   static_cast<char>(scan::PgUp),
                                     static_cast<char>(scan::End),  static_cast<char>(scan::Down),
                                     static_cast<char>(scan::PgDn), 0};
@@ -120,8 +120,8 @@ struct ConstantsScreen {
     for (;;) {
       const ui::EditEnd end = editValue();
       if (end.extended) {
-        if (end.key == scan::F1)
-          help::contextHelp(help::CONTEXT_CONSTANTS);
+        if (end.key == scan::kF1)
+          help::contextHelp(help::kContextConstants);
         else
           list().moveByKey(end.key);
         continue;
@@ -150,7 +150,7 @@ void constantsScreen(bool allowMarking) {
   // An empty function compiles without error; it simply has no constants.
   int errorCode = 0;
   compileFunction(errorCode, fit::functionCode, problem.functionLines);
-  if (errorCode != fit::NO_SYNTAX_ERROR) return;
+  if (errorCode != fit::kNoSyntaxError) return;
 
   ConstantsScreen screen{{}, allowMarking};
   for (int i = 0; i < problem.constantCount; ++i) {

@@ -64,7 +64,7 @@ constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
                                static_cast<char>(ctrl('G')),
                                0};
 constexpr char kLeaveScanCodes[] = {
-    static_cast<char>(scan::F1),        static_cast<char>(scan::Home),
+    static_cast<char>(scan::kF1),       static_cast<char>(scan::Home),
     static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
     static_cast<char>(scan::End),       static_cast<char>(scan::Down),
     static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
@@ -259,7 +259,7 @@ struct DataEditor {
   // ^G: the row typed is shown on the first line; Esc leaves the window where it was.
   void goToRow() {
     ui::NumberField field;
-    field.leaveKeys = ui::ESC_ONLY;
+    field.leaveKeys = ui::kEscOnly;
     field.replaceFirst = true;
     field.editAttr = 15;
     field.doneAttr = 15;
@@ -306,7 +306,7 @@ struct DataEditor {
     ui::gotoXY(column, row);
     ui::writeText(label);
     ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
-    field.leaveKeys = ui::ESC_ONLY;
+    field.leaveKeys = ui::kEscOnly;
     return !editNumber(value, field).endedBy(key::Esc);
   }
 
@@ -410,7 +410,7 @@ struct DataEditor {
   // Acts on an extended key that ended a cell.
   void extendedKey(std::uint8_t code) {
     switch (code) {
-      case scan::F1: help::contextHelp(help::CONTEXT_DATA_EDITOR); break;
+      case scan::kF1: help::contextHelp(help::kContextDataEditor); break;
       case scan::CtrlLeft: view.dataColumn = 0; break;
       case scan::CtrlRight: view.dataColumn = 1; break;
       default: list().moveByKey(code); break;

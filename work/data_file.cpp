@@ -100,7 +100,7 @@ void readMarkAndName(std::string rest, fit::Constant& c) {
   const std::size_t star = rest.find('*');
   c.fitMark = star == std::string::npos ? ' ' : '*';
   if (star != std::string::npos) rest.erase(star, 1);
-  c.name = std::string(trimmed(rest).substr(0, fit::MAX_NAME_LENGTH));
+  c.name = std::string(trimmed(rest).substr(0, fit::kMaxNameLength));
 }
 
 void clearFunctionAndConstants(fit::Problem& p) {
@@ -169,7 +169,7 @@ void recountConstants(fit::Problem& p) {
 std::string dataFileText(const fit::Problem& p, const graph::GraphSettings& g) {
   Writer w{{}, p.realFormat};
   const std::string& variable = p.constants[fit::independentSlot].name;
-  w.line(DATA_FILE_HEADER);
+  w.line(kDataFileHeader);
   w.line(variable);
   for (const std::string& line : p.functionLines)
     if (!line.empty()) w.line(line);
@@ -220,13 +220,13 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSetting
   p.blockLast = MAX_DATA_PAIRS;
   Reader r{TextInput(in)};
   std::string line;
-  if (!r.text.readLine(line, kLongLine) || line != DATA_FILE_HEADER)
+  if (!r.text.readLine(line, kLongLine) || line != kDataFileHeader)
     return DataFileRead::NotDataFile;
 
   // A name the function could never use (empty, blanks, capitals) leaves the current one.
   r.wholeLine(line, kLongLine);
   if (r.ok) {
-    const std::string_view name = trimmed(line).substr(0, fit::MAX_NAME_LENGTH);
+    const std::string_view name = trimmed(line).substr(0, fit::kMaxNameLength);
     if (fit::isVariableName(name)) p.constants[fit::independentSlot].name = std::string(name);
   }
   if (r.ok) readFunction(r, p);
@@ -239,9 +239,9 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSetting
   r.endLine();
   r.byte(g.resolution);
   r.endLine();
-  r.wholeLine(g.heading, graph::MAX_HEADING_LENGTH);
-  r.wholeLine(g.xHeading, graph::MAX_HEADING_LENGTH);
-  r.wholeLine(g.yHeading, graph::MAX_HEADING_LENGTH);
+  r.wholeLine(g.heading, graph::kMaxHeadingLength);
+  r.wholeLine(g.xHeading, graph::kMaxHeadingLength);
+  r.wholeLine(g.yHeading, graph::kMaxHeadingLength);
   using graph::AxisSettings;
   r.axisReals(g, &AxisSettings::length);
   g.x.length = std::max<Real>(g.x.length, 1);
@@ -260,7 +260,7 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSetting
   // A type of fit the program does not have leaves the one chosen.
   std::uint8_t type = static_cast<std::uint8_t>(p.fitType);
   r.byte(type);
-  if (r.ok && type < fit::FIT_TYPE_COUNT) p.fitType = static_cast<fit::FitType>(type);
+  if (r.ok && type < fit::kFitTypeCount) p.fitType = static_cast<fit::FitType>(type);
   return r.ok ? DataFileRead::Complete : DataFileRead::Stopped;
 }
 

@@ -14,14 +14,14 @@
 namespace vexa::work {
 
 // The first line of every data file.
-inline constexpr std::string_view DATA_FILE_HEADER = "Vexa data file";
+inline constexpr std::string_view kDataFileHeader = "Vexa data file";
 
 // The text of the data file of p and g, lines ended by CR LF. Reals are written in Auto with 9
 // decimals, the axis lengths, minima and maxima in p's display format.
 std::string dataFileText(const fit::Problem& p, const graph::GraphSettings& g);
 
 enum class DataFileRead {
-  NotDataFile,  // the first line is not DATA_FILE_HEADER
+  NotDataFile,  // the first line is not kDataFileHeader
   Complete,     // every line was read
   Stopped,      // a number that could not be read (or the end of the file) stopped the reading
 };

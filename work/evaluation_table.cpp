@@ -47,7 +47,7 @@ ui::EditEnd editRowField(Real& value) {
   field.leaveKeys = kLeaveKeys;
   const int column = ui::whereX();
   const ui::EditEnd end = editNumber(value, field);
-  ui::gotoXY(column + 1 + static_cast<int>(shownNumber(value).size()), MESSAGE_ROW);
+  ui::gotoXY(column + 1 + static_cast<int>(shownNumber(value).size()), kMessageRow);
   return end;
 }
 
@@ -134,8 +134,8 @@ std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFuncti
 void evaluationTable() {
   if (!compileFunction()) return;
   const bool toChannel = problem.outputDestination > 1;
-  if (toChannel && openOutputChannel() != CHANNEL_READY) return;
-  ui::gotoXY(1, MESSAGE_ROW);
+  if (toChannel && openOutputChannel() != kChannelReady) return;
+  ui::gotoXY(1, kMessageRow);
   if (!askRange()) {
     if (toChannel) closeOutputChannel();
     return;

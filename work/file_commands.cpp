@@ -81,7 +81,7 @@ void readDataFile() {
   }
   resetDataEditorView();
   mainScreen.editorColumn = 1;
-  mainScreen.editorRow = FIRST_LINE_ROW;
+  mainScreen.editorRow = kFirstLineRow;
   mainScreen.editorCursorSet = true;
   redrawMainScreen();
 }

@@ -67,12 +67,12 @@ void drawMainScreen() {
   for (const Text& t : kMenu) ui::writeAt(t.text, t.col, t.row);
   ui::setColour(2);
   ui::writeAt(std::string(80, kDoubleRule), 1, 12);
-  ui::writeAt("Line", 40, LABEL_ROW);
+  ui::writeAt("Line", 40, kLabelRow);
   ui::writeAt(std::string(80, kDoubleRule), 1, 24);
   drawSettings();
   drawFunctionLabel();
   ui::setColour(3);
-  ui::gotoXY(1, FIRST_LINE_ROW);
+  ui::gotoXY(1, kFirstLineRow);
   ui::clearToEol();
 }
 
@@ -90,35 +90,35 @@ void drawSettings() {
   writeFileField(9, problem.dataFileName);
   writeFileField(10, problem.outputFileName);
   ui::setColour(2);
-  ui::writeAt(std::to_string(mainScreen.shownLine) + "  ", 45, LABEL_ROW);
-  ui::writeAt("F1=Help", 55, LABEL_ROW);
-  ui::writeAt(insertModeText(), 70, LABEL_ROW);
+  ui::writeAt(std::to_string(mainScreen.shownLine) + "  ", 45, kLabelRow);
+  ui::writeAt("F1=Help", 55, kLabelRow);
+  ui::writeAt(insertModeText(), 70, kLabelRow);
 }
 
 void drawFunctionLabel() {
   ui::setColour(2);
   ui::writeAt("f(" + problem.constants[fit::independentSlot].name + ") =            ", 1,
-              LABEL_ROW);
+              kLabelRow);
 }
 
 void drawFunctionLines(int first, int last) {
   ui::setColour(3);
   for (int k = first; k <= last; ++k) {
-    ui::writeRowFrom(problem.functionLines[k - 1], 1, LABEL_ROW + k);
+    ui::writeRowFrom(problem.functionLines[k - 1], 1, kLabelRow + k);
   }
 }
 
 void toggleInsert() {
   ui::setColour(2);
   problem.insertMode = !problem.insertMode;
-  ui::writeAt(insertModeText(), 70, LABEL_ROW);
+  ui::writeAt(insertModeText(), 70, kLabelRow);
 }
 
 void showLineNumber(int line) {
   if (line == mainScreen.shownLine) return;
   mainScreen.shownLine = line;
   ui::setColour(2);
-  ui::writeAt(std::to_string(line) + "  ", 45, LABEL_ROW);
+  ui::writeAt(std::to_string(line) + "  ", 45, kLabelRow);
 }
 
 void resetMainScreen() { mainScreen = MainScreenState{}; }

@@ -7,10 +7,10 @@
 namespace vexa::work {
 
 // Screen rows of the main screen's regions.
-constexpr int MESSAGE_ROW = 11;
-constexpr int LABEL_ROW = 13;
-constexpr int FIRST_LINE_ROW = 14;  // function line k is on row 13 + k
-constexpr int LAST_LINE_ROW = 23;
+constexpr int kMessageRow = 11;
+constexpr int kLabelRow = 13;
+constexpr int kFirstLineRow = 14;  // function line k is on row 13 + k
+constexpr int kLastLineRow = 23;
 
 // Names of the settings as the panel shows them: the output destination (1 screen, 2 printer,
 // 3 disk) and the number format kind (0 Natural, 1 Scientific, 2 Auto).
@@ -22,7 +22,7 @@ struct MainScreenState {
   int shownLine = 1;             // the line number last written on the status row
   bool editorCursorSet = false;  // a command (a failed compile, a file read) moved the cursor
   int editorColumn = 1;          // that cursor as a screen position
-  int editorRow = FIRST_LINE_ROW;
+  int editorRow = kFirstLineRow;
 };
 
 extern MainScreenState mainScreen;
@@ -51,11 +51,11 @@ void showLineNumber(int line);
 void redrawMainScreen();
 
 // Clears the message row from column on and restores colour 3; another row may stand in for it.
-void clearMessageRow(int column = 1, int row = MESSAGE_ROW);
+void clearMessageRow(int column = 1, int row = kMessageRow);
 // Writes message at column 1 of the message row (or column, row) in colour 14, then
 // "    Any key... ", waits for a key (an extended key is read whole), clears the row from that
 // column on and leaves colour 3. Positions are those of the main screen, whose window is the
 // whole screen.
-void showMessage(std::string_view message, int column = 1, int row = MESSAGE_ROW);
+void showMessage(std::string_view message, int column = 1, int row = kMessageRow);
 
 }  // namespace vexa::work

@@ -51,7 +51,7 @@ int openDiskChannel() {
     exists = true;
     answer = askAboutExistingFile();
   }
-  if (answer != 'O' && answer != 'A') return CHANNEL_CANCELLED;
+  if (answer != 'O' && answer != 'A') return kChannelCancelled;
   errno = 0;
   if (answer == 'A') {
     outputChannel.file = std::fopen(name.c_str(), "ab");
@@ -78,10 +78,10 @@ int openDiskChannel() {
 int openOutputChannel() {
   outputChannel = OutputChannel{};
   outputChannel.destination = fit::problem.outputDestination;
-  ui::gotoXY(1, MESSAGE_ROW);
+  ui::gotoXY(1, kMessageRow);
   if (outputChannel.destination == 2) return openPrinterChannel();
   if (outputChannel.destination == 3) return openDiskChannel();
-  return CHANNEL_READY;
+  return kChannelReady;
 }
 
 void channelWrite(std::string_view text) {

@@ -22,8 +22,8 @@ struct OutputChannel {
 extern OutputChannel outputChannel;
 
 // Status values of openOutputChannel besides positive error numbers.
-constexpr int CHANNEL_READY = 0;
-constexpr int CHANNEL_CANCELLED = -1;
+constexpr int kChannelReady = 0;
+constexpr int kChannelCancelled = -1;
 
 // Opens the channel for problem.outputDestination (2 or 3): the printer stream, or the file
 // outputFileName after asking Overwrite/Append/Cancel when it exists. Returns 0 when open,

@@ -32,8 +32,8 @@ struct VariablePlace {
   int row;
 };
 VariablePlace variablePlace(int k) {
-  if (k < 5) return {25, 36, PANEL_FIRST_ROW + 1 + k};
-  return {51, 62, PANEL_FIRST_ROW + 1 + k - 5};
+  if (k < 5) return {25, 36, kPanelFirstRow + 1 + k};
+  return {51, 62, kPanelFirstRow + 1 + k - 5};
 }
 
 // The independent variable's name as the target label shows it: names longer than five
@@ -53,15 +53,15 @@ std::string panelNumber(const fit::Problem& p, Real value) {
 
 void showIterationHeader(const fit::FitRun& run) {
   ui::setColour(3);
-  for (int row = PANEL_FIRST_ROW; row <= PANEL_LAST_ROW; ++row) {
+  for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
     ui::gotoXY(1, row);
     ui::clearToEol();
   }
   const bool fit = fit::isFunctionFit(problem.fitType);
-  ui::writeAt(std::string(78, '-'), 1, PANEL_FIRST_ROW);
-  ui::writeAt("Iteration", 1, PANEL_FIRST_ROW + 1);
-  ui::writeAt(fit ? "SSQ err = " : "f value = ", 1, PANEL_FIRST_ROW + 2);
-  ui::writeAt("    tol = ", 1, PANEL_FIRST_ROW + 3);
+  ui::writeAt(std::string(78, '-'), 1, kPanelFirstRow);
+  ui::writeAt("Iteration", 1, kPanelFirstRow + 1);
+  ui::writeAt(fit ? "SSQ err = " : "f value = ", 1, kPanelFirstRow + 2);
+  ui::writeAt("    tol = ", 1, kPanelFirstRow + 3);
   for (int k = 0; k < run.fitVarCount; ++k) {
     const VariablePlace place = variablePlace(k);
     const auto slot = static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)]);
@@ -71,28 +71,28 @@ void showIterationHeader(const fit::FitRun& run) {
   if (problem.fitType == FitType::Solve)
     ui::writeAt(
         ui::rightAligned("f(" + targetName() + ") = " + shownNumber(problem.solveTarget), 24), 12,
-        PANEL_FIRST_ROW + 2);
+        kPanelFirstRow + 2);
   if (!fit) {
-    ui::writeAt("min = " + shownNumber(problem.searchMin), 30, PANEL_FIRST_ROW + 3);
-    ui::writeAt("max = " + shownNumber(problem.searchMax), 30, PANEL_FIRST_ROW + 4);
+    ui::writeAt("min = " + shownNumber(problem.searchMin), 30, kPanelFirstRow + 3);
+    ui::writeAt("max = " + shownNumber(problem.searchMax), 30, kPanelFirstRow + 4);
   }
-  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+  ui::gotoXY(1, kPanelMessageRow);
 }
 
 void showProgress(const fit::FitRun& run) {
   // In colour 3 also when the dialog's ^A has just left the settings colour in force.
   ui::setColour(3);
-  ui::writeAt(std::to_string(run.iteration) + "      ", 11, PANEL_FIRST_ROW + 1);
-  if (run.iteration > 0) ui::writeAt(padded(run.spread, 15), 11, PANEL_FIRST_ROW + 3);
+  ui::writeAt(std::to_string(run.iteration) + "      ", 11, kPanelFirstRow + 1);
+  if (run.iteration > 0) ui::writeAt(padded(run.spread, 15), 11, kPanelFirstRow + 3);
   if (run.newBest || run.interrupted || problem.fitType == FitType::Solve) {
-    ui::writeAt(padded(run.shownValue, 15), 11, PANEL_FIRST_ROW + 2);
+    ui::writeAt(padded(run.shownValue, 15), 11, kPanelFirstRow + 2);
     for (int k = 0; k < run.fitVarCount; ++k) {
       const VariablePlace place = variablePlace(k);
       ui::writeAt(padded(run.fitBest[static_cast<std::size_t>(k)], 16), place.valueColumn,
                   place.row);
     }
   }
-  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+  ui::gotoXY(1, kPanelMessageRow);
 }
 
 }  // namespace vexa::work

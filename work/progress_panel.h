@@ -9,10 +9,10 @@
 
 namespace vexa::work {
 
-constexpr int PANEL_FIRST_ROW = 18;
-constexpr int PANEL_LAST_ROW = 23;
-constexpr int PANEL_MESSAGE_ROW = 22;  // "** MAXIT EXCEEDED **", "ERROR: ", the dialog
-constexpr int PANEL_PROMPT_ROW = 23;   // the dialog's question, "    Any key... "
+constexpr int kPanelFirstRow = 18;
+constexpr int kPanelLastRow = 23;
+constexpr int kPanelMessageRow = 22;  // "** MAXIT EXCEEDED **", "ERROR: ", the dialog
+constexpr int kPanelPromptRow = 23;   // the dialog's question, "    Any key... "
 
 // A number as the panel shows its values: p's number format, trailing zeros stripped, cut to 21
 // characters. The progress line of a batch run shows them so too.

@@ -26,7 +26,7 @@ std::uint8_t checkInterrupt() {
   ui::writeText("*** Interrupt.  Esc=Abort :  \b");
   std::uint8_t k = ui::readKey();
   if (k == 0) {
-    if (ui::readKey() == scan::F1) help::contextHelp(help::CONTEXT_MAIN);
+    if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
   }
   ui::writeText("\r");
   ui::clearToEol();

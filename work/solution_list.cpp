@@ -31,7 +31,7 @@ void listSolution() {
   if (!compileFunction()) return;
   fit::toPostfix(fit::functionCode);
   const bool toChannel = problem.outputDestination > 1;
-  if (toChannel && openOutputChannel() != CHANNEL_READY) return;
+  if (toChannel && openOutputChannel() != kChannelReady) return;
   writeReportCopies(toChannel, kReportEnding, [](fit::ReportSink& sink) {
     fit::writeReport(problem, fit::functionCode, sink);
   });

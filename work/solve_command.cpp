@@ -62,7 +62,7 @@ ui::EditEnd editSearchForm(fit::FitRun& run) {
 
 void showEvaluationError(std::string_view text) {
   ui::setColour(14);
-  ui::gotoXY(1, PANEL_MESSAGE_ROW);
+  ui::gotoXY(1, kPanelMessageRow);
   ui::writeText("ERROR: " + std::string(text) + " \b");
   ui::setColour(3);
 }
@@ -83,12 +83,12 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
   do {
     run.interrupted = true;
     ui::setColour(14);
-    ui::writeAt("**INTERRUPT**", 1, PANEL_MESSAGE_ROW);
-    ui::gotoXY(1, PANEL_PROMPT_ROW);
+    ui::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
+    ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("^N=Continue, Esc=Abort: \b");
     k = platform::upperCase(ui::readKey());
     if (k == 0) {
-      if (ui::readKey() == scan::F1) help::contextHelp(help::CONTEXT_MAIN);
+      if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
     } else if (k == '?') {
       showConstantsDuringSearch(run);
     } else if (k == ctrl('A')) {
@@ -98,11 +98,11 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
       changeIterationLimits();
     }
     ui::setColour(3);
-    ui::gotoXY(21, PANEL_PROMPT_ROW);
+    ui::gotoXY(21, kPanelPromptRow);
   } while (k != ctrl('N') && k != key::Esc);
   run.interrupted = false;
-  ui::writeAt(std::string(14, ' '), 1, PANEL_MESSAGE_ROW);
-  ui::writeAt(std::string(23, ' '), 1, PANEL_PROMPT_ROW);
+  ui::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
+  ui::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
   return k == key::Esc ? fit::PollAnswer::Abort : fit::PollAnswer::GoOn;
 }
 
@@ -118,7 +118,7 @@ fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::Fit
   };
   const fit::SearchEnd end = fit::runSearch(problem, postfix, run, hooks);
   if (fit::iterationLimitReached(problem, run, end))
-    ui::writeAt("** MAXIT EXCEEDED **", 1, PANEL_MESSAGE_ROW);
+    ui::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
   return end;
 }
 
@@ -145,7 +145,7 @@ void solveCommand() {
   }
   if (!formEnd.endedBy(key::Esc)) {
     runSearchWithPanel(postfix, run);
-    ui::gotoXY(1, PANEL_PROMPT_ROW);
+    ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("    Any key... ");
     ui::readKeyFlush();
   }

@@ -116,22 +116,22 @@ TEST(BatchGraph, ASettingThePlotEngineRefusesAndAnUnwritableFileAreReported) {
   p.functionLines[0] = "x";
   graph::GraphSettings g;
   graph::setGraphDefaults(g, graph::PrinterDescription{});
-  g.x.scale = graph::LOGARITHMIC;
+  g.x.scale = graph::kLogarithmic;
   g.x.minimum = -1;
   g.x.maximum = 10;
   tree.file("log.fit", work::dataFileText(p, g));
   Batch b = runBatch({"--graph", "log.fit", "--print", "log.prn"});
-  EXPECT_EQ(b.code, app::exit_code::GRAPH_FAILED);
+  EXPECT_EQ(b.code, app::exit_code::kGraphFailed);
   EXPECT_EQ(b.err, "vexa: log.fit: the graph cannot be drawn: Log scale range (<=0)\n");
   EXPECT_EQ(tree.read("log.prn"), "<missing>");
 
   tree.file("decay.fit", fileText(kExamples / "decay.fit"));
   b = runBatch({"--graph", "decay.fit", "--print", "no/such/dir/x.prn"});
-  EXPECT_EQ(b.code, app::exit_code::OUTPUT_FAILED);
+  EXPECT_EQ(b.code, app::exit_code::kOutputFailed);
   EXPECT_EQ(b.err, "vexa: no/such/dir/x.prn: cannot be written: no such file or directory\n");
 #ifdef VEXA_HAVE_PNG
   b = runBatch({"--graph", "decay.fit", "no/such/dir/x.png"});
-  EXPECT_EQ(b.code, app::exit_code::OUTPUT_FAILED);
+  EXPECT_EQ(b.code, app::exit_code::kOutputFailed);
   EXPECT_EQ(b.err.rfind("vexa: no/such/dir/x.png: cannot be written: ", 0), 0u) << b.err;
 #endif
 }

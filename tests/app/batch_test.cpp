@@ -33,8 +33,8 @@ namespace vexa::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using app::exit_code::EVALUATION_ERROR;
-using app::exit_code::ITERATION_LIMIT;
+using app::exit_code::kEvaluationError;
+using app::exit_code::kIterationLimit;
 using fit::FitType;
 using fit::problem;
 
@@ -96,7 +96,7 @@ void expectSolveAsOnTheScreen(const fs::path& example) {
   EXPECT_EQ(json.code, batch.code);
   const auto result = nlohmann::json::parse(json.out);
   const int iterations = result.at("iterations").get<int>();
-  if (batch.code == EVALUATION_ERROR) {
+  if (batch.code == kEvaluationError) {
     // The panel shows the iteration of its last progress: a reflection that fails is not shown.
     EXPECT_TRUE(std::to_string(iterations) == iteration ||
                 std::to_string(iterations - 1) == iteration)
@@ -109,8 +109,8 @@ void expectSolveAsOnTheScreen(const fs::path& example) {
     EXPECT_EQ(result["constants"][k].at("name"), screenConstants[k].first);
     EXPECT_EQ(result["constants"][k].at("value").get<Real>(), screenConstants[k].second);
   }
-  EXPECT_EQ(result.at("end") == "iteration limit", batch.code == ITERATION_LIMIT);
-  EXPECT_EQ(result.at("end") == "evaluation error", batch.code == EVALUATION_ERROR);
+  EXPECT_EQ(result.at("end") == "iteration limit", batch.code == kIterationLimit);
+  EXPECT_EQ(result.at("end") == "evaluation error", batch.code == kEvaluationError);
 #endif
 }
 
@@ -132,7 +132,7 @@ TEST(BatchSolve, SettingsOfTheCommandLineAreThoseOfTheKeys) {
   const Batch batch = runBatch({"--solve", "decay.fit", "--max-iter", "60", "--tol-digit=6",
                                 "--decimals", "6", "--format", "natural", "--fit-type", "1"});
   EXPECT_EQ(batch.out, screenReport);
-  EXPECT_EQ(batch.code, ITERATION_LIMIT);
+  EXPECT_EQ(batch.code, kIterationLimit);
   EXPECT_NE(screenReport.find("    Function Values vs Supplied Data"), std::string::npos);
   EXPECT_NE(screenReport.find("    1       0.000000     104.620000"), std::string::npos);
 }
@@ -362,7 +362,7 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(message);
     const Batch b = runBatch(args);
-    EXPECT_EQ(b.code, app::exit_code::USAGE);
+    EXPECT_EQ(b.code, app::exit_code::kUsage);
     EXPECT_EQ(b.err, "vexa: " + message + "\nTry 'vexa --help' for the options.\n");
     EXPECT_EQ(b.out, "");
   }
@@ -372,10 +372,10 @@ TEST(BatchErrors, AnOutputThatCannotBeWrittenIsReported) {
   const TempTree tree;
   tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
   const Batch b = runBatch({"--solve", "in.fit", "--save", "out.fit"}, true);
-  EXPECT_EQ(b.code, app::exit_code::OUTPUT_FAILED);
+  EXPECT_EQ(b.code, app::exit_code::kOutputFailed);
   EXPECT_EQ(b.err.rfind("vexa: standard output: cannot be written: ", 0), 0u) << b.err;
   EXPECT_EQ(tree.read("out.fit"), "<missing>");
-  EXPECT_EQ(runBatch({"--help"}, true).code, app::exit_code::OUTPUT_FAILED);
+  EXPECT_EQ(runBatch({"--help"}, true).code, app::exit_code::kOutputFailed);
 }
 
 TEST(BatchHelp, HelpAndVersionGoToStandardOutput) {
@@ -476,9 +476,9 @@ TEST_F(BatchRefine, GoesOnAfterASearchThatFailedAndEndsAsThePolishEnds) {
   // best at a = 3, the edge of where f is defined, which is no minimum the polish can reach.
   tree.file("edge.fit", problemFile("sqrt(a-x)+2*x", 10, '*', FitType::AbsoluteFit));
   Batch b = runBatch({"--solve", "edge.fit", "--save", "out.fit"});
-  ASSERT_EQ(b.code, EVALUATION_ERROR);
+  ASSERT_EQ(b.code, kEvaluationError);
   b = runBatch({"--solve", "edge.fit", "--refine", "--save", "out.fit"});
-  EXPECT_EQ(b.code, app::exit_code::POLISH_SHORT);
+  EXPECT_EQ(b.code, app::exit_code::kPolishShort);
   EXPECT_NE(b.err.find("; the polish goes on from the best point before it\n"), std::string::npos)
       << b.err;
   EXPECT_NE(b.err.find("vexa: edge.fit: the polish stopped short of a minimum: stopped at the "
@@ -502,7 +502,7 @@ TEST_F(BatchRefine, IsForTheFitsOnly) {
   const TempTree tree;
   tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
   const Batch b = runBatch({"--solve", "in.fit", "--fit-type", "2", "--refine"});
-  EXPECT_EQ(b.code, app::exit_code::USAGE);
+  EXPECT_EQ(b.code, app::exit_code::kUsage);
   EXPECT_EQ(b.err,
             "vexa: --refine: is for fit types 0 and 1; the problem's type of fit is 2 (see "
             "--fit-type)\n");
@@ -514,7 +514,7 @@ TEST(BatchRefineUnavailable, SaysSoInABuildWithoutThePolish) {
   const TempTree tree;
   tree.file("in.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
   const Batch b = runBatch({"--solve", "in.fit", "--refine"});
-  EXPECT_EQ(b.code, app::exit_code::USAGE);
+  EXPECT_EQ(b.code, app::exit_code::kUsage);
   EXPECT_EQ(b.err,
             "vexa: --refine: the polish is not in this build of vexa (it needs MINPACK, "
             "libcminpack-dev)\n");
@@ -552,7 +552,7 @@ TEST_F(BatchRefine, JsonHoldsThePolishAndTheUncertainties) {
   // a does not move f: no minimum that determines it, and no numbers for its uncertainty.
   tree.file("flat.fit", problemFile("2*x+0*a", 1, '*', FitType::AbsoluteFit));
   const Batch flat = runBatch({"--solve", "flat.fit", "--refine", "--json"});
-  EXPECT_EQ(flat.code, app::exit_code::POLISH_SHORT);
+  EXPECT_EQ(flat.code, app::exit_code::kPolishShort);
   const auto none = nlohmann::json::parse(flat.out);
   EXPECT_EQ(none.at("polish").at("converged"), false);
   EXPECT_EQ(none.at("uncertainties").at("computed"), false);
@@ -575,7 +575,7 @@ TEST(BatchProgress, LineIsDrawnInPlaceAtMostTenTimesASecondAndRemovedAtTheEnd) {
   streams.errIsTerminal = true;
   ASSERT_EQ(
       app::runBatch({"--solve", "decay.fit", "--max-iter", "100", "--tol-digit", "9"}, streams),
-      ITERATION_LIMIT);
+      kIterationLimit);
   const auto draws = std::count(err.begin(), err.end(), '\r');
   const std::int64_t elapsed = clock;
   EXPECT_GE(draws, 3);

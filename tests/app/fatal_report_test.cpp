@@ -22,12 +22,12 @@ TEST(FatalError, ReportsOnScreenAndChannelAndEndsWithCodeOne) {
   std::filesystem::remove(file);
   fit::problem.outputFileName = file.string();
   fit::problem.outputDestination = 3;
-  ASSERT_EQ(work::openOutputChannel(), work::CHANNEL_READY);
+  ASSERT_EQ(work::openOutputChannel(), work::kChannelReady);
   work::channelWrite("report line");
   ui::gotoXY(1, 20);
 
   try {
-    fit::fatalError(fit::STACK_ERROR);
+    fit::fatalError(fit::kStackError);
     FAIL() << "fatalError returned";
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 1);

@@ -110,7 +110,7 @@ TEST(Startup, FailedDriverRegistrationEndsWithCodeOne) {
   namespace gr = platform::graphics;
   gr::clearDriverRegistry();
   static const gr::DisplayDriver filler{"Filler", {{"Filler", 1, 1, 1, 1, 1}}, 1};
-  static gr::DisplayDriver fillers[gr::MAX_DRIVERS];
+  static gr::DisplayDriver fillers[gr::kMaxDrivers];
   for (auto& f : fillers) {
     f = filler;
     gr::registerDriver(f);

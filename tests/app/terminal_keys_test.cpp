@@ -43,7 +43,7 @@ TEST(TerminalKeys, AltYDoesNotAnswerTheQuitQuestion) {
 
 // xterm's and tmux's bytes for Alt-Left, Alt-Home, Alt-Del, Alt-End, Alt-Up, Alt-PgDn,
 // Alt-Ins, Alt-a, and rxvt's Esc before Alt-Right.
-const std::string ALT_KEYS =
+const std::string kAltKeys =
     "\x1b[1;3D\x1b[1;3H\x1b[3;3~\x1b[1;3F\x1b[1;3A\x1b[6;3~\x1b[2;3~\x1b"
     "a\x1b\x1b[C";
 
@@ -60,7 +60,7 @@ TEST(TerminalKeys, AltWithCursorKeysChangesNothing) {
     SCOPED_TRACE(c.name);
     const VexaRun plain = runVexa(c.before);
     const std::string lines = fit::problem.functionLines[0] + "|" + fit::problem.functionLines[1];
-    const VexaRun withAlt = runVexa(keys(c.before) + typed(ALT_KEYS));
+    const VexaRun withAlt = runVexa(keys(c.before) + typed(kAltKeys));
     EXPECT_EQ(screenDump(withAlt.screen), screenDump(plain.screen));
     EXPECT_EQ(cursorAt(withAlt.screen), cursorAt(plain.screen));
     EXPECT_EQ(fit::problem.functionLines[0] + "|" + fit::problem.functionLines[1], lines);

@@ -70,7 +70,7 @@ TEST_F(CommandRunnerTest, CapturedOutputAndInput) {
   EXPECT_EQ(output, "");
   // Output beyond the limit is read and dropped, so the command still ends.
   EXPECT_EQ(run("head -c 100000 /dev/zero | tr '\\0' x", &output).exitCode, 0);
-  EXPECT_EQ(output.size(), MAX_CAPTURED_OUTPUT);
+  EXPECT_EQ(output.size(), kMaxCapturedOutput);
 }
 
 TEST_F(CommandRunnerTest, StartFailures) {
@@ -80,13 +80,13 @@ TEST_F(CommandRunnerTest, StartFailures) {
   const std::string garbage = tree.path() + "/runner_garbage";
   fs::permissions(garbage, fs::perms::owner_all);
   setCommandShell(garbage);
-  EXPECT_EQ(run("true").startError, start_error::INVALID_FORMAT);
+  EXPECT_EQ(run("true").startError, start_error::kInvalidFormat);
   fs::permissions(garbage, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(run("true").startError, start_error::ACCESS_DENIED);
+  EXPECT_EQ(run("true").startError, start_error::kAccessDenied);
   setCommandShell("/nonexistent/sh");
-  EXPECT_EQ(run("true").startError, start_error::FILE_NOT_FOUND);
+  EXPECT_EQ(run("true").startError, start_error::kFileNotFound);
   setCommandShell(garbage + "/sh");
-  EXPECT_EQ(run("true").startError, start_error::PATH_NOT_FOUND);
+  EXPECT_EQ(run("true").startError, start_error::kPathNotFound);
 }
 
 TEST(StartErrorCode, ErrnoToDosCodes) {

@@ -25,7 +25,7 @@ TEST(Teletype, TheCursorsLineAsTheTerminalsLine) {
   EXPECT_EQ(teletypeLine(screenWith(0, "\xC9\xCD x", 0)), "\r\xE2\x95\x94\xE2\x95\x90 x\x1b[K\r");
   EXPECT_EQ(teletypeLine(screenWith(24, "", 0)), "\r\x1b[K\r");
   ScreenBuffer hidden = screenWith(3, "x", 0);
-  hidden.cursorRow = SCREEN_ROWS;
+  hidden.cursorRow = kScreenRows;
   EXPECT_EQ(teletypeLine(hidden), "");
 }
 

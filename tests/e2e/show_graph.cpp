@@ -18,7 +18,7 @@ namespace gr = platform::graphics;
 
 platform::ScreenBuffer textScreen(const std::string& text) {
   platform::ScreenBuffer screen;
-  for (std::size_t i = 0; i < text.size() && i < platform::SCREEN_COLUMNS; ++i)
+  for (std::size_t i = 0; i < text.size() && i < platform::kScreenColumns; ++i)
     screen.cells[0][i] = {static_cast<std::uint8_t>(text[i]), 0x07};
   screen.cursorRow = 0;
   screen.cursorCol = static_cast<int>(text.size());
@@ -41,7 +41,7 @@ int main() {
   const graph::PrinterDescription page;
   graph::GraphSettings settings = testing::sampleGraphSettings(page);
   graph::PlotState plot;
-  if (!testing::beginSamplePlot(plot, settings, page, graph::SCREEN_DEVICE)) {
+  if (!testing::beginSamplePlot(plot, settings, page, graph::kScreenDevice)) {
     device.reset();
     std::fprintf(stderr, "show_graph: %s\n", plot.plotErrorText.c_str());
     return 1;

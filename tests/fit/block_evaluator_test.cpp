@@ -271,7 +271,7 @@ Real sumRowByRow(const PreparedFunction& f, const Problem& p, const std::vector<
   return sum;
 }
 
-constexpr Real UNTOUCHED = -123456.75;
+constexpr Real kUntouched = -123456.75;
 
 class BlockEvaluator : public ::testing::Test {
  protected:
@@ -293,14 +293,14 @@ class BlockEvaluator : public ::testing::Test {
   // text, rows after it untouched. Returns the failing row.
   int expectSameRows(const std::vector<Real>& x, const std::string& what) {
     const RowByRow expected = rowByRow(prepared, p, x);
-    std::vector<Real> y(x.size(), UNTOUCHED);
+    std::vector<Real> y(x.size(), kUntouched);
     EvalError err;
     const int failed =
         evaluateRows(prepared, p, x.data(), y.data(), static_cast<int>(x.size()), err);
     EXPECT_EQ(failed, expected.failedRow) << what;
     EXPECT_EQ(std::string(err.view()), expected.error) << what;
     for (std::size_t i = 0; i < x.size(); ++i) {
-      const Real want = i < expected.y.size() ? expected.y[i] : UNTOUCHED;
+      const Real want = i < expected.y.size() ? expected.y[i] : kUntouched;
       if (!sameBits(y[i], want)) {
         ADD_FAILURE() << what << ": row " << i << " at x = " << x[i] << " gives " << y[i]
                       << " instead of " << want;
@@ -368,7 +368,7 @@ TEST_F(BlockEvaluator, EveryFaultIsFoundAtItsRowWithItsText) {
   const std::vector<Real> good = spread(1.1, 2, MAX_DATA_PAIRS);
   for (const Fault& fault : faults) {
     prepare(fault.text, {});
-    for (int row : {0, 1, EVAL_BLOCK_ROWS - 1, EVAL_BLOCK_ROWS, 1000, MAX_DATA_PAIRS - 1}) {
+    for (int row : {0, 1, kEvalBlockRows - 1, kEvalBlockRows, 1000, MAX_DATA_PAIRS - 1}) {
       std::vector<Real> x = good;
       x[static_cast<std::size_t>(row)] = fault.bad;
       x.back() = fault.bad;  // a second failure later on must not count
@@ -397,11 +397,11 @@ TEST_F(BlockEvaluator, RandomFunctionsAgreeRowByRow) {
       p.constants[static_cast<std::size_t>(k)].value =
           random.below(3) == 0 ? random.value() : 0.5 + random.below(100) / 50.0;
     // Mostly quiet rows, now and then any value at all: faults fall anywhere.
-    std::vector<Real> x(static_cast<std::size_t>(1 + random.below(3 * EVAL_BLOCK_ROWS)));
+    std::vector<Real> x(static_cast<std::size_t>(1 + random.below(3 * kEvalBlockRows)));
     for (Real& v : x) v = random.below(40) == 0 ? random.value() : 0.1 + random.below(1000) / 500.0;
     const int failed = expectSameRows(x, disassemble(code));
     if (failed < static_cast<int>(x.size())) ++failures;
-    if (failed >= EVAL_BLOCK_ROWS && failed < static_cast<int>(x.size())) ++lateFailures;
+    if (failed >= kEvalBlockRows && failed < static_cast<int>(x.size())) ++lateFailures;
     std::vector<DataPair> rows;
     for (Real v : x) rows.push_back({v, random.below(5) == 0 ? 0 : random.value()});
     expectSameSums(rows, disassemble(code));

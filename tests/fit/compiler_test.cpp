@@ -55,47 +55,47 @@ struct FaultyText {
 // Errors while reading are reported at the character read; errors found at the end of the text
 // at the last character before the end.
 constexpr FaultyText kFaulty[] = {
-    {"", NO_FUNCTION, 1, 0},
-    {"   ", NO_FUNCTION, 1, 0},
-    {"x+", INCOMPLETE_FUNCTION, 1, 2},
-    {"sin", INCOMPLETE_FUNCTION, 1, 3},
-    {"x*(", UNBALANCED_LEFT, 1, 3},
-    {"sin*x", OPEN_EXPECTED, 1, 4},
-    {"(x", UNBALANCED_LEFT, 1, 2},
-    {"x)", UNBALANCED_RIGHT, 1, 2},
-    {"()", CLOSE_NOT_ALLOWED, 1, 2},
-    {"x+)", CLOSE_NOT_ALLOWED, 1, 3},  // the last code of the iteration wins over code 1
-    {"sin)", CLOSE_NOT_ALLOWED, 1, 4},
-    {"a(x)", UNRECOGNISED_FUNCTION, 1, 2},
-    {"2(x)", UNRECOGNISED_FUNCTION, 1, 2},
-    {"x sin(x)", UNRECOGNISED_FUNCTION, 1, 6},  // the name xsin
-    {"(x)2", MISSING_OPERATOR, 1, 4},
-    {"(x)a", MISSING_OPERATOR, 1, 4},
-    {"(x)(x)", MISSING_OPERATOR, 1, 4},
-    {"(x)sin(x)", MISSING_OPERATOR, 1, 7},
-    {"+x", MISSING_SUBEXPRESSION, 1, 1},
-    {"x*+y", MISSING_SUBEXPRESSION, 1, 3},
-    {"x^-2", MISSING_SUBEXPRESSION, 1, 3},
-    {"x--y", MISSING_SUBEXPRESSION, 1, 3},
-    {"--x", MISSING_SUBEXPRESSION, 1, 2},
-    {"-/b", MISSING_SUBEXPRESSION, 1, 2},  // an operator right after a negation has no operand
-    {"(-*x)", MISSING_SUBEXPRESSION, 1, 3},
-    {"2x", INVALID_NUMBER, 1, 2},
-    {"2sin(x)", INVALID_NUMBER, 1, 5},
-    {"1e+3", INVALID_NUMBER, 1, 3},
-    {"1.5.2*x", INVALID_NUMBER, 1, 6},
-    {"1e64", INVALID_NUMBER, 1, 4},
-    {"x+.", INVALID_NUMBER, 1, 3},
-    {"abcdefghi", NAME_TOO_LONG, 1, 9},
-    {"x+abcdefghij", NAME_TOO_LONG, 1, 11},
+    {"", kNoFunction, 1, 0},
+    {"   ", kNoFunction, 1, 0},
+    {"x+", kIncompleteFunction, 1, 2},
+    {"sin", kIncompleteFunction, 1, 3},
+    {"x*(", kUnbalancedLeft, 1, 3},
+    {"sin*x", kOpenExpected, 1, 4},
+    {"(x", kUnbalancedLeft, 1, 2},
+    {"x)", kUnbalancedRight, 1, 2},
+    {"()", kCloseNotAllowed, 1, 2},
+    {"x+)", kCloseNotAllowed, 1, 3},  // the last code of the iteration wins over code 1
+    {"sin)", kCloseNotAllowed, 1, 4},
+    {"a(x)", kUnrecognisedFunction, 1, 2},
+    {"2(x)", kUnrecognisedFunction, 1, 2},
+    {"x sin(x)", kUnrecognisedFunction, 1, 6},  // the name xsin
+    {"(x)2", kMissingOperator, 1, 4},
+    {"(x)a", kMissingOperator, 1, 4},
+    {"(x)(x)", kMissingOperator, 1, 4},
+    {"(x)sin(x)", kMissingOperator, 1, 7},
+    {"+x", kMissingSubexpression, 1, 1},
+    {"x*+y", kMissingSubexpression, 1, 3},
+    {"x^-2", kMissingSubexpression, 1, 3},
+    {"x--y", kMissingSubexpression, 1, 3},
+    {"--x", kMissingSubexpression, 1, 2},
+    {"-/b", kMissingSubexpression, 1, 2},  // an operator right after a negation has no operand
+    {"(-*x)", kMissingSubexpression, 1, 3},
+    {"2x", kInvalidNumber, 1, 2},
+    {"2sin(x)", kInvalidNumber, 1, 5},
+    {"1e+3", kInvalidNumber, 1, 3},
+    {"1.5.2*x", kInvalidNumber, 1, 6},
+    {"1e64", kInvalidNumber, 1, 4},
+    {"x+.", kInvalidNumber, 1, 3},
+    {"abcdefghi", kNameTooLong, 1, 9},
+    {"x+abcdefghij", kNameTooLong, 1, 11},
     // A '.' after a name, and characters that no function text holds: the code would otherwise
     // put two operands side by side.
-    {"x.5", MISSING_OPERATOR, 1, 2},
-    {"a.b", MISSING_OPERATOR, 1, 2},
-    {"x,y", INVALID_CHARACTER, 1, 2},
-    {"2,5", INVALID_CHARACTER, 1, 2},
-    {"x+\t1", INVALID_CHARACTER, 1, 3},
-    {"x%", INVALID_CHARACTER, 1, 2},
+    {"x.5", kMissingOperator, 1, 2},
+    {"a.b", kMissingOperator, 1, 2},
+    {"x,y", kInvalidCharacter, 1, 2},
+    {"2,5", kInvalidCharacter, 1, 2},
+    {"x+\t1", kInvalidCharacter, 1, 3},
+    {"x%", kInvalidCharacter, 1, 2},
 };
 
 TEST_F(Compiler, FaultyTextsGiveCodeMessageAndPosition) {
@@ -110,20 +110,20 @@ TEST_F(Compiler, FaultyTextsGiveCodeMessageAndPosition) {
 
 TEST_F(Compiler, MessagesOfTheCodes) {
   EXPECT_EQ(syntaxErrorMessage(0), "");
-  EXPECT_EQ(syntaxErrorMessage(UNBALANCED_RIGHT), "Unbalanced parentheses, right");
-  EXPECT_EQ(syntaxErrorMessage(OPEN_EXPECTED), "'(' expected");
-  EXPECT_EQ(syntaxErrorMessage(CLOSE_NOT_ALLOWED), "')' not allowed here");
-  EXPECT_EQ(syntaxErrorMessage(FUNCTION_TOO_LONG), "function too long");
-  EXPECT_EQ(syntaxErrorMessage(NUMBER_TOO_LONG), "Number too long");
+  EXPECT_EQ(syntaxErrorMessage(kUnbalancedRight), "Unbalanced parentheses, right");
+  EXPECT_EQ(syntaxErrorMessage(kOpenExpected), "'(' expected");
+  EXPECT_EQ(syntaxErrorMessage(kCloseNotAllowed), "')' not allowed here");
+  EXPECT_EQ(syntaxErrorMessage(kFunctionTooLong), "function too long");
+  EXPECT_EQ(syntaxErrorMessage(kNumberTooLong), "Number too long");
   EXPECT_EQ(syntaxErrorMessage(99), "");
-  for (int c = 1; c <= SYNTAX_ERROR_COUNT; ++c) EXPECT_LE(syntaxErrorMessage(c).size(), 41u) << c;
+  for (int c = 1; c <= kSyntaxErrorCount; ++c) EXPECT_LE(syntaxErrorMessage(c).size(), 41u) << c;
 }
 
 TEST_F(Compiler, PositionsAcrossLines) {
   FunctionText text;
   text[2] = "a*";
   text[5] = "  sin*x";
-  EXPECT_EQ(compile(text), OPEN_EXPECTED);
+  EXPECT_EQ(compile(text), kOpenExpected);
   EXPECT_EQ(where.line, 6);
   EXPECT_EQ(where.column, 6);
 
@@ -131,7 +131,7 @@ TEST_F(Compiler, PositionsAcrossLines) {
   // so the character before it is the one reported.
   FunctionText last;
   last[9] = "x+";
-  EXPECT_EQ(compile(last), INCOMPLETE_FUNCTION);
+  EXPECT_EQ(compile(last), kIncompleteFunction);
   EXPECT_EQ(where.line, 10);
   EXPECT_EQ(where.column, 1);
 }
@@ -139,14 +139,14 @@ TEST_F(Compiler, PositionsAcrossLines) {
 TEST_F(Compiler, NumberTokensHoldFortyCharacters) {
   const std::string digits39 = "1" + std::string(38, '0');  // 1e38, with its '_' 40 characters
   EXPECT_EQ(compile(digits39), 0);
-  EXPECT_EQ(compile(digits39 + "0"), NUMBER_TOO_LONG);
+  EXPECT_EQ(compile(digits39 + "0"), kNumberTooLong);
   EXPECT_EQ(where.column, 40);
 }
 
 TEST_F(Compiler, CodeStaysBelow255Bytes) {
   std::string text;
   for (int i = 0; i < 127; ++i) text += "x+";  // 254 bytes of code
-  EXPECT_EQ(compile(text + "x"), FUNCTION_TOO_LONG);
+  EXPECT_EQ(compile(text + "x"), kFunctionTooLong);
   EXPECT_EQ(where.line, 4);
   EXPECT_EQ(where.column, 15);
   EXPECT_EQ(compile(text.substr(0, 252) + "x"), 0);
@@ -261,7 +261,7 @@ TEST_F(Compiler, ConstantTableUpkeep) {
 
 TEST_F(Compiler, FailedCompileKeepsNamesUntilTheNextSuccess) {
   p.constants[1] = {"old", 5, '*'};
-  EXPECT_EQ(compile("a+b+"), INCOMPLETE_FUNCTION);
+  EXPECT_EQ(compile("a+b+"), kIncompleteFunction);
   EXPECT_EQ(p.constants[1].name, "old");
   EXPECT_EQ(p.constants[2].name, "a");
   EXPECT_EQ(p.constants[3].name, "b");
@@ -293,7 +293,7 @@ std::string slotName(int k) {
 TEST_F(Compiler, FullTableRefusesANewName) {
   for (int k = 1; k <= MAX_CONSTANTS; ++k)
     p.constants[static_cast<std::size_t>(k)] = {slotName(k), static_cast<Real>(k), ' '};
-  EXPECT_EQ(compile("k5+z"), TOO_MANY_CONSTANTS);
+  EXPECT_EQ(compile("k5+z"), kTooManyConstants);
   EXPECT_EQ(where.column, 4);
   EXPECT_EQ(p.constantCount, MAX_CONSTANTS);
   for (int k = 1; k <= MAX_CONSTANTS; ++k)
@@ -307,7 +307,7 @@ TEST_F(Compiler, OverlongNameAtTheEndIsKeptUnderItsFirstEightLetters) {
   p.constants[1].name = "abcdefgh";
   FunctionText text;
   text[9] = "x+abcdefghi";  // its last letter ends the text, so the name is still classified
-  EXPECT_EQ(compile(text), NAME_TOO_LONG);
+  EXPECT_EQ(compile(text), kNameTooLong);
   EXPECT_EQ(where.column, 10);             // the text ended: the character before the last
   EXPECT_EQ(constantNames(), "abcdefgh");  // not a second "abcdefgh"
 }

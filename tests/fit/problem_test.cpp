@@ -42,7 +42,7 @@ TEST(Problem, StartsWithTheDefaults) {
 }
 
 TEST(Problem, FitTypeTextsAreTwentyEightCharacters) {
-  for (int t = 0; t < FIT_TYPE_COUNT; ++t)
+  for (int t = 0; t < kFitTypeCount; ++t)
     EXPECT_EQ(std::string(fitTypeText(static_cast<FitType>(t))).size(), 28u);
   EXPECT_STREQ(fitTypeText(FitType::Solve), "4. Solve function           ");
 }

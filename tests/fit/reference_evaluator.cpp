@@ -11,15 +11,15 @@
 namespace vexa::fit::testing {
 namespace {
 
-constexpr int STACK_ENTRIES = 127;
-constexpr std::size_t ERROR_LENGTH = 21;
-constexpr Real PI = 3.14159265358979323846;
+constexpr int kStackEntries = 127;
+constexpr std::size_t kErrorLength = 21;
+constexpr Real kPi = 3.14159265358979323846;
 
 bool isLiteralCharacter(unsigned char b) {
   return (b >= '0' && b <= '9') || b == '.' || b == '-' || b == 'e';
 }
 
-bool beyondReal(Real r) { return std::isnan(r) || std::fabs(r) > ui::REAL_MAX; }
+bool beyondReal(Real r) { return std::isnan(r) || std::fabs(r) > ui::kRealMax; }
 
 // One operation on a (argument or left operand) and b (right operand): the result, or the word
 // of its error ("Div" for a division by zero).
@@ -88,11 +88,11 @@ Operation operate(unsigned char op, Real a, Real b) {
     case 'L': return function(a == 0 ? 1 : std::cos(a), "cos");
     case 'M': return function(std::sin(a) / std::cos(a), "tan");
     case 'N':
-      if (std::fabs(a) == 1) return function(a * PI / 2, "asin");
+      if (std::fabs(a) == 1) return function(a * kPi / 2, "asin");
       if (std::fabs(a) < 1) return function(std::atan(a / std::sqrt(1 - a * a)), "asin");
       return fail("asin");
     case 'O':
-      if (a == 0) return {PI / 2, {}};
+      if (a == 0) return {kPi / 2, {}};
       if (std::fabs(a) > 1) return fail("acos");
       return function(std::atan(std::sqrt(1 - a * a) / a), "acos");
     case 'P': return function(std::atan(a), "atan");
@@ -119,19 +119,19 @@ std::string errorText(const Operation& o, Real argument, const Problem& p) {
       : o.word == "Overflow"
           ? "!Overflow"
           : "!" + o.word + "(" + ui::formatReal(argument, 0, p.realFormat, true) + ")";
-  return text.substr(0, ERROR_LENGTH);
+  return text.substr(0, kErrorLength);
 }
 
 }  // namespace
 
 ReferenceOutcome referenceEvaluate(const Problem& p, std::string_view code, Real x) {
   ReferenceOutcome out;
-  Real stack[STACK_ENTRIES + 1];  // entries 1..127
+  Real stack[kStackEntries + 1];  // entries 1..127
   int depth = 0;
   bool readingLiteral = false;
   std::string literal;
   auto push = [&](Real value) {
-    if (depth == STACK_ENTRIES)
+    if (depth == kStackEntries)
       out.stackError = true;
     else
       stack[++depth] = value;

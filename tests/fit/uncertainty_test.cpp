@@ -118,7 +118,7 @@ TEST(Uncertainties, CasesWithoutNumbers) {
   // The condition is reported when it decides.
   Fit ill("a*x+b*(x+1e-9*x^2)", rows);
   ill.set({1, 1});
-  EXPECT_GT(ill.uncertainties().condition, MAX_CONDITION);
+  EXPECT_GT(ill.uncertainties().condition, kMaxCondition);
 }
 
 // ---- NIST's certified standard deviations ----

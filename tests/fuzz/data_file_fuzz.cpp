@@ -21,14 +21,14 @@ void checkRecords(const fit::Problem& p, const graph::GraphSettings& g) {
   require(p.dataCount >= 0 && p.dataCount <= fit::MAX_DATA_PAIRS);
   require(p.constantCount >= 0 && p.constantCount <= fit::MAX_CONSTANTS);
   require(p.blockFirst == 1 && p.blockLast == fit::MAX_DATA_PAIRS);
-  require(static_cast<int>(p.fitType) < fit::FIT_TYPE_COUNT);
+  require(static_cast<int>(p.fitType) < fit::kFitTypeCount);
   require(!p.constants[fit::independentSlot].name.empty());
   for (const fit::Constant& c : p.constants)
-    require(c.name.size() <= static_cast<std::size_t>(fit::MAX_NAME_LENGTH));
+    require(c.name.size() <= static_cast<std::size_t>(fit::kMaxNameLength));
   for (const std::string& line : p.functionLines)
     require(line.size() <= static_cast<std::size_t>(fit::FUNCTION_LINE_WIDTH));
   for (const std::string* heading : {&g.heading, &g.xHeading, &g.yHeading})
-    require(heading->size() <= static_cast<std::size_t>(graph::MAX_HEADING_LENGTH));
+    require(heading->size() <= static_cast<std::size_t>(graph::kMaxHeadingLength));
   require(g.x.length >= 1 && g.y.length >= 1);
 }
 

@@ -33,7 +33,7 @@ void readEveryPage(help::HelpFile& file) {
   for (int k = 0; k <= file.pageCount + 1; ++k) {
     help::Page page;
     if (!help::readPage(file, k, page)) continue;
-    if (page.title.size() > help::MAX_TITLE || page.links.size() > help::MAX_LINKS)
+    if (page.title.size() > help::kMaxTitle || page.links.size() > help::kMaxLinks)
       __builtin_trap();
     for (const std::size_t marker : page.links) help::linkText(page.body, marker);
     help::applyTrailer(page.trailer, k % 2 == 0, look);

@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   setGraphDefaults(settings, description);
   settings.x.maximum = 1;
   settings.y.maximum = 1;
-  for (std::uint8_t resolution : {HIGH, MEDIUM, LOW}) {
+  for (std::uint8_t resolution : {kHigh, kMedium, kLow}) {
     settings.resolution = resolution;
     PlotState plot;
     plot.x.margin = plot.y.margin = 0.3;
-    beginPlot(plot, settings, description, PRINTER_DEVICE);
+    beginPlot(plot, settings, description, kPrinterDevice);
     if (plot.plotErrorCode == 0) {
-      setLineStyle(plot, SOLID_PATTERN, 3, 1.0, false);
+      setLineStyle(plot, kSolidPattern, 3, 1.0, false);
       drawLine(plot, -1, -1, 2, 2);
       drawLine(plot, 0, 1, 1, 0);
       printRaster(plot.raster, description, 5);

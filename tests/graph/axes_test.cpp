@@ -67,7 +67,7 @@ class Axes : public RasterPlot {
 };
 
 TEST_F(Axes, LogarithmicAxisHasDecadesAndTheirMultiples) {
-  s_.x.scale = LOGARITHMIC;
+  s_.x.scale = kLogarithmic;
   s_.x.minimum = 0.55;
   s_.x.maximum = 2500;
   s_.x.minorDivisions = 4;  // any value from 2 up gives the nine multiples
@@ -109,7 +109,7 @@ TEST_F(Axes, MinorGridDotsEveryTickMajorGridOnlyTheMajorOnes) {
     for (int py = 0; py <= plot_.height; ++py) n += dot(px, py);
     return n;
   };
-  s_.x.grid = MINOR_GRID;
+  s_.x.grid = kMinorGrid;
   begin();
   drawXAxis(plot_, s_.x);
   EXPECT_EQ(litColumns(midRow).size(), 0u);  // between the dots, on this row ...
@@ -118,13 +118,13 @@ TEST_F(Axes, MinorGridDotsEveryTickMajorGridOnlyTheMajorOnes) {
   EXPECT_NEAR(litInColumn(column(2)), plot_.height / 4 + 2 * 20 * 3 / 4, 8);
   inkAndClear();
 
-  s_.x.grid = MAJOR_GRID;
+  s_.x.grid = kMajorGrid;
   drawXAxis(plot_, s_.x);
   EXPECT_EQ(litInColumn(column(1)), 2 * 11);  // two solid minor ticks of 0.05 inch, no grid
   EXPECT_GT(litInColumn(column(2)), plot_.height / 4);
   inkAndClear();
 
-  s_.x.grid = NO_GRID;
+  s_.x.grid = kNoGrid;
   drawXAxis(plot_, s_.x);
   EXPECT_EQ(litInColumn(column(2)), 2 * 21);  // two major ticks of 0.1 inch
 }

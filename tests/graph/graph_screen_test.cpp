@@ -210,9 +210,9 @@ class GraphContents : public ::testing::Test {
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(problem, text, code, where), 0) << function;
     fit::toPostfix(code);
-    plot.x.margin = std::max((page.pageWidth - settings.x.length) / 2, MINIMUM_MARGIN);
-    plot.y.margin = std::max((page.pageHeight - settings.y.length) / 2, MINIMUM_MARGIN);
-    beginPlot(plot, settings, page, SCREEN_DEVICE);
+    plot.x.margin = std::max((page.pageWidth - settings.x.length) / 2, kMinimumMargin);
+    plot.y.margin = std::max((page.pageHeight - settings.y.length) / 2, kMinimumMargin);
+    beginPlot(plot, settings, page, kScreenDevice);
     EXPECT_EQ(plot.plotErrorCode, 0) << plot.plotErrorText;
     return drawGraphContents(plot, settings, problem, code, key);
   }
@@ -292,7 +292,7 @@ TEST_F(GraphContents, TheCurveBreaksWhereItHasNoValue) {
     settings.x.maximum = 4;
     settings.y.minimum = c.yMin;
     settings.y.maximum = c.yMax;
-    settings.y.scale = c.logY ? LOGARITHMIC : LINEAR;
+    settings.y.scale = c.logY ? kLogarithmic : kLinear;
     settings.x.majorDivisions = settings.y.majorDivisions = 1;
     problem = problemWith({}, FitType::FindMinimum);
     ASSERT_TRUE(draw(c.function));
@@ -323,7 +323,7 @@ TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
   });
   EXPECT_TRUE(draw("x"));
   EXPECT_EQ(key, 'x');
-  EXPECT_EQ(polls, 2 + 3 + CURVE_STEPS);
+  EXPECT_EQ(polls, 2 + 3 + kCurveSteps);
 }
 
 // ---- The graph menu through ^G ----
@@ -468,7 +468,7 @@ TEST_F(GraphMenu, BeginPlotErrorsShowTheirMessage) {
   };
   const Case cases[] = {
       {[] {
-         graphSettings.x.scale = LOGARITHMIC;
+         graphSettings.x.scale = kLogarithmic;
          graphSettings.x.maximum = 10;
        },
        "Log scale range (<=0)"},

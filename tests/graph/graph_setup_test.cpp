@@ -120,14 +120,14 @@ TEST_F(GraphSetupTest, OpensWithEveryLabelAndValueInPlace) {
 }
 
 TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
-  graphSettings.resolution = LOW;
+  graphSettings.resolution = kLow;
   graphSettings.heading = std::string(60, 'h');
   graphSettings.xHeading = "time";
   graphSettings.symbolSize = 7;
   graphSettings.x.minimum = -1.5;
   graphSettings.x.maximum = 1234567;
   graphSettings.x.majorDivisions = 8;
-  graphSettings.y.scale = LOGARITHMIC;
+  graphSettings.y.scale = kLogarithmic;
   graphSettings.y.grid = 7;  // beyond the list, as a data file may hold it
   options.realFormat = {ui::RealKind::Scientific, 2};
   const platform::ScreenBuffer& shown = open("");
@@ -148,7 +148,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
 
   // Enter on the unknown grid value starts the cycle again.
   run("{Up}{Enter}{^Q}");
-  EXPECT_EQ(graphSettings.y.grid, NO_GRID);
+  EXPECT_EQ(graphSettings.y.grid, kNoGrid);
   EXPECT_EQ(rowText(ui::screen(), screenRow(17), screenColumn(50), screenColumn(54)), "None ");
 }
 
@@ -211,17 +211,17 @@ TEST_F(GraphSetupTest, EnterStepsACycleField) {
   };
   const GraphSettings& s = graphSettings;
   const Case cases[] = {
-      {"{Enter}", &s.resolution, MEDIUM, 27, 1, "Medium"},
-      {"{Enter*2}", &s.resolution, LOW, 27, 1, "Low   "},
-      {"{Enter*3}", &s.resolution, HIGH, 27, 1, "High  "},
+      {"{Enter}", &s.resolution, kMedium, 27, 1, "Medium"},
+      {"{Enter*2}", &s.resolution, kLow, 27, 1, "Low   "},
+      {"{Enter*3}", &s.resolution, kHigh, 27, 1, "High  "},
       {"{Down*11}{Enter}", &s.x.numberFormat, 0, 32, 15, "Natural   "},
       {"{Down*11}{Enter*2}", &s.x.numberFormat, 1, 32, 15, "Scientific"},
       {"{Down*11}{Enter*3}", &s.x.numberFormat, 2, 32, 15, "Auto      "},
-      {"{Down*21}{Enter}", &s.y.scale, LOGARITHMIC, 50, 16, "Log   "},
-      {"{Down*21}{Enter*2}", &s.y.scale, LINEAR, 50, 16, "Linear"},
-      {"{Down*13}{Enter}", &s.x.grid, MAJOR_GRID, 32, 17, "Major"},
-      {"{Up}{Enter*2}", &s.y.grid, MINOR_GRID, 50, 17, "Minor"},
-      {"{Up}{Enter*3}", &s.y.grid, NO_GRID, 50, 17, "None "},
+      {"{Down*21}{Enter}", &s.y.scale, kLogarithmic, 50, 16, "Log   "},
+      {"{Down*21}{Enter*2}", &s.y.scale, kLinear, 50, 16, "Linear"},
+      {"{Down*13}{Enter}", &s.x.grid, kMajorGrid, 32, 17, "Major"},
+      {"{Up}{Enter*2}", &s.y.grid, kMinorGrid, 50, 17, "Minor"},
+      {"{Up}{Enter*3}", &s.y.grid, kNoGrid, 50, 17, "None "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -236,7 +236,7 @@ TEST_F(GraphSetupTest, EnterStepsACycleField) {
   }
   // Enter on the last field never reaches the first.
   run("{Up}{Enter*2}{^Q}");
-  EXPECT_EQ(graphSettings.resolution, HIGH);
+  EXPECT_EQ(graphSettings.resolution, kHigh);
 }
 
 TEST_F(GraphSetupTest, NumbersAreClampedToTheirLimits) {
@@ -345,12 +345,12 @@ TEST_F(GraphSetupTest, OnlyTheCallersKeysLeave) {
     bool extended;
   };
   const Case cases[] = {
-      {"{F1}", platform::scan::F1, true},
+      {"{F1}", platform::scan::kF1, true},
       {"{^G}", platform::ctrl('G'), false},
       {"{Down}{^P}", platform::ctrl('P'), false},
-      {"{Down}{F1}", platform::scan::F1, true},
+      {"{Down}{F1}", platform::scan::kF1, true},
       {"{Down*4}{^G}", platform::ctrl('G'), false},
-      {"{Down*5}{F1}", platform::scan::F1, true},
+      {"{Down*5}{F1}", platform::scan::kF1, true},
       {"{Down*5}{^Q}", platform::ctrl('Q'), false},
       {"{Esc}{Down}{Esc}{^Q}", platform::ctrl('Q'), false},
   };

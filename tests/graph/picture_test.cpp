@@ -31,7 +31,7 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   // Screen.
   PlotState screen;
   GraphSettings screenSettings = testing::sampleGraphSettings(page);
-  ASSERT_TRUE(testing::beginSamplePlot(screen, screenSettings, page, SCREEN_DEVICE))
+  ASSERT_TRUE(testing::beginSamplePlot(screen, screenSettings, page, kScreenDevice))
       << screen.plotErrorText;
   testing::drawSampleGraph(screen, screenSettings);
   const platform::Framebuffer picture = gr::framebuffer();
@@ -42,8 +42,8 @@ TEST(Picture, ScreenAndPaperShowTheSameGraph) {
   platform::capturePrinterOutput(&printed);
   PlotState paper;
   GraphSettings paperSettings = testing::sampleGraphSettings(page);
-  paperSettings.resolution = HIGH;
-  ASSERT_TRUE(testing::beginSamplePlot(paper, paperSettings, page, PRINTER_DEVICE))
+  paperSettings.resolution = kHigh;
+  ASSERT_TRUE(testing::beginSamplePlot(paper, paperSettings, page, kPrinterDevice))
       << paper.plotErrorText;
   testing::drawSampleGraph(paper, paperSettings);
   EXPECT_EQ(printRaster(paper.raster, page, 5), PrintResult::Done);
@@ -87,7 +87,7 @@ TEST(Picture, FontSpecimenOnTheScreen) {
   s.x.length = s.x.maximum = page.pageWidth;
   s.y.length = s.y.maximum = page.pageHeight;
   PlotState plot;
-  ASSERT_EQ((beginPlot(plot, s, page, SCREEN_DEVICE), plot.plotErrorCode), 0);
+  ASSERT_EQ((beginPlot(plot, s, page, kScreenDevice), plot.plotErrorCode), 0);
   const platform::Framebuffer& fb = gr::framebuffer();
   Real y = 5.7;
   for (const Real cpi : {10.0, 8.0}) {

@@ -45,7 +45,7 @@ class PlotEngine : public ::testing::Test {
     plot_.x.margin = plot_.y.margin = 0;
     s_.x.length = page_.pageWidth;
     s_.y.length = page_.pageHeight;
-    beginPlot(plot_, s_, page_, SCREEN_DEVICE);
+    beginPlot(plot_, s_, page_, kScreenDevice);
     ASSERT_EQ(plot_.plotErrorCode, 0) << plot_.plotErrorText;
   }
   // Screen pixel (origin bottom left of the page) of the framebuffer.
@@ -64,11 +64,11 @@ TEST_F(PlotEngine, PrinterRasterOfTheThreeResolutions) {
     int width, height, bands;
     bool twoSets;
   };
-  for (const Case c : {Case{MEDIUM, 900, 432, 54, false}, Case{HIGH, 900, 864, 54, true},
-                       Case{LOW, 450, 432, 54, false}}) {
+  for (const Case c : {Case{kMedium, 900, 432, 54, false}, Case{kHigh, 900, 864, 54, true},
+                       Case{kLow, 450, 432, 54, false}}) {
     SCOPED_TRACE(c.resolution);
     s_.resolution = c.resolution;
-    beginPlot(plot_, s_, page_, PRINTER_DEVICE);
+    beginPlot(plot_, s_, page_, kPrinterDevice);
     ASSERT_EQ(plot_.plotErrorCode, 0);
     EXPECT_EQ(plot_.width, c.width);
     EXPECT_EQ(plot_.height, c.height);
@@ -91,24 +91,24 @@ TEST_F(PlotEngine, ErrorsAndTheirTexts) {
   };
   const Case cases[] = {
       {"13-inch page", [](GraphSettings&, PrinterDescription& p) { p.pageWidth = 13; },
-       PRINTER_DEVICE, 1, "Graph sizing error"},
+       kPrinterDevice, 1, "Graph sizing error"},
       {"axis length 0", [](GraphSettings& s, PrinterDescription&) { s.x.length = 0; },
-       SCREEN_DEVICE, 3, "Incorrectly defined graph axes"},
+       kScreenDevice, 3, "Incorrectly defined graph axes"},
       {"page height 0", [](GraphSettings&, PrinterDescription& p) { p.pageHeight = 0; },
-       PRINTER_DEVICE, 3, "Incorrectly defined graph axes"},
+       kPrinterDevice, 3, "Incorrectly defined graph axes"},
       {"maximum at minimum", [](GraphSettings& s, PrinterDescription&) { s.y.maximum = 0; },
-       SCREEN_DEVICE, 3, "Incorrectly defined graph axes"},
+       kScreenDevice, 3, "Incorrectly defined graph axes"},
       {"negative length", [](GraphSettings& s, PrinterDescription&) { s.y.length = -2; },
-       SCREEN_DEVICE, 3, "Incorrectly defined graph axes"},
-      {"log from 0", [](GraphSettings& s, PrinterDescription&) { s.x.scale = LOGARITHMIC; },
-       SCREEN_DEVICE, 4, "Log scale range (<=0)"},
+       kScreenDevice, 3, "Incorrectly defined graph axes"},
+      {"log from 0", [](GraphSettings& s, PrinterDescription&) { s.x.scale = kLogarithmic; },
+       kScreenDevice, 4, "Log scale range (<=0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     GraphSettings s = settings();
     PrinterDescription p;
     c.change(s, p);
-    s.resolution = MEDIUM;
+    s.resolution = kMedium;
     beginPlot(plot_, s, p, c.device);
     EXPECT_EQ(plot_.plotErrorCode, c.code);
     EXPECT_EQ(plot_.plotErrorText, c.text);
@@ -120,19 +120,19 @@ TEST_F(PlotEngine, ErrorsAndTheirTexts) {
 
 TEST_F(PlotEngine, DeviceErrorsLeaveNothingOpen) {
   platform::setFreeMemoryLimit(1000);
-  beginPlot(plot_, s_, page_, PRINTER_DEVICE);
+  beginPlot(plot_, s_, page_, kPrinterDevice);
   EXPECT_EQ(plot_.plotErrorText, "Not enough memory");
   EXPECT_FALSE(platform::printerIsOpen());
   platform::setFreeMemoryLimit(std::nullopt);
 
   platform::capturePrinterOutput(nullptr);
   env_.set("VEXA_PRINTER", "/nonexistent/dir/printer");
-  beginPlot(plot_, s_, page_, PRINTER_DEVICE);
+  beginPlot(plot_, s_, page_, kPrinterDevice);
   EXPECT_EQ(plot_.plotErrorCode, 5);
   EXPECT_EQ(plot_.plotErrorText, "Printer not ready");
 
   env_.set("VEXA_DISPLAY", "plotter");
-  beginPlot(plot_, s_, page_, SCREEN_DEVICE);
+  beginPlot(plot_, s_, page_, kScreenDevice);
   EXPECT_EQ(plot_.plotErrorCode, gr::grNotDetected);
   EXPECT_EQ(plot_.plotErrorText, gr::graphErrorMsg(gr::grNotDetected));
   EXPECT_FALSE(gr::graphOpen());
@@ -141,7 +141,7 @@ TEST_F(PlotEngine, DeviceErrorsLeaveNothingOpen) {
 TEST_F(PlotEngine, AxisTooLongForThePageIsShortenedInPlace) {
   s_.x.length = 8;
   plot_.x.margin = 0.3;
-  beginPlot(plot_, s_, page_, SCREEN_DEVICE);
+  beginPlot(plot_, s_, page_, kScreenDevice);
   ASSERT_EQ(plot_.plotErrorCode, 0);
   EXPECT_DOUBLE_EQ(s_.x.length, 7.5 * 8 / 8.3);
   EXPECT_DOUBLE_EQ(plot_.x.margin, 7.5 * 0.3 / 8.3);
@@ -150,7 +150,7 @@ TEST_F(PlotEngine, AxisTooLongForThePageIsShortenedInPlace) {
 
 TEST_F(PlotEngine, ScreenPageIsCentredInTheMode) {
   // VGA is wider than the page: the page fills the height and is centred across.
-  beginPlot(plot_, s_, page_, SCREEN_DEVICE);
+  beginPlot(plot_, s_, page_, kScreenDevice);
   ASSERT_EQ(plot_.plotErrorCode, 0);
   EXPECT_EQ(plot_.maxX, 639);
   EXPECT_EQ(plot_.height, 479);
@@ -163,7 +163,7 @@ TEST_F(PlotEngine, ScreenPageIsCentredInTheMode) {
 
   // CGA's tall pixels: 33 rows but 79 columns per inch.
   env_.set("VEXA_DISPLAY", "CGA");
-  beginPlot(plot_, s_, page_, SCREEN_DEVICE);
+  beginPlot(plot_, s_, page_, kScreenDevice);
   ASSERT_EQ(plot_.plotErrorCode, 0);
   EXPECT_EQ(plot_.height, 199);
   EXPECT_EQ(plot_.yDpi, 33);
@@ -173,14 +173,14 @@ TEST_F(PlotEngine, ScreenPageIsCentredInTheMode) {
 }
 
 TEST_F(PlotEngine, ClippingStopsALineAtThePlotArea) {
-  beginPlot(plot_, s_, page_, SCREEN_DEVICE);  // plot area 40..560 x 40..440
+  beginPlot(plot_, s_, page_, kScreenDevice);  // plot area 40..560 x 40..440
   ASSERT_EQ(plot_.plotErrorCode, 0);
-  setLineStyle(plot_, SOLID_PATTERN, 1, 1.0, true);
+  setLineStyle(plot_, kSolidPattern, 1, 1.0, true);
   drawLine(plot_, 5, 5, 1000, 5);
   const int y = pixelY(plot_, 5);
   EXPECT_TRUE(lit(plot_.right, y));
   EXPECT_FALSE(lit(plot_.right + 1, y));
-  setLineStyle(plot_, SOLID_PATTERN, 1, 1.0, false);  // clip off: up to the page's edge
+  setLineStyle(plot_, kSolidPattern, 1, 1.0, false);  // clip off: up to the page's edge
   drawLine(plot_, 5, 6, 1000, 6);
   EXPECT_TRUE(lit(plot_.width, pixelY(plot_, 6)));
   EXPECT_EQ(pixelX(plot_, 1e30), plot_.left + 32767);
@@ -212,12 +212,12 @@ TEST_F(PlotEngine, DashPatternEveryFourthPixelCarriedAcrossLines) {
 
 TEST_F(PlotEngine, ThicknessRunsAcrossTheLine) {
   openScreen();
-  setLineStyle(plot_, SOLID_PATTERN, 3, 1.0, false);
+  setLineStyle(plot_, kSolidPattern, 3, 1.0, false);
   drawLine(plot_, 2, 5, 4, 5);  // x-major: a run in y
   const int x = pixelX(plot_, 3), y = pixelY(plot_, 5);
   EXPECT_TRUE(lit(x, y - 1) && lit(x, y) && lit(x, y + 1));
   EXPECT_FALSE(lit(x, y + 2) || lit(x, y - 2));
-  setLineStyle(plot_, SOLID_PATTERN, 2, 1.0, false);
+  setLineStyle(plot_, kSolidPattern, 2, 1.0, false);
   drawLine(plot_, 7, 2, 7, 4);  // y-major: a run in x, offsets -1 .. 0
   const int x7 = pixelX(plot_, 7), y3 = pixelY(plot_, 3);
   EXPECT_TRUE(lit(x7 - 1, y3) && lit(x7, y3));

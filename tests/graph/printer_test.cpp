@@ -101,14 +101,14 @@ TEST(PrinterDescription, MissingFileKeepsEverything) {
 
 TEST(PrinterRaster, DotsLandInTheirBandAndBit) {
   PrinterRaster medium;
-  allocateRaster(medium, MEDIUM, 900, 54);
+  allocateRaster(medium, kMedium, 900, 54);
   EXPECT_EQ(medium.first.size(), 55u * 901u);
   EXPECT_TRUE(medium.second.empty());
   setRasterDot(medium, 5, 8 * 3 + 6);
   EXPECT_EQ(medium.band(0, 3)[5], 1 << 6);
 
   PrinterRaster high;
-  allocateRaster(high, HIGH, 900, 54);
+  allocateRaster(high, kHigh, 900, 54);
   setRasterDot(high, 7, 16 * 2 + 13);  // odd row: first set, bit 6
   setRasterDot(high, 7, 16 * 2 + 4);   // even row: second set, bit 2
   EXPECT_EQ(high.band(0, 2)[7], 1 << 6);
@@ -141,41 +141,41 @@ class Printing : public ::testing::Test {
 
 TEST_F(Printing, MediumBandsGoTopFirstWithTheirSequences) {
   PrinterRaster r;
-  allocateRaster(r, MEDIUM, 2, 1);  // 3 columns, bands 0 and 1
-  setRasterDot(r, 0, 9);            // band 1, bit 1
-  setRasterDot(r, 1, 1);            // band 0: rows 1, 3 and 4 make 26 ...
+  allocateRaster(r, kMedium, 2, 1);  // 3 columns, bands 0 and 1
+  setRasterDot(r, 0, 9);             // band 1, bit 1
+  setRasterDot(r, 1, 1);             // band 0: rows 1, 3 and 4 make 26 ...
   setRasterDot(r, 1, 3);
   setRasterDot(r, 1, 4);
-  const std::string prefix = page_.sequences[GRAPHICS_PREFIX_HIGH];
+  const std::string prefix = page_.sequences[kGraphicsPrefixHigh];
   EXPECT_EQ(printRaster(r, page_, 2), PrintResult::Done);
-  EXPECT_EQ(out_, page_.sequences[BAND_FEED] + "  " + prefix + bytes({2, 0, 0}) + "\r\n" + "  " +
+  EXPECT_EQ(out_, page_.sequences[kBandFeed] + "  " + prefix + bytes({2, 0, 0}) + "\r\n" + "  " +
                       prefix + bytes({0, 28, 0}) + "\r\n" +  // ... which goes out as 28
-                      page_.sequences[RESET_SEQUENCE] + "\r\n");
+                      page_.sequences[kResetSequence] + "\r\n");
 }
 
 TEST_F(Printing, LowUsesItsOwnPrefixAndEmptySequencesSendNothing) {
-  page_.sequences[BAND_FEED] = "";
+  page_.sequences[kBandFeed] = "";
   PrinterRaster r;
-  allocateRaster(r, LOW, 0, 0);
+  allocateRaster(r, kLow, 0, 0);
   EXPECT_EQ(printRaster(r, page_, 0), PrintResult::Done);
-  EXPECT_EQ(out_, page_.sequences[GRAPHICS_PREFIX_LOW] + bytes({0}) + "\r\n" +
-                      page_.sequences[RESET_SEQUENCE] + "\r\n");
+  EXPECT_EQ(out_, page_.sequences[kGraphicsPrefixLow] + bytes({0}) + "\r\n" +
+                      page_.sequences[kResetSequence] + "\r\n");
 }
 
 TEST_F(Printing, EscCancelsAfterBothPassesOfTheCurrentHighBand) {
   const auto& s = page_.sequences;
-  const std::string band = s[GRAPHICS_PREFIX_HIGH] + bytes({0}) + s[INTERLEAVE_FEED] + "\r\n" +
-                           s[GRAPHICS_PREFIX_HIGH] + bytes({0}) + s[BAND_FEED_HIGH] + "\r\n";
+  const std::string band = s[kGraphicsPrefixHigh] + bytes({0}) + s[kInterleaveFeed] + "\r\n" +
+                           s[kGraphicsPrefixHigh] + bytes({0}) + s[kBandFeedHigh] + "\r\n";
   PrinterRaster r;
-  allocateRaster(r, HIGH, 0, 2);
-  keys({ESC_KEY});
+  allocateRaster(r, kHigh, 0, 2);
+  keys({kEscKey});
   EXPECT_EQ(printRaster(r, page_, 0), PrintResult::Cancelled);
-  EXPECT_EQ(out_, band + s[RESET_SEQUENCE] + "\r\n");
+  EXPECT_EQ(out_, band + s[kResetSequence] + "\r\n");
 
   out_.clear();
-  keys({'x', ESC_KEY});  // the first check drops x, the second finds Esc
+  keys({'x', kEscKey});  // the first check drops x, the second finds Esc
   EXPECT_EQ(printRaster(r, page_, 0), PrintResult::Cancelled);
-  EXPECT_EQ(out_, band + band + s[RESET_SEQUENCE] + "\r\n");
+  EXPECT_EQ(out_, band + band + s[kResetSequence] + "\r\n");
 }
 
 TEST(PrinterOutput, ReadyTestAndWriteErrors) {
@@ -192,7 +192,7 @@ TEST(PrinterOutput, ReadyTestAndWriteErrors) {
   env.set("VEXA_PRINTER", "/dev/full");
   ASSERT_EQ(platform::openPrinter(), 0);
   PrinterRaster r;
-  allocateRaster(r, MEDIUM, 100, 50);
+  allocateRaster(r, kMedium, 100, 50);
   EXPECT_EQ(printRaster(r, PrinterDescription{}, 5), PrintResult::OutputError);
   platform::closePrinter();
 }

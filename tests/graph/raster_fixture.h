@@ -45,9 +45,9 @@ class RasterPlot : public ::testing::Test {
     platform::capturePrinterOutput(nullptr);
   }
   void begin() {
-    beginPlot(plot_, s_, page_, PRINTER_DEVICE);
+    beginPlot(plot_, s_, page_, kPrinterDevice);
     ASSERT_EQ(plot_.plotErrorCode, 0) << plot_.plotErrorText;
-    setLineStyle(plot_, SOLID_PATTERN, 1, 1.0, false);
+    setLineStyle(plot_, kSolidPattern, 1, 1.0, false);
     setTextStyle(plot_, 10, 1, 0, 0, 6, 0, 0);
   }
   bool dot(int px, int py) {

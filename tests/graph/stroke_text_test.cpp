@@ -81,7 +81,7 @@ TEST_F(RasterPlot, CarriageReturnStartsTheNextLineASixthOfAnInchLower) {
 
 TEST_F(RasterPlot, UnderlineIsOneCellWideThreeQuartersOfACellBelowThePen) {
   begin();
-  setTextStyle(plot_, 10, 1, 0, 0, 6, 0, UNDERLINE);
+  setTextStyle(plot_, 10, 1, 0, 0, 6, 0, kUnderline);
   moveTo(plot_, 2, 1);
   drawChar(plot_, ' ');
   const Box line = inkAndClear();
@@ -104,31 +104,31 @@ TEST_F(RasterPlot, FortyCharacterHeadingIsCentredOverThePlotArea) {
   s_.y.maximum = 2;
   begin();
   setTextStyle(plot_, 8, 1, 0, 0, 6, 0, 0);
-  drawTitle(plot_, std::string(40, 'H'), 0.3, HEADING);
+  drawTitle(plot_, std::string(40, 'H'), 0.3, kHeading);
   EXPECT_DOUBLE_EQ(plot_.posX, 0.0625 + 40 * 0.125);  // first centre 0.0625, last 4.9375
   const Box heading = inkAndClear();
   EXPECT_NEAR(heading.centreX(), 2.5 * kDpi, 0.5);
   EXPECT_EQ(plot_.textStyle.charsPerInch, 8);
 
   // The y-axis title reads upwards, centred on the plot height, left of the axis.
-  drawTitle(plot_, "abc", 0.4, Y_AXIS_TITLE);
+  drawTitle(plot_, "abc", 0.4, kYAxisTitle);
   EXPECT_NEAR(plot_.posX, -0.4, 1e-4);
   EXPECT_NEAR(plot_.posY, (2 - 2 * 0.125) / 2 + 3 * 0.125, 1e-4);
   EXPECT_EQ(plot_.textStyle.angle, 0);  // the style is restored
-  drawTitle(plot_, "", 0.4, X_AXIS_TITLE);
+  drawTitle(plot_, "", 0.4, kXAxisTitle);
 }
 
 TEST_F(RasterPlot, SymbolsOnALogarithmicAxis) {
-  s_.x.scale = LOGARITHMIC;
+  s_.x.scale = kLogarithmic;
   s_.x.minimum = 1;
   s_.x.maximum = 1e5;  // working 0 .. 5: one inch per decade
   begin();
   setTextStyle(plot_, 10, 1, 0, 0, 6, 0, 0);
   const Real xs[] = {100, 0}, ys[] = {1, 2};
-  plotSymbols(plot_, OCTAGON_SYMBOL, 1, xs, ys);
+  plotSymbols(plot_, kOctagonSymbol, 1, xs, ys);
   const Box at100 = inkAndClear();
   EXPECT_NEAR(at100.centreX(), 2 * kDpi, 0.5);  // working x = 2
-  plotSymbols(plot_, OCTAGON_SYMBOL, 1, xs + 1, ys + 1);
+  plotSymbols(plot_, kOctagonSymbol, 1, xs + 1, ys + 1);
   EXPECT_NEAR(inkAndClear().centreX(), 0, 7);  // x = 0 is drawn at working 0 (half clipped)
   plotSymbols(plot_, 0, 2, xs, ys);
   EXPECT_TRUE(inkAndClear().empty());

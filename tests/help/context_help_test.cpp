@@ -20,7 +20,7 @@ const std::string kFixtures = HELP_FIXTURES;
 
 class ContextHelpTest : public ::testing::Test {
  protected:
-  void SetUp() override { env_.set(platform::HELP_FILE_VARIABLE, nullptr); }
+  void SetUp() override { env_.set(platform::kHelpFileVariable, nullptr); }
   testing::Environment env_;
 };
 
@@ -33,7 +33,7 @@ TEST_F(ContextHelpTest, TheHelpFileBesideTheProgramOrWhereVexaHelpSays) {
   EXPECT_TRUE(std::filesystem::equivalent(contextHelpFile("\\vexa\\vexa_s.hlp"),
                                           kFixtures + "/vexa_s.hlp"));
   EXPECT_EQ(contextHelpFile("\\vexa\\no_such.hlp"), "\\vexa\\no_such.hlp");
-  env_.set(platform::HELP_FILE_VARIABLE, "/some/where/else.hlp");
+  env_.set(platform::kHelpFileVariable, "/some/where/else.hlp");
   EXPECT_EQ(contextHelpFile("\\vexa\\vexa_s.hlp"), "/some/where/else.hlp");
 }
 
@@ -70,10 +70,10 @@ TEST_F(ContextHelpTest, TheViewerGoesOnWhereTheUserLeftIt) {
 }
 
 TEST_F(ContextHelpTest, AMissingFileAsksAndTheNextF1AsksAgain) {
-  env_.set(platform::HELP_FILE_VARIABLE, (kFixtures + "/missing.hlp").c_str());
+  env_.set(platform::kHelpFileVariable, (kFixtures + "/missing.hlp").c_str());
   const testing::VexaRun before = testing::runVexa("a*x");
   const testing::VexaRun asked = testing::runVexa("a*x{F1}{Esc}{F1}");
-  EXPECT_NE(testing::rowText(asked.screen, 11).find(std::string(NOT_FOUND_PROMPT)),
+  EXPECT_NE(testing::rowText(asked.screen, 11).find(std::string(kNotFoundPrompt)),
             std::string::npos)
       << testing::screenDump(asked.screen);
   const testing::VexaRun back = testing::runVexa("a*x{F1}{Esc}");

@@ -155,12 +155,12 @@ TEST(HelpFileRead, RefusesPagesThatDoNotFit) {
   helpc::HelpBook book;
   book.categories = {{"A", 1}};
   book.pages.resize(1);
-  book.pages[0].body.assign(MAX_PAGE_TEXT - 2, 'x');  // with "" and its CR: exactly the limit
+  book.pages[0].body.assign(kMaxPageText - 2, 'x');  // with "" and its CR: exactly the limit
   HelpFile file;
   ASSERT_EQ(openHelpBytes(helpc::writeHelpFile(book), "x", file), OpenResult::Opened);
   Page page;
   EXPECT_TRUE(readPage(file, 1, page));
-  EXPECT_EQ(page.size, static_cast<std::size_t>(MAX_PAGE_TEXT - 1));
+  EXPECT_EQ(page.size, static_cast<std::size_t>(kMaxPageText - 1));
   book.pages[0].body += "xx";
   ASSERT_EQ(openHelpBytes(helpc::writeHelpFile(book), "x", file), OpenResult::Opened);
   EXPECT_FALSE(readPage(file, 1, page));
@@ -332,7 +332,7 @@ TEST(LinkScan, ReaderFindsTheFixturesLinks) {
   ASSERT_EQ(page.links.size(), 7u);
   const LinkText command = linkText(page.body, page.links[2]);
   EXPECT_TRUE(isCommandLink(command.target));
-  EXPECT_EQ(command.target.value, action::COMMAND_WAIT_NEXT);
+  EXPECT_EQ(command.target.value, action::kCommandWaitNext);
   EXPECT_EQ(command.command, "dir /w");
   EXPECT_EQ(command.visible(), "Directory");
   const LinkText overlay = linkText(page.body, page.links[3]);
@@ -341,8 +341,8 @@ TEST(LinkScan, ReaderFindsTheFixturesLinks) {
   EXPECT_EQ(overlay.target.value, 2);
   EXPECT_EQ(linkText(page.body, page.links[1]).target.category, 1);
   EXPECT_EQ(linkText(page.body, page.links[1]).target.value, 2);  // @second
-  EXPECT_EQ(linkText(page.body, page.links[4]).target.value, action::BACK);
-  EXPECT_EQ(linkText(page.body, page.links[6]).target.value, action::PROMPT);
+  EXPECT_EQ(linkText(page.body, page.links[4]).target.value, action::kBack);
+  EXPECT_EQ(linkText(page.body, page.links[6]).target.value, action::kPrompt);
 }
 
 TEST(LinkText, RepeatsExpandedAttributesLeftOut) {

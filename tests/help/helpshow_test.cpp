@@ -209,7 +209,7 @@ TEST_F(HelpshowRunTest, SlideKeysForEachAction) {
 }
 
 TEST_F(HelpshowRunTest, NotEnoughMemoryEndsWithItsMessageAndCodeZero) {
-  platform::setFreeMemoryLimit(HELP_MEMORY - 1);
+  platform::setFreeMemoryLimit(kHelpMemory - 1);
   EXPECT_EQ(run({"demo1"}, ""), 0);
   EXPECT_EQ(run_.exitMessage, "Not enough memory to run program.");
 }

@@ -39,10 +39,10 @@ TEST(PageScreen, PositionMarkerRoundsHalvesUp) {
 }
 
 TEST(PageScreen, ScrollArrowsTellPagesBeforeAndAfter) {
-  EXPECT_EQ(scrollArrows({1, 1}, 1), ui::NO_ARROWS);
-  EXPECT_EQ(scrollArrows({1, 3}, 1), ui::ARROW_DOWN);
-  EXPECT_EQ(scrollArrows({1, 3}, 2), ui::ARROWS_BOTH);
-  EXPECT_EQ(scrollArrows({1, 3}, 3), ui::ARROW_UP);
+  EXPECT_EQ(scrollArrows({1, 1}, 1), ui::kNoArrows);
+  EXPECT_EQ(scrollArrows({1, 3}, 1), ui::kArrowDown);
+  EXPECT_EQ(scrollArrows({1, 3}, 2), ui::kArrowsBoth);
+  EXPECT_EQ(scrollArrows({1, 3}, 3), ui::kArrowUp);
 }
 
 class PageScreenTest : public ::testing::Test {

@@ -47,9 +47,9 @@ int targetPage(const HelpFile& file, const LinkTarget& target, int own) {
 // faults as text, one for each link.
 std::vector<std::string> linkFaults(HelpFile& file) {
   const std::set<int> actions = {
-      action::BACK,         action::COMMAND_WAIT_NEXT, action::COMMAND_NEXT,
-      action::COMMAND_WAIT, action::COMMAND,           action::PROMPT,
-      action::PRINT_ALL,    action::PRINT_CATEGORY,    action::PRINT_PAGE};
+      action::kBack,        action::kCommandWaitNext, action::kCommandNext,
+      action::kCommandWait, action::kCommand,         action::kPrompt,
+      action::kPrintAll,    action::kPrintCategory,   action::kPrintPage};
   std::vector<std::string> faults;
   for (int k = 1; k <= file.pageCount; ++k) {
     const Page page = pageOf(file, k);
@@ -58,7 +58,7 @@ std::vector<std::string> linkFaults(HelpFile& file) {
       const std::string where = titleOf(file, k) + ": link '" + link.visible() + "'";
       const LinkTarget& t = link.target;
       if (link.visible().empty()) faults.push_back(where + " shows no text");
-      if (t.category == code::ACTION) {
+      if (t.category == code::kAction) {
         if (actions.count(t.value) == 0) faults.push_back(where + " has an unknown action");
         continue;
       }
@@ -91,7 +91,7 @@ std::vector<int> unreachablePages(HelpFile& file) {
     const Page page = pageOf(file, k);
     for (const std::size_t at : page.links) {
       const LinkTarget t = linkText(page.body, at).target;
-      if (t.category != code::ACTION) todo.push_back(targetPage(file, t, category));
+      if (t.category != code::kAction) todo.push_back(targetPage(file, t, category));
     }
   }
   std::vector<int> missed;
@@ -141,21 +141,21 @@ void expectPagesDrawWhole(HelpFile& file) {
 
 TEST(VexaHelp, EachContextLandsOnItsScreensPage) {
   HelpFile file = opened(VEXA_HELP_FILE);
-  EXPECT_GE(file.categoryCount, CONTEXT_GRAPH_MENU);
+  EXPECT_GE(file.categoryCount, kContextGraphMenu);
   struct Case {
     int context;
     int category;  // the category shown: context 0 keeps the current one, 1 on a file just opened
     const char* title;
   };
   const Case cases[] = {
-      {CONTEXT_MAIN, 1, " Vexa: the main screen "},
-      {CONTEXT_DATA_EDITOR, 12, " The data editor (^D) "},
-      {CONTEXT_CONSTANTS, 33, " The constants screen (?) "},
-      {CONTEXT_GRAPH_MENU, 63, " The graph menu (^G) "},
+      {kContextMain, 1, " Vexa: the main screen "},
+      {kContextDataEditor, 12, " The data editor (^D) "},
+      {kContextConstants, 33, " The constants screen (?) "},
+      {kContextGraphMenu, 63, " The graph menu (^G) "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.context);
-    EXPECT_EQ(c.context == CONTEXT_MAIN ? 1 : c.context, c.category);
+    EXPECT_EQ(c.context == kContextMain ? 1 : c.context, c.category);
     const int page = file.rememberedPage[static_cast<std::size_t>(c.category - 1)];
     EXPECT_EQ(page, categoryPages(file, c.category).first);
     EXPECT_EQ(titleOf(file, page), c.title);
@@ -176,8 +176,8 @@ TEST(VexaHelp, OffersTheCommandPromptAndACommand) {
     const Page page = pageOf(file, k);
     for (const std::size_t at : page.links) {
       const LinkText link = linkText(page.body, at);
-      if (link.target.category != code::ACTION) continue;
-      if (link.target.value == action::PROMPT) ++prompts;
+      if (link.target.category != code::kAction) continue;
+      if (link.target.value == action::kPrompt) ++prompts;
       if (isCommandLink(link.target)) commands[link.visible()] = link.command;
     }
   }
@@ -281,8 +281,8 @@ class TourModel {
     ASSERT_FALSE(page.links.empty()) << shownTitle();
     const LinkTarget t =
         linkText(page.body, page.links[static_cast<std::size_t>(selected(page_) - 1)]).target;
-    if (t.category == code::ACTION) {
-      ASSERT_EQ(t.value, action::BACK) << shownTitle();
+    if (t.category == code::kAction) {
+      ASSERT_EQ(t.value, action::kBack) << shownTitle();
       back();
       return;
     }

@@ -305,7 +305,7 @@ TEST_F(ViewerTest, ExitKeysEndTheViewerWithTheirCode) {
 TEST_F(ViewerTest, LinksToPagesCategoriesAndValues) {
   start("{Right*3}{Enter}");
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, std::string({RESULT_LINK, static_cast<char>(42)}));
+  EXPECT_EQ(viewer.helpResult, std::string({kResultLink, static_cast<char>(42)}));
 
   // A link into another category switches to it, and puts the caller's screen back around
   // the new window.
@@ -405,8 +405,8 @@ TEST_F(ViewerTest, PrintingFillsEachPrinterPage) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
   start("{F2}c{Wait}{Esc}");
-  viewer.printLinkOn = EMPHASIS_ON;
-  viewer.printLinkOff = EMPHASIS_OFF;
+  viewer.printLinkOn = kEmphasisOn;
+  viewer.printLinkOff = kEmphasisOff;
   ASSERT_TRUE(show(3));
   EXPECT_EQ(printed, printedCategory("\x1b\x45", "\x1b\x46"));
   EXPECT_EQ(viewer.printedLines, 23);
@@ -475,7 +475,7 @@ TEST_F(ViewerTest, OpeningDialogueAsksForAnotherFile) {
   tree.file("guide.hlp", testing::fileText(kViewerFile));
   platform::HeadlessDevice& device = start("", "missing.hlp");
   EXPECT_FALSE(viewer.helpOpen);  // the keys ran out in the dialogue
-  EXPECT_EQ(rowText(screen(), 11, 13, 55), NOT_FOUND_PROMPT);
+  EXPECT_EQ(rowText(screen(), 11, 13, 55), kNotFoundPrompt);
   EXPECT_EQ(rowText(screen(), 10, 12, 12), "\xC9");
   EXPECT_EQ(rowText(screen(), 12, 14, 24), "missing.hlp");
 
@@ -545,16 +545,16 @@ TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
   platform::HeadlessDevice& device = start("");
   viewer.currentCategory = 4;
   // Category 255 without keys: the page once (page 9: 500 ms of pauses), and back at once.
-  ASSERT_TRUE(show(SLIDE_CATEGORY));
+  ASSERT_TRUE(show(kSlideCategory));
   EXPECT_EQ(pageShown(), 9);
   EXPECT_EQ(device.nowMs(), 500);
   // With keys: they are applied to the page on the screen, and only the page they lead to is
   // drawn (page 10: 34 ms).
-  ASSERT_TRUE(show(SLIDE_CATEGORY, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
   EXPECT_EQ(pageShown(), 10);
   EXPECT_EQ(device.nowMs(), 534);
   // Keys that lead nowhere draw nothing.
-  ASSERT_TRUE(show(SLIDE_CATEGORY, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
   EXPECT_EQ(device.nowMs(), 534);
   // Keys for an interactive call go before the keyboard.
   viewer.currentCategory = 1;
@@ -566,7 +566,7 @@ TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
 
 TEST_F(ViewerTest, InitHelpNeedsItsMemory) {
   testing::attachScript("");
-  platform::setFreeMemoryLimit(HELP_MEMORY - 1);
+  platform::setFreeMemoryLimit(kHelpMemory - 1);
   try {
     initHelp();
     FAIL() << "the program went on";
@@ -574,12 +574,12 @@ TEST_F(ViewerTest, InitHelpNeedsItsMemory) {
     EXPECT_EQ(exit.code, 0);
     EXPECT_EQ(exit.message, "Not enough memory to run program.");
   }
-  platform::setFreeMemoryLimit(HELP_MEMORY);
+  platform::setFreeMemoryLimit(kHelpMemory);
   initHelp();
   EXPECT_FALSE(viewer.helpOpen);
   EXPECT_EQ(viewer.linesPerPage, 66);
   // Too little memory for the copy of the caller's screen: nothing is saved.
-  platform::setFreeMemoryLimit(APP_SCREEN_MEMORY);
+  platform::setFreeMemoryLimit(kAppScreenMemory);
   saveAppScreen();
   EXPECT_TRUE(viewer.appScreen.empty());
 }

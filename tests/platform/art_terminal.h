@@ -16,15 +16,15 @@
 namespace vexa::platform::art_test {
 
 // What the terminal shows where no colour was sent.
-constexpr Rgb DEFAULT_FG{255, 255, 255};
-constexpr Rgb DEFAULT_BG{0, 0, 0};
+constexpr Rgb kDefaultFg{255, 255, 255};
+constexpr Rgb kDefaultBg{0, 0, 0};
 
 class ArtTerminal {
  public:
   struct Cell {
     char32_t glyph = 0;  // 0: never written
-    Rgb fg = DEFAULT_FG;
-    Rgb bg = DEFAULT_BG;
+    Rgb fg = kDefaultFg;
+    Rgb bg = kDefaultBg;
   };
 
   ArtTerminal(int columns, int rows)
@@ -182,7 +182,7 @@ class ArtTerminal {
 
   static int pcOfAnsi(int ansi) {
     for (int pc = 0; pc < 8; ++pc)
-      if (ANSI_INDEX[pc] == ansi) return pc;
+      if (kAnsiIndex[pc] == ansi) return pc;
     return 0;
   }
 
@@ -192,19 +192,19 @@ class ArtTerminal {
       if (v == 0) {
         bold_ = false;
         fgAnsi_ = -1;
-        fg_ = DEFAULT_FG;
-        bg_ = DEFAULT_BG;
+        fg_ = kDefaultFg;
+        bg_ = kDefaultBg;
       } else if (v == 1) {
         bold_ = true;  // bright, with a colour of 30..37 (the Linux console)
       } else if (v >= 30 && v <= 37) {
         fgAnsi_ = pcOfAnsi(v - 30);
       } else if (v >= 90 && v <= 97) {
         fgAnsi_ = -1;
-        fg_ = VGA_RGB[static_cast<std::size_t>(pcOfAnsi(v - 90) + 8)];
+        fg_ = kVgaRgb[static_cast<std::size_t>(pcOfAnsi(v - 90) + 8)];
       } else if (v >= 40 && v <= 47) {
-        bg_ = VGA_RGB[static_cast<std::size_t>(pcOfAnsi(v - 40))];
+        bg_ = kVgaRgb[static_cast<std::size_t>(pcOfAnsi(v - 40))];
       } else if (v >= 100 && v <= 107) {
-        bg_ = VGA_RGB[static_cast<std::size_t>(pcOfAnsi(v - 100) + 8)];
+        bg_ = kVgaRgb[static_cast<std::size_t>(pcOfAnsi(v - 100) + 8)];
       } else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
         (v == 38 ? fg_ : bg_) = colour256(p[k + 2]);
         if (v == 38) fgAnsi_ = -1;
@@ -223,7 +223,7 @@ class ArtTerminal {
 
   Rgb foreground() const {
     if (fgAnsi_ < 0) return fg_;
-    return VGA_RGB[static_cast<std::size_t>(fgAnsi_ + (bold_ ? 8 : 0))];
+    return kVgaRgb[static_cast<std::size_t>(fgAnsi_ + (bold_ ? 8 : 0))];
   }
 
   int columns_, rows_;
@@ -231,8 +231,8 @@ class ArtTerminal {
   int column_ = -1, row_ = -1;
   bool bold_ = false;
   int fgAnsi_ = -1;  // a foreground of 30..37, bright when bold; -1: fg_
-  Rgb fg_ = DEFAULT_FG;
-  Rgb bg_ = DEFAULT_BG;
+  Rgb fg_ = kDefaultFg;
+  Rgb bg_ = kDefaultBg;
   int images_ = 0;
 };
 
@@ -242,7 +242,7 @@ inline Framebuffer vgaPicture(int width, int height) {
   fb.width = width;
   fb.height = height;
   fb.pixels.assign(static_cast<std::size_t>(width * height), 0);
-  fb.palette = VGA_RGB;
+  fb.palette = kVgaRgb;
   return fb;
 }
 
@@ -263,6 +263,6 @@ inline Framebuffer testPicture() {
   return fb;
 }
 
-constexpr CellArea EXACT_AREA{0, 0, 20, 6, 8, 16};  // testPicture's own size: no scaling
+constexpr CellArea kExactArea{0, 0, 20, 6, 8, 16};  // testPicture's own size: no scaling
 
 }  // namespace vexa::platform::art_test

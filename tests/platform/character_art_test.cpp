@@ -15,14 +15,14 @@ namespace vexa::platform {
 namespace {
 
 using art_test::ArtTerminal;
-using art_test::EXACT_AREA;
+using art_test::kExactArea;
 using art_test::setPixel;
 using art_test::testPicture;
 using art_test::vgaPicture;
 
-constexpr ArtSymbols ALL_SYMBOLS[] = {ArtSymbols::Blocks, ArtSymbols::Sextants, ArtSymbols::Braille,
+constexpr ArtSymbols kAllSymbols[] = {ArtSymbols::Blocks, ArtSymbols::Sextants, ArtSymbols::Braille,
                                       ArtSymbols::HalfBlocks, ArtSymbols::Cells};
-constexpr ColourMode ALL_MODES[] = {ColourMode::TrueColour, ColourMode::Ansi256, ColourMode::Ansi16,
+constexpr ColourMode kAllModes[] = {ColourMode::TrueColour, ColourMode::Ansi256, ColourMode::Ansi16,
                                     ColourMode::Linux, ColourMode::Mono};
 
 // What a sub-cell of palette entry `want` (VGA palette) looks like in the colour mode: the
@@ -30,9 +30,9 @@ constexpr ColourMode ALL_MODES[] = {ColourMode::TrueColour, ColourMode::Ansi256,
 // show it), or in monochrome ink or none.
 bool showsColour(const Rgb& shown, int want, ColourMode mode, bool backgroundOnly) {
   switch (mode) {
-    case ColourMode::TrueColour: return shown == VGA_RGB[static_cast<std::size_t>(want)];
+    case ColourMode::TrueColour: return shown == kVgaRgb[static_cast<std::size_t>(want)];
     case ColourMode::Mono:
-      return shown == (want != 0 ? art_test::DEFAULT_FG : art_test::DEFAULT_BG);
+      return shown == (want != 0 ? art_test::kDefaultFg : art_test::kDefaultBg);
     case ColourMode::Linux:
       if (backgroundOnly) return nearestPcColour(shown) == (want & 7);
       [[fallthrough]];
@@ -45,7 +45,7 @@ TEST(CharacterArt, EverySymbolSetShowsEachSubCellInEveryColourMode) {
   // each cell in the background and one ink, the sub-cells at random: every glyph of every
   // set comes up, in bright and dim inks alike.
   const CellArea area{3, 2, 12, 5, 6, 12};
-  for (const ArtSymbols symbols : ALL_SYMBOLS) {
+  for (const ArtSymbols symbols : kAllSymbols) {
     const int across = ArtTerminal::across(symbols), down = ArtTerminal::down(symbols);
     const int gw = area.columns * across, gh = area.rows * down;
     Framebuffer fb = vgaPicture(gw, gh);
@@ -58,7 +58,7 @@ TEST(CharacterArt, EverySymbolSetShowsEachSubCellInEveryColourMode) {
         const int ink = 1 + (x / across * 4 + y / down * 7) % 15;
         setPixel(fb, x, y, (seed >> 16) % 3 == 0 ? 0 : ink);
       }
-    for (const ColourMode mode : ALL_MODES) {
+    for (const ColourMode mode : kAllModes) {
       SCOPED_TRACE("symbols " + std::to_string(static_cast<int>(symbols)) + ", colours " +
                    std::to_string(static_cast<int>(mode)));
       ArtTerminal t(area.column + area.columns + 3, area.row + area.rows + 2);
@@ -96,11 +96,11 @@ int expectedSub(const Framebuffer& fb, int gw, int gh, int sx, int sy) {
 
 TEST(CharacterArt, CellsShowThePictureScaledToSubCells) {
   const Framebuffer fb = testPicture();
-  for (const ArtSymbols symbols : ALL_SYMBOLS)
+  for (const ArtSymbols symbols : kAllSymbols)
     for (const ColourMode mode : {ColourMode::TrueColour, ColourMode::Ansi16}) {
       SCOPED_TRACE(static_cast<int>(symbols) * 10 + static_cast<int>(mode));
       ArtTerminal t(20, 6);
-      t.apply(encodeCharacterArt(fb, EXACT_AREA, symbols, mode));
+      t.apply(encodeCharacterArt(fb, kExactArea, symbols, mode));
       const int gw = 20 * ArtTerminal::across(symbols), gh = 6 * ArtTerminal::down(symbols);
       int wrong = 0;
       for (int sy = 0; sy < gh; ++sy)
@@ -120,7 +120,7 @@ TEST(CharacterArt, ScaledDownOneCellLinesStayVisible) {
   t.apply(out);
   int yellow = 0;
   for (int sy = 0; sy < 6; ++sy)
-    for (int sx = 0; sx < 20; ++sx) yellow += t.subCell(sx, sy, ArtSymbols::Blocks) == VGA_RGB[14];
+    for (int sx = 0; sx < 20; ++sx) yellow += t.subCell(sx, sy, ArtSymbols::Blocks) == kVgaRgb[14];
   EXPECT_EQ(yellow, 10);  // the line at row 70 of 96 across half the picture's width
   EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
 }
@@ -139,7 +139,7 @@ TEST(CharacterArt, TrueProportionsCentredAndThinLinesKept) {
   EXPECT_EQ(place.column, 6);
   ArtTerminal t(80, 25);
   t.apply(encodeCharacterArt(f, area, ArtSymbols::Blocks, ColourMode::Ansi16));
-  const Rgb blue = VGA_RGB[1];
+  const Rgb blue = kVgaRgb[1];
   for (int r = 0; r < 25; ++r) {
     EXPECT_EQ(t.at(0, r).bg, blue) << r;  // blue beside the picture
     EXPECT_EQ(t.at(79, r).bg, blue) << r;
@@ -151,13 +151,13 @@ TEST(CharacterArt, TrueProportionsCentredAndThinLinesKept) {
   const int crossing = 12 + 67;
   for (int sx = 12; sx < 12 + 134; ++sx) {
     if (sx / 2 == crossing / 2) continue;
-    ASSERT_EQ(sub(sx, 25), VGA_RGB[15]) << sx;
+    ASSERT_EQ(sub(sx, 25), kVgaRgb[15]) << sx;
     ASSERT_EQ(sub(sx, 24), blue) << sx;
   }
   // The vertical line in sub-cell column 320 * 134 / 640 = 67 from top to bottom.
   for (int sy = 0; sy < 50; ++sy) {
     if (sy / 2 == 25 / 2) continue;
-    ASSERT_EQ(sub(crossing, sy), VGA_RGB[14]) << sy;
+    ASSERT_EQ(sub(crossing, sy), kVgaRgb[14]) << sy;
     ASSERT_EQ(sub(crossing - 1, sy), blue) << sy;
   }
   // Where they cross, both lines keep their shape (in one ink colour) on the background.
@@ -210,7 +210,7 @@ TEST(CharacterArt, TheLinuxConsoleShowsBrightColoursInTheForeground) {
   EXPECT_EQ(out, "\x1b[0m\x1b[1;1H\x1b[0;1;33;44m\u2580\u2584\x1b[0;1;37;40m\u2588\x1b[0m");
   // A bright background of the whole picture: full blocks in it.
   Framebuffer plain = vgaPicture(1, 2);
-  plain.palette[0] = VGA_RGB[11];
+  plain.palette[0] = kVgaRgb[11];
   EXPECT_EQ(
       encodeCharacterArt(plain, {0, 0, 1, 1, 8, 16}, ArtSymbols::HalfBlocks, ColourMode::Linux),
       "\x1b[0m\x1b[1;1H\x1b[0;1;36;46m\u2588\x1b[0m");
@@ -220,7 +220,7 @@ TEST(CharacterArt, WithoutUtf8OneCellAPixelAndOnlyAscii) {
   Framebuffer f = vgaPicture(64, 64);
   for (int i = 0; i < 64; ++i) setPixel(f, i, i, 10);  // a diagonal
   const CellArea area{0, 0, 32, 16, 8, 16};
-  for (const ColourMode mode : ALL_MODES) {
+  for (const ColourMode mode : kAllModes) {
     SCOPED_TRACE(static_cast<int>(mode));
     const std::string art = encodeGraphics(GraphicsForm::Text, f, area, {mode, Charset::Ascii});
     for (const char c : art) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
@@ -256,7 +256,7 @@ TEST(CharacterArt, APictureWithoutPixelsIsItsAreaInTheBackground) {
 
 TEST(CharacterArt, MonochromeSendsGlyphsWithoutColours) {
   const std::string out =
-      encodeCharacterArt(testPicture(), EXACT_AREA, ArtSymbols::Braille, ColourMode::Mono);
+      encodeCharacterArt(testPicture(), kExactArea, ArtSymbols::Braille, ColourMode::Mono);
   EXPECT_EQ(out.find("38;"), std::string::npos);
   EXPECT_EQ(out.find("\x1b[0;"), std::string::npos);
   EXPECT_NE(out.find("\xe2\xa3\xbf"), std::string::npos);  // U+28FF: all eight dots

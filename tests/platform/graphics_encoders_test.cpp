@@ -22,7 +22,7 @@ namespace vexa::platform {
 namespace {
 
 using art_test::ArtTerminal;
-using art_test::EXACT_AREA;
+using art_test::kExactArea;
 using art_test::testPicture;
 
 std::string base64Decode(const std::string& text) {
@@ -62,8 +62,8 @@ TEST(FitPicture, KeepsTheProportionsAndCentres) {
   EXPECT_EQ(fit.column, 6);
   const CellArea unknown = fitPicture(vga, {0, 0, 80, 25, 0, 0});  // cells twice as tall
   EXPECT_EQ(unknown.columns, 67);
-  EXPECT_EQ(unknown.cellWidth, ASSUMED_CELL_WIDTH);
-  EXPECT_EQ(unknown.cellHeight, ASSUMED_CELL_HEIGHT);
+  EXPECT_EQ(unknown.cellWidth, kAssumedCellWidth);
+  EXPECT_EQ(unknown.cellHeight, kAssumedCellHeight);
   EXPECT_EQ(fitPicture(vga, {0, 0, 80, 25, 10, 20}).columns, 67);
   Framebuffer cga;
   cga.width = 640;
@@ -238,7 +238,7 @@ SixelImage parseSixel(const std::string& s) {
 TEST(Sixel, StreamDecodesBackToThePicture) {
   if (!canEncode(GraphicsForm::Sixel)) GTEST_SKIP() << "built without libchafa";
   const Framebuffer fb = testPicture();
-  const std::string out = encodeSixel(fb, EXACT_AREA);
+  const std::string out = encodeSixel(fb, kExactArea);
   EXPECT_EQ(out.rfind("\x1b[1;1H\x1bP", 0), 0u);
   const SixelImage image = parseSixel(out);
   ASSERT_EQ(image.width, 160);
@@ -354,15 +354,15 @@ TEST(EncodeGraphics, SixelLeavesTheLastRowFree) {
   ArtTerminal t(20, 7);
   t.apply(out);
   EXPECT_EQ(t.images(), 1);
-  expectMargins(t, 20, 7, area, EXACT_AREA, fb.palette[0]);  // the image in rows 0..5
+  expectMargins(t, 20, 7, area, kExactArea, fb.palette[0]);  // the image in rows 0..5
 }
 
 TEST(EncodeGraphics, PixelFormsOfAPictureWithoutPixelsAreEmpty) {
   Framebuffer cut = testPicture();
   cut.pixels.resize(10);
   for (const Framebuffer& fb : {Framebuffer{}, cut}) {
-    EXPECT_EQ(encodeGraphics(GraphicsForm::Kitty, fb, EXACT_AREA, {}), "");
-    EXPECT_EQ(encodeGraphics(GraphicsForm::Sixel, fb, EXACT_AREA, {}), "");
+    EXPECT_EQ(encodeGraphics(GraphicsForm::Kitty, fb, kExactArea, {}), "");
+    EXPECT_EQ(encodeGraphics(GraphicsForm::Sixel, fb, kExactArea, {}), "");
   }
 }
 

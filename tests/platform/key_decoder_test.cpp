@@ -30,7 +30,7 @@ struct Row {
 
 // What tmux 3.3a sends (normal and application mode) for the keys, and what other
 // terminals send for them.
-const std::vector<Row> TERMINAL_ROWS = {
+const std::vector<Row> kTerminalRows = {
     // tmux: function keys and their modified forms
     {"F1", "\x1bOP", "0:59"},
     {"F4", "\x1bOS", "0:62"},
@@ -247,7 +247,7 @@ const std::vector<Row> TERMINAL_ROWS = {
 };
 
 TEST(KeyDecoder, DecodesEveryTerminalSequenceWholeAndSplit) {
-  for (const Row& row : TERMINAL_ROWS) {
+  for (const Row& row : kTerminalRows) {
     SCOPED_TRACE(row.name);
     {
       KeyDecoder d;
@@ -283,7 +283,7 @@ TEST(KeyDecoder, ShiftFunctionKeysOfLinuxConsoleAndRxvt) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    KeyDecoder d(DEFAULT_ESC_DELAY_MS, true);
+    KeyDecoder d(kDefaultEscDelayMs, true);
     d.feed(row.bytes, 0);
     EXPECT_EQ(show(d), row.keys);
   }
@@ -331,7 +331,7 @@ TEST(KeyDecoder, TimeoutSettlesWhatIsPending) {
     SCOPED_TRACE(row.name);
     KeyDecoder d;
     d.feed(row.bytes, 0);
-    d.timeout(DEFAULT_ESC_DELAY_MS);
+    d.timeout(kDefaultEscDelayMs);
     EXPECT_EQ(show(d), row.keys);
     EXPECT_FALSE(d.pending());
     d.feed("x", 100);  // the decoder is back in its ground state
@@ -354,10 +354,10 @@ TEST(KeyDecoder, EscDelayFromEnvironment) {
   };
   const Case cases[] = {{"40", 40},
                         {"0", 0},
-                        {"", DEFAULT_ESC_DELAY_MS},
-                        {"10ms", DEFAULT_ESC_DELAY_MS},
-                        {"-5", DEFAULT_ESC_DELAY_MS},
-                        {nullptr, DEFAULT_ESC_DELAY_MS}};
+                        {"", kDefaultEscDelayMs},
+                        {"10ms", kDefaultEscDelayMs},
+                        {"-5", kDefaultEscDelayMs},
+                        {nullptr, kDefaultEscDelayMs}};
   testing::Environment env;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
@@ -372,7 +372,7 @@ struct ReplyRow {
   std::string bytes;
   TerminalReply reply;
 };
-const std::vector<ReplyRow> REPLY_ROWS = {
+const std::vector<ReplyRow> kReplyRows = {
     {"tmux DA1", "\x1b[?1;2c", {'[', "?1;2c"}},
     {"tmux DA2", "\x1b[>84;0;0c", {'[', ">84;0;0c"}},
     {"tmux XTVERSION", "\x1bP>|tmux 3.3a\x1b\\", {'P', ">|tmux 3.3a"}},
@@ -405,7 +405,7 @@ std::string showReplies(KeyDecoder& d) {
 std::string shown(const TerminalReply& r) { return std::string(1, r.kind) + r.text + '|'; }
 
 TEST(KeyDecoder, RepliesAreNeverKeysWholeSplitOrBetweenKeys) {
-  for (const ReplyRow& row : REPLY_ROWS) {
+  for (const ReplyRow& row : kReplyRows) {
     SCOPED_TRACE(row.name);
     // Keys typed while the query runs, before and after the reply, survive.
     const std::string bytes = "a" + row.bytes + "b";
@@ -414,9 +414,9 @@ TEST(KeyDecoder, RepliesAreNeverKeysWholeSplitOrBetweenKeys) {
       KeyDecoder d;
       d.expectReplies(1000);
       d.feed(bytes.substr(0, cut), 0);
-      d.timeout(REPLY_GAP_MS - 1);  // a slow link: the rest comes almost a reply gap later
-      d.feed(bytes.substr(cut), REPLY_GAP_MS - 1);
-      d.timeout(REPLY_GAP_MS * 3);
+      d.timeout(kReplyGapMs - 1);  // a slow link: the rest comes almost a reply gap later
+      d.feed(bytes.substr(cut), kReplyGapMs - 1);
+      d.timeout(kReplyGapMs * 3);
       EXPECT_EQ(show(d), "97:0 98:0");
       EXPECT_EQ(showReplies(d), shown(row.reply));
     }
@@ -444,10 +444,10 @@ TEST(KeyDecoder, RepliesOfAWholeProbeAmongTypedKeys) {
 TEST(KeyDecoder, OutsideTheWaitEscAndALetterIsAnAltKey) {
   KeyDecoder d;
   d.feed("\x1bP", 0);  // Alt-P, not a device control string
-  d.timeout(DEFAULT_ESC_DELAY_MS);
+  d.timeout(kDefaultEscDelayMs);
   EXPECT_EQ(show(d), "0:25");
   d.feed("\x1b]", 100);
-  d.timeout(100 + DEFAULT_ESC_DELAY_MS);
+  d.timeout(100 + kDefaultEscDelayMs);
   EXPECT_EQ(show(d), "0:27");
   // A late CSI reply is still swallowed (and handed on).
   d.feed("\x1b[?1;2cq", 200);
@@ -459,18 +459,18 @@ TEST(KeyDecoder, WaitForRepliesEndsInTime) {
   KeyDecoder d;
   d.expectReplies(300);
   d.feed("\x1b", 10);  // a lone Esc while replies are due waits the reply gap
-  EXPECT_EQ(d.msUntilTimeout(10), REPLY_GAP_MS);
-  d.timeout(10 + REPLY_GAP_MS);
+  EXPECT_EQ(d.msUntilTimeout(10), kReplyGapMs);
+  d.timeout(10 + kReplyGapMs);
   EXPECT_EQ(show(d), "27:1");
   d.feed("\x1b]11;rgb:00", 250);  // a reply whose rest never comes
   EXPECT_FALSE(d.hasKey());
-  d.timeout(250 + REPLY_GAP_MS);
+  d.timeout(250 + kReplyGapMs);
   EXPECT_FALSE(d.pending());
   EXPECT_EQ(showReplies(d), "");
   EXPECT_FALSE(d.expectingReplies(450));
   d.feed("\x1b", 500);  // after the wait, the usual Esc delay
-  EXPECT_EQ(d.msUntilTimeout(500), DEFAULT_ESC_DELAY_MS);
-  d.timeout(500 + DEFAULT_ESC_DELAY_MS);
+  EXPECT_EQ(d.msUntilTimeout(500), kDefaultEscDelayMs);
+  d.timeout(500 + kDefaultEscDelayMs);
   d.feed("k", 600);
   EXPECT_EQ(show(d), "27:1 107:0");
 }

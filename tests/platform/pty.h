@@ -19,7 +19,7 @@ namespace vexa::platform {
 
 class Pty {
  public:
-  explicit Pty(int columns = SCREEN_COLUMNS, int rows = SCREEN_ROWS) {
+  explicit Pty(int columns = kScreenColumns, int rows = kScreenRows) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
     slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);

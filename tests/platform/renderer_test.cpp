@@ -47,7 +47,7 @@ struct FakeTerminal {
     std::string glyph = " ";
     std::string sgr = "\x1b[0m";
   };
-  explicit FakeTerminal(int width = SCREEN_COLUMNS, int height = SCREEN_ROWS)
+  explicit FakeTerminal(int width = kScreenColumns, int height = kScreenRows)
       : columns(width), rows(height), grid(static_cast<std::size_t>(width * height)) {}
   int columns;
   int rows;
@@ -144,16 +144,16 @@ std::string glyphOf(std::uint8_t ch, Charset charset) {
 }
 
 void expectShows(FakeTerminal& t, const ScreenBuffer& want, OutputStyle style) {
-  for (int r = 0; r < SCREEN_ROWS; ++r) {
-    for (int c = 0; c < SCREEN_COLUMNS; ++c) {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
       const Cell& cell = want.cells[r][c];
       ASSERT_EQ(t.at(r, c).glyph, glyphOf(cell.ch, style.charset))
           << "row " << r << " column " << c;
       ASSERT_EQ(t.at(r, c).sgr, sgrFor(cell.attr, style.colours)) << "row " << r << " column " << c;
     }
   }
-  const bool inside = want.cursorRow >= 0 && want.cursorRow < SCREEN_ROWS && want.cursorCol >= 0 &&
-                      want.cursorCol < SCREEN_COLUMNS;
+  const bool inside = want.cursorRow >= 0 && want.cursorRow < kScreenRows && want.cursorCol >= 0 &&
+                      want.cursorCol < kScreenColumns;
   EXPECT_EQ(t.visible, inside);
   if (inside) {
     EXPECT_EQ(t.row, want.cursorRow);
@@ -187,7 +187,7 @@ ScreenBuffer sampleScreen() {
   return s;
 }
 
-constexpr ColourMode ALL_MODES[] = {ColourMode::Mono, ColourMode::Linux, ColourMode::Ansi16,
+constexpr ColourMode kAllModes[] = {ColourMode::Mono, ColourMode::Linux, ColourMode::Ansi16,
                                     ColourMode::Ansi256, ColourMode::TrueColour};
 
 TEST(Renderer, PcColoursToAnsi) {
@@ -233,13 +233,13 @@ TEST(Renderer, SgrPerMode) {
 }
 
 TEST(Renderer, FirstFrameClearsAndPaintsEverything) {
-  for (ColourMode mode : ALL_MODES) {
+  for (ColourMode mode : kAllModes) {
     SCOPED_TRACE(static_cast<int>(mode));
     const ScreenBuffer want = sampleScreen();
     TerminalView view;
     const std::string frame = renderFrame(view, want, mode);
     // Cleared in the screen's black, whatever the terminal's own background is.
-    EXPECT_EQ(frame.rfind(std::string(sgrFor(BLACK_ATTR, mode)) + "\x1b[2J", 0), 0u);
+    EXPECT_EQ(frame.rfind(std::string(sgrFor(kBlackAttr, mode)) + "\x1b[2J", 0), 0u);
     FakeTerminal t;
     t.visible = false;
     t.apply(frame);
@@ -292,7 +292,7 @@ TEST(Renderer, CursorHiddenOutsideTheScreen) {
   ScreenBuffer screen = sampleScreen();
   TerminalView view;
   renderFrame(view, screen, ColourMode::Ansi16);
-  screen.cursorRow = SCREEN_ROWS;  // one row below the screen hides the cursor
+  screen.cursorRow = kScreenRows;  // one row below the screen hides the cursor
   screen.cursorCol = 0;
   EXPECT_EQ(renderFrame(view, screen, ColourMode::Ansi16), "\x1b[?25l");
   EXPECT_EQ(renderFrame(view, screen, ColourMode::Ansi16), "");
@@ -354,7 +354,7 @@ TEST(Renderer, StandInsCoverTheWholeCodePage) {
 }
 
 TEST(Renderer, ALargerTerminalIsBlackBeyondTheScreen) {
-  for (ColourMode mode : ALL_MODES) {
+  for (ColourMode mode : kAllModes) {
     SCOPED_TRACE(static_cast<int>(mode));
     const ScreenBuffer want = sampleScreen();
     TerminalView view;
@@ -364,9 +364,9 @@ TEST(Renderer, ALargerTerminalIsBlackBeyondTheScreen) {
     t.apply(renderFrame(view, want, mode));
     expectShows(t, want, mode);
     for (int r = 0; r < 30; ++r) {
-      for (int c = r < SCREEN_ROWS ? SCREEN_COLUMNS : 0; c < 100; ++c) {
+      for (int c = r < kScreenRows ? kScreenColumns : 0; c < 100; ++c) {
         ASSERT_EQ(t.at(r, c).glyph, " ");
-        ASSERT_EQ(t.at(r, c).sgr, sgrFor(BLACK_ATTR, mode)) << "row " << r << " column " << c;
+        ASSERT_EQ(t.at(r, c).sgr, sgrFor(kBlackAttr, mode)) << "row " << r << " column " << c;
       }
     }
     EXPECT_EQ(renderFrame(view, want, mode), "");  // painted once, on the repaint
@@ -374,8 +374,8 @@ TEST(Renderer, ALargerTerminalIsBlackBeyondTheScreen) {
 }
 
 TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
-  for (int n = 0; n < 2 * static_cast<int>(std::size(ALL_MODES)); ++n) {
-    const OutputStyle mode{ALL_MODES[n / 2], n % 2 ? Charset::Ascii : Charset::Utf8};
+  for (int n = 0; n < 2 * static_cast<int>(std::size(kAllModes)); ++n) {
+    const OutputStyle mode{kAllModes[n / 2], n % 2 ? Charset::Ascii : Charset::Utf8};
     SCOPED_TRACE(n);
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t bound) {
@@ -389,12 +389,12 @@ TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
     for (int frame = 0; frame < 60; ++frame) {
       const std::uint32_t changes = frame % 10 == 0 ? 400 : next(12);
       for (std::uint32_t k = 0; k < changes; ++k) {
-        Cell& cell = want.cells[next(SCREEN_ROWS)][next(SCREEN_COLUMNS)];
+        Cell& cell = want.cells[next(kScreenRows)][next(kScreenColumns)];
         cell.ch = static_cast<std::uint8_t>(next(256));
         cell.attr = next(3) ? attrs[next(4)] : static_cast<std::uint8_t>(next(256));
       }
-      want.cursorRow = static_cast<int>(next(SCREEN_ROWS + 2));  // sometimes hidden
-      want.cursorCol = static_cast<int>(next(SCREEN_COLUMNS));
+      want.cursorRow = static_cast<int>(next(kScreenRows + 2));  // sometimes hidden
+      want.cursorCol = static_cast<int>(next(kScreenColumns));
       if (frame == 30) view.valid = false;  // as after a resize
       const std::string bytes = renderFrame(view, want, mode);
       if (mode.charset == Charset::Ascii) {

@@ -32,9 +32,9 @@ namespace {
 
 using testing::Environment;
 
-constexpr char ALTERNATE_ON[] = "\x1b[?1049h";
-constexpr char ALTERNATE_OFF[] = "\x1b[?1049l";
-constexpr char CURSOR_ON[] = "\x1b[?25h";
+constexpr char kAlternateOn[] = "\x1b[?1049h";
+constexpr char kAlternateOff[] = "\x1b[?1049l";
+constexpr char kCursorOn[] = "\x1b[?25h";
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -48,10 +48,10 @@ bool contains(const std::string& s, const std::string& part) {
 // True when the terminal was left: the alternate screen switched off after it was last
 // switched on, with the cursor shown.
 bool leftScreen(const std::string& out) {
-  const std::size_t on = out.rfind(ALTERNATE_ON);
-  const std::size_t off = out.rfind(ALTERNATE_OFF);
+  const std::size_t on = out.rfind(kAlternateOn);
+  const std::size_t off = out.rfind(kAlternateOff);
   return off != std::string::npos && (on == std::string::npos || off > on) &&
-         out.find(CURSOR_ON, on == std::string::npos ? 0 : on) != std::string::npos;
+         out.find(kCursorOn, on == std::string::npos ? 0 : on) != std::string::npos;
 }
 
 ScreenBuffer screenWith(const std::string& text) {
@@ -84,7 +84,7 @@ TEST(TerminalDevice, RawModeWhileOpenAndTheOldSettingsAfter) {
   {
     auto device = openTerminalOn(pty.slave(), pty.slave(), error);
     ASSERT_NE(device, nullptr) << error;
-    EXPECT_TRUE(contains(pty.output(), ALTERNATE_ON));
+    EXPECT_TRUE(contains(pty.output(), kAlternateOn));
     const termios raw = pty.settings();
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
@@ -135,7 +135,7 @@ TEST(TerminalDevice, SendsOnlyChangedCells) {
 
 TEST(TerminalDevice, CharacterSetFromTheLocale) {
   ScreenBuffer boxes = screenWith("Hello");
-  for (int c = 0; c < SCREEN_COLUMNS; ++c) boxes.cells[0][c].ch = 0xCD;  // a double rule
+  for (int c = 0; c < kScreenColumns; ++c) boxes.cells[0][c].ch = 0xCD;  // a double rule
   boxes.cells[1][0].ch = 0x82;                                           // e acute
   struct Case {
     const char* lang;
@@ -180,7 +180,7 @@ TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   EXPECT_TRUE(contains(notice, "25; this one is 40 x 10.")) << notice;
   EXPECT_FALSE(contains(notice, "Hello"));
   // In the screen's own black, every cell written, whatever the terminal's colours are.
-  const std::string black(sgrFor(BLACK_ATTR, device->colourMode()));
+  const std::string black(sgrFor(kBlackAttr, device->colourMode()));
   EXPECT_TRUE(contains(notice, "\x1b[?25l" + black + "\x1b[2J")) << notice;
   EXPECT_TRUE(contains(notice, "\x1b[10;1H" + std::string(40, ' '))) << notice;
   pty.type("a");
@@ -213,7 +213,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(sameSettings(pty.settings(), before));
   resumeTerminal();
   const std::string back = pty.output();
-  EXPECT_TRUE(contains(back, ALTERNATE_ON));
+  EXPECT_TRUE(contains(back, kAlternateOn));
   EXPECT_TRUE(contains(back, "World"));
   EXPECT_EQ(pty.settings().c_lflag & ICANON, 0u);
 }
@@ -247,8 +247,8 @@ std::string presentAndRead(TerminalDevice& device, Pty& pty, const Framebuffer& 
   return written + pty.output(50);
 }
 
-constexpr char KITTY_QUERY[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr char DEVICE_ATTRIBUTES[] = "\x1b[c";
+constexpr char kKittyQuery[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+constexpr char kDeviceAttributes[] = "\x1b[c";
 
 // A 64 x 48 picture: black with a white frame.
 Framebuffer framedPicture() {
@@ -271,12 +271,12 @@ TEST(TerminalDevice, ATerminalThatAnswersNothingGetsCharacterArtAfterTheTimeout)
   auto device = openTerminalOn(pty.slave(), pty.slave(), error);
   ASSERT_NE(device, nullptr) << error;
   const std::string opening = pty.output();
-  EXPECT_TRUE(contains(opening, KITTY_QUERY));
-  EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+  EXPECT_TRUE(contains(opening, kKittyQuery));
+  EXPECT_TRUE(contains(opening, kDeviceAttributes));
   device->presentGraphics(framedPicture());
   // Waited for the answers at most until the deadline after start-up (with room for a slow
   // machine), never longer.
-  EXPECT_LT(device->nowMs(), GRAPHICS_PROBE_MS + 1000);
+  EXPECT_LT(device->nowMs(), kGraphicsProbeMs + 1000);
   EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
   const std::string art = pty.output();
   EXPECT_TRUE(contains(art, "\x1b[1;1H"));  // the whole terminal, row by row
@@ -333,8 +333,8 @@ TEST(TerminalDevice, RepliesDecideTheFormAndKeysTypedMeanwhileSurvive) {
     auto device = openTerminalOn(pty.slave(), pty.slave(), error);
     ASSERT_NE(device, nullptr) << error;
     const std::string opening = pty.output(10);
-    EXPECT_EQ(contains(opening, KITTY_QUERY), c.kittyAsked);
-    EXPECT_TRUE(contains(opening, DEVICE_ATTRIBUTES));
+    EXPECT_EQ(contains(opening, kKittyQuery), c.kittyAsked);
+    EXPECT_TRUE(contains(opening, kDeviceAttributes));
     for (const std::string& part : c.answer) {
       pty.type(part);
       usleep(40000);  // longer than the Esc delay
@@ -441,7 +441,7 @@ TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {
   ASSERT_TRUE(pty.ok());
   auto device = openWithGraphics(env, pty, "text");
   ASSERT_NE(device, nullptr);
-  EXPECT_FALSE(contains(pty.output(), DEVICE_ATTRIBUTES));
+  EXPECT_FALSE(contains(pty.output(), kDeviceAttributes));
   EXPECT_EQ(device->graphicsForm(), GraphicsForm::Text);
 }
 
@@ -603,7 +603,7 @@ TEST(TerminalDevice, StopRestoresAndContinueTakesTheTerminalBack) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
   const std::string after = pty.output();
-  const std::size_t on = after.find(ALTERNATE_ON);
+  const std::size_t on = after.find(kAlternateOn);
   ASSERT_NE(on, std::string::npos);
   EXPECT_NE(after.find("Hello", on), std::string::npos);  // repainted whole
   EXPECT_TRUE(leftScreen(after));

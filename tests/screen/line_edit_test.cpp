@@ -53,10 +53,10 @@ class LineEditTest : public ::testing::Test {
 };
 
 TEST_F(LineEditTest, DelimitersAreTheBlankAndThePunctuation) {
-  EXPECT_EQ(WORD_DELIMITERS.size(), 33u);
+  EXPECT_EQ(kWordDelimiters.size(), 33u);
   for (char c : std::string_view("`~!@#$%^&*()-_+=|\\{[}]:;\"'<,>.?/ "))
-    EXPECT_NE(WORD_DELIMITERS.find(c), std::string_view::npos) << c;
-  EXPECT_EQ(WORD_DELIMITERS.find('a'), std::string_view::npos);
+    EXPECT_NE(kWordDelimiters.find(c), std::string_view::npos) << c;
+  EXPECT_EQ(kWordDelimiters.find('a'), std::string_view::npos);
 }
 
 TEST_F(LineEditTest, CtrlTDeletesToTheNextWord) {

@@ -81,16 +81,16 @@ TEST_F(PopupTest, StylesAboveTwoAreDoubleLine) {
 }
 
 TEST_F(PopupTest, DrawPanelArrowsAndMarker) {
-  drawPanel("", false, 1, 0x07, 1, 1, 4, 3, ARROW_UP, 2);
+  drawPanel("", false, 1, 0x07, 1, 1, 4, 3, kArrowUp, 2);
   EXPECT_EQ(rowText(screen(), 1, 1, 6), "\xDA\xC4\xC4\xC4 \x18");
   EXPECT_EQ(rowText(screen(), 5, 1, 6), "\xC0\xC4\xC4\xC4\xC4\xD9");
   EXPECT_EQ(rowText(screen(), 2, 6, 6), "\xB3");
   EXPECT_EQ(rowText(screen(), 3, 6, 6), "\xFE");
-  drawPanel("", false, 1, 0x07, 1, 1, 4, 3, ARROW_DOWN, 9);  // marker cut to the last row
+  drawPanel("", false, 1, 0x07, 1, 1, 4, 3, kArrowDown, 9);  // marker cut to the last row
   EXPECT_EQ(rowText(screen(), 1, 1, 6), "\xDA\xC4\xC4\xC4\xC4\xBF");
   EXPECT_EQ(rowText(screen(), 5, 1, 6), "\xC0\xC4\xC4\xC4 \x19");
   EXPECT_EQ(rowText(screen(), 4, 6, 6), "\xFE");
-  drawPanel("abcd", false, 1, 0x07, 1, 1, 4, 3, ARROWS_BOTH, 0);  // the title covers the blank
+  drawPanel("abcd", false, 1, 0x07, 1, 1, 4, 3, kArrowsBoth, 0);  // the title covers the blank
   EXPECT_EQ(rowText(screen(), 1, 1, 6),
             "\xDA"
             "abcd\x12");
@@ -157,14 +157,14 @@ TEST_F(PopupTest, RestoreOutsideAnEmptyRectanglePutsBackEverything) {
 
 TEST_F(PopupTest, TooLittleMemoryLeavesTheSaveEmpty) {
   fillScreen();
-  platform::setFreeMemoryLimit(SCREEN_SAVE_MEMORY - 1);
+  platform::setFreeMemoryLimit(kScreenSaveMemory - 1);
   ScreenSave save;
   saveScreen(save);
   EXPECT_TRUE(save.empty());
   drawBox("", true, 2, 0x70, 10, 5, 20, 3);
   restoreScreenAndFree(save);
   EXPECT_EQ(rowText(screen(), 6, 11, 12), "  ");  // the pop-up stays
-  platform::setFreeMemoryLimit(SCREEN_SAVE_MEMORY);
+  platform::setFreeMemoryLimit(kScreenSaveMemory);
   saveScreen(save);
   EXPECT_FALSE(save.empty());
 }

@@ -84,8 +84,8 @@ TEST(FormatReal, EdgeCases) {
   // Width never cuts.
   EXPECT_EQ(formatReal(-123.456, 3, natural(2), true), "-123.46");
   // The extremes of the range, and values that no real holds.
-  EXPECT_EQ(formatReal(REAL_MAX, 0, automatic(4), true), "1.7014e38");
-  EXPECT_EQ(formatReal(-REAL_MIN, 0, scientific(10), true), "-2.9387358771e-39");
+  EXPECT_EQ(formatReal(kRealMax, 0, automatic(4), true), "1.7014e38");
+  EXPECT_EQ(formatReal(-kRealMin, 0, scientific(10), true), "-2.9387358771e-39");
   EXPECT_EQ(formatReal(-0.0, 0, natural(4), true), "0");
   EXPECT_EQ(formatReal(INFINITY, 5, automatic(4), true), "  Inf");
   EXPECT_EQ(formatReal(NAN, 0, automatic(4), true), "NaN");

@@ -40,7 +40,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"Ctrl-End", {0, scan::CtrlEnd}},
     {"Ctrl-PgUp", {0, scan::CtrlPgUp}},
     {"Ctrl-PgDn", {0, scan::CtrlPgDn}},
-    {"Wait", platform::KEY_PAUSE},
+    {"Wait", platform::kKeyPause},
 };
 
 // F-keys with an optional modifier: "F3", "Shift-F3", "Ctrl-F3", "Alt-F3".
@@ -52,7 +52,7 @@ bool functionKey(std::string_view name, Key& key) {
   constexpr Prefix kPrefixes[] = {{"Shift-F", scan::ShiftF1},
                                   {"Ctrl-F", scan::CtrlF1},
                                   {"Alt-F", scan::AltF1},
-                                  {"F", scan::F1}};
+                                  {"F", scan::kF1}};
   for (const Prefix& p : kPrefixes) {
     if (name.substr(0, p.text.size()) != p.text) continue;
     const std::string digits(name.substr(p.text.size()));

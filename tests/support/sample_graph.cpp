@@ -29,12 +29,12 @@ GraphSettings sampleGraphSettings(const PrinterDescription& page) {
   s.x.majorDivisions = 5;
   s.x.minorDivisions = 4;
   s.x.decimals = 1;
-  s.x.grid = MINOR_GRID;
+  s.x.grid = kMinorGrid;
   s.y.minimum = 0;
   s.y.maximum = 1;
   s.y.majorDivisions = 4;
   s.y.minorDivisions = 2;
-  s.y.grid = MAJOR_GRID;
+  s.y.grid = kMajorGrid;
   return s;
 }
 
@@ -48,15 +48,15 @@ bool beginSamplePlot(PlotState& plot, GraphSettings& settings, const PrinterDesc
 
 void drawSampleGraph(PlotState& plot, GraphSettings& settings, int symbols) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, false);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
   drawYAxis(plot, settings.y);
   setTextStyle(plot, 8, 1, 0, 0, 6, 0, 0);
-  drawTitle(plot, settings.xHeading, 0.4, X_AXIS_TITLE);
-  drawTitle(plot, settings.yHeading, 0.4, Y_AXIS_TITLE);
-  drawTitle(plot, settings.heading, 0.3, HEADING);
+  drawTitle(plot, settings.xHeading, 0.4, kXAxisTitle);
+  drawTitle(plot, settings.yHeading, 0.4, kYAxisTitle);
+  drawTitle(plot, settings.heading, 0.3, kHeading);
 
-  setLineStyle(plot, SOLID_PATTERN, 1, 1.0, true);
+  setLineStyle(plot, kSolidPattern, 1, 1.0, true);
   setTextStyle(plot, 50.0 / settings.symbolSize, 1, 0, 0, 6, 0, 0);
   Real xs[100], ys[100];
   for (int done = 0; done < symbols;) {
@@ -66,7 +66,7 @@ void drawSampleGraph(PlotState& plot, GraphSettings& settings, int symbols) {
       xs[i] = x;
       ys[i] = wave(x) + 0.03 * std::sin(7.0 * (done + i));
     }
-    plotSymbols(plot, OCTAGON_SYMBOL, n, xs, ys);
+    plotSymbols(plot, kOctagonSymbol, n, xs, ys);
     done += n;
   }
   moveToValue(plot, 0, wave(0));

@@ -29,8 +29,8 @@ CursorPos cursorAt(const platform::ScreenBuffer& screen) {
 
 int changedCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b) {
   int changed = 0;
-  for (int r = 0; r < platform::SCREEN_ROWS; ++r)
-    for (int c = 0; c < platform::SCREEN_COLUMNS; ++c)
+  for (int r = 0; r < platform::kScreenRows; ++r)
+    for (int c = 0; c < platform::kScreenColumns; ++c)
       changed += a.cells[r][c] == b.cells[r][c] ? 0 : 1;
   return changed;
 }
@@ -41,7 +41,7 @@ bool sameCells(const platform::ScreenBuffer& a, const platform::ScreenBuffer& b)
 
 std::string screenDump(const platform::ScreenBuffer& screen) {
   std::string dump;
-  for (int r = 1; r <= platform::SCREEN_ROWS; ++r) dump += rowTrimmed(screen, r) + "\n";
+  for (int r = 1; r <= platform::kScreenRows; ++r) dump += rowTrimmed(screen, r) + "\n";
   return dump;
 }
 

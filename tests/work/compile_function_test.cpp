@@ -65,7 +65,7 @@ TEST_F(CompileCommand, EmptyFunctionPointsAtTheFirstLine) {
   int errorCode = 0;
   fit::CompiledFunction code = "old";
   compileFunction(errorCode, code, problem.functionLines);
-  EXPECT_EQ(errorCode, fit::NO_FUNCTION);
+  EXPECT_EQ(errorCode, fit::kNoFunction);
   EXPECT_EQ(code, "");
   EXPECT_EQ(rowTrimmed(device_->shown(), 11), "SYNTAX ERROR : No function    Any key...");
   EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{1, 14}));

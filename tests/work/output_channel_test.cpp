@@ -33,7 +33,7 @@ class OutputChannelTest : public ::testing::Test {
     keys(answer);
     fit::problem.outputDestination = 3;
     const int status = openOutputChannel();
-    if (status != CHANNEL_READY) return status;
+    if (status != kChannelReady) return status;
     channelWrite(text);
     EXPECT_TRUE(closeOutputChannel());
     return status;
@@ -47,7 +47,7 @@ class OutputChannelTest : public ::testing::Test {
 };
 
 TEST_F(OutputChannelTest, NewFileIsCreatedWithoutAQuestion) {
-  EXPECT_EQ(writeReport("", "first\r\n"), CHANNEL_READY);
+  EXPECT_EQ(writeReport("", "first\r\n"), kChannelReady);
   EXPECT_EQ(fileText(), "first\r\n");
   EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
 }
@@ -59,10 +59,10 @@ TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
     const char* after;
   };
   const Case cases[] = {
-      {"o", CHANNEL_READY, "new"},        {"O", CHANNEL_READY, "new"},
-      {"a", CHANNEL_READY, "oldnew"},     {"A", CHANNEL_READY, "oldnew"},
-      {"c", CHANNEL_CANCELLED, "old"},    {"x", CHANNEL_CANCELLED, "old"},
-      {"{F1}", CHANNEL_CANCELLED, "old"},
+      {"o", kChannelReady, "new"},        {"O", kChannelReady, "new"},
+      {"a", kChannelReady, "oldnew"},     {"A", kChannelReady, "oldnew"},
+      {"c", kChannelCancelled, "old"},    {"x", kChannelCancelled, "old"},
+      {"{F1}", kChannelCancelled, "old"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -78,11 +78,11 @@ TEST_F(OutputChannelTest, OverwriteEmptiesTheFileOnlyWhenTheReportWrites) {
   std::ofstream(fit::problem.outputFileName, std::ios::binary) << "old report";
   keys("o");
   fit::problem.outputDestination = 3;
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  ASSERT_EQ(openOutputChannel(), kChannelReady);
   EXPECT_TRUE(closeOutputChannel());  // given up before the first line
   EXPECT_EQ(fileText(), "old report");
 
-  EXPECT_EQ(writeReport("o", "new"), CHANNEL_READY);
+  EXPECT_EQ(writeReport("o", "new"), kChannelReady);
   EXPECT_EQ(fileText(), "new");
 }
 
@@ -112,7 +112,7 @@ TEST_F(OutputChannelTest, PrinterStreamStartsWithBlankBackspaceAndLineEnd) {
   platform::capturePrinterOutput(&printed);
   keys("");
   fit::problem.outputDestination = 2;
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  ASSERT_EQ(openOutputChannel(), kChannelReady);
   channelWrite("report\r\n\f");
   EXPECT_TRUE(closeOutputChannel());
   EXPECT_EQ(printed, " \b\r\nreport\r\n\f");
@@ -123,10 +123,10 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
   env_.set("VEXA_PRINTER", target.c_str());
   keys("");
   fit::problem.outputDestination = 2;
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  ASSERT_EQ(openOutputChannel(), kChannelReady);
   channelWrite("x\f");
   EXPECT_TRUE(closeOutputChannel());
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);  // a printer file is appended to
+  ASSERT_EQ(openOutputChannel(), kChannelReady);  // a printer file is appended to
   EXPECT_TRUE(closeOutputChannel());
   EXPECT_EQ(testing::fileText(target), " \b\r\nx\f \b\r\n");
 
@@ -137,7 +137,7 @@ TEST_F(OutputChannelTest, PrinterTargetFromTheEnvironment) {
 
   env_.set("VEXA_PRINTER", ("|cat > '" + tree_.path() + "/piped'").c_str());
   keys("");
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  ASSERT_EQ(openOutputChannel(), kChannelReady);
   channelWrite("p");
   EXPECT_TRUE(closeOutputChannel());
   EXPECT_EQ(tree_.read("piped"), " \b\r\np");
@@ -148,7 +148,7 @@ TEST_F(OutputChannelTest, FailingPrinterCommandIsReportedOnClose) {
   keys("{Enter}");
   fit::problem.outputDestination = 2;
   // The command starts, so the channel opens; its exit status is the failure, seen on close.
-  ASSERT_EQ(openOutputChannel(), CHANNEL_READY);
+  ASSERT_EQ(openOutputChannel(), kChannelReady);
   EXPECT_FALSE(closeOutputChannel());
   EXPECT_EQ(device_->keysLeft(), 0u);  // the error waited for its key
 }

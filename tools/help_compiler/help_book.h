@@ -11,13 +11,13 @@
 namespace vexa::helpc {
 
 struct BookPage {
-  std::string title;  // control character included, at most MAX_TITLE bytes, no carriage return
+  std::string title;  // control character included, at most kMaxTitle bytes, no carriage return
   std::string body;
   help::PageTrailer trailer;
 };
 
 struct BookCategory {
-  std::string name;  // at most MAX_CATEGORY_NAME bytes
+  std::string name;  // at most kMaxCategoryName bytes
   int firstPage = 1;
 };
 
@@ -28,7 +28,7 @@ struct HelpBook {
 };
 
 // The bytes of the help file: the header, the pages one after the other (a title shorter than
-// MAX_TITLE ends with a carriage return, one of MAX_TITLE runs straight into the body), the
+// kMaxTitle ends with a carriage return, one of kMaxTitle runs straight into the body), the
 // category index, then the page table.
 std::vector<std::uint8_t> writeHelpFile(const HelpBook& book);
 

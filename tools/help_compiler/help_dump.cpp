@@ -28,7 +28,7 @@ std::string plain(std::string_view bytes) {
 
 // True when the character c of a repeat reads better as itself in quotes than as its number.
 bool quotable(std::uint8_t c) {
-  return c != '"' && c != '{' && c != 0 && c != 0xFF && c != code::LINE_END;
+  return c != '"' && c != '{' && c != 0 && c != 0xFF && c != code::kLineEnd;
 }
 
 class Dumper {
@@ -95,7 +95,7 @@ void Dumper::page(const help::Page& page, std::string& out) const {
   const help::PageTrailer& t = page.trailer;
   out += "\npage \"" + plain(help::shownTitle(page.title)) + "\"\n";
   if (const int control = help::titleControl(page.title); control >= 0) {
-    const std::string_view word = wordOf(TRANSITIONS, control);
+    const std::string_view word = wordOf(kTransitions, control);
     out += "transition " + (word.empty() ? std::to_string(control) : std::string(word)) + "\n";
   }
   out += "window " + std::to_string(t.left) + " " + std::to_string(t.top) + " " +
@@ -105,7 +105,7 @@ void Dumper::page(const help::Page& page, std::string& out) const {
     for (const std::uint8_t attr : *set) out += " " + hex(attr);
     out += "\n";
   }
-  const std::string_view border = wordOf(BORDERS, t.borderStyle);
+  const std::string_view border = wordOf(kBorders, t.borderStyle);
   out += "border " + (border.empty() ? std::to_string(t.borderStyle) : std::string(border)) + "\n";
   out += body(page.body);
 }
@@ -123,15 +123,15 @@ std::string Dumper::body(const std::string& body) const {
         line = "|";
         break;
       case CodeKind::Attribute:
-        if (c.colour == c.mono && (c.colour == code::TEXT_ATTR || c.colour == code::BLINK))
-          line += c.colour == code::TEXT_ATTR ? "{attr text}" : "{attr blink}";
+        if (c.colour == c.mono && (c.colour == code::kTextAttr || c.colour == code::kBlink))
+          line += c.colour == code::kTextAttr ? "{attr text}" : "{attr blink}";
         else
           line += "{attr " + hex(c.colour) + " " + hex(c.mono) + "}";
         break;
       case CodeKind::LinkOpen: line += "{link " + linkTarget(c.target) + "}"; break;
       case CodeKind::LinkClose: line += "{/link}"; break;
       case CodeKind::Repeat:
-        if (c.count == 1 && (c.ch <= code::ATTRIBUTE || c.ch == code::LINE_END))
+        if (c.count == 1 && (c.ch <= code::kAttribute || c.ch == code::kLineEnd))
           line += "{char " + std::to_string(c.ch) + "}";
         else if (quotable(c.ch))
           line += "{rep " + std::to_string(c.count) + " \"" + sourceCharacter(c.ch) + "\"}";
@@ -151,10 +151,10 @@ std::string Dumper::body(const std::string& body) const {
 std::string Dumper::linkTarget(const help::LinkTarget& target) const {
   std::string text = target.overlay ? "overlay " : "";
   const int value = target.value;
-  if (target.category == code::ACTION) {
-    const std::string_view word = wordOf(LINK_ACTIONS, value);
+  if (target.category == code::kAction) {
+    const std::string_view word = wordOf(kLinkActions, value);
     if (!word.empty()) return text + std::string(word);
-    if (value >= 1 && value <= LAST_RETURN) return text + "return " + std::to_string(value);
+    if (value >= 1 && value <= kLastReturn) return text + "return " + std::to_string(value);
     return text + "action " + std::to_string(value);
   }
   if (target.category == 0) return text + std::to_string(value);

@@ -67,7 +67,7 @@ struct SourceCategory {
 
 // The monochrome attribute that stands in for a colour one, as the console maps colours.
 int monoFor(int colour) {
-  if (colour == 0 || colour == code::BLINK) return colour;
+  if (colour == 0 || colour == code::kBlink) return colour;
   if (colour >= 16) return 0x70;
   return colour >= 8 ? 0x0F : 0x07;
 }
@@ -178,7 +178,7 @@ void Compiler::directive(std::string_view keyword, std::string_view rest, int li
         error(line, "a second page labelled " + quoted(word));
       else
         labels_.emplace(std::string(word), pages_.size() - 1);
-    } else if (const auto named = valueOf(TRANSITIONS, word)) {
+    } else if (const auto named = valueOf(kTransitions, word)) {
       page.control = *named;
     } else if (const auto number = parseNumber(word); number && *number <= kLastControl) {
       page.control = *number;
@@ -201,7 +201,7 @@ void Compiler::directive(std::string_view keyword, std::string_view rest, int li
       (keyword == "colour" ? settings->colour : settings->mono) = values;
   } else {  // border
     const std::vector<std::string_view> words = splitWords(rest);
-    const auto named = words.size() == 1 ? valueOf(BORDERS, words[0]) : std::nullopt;
+    const auto named = words.size() == 1 ? valueOf(kBorders, words[0]) : std::nullopt;
     const auto number = words.size() == 1 ? parseNumber(words[0]) : std::nullopt;
     if (named)
       settings->border = *named;
@@ -271,9 +271,9 @@ void Compiler::startCategory(std::string_view rest, int line) {
           "category needs a name (a letter, then letters, digits, _ - .; not a link word)"
           " or a name in double quotes");
   }
-  if (category.name.size() > static_cast<std::size_t>(help::MAX_CATEGORY_NAME))
+  if (category.name.size() > static_cast<std::size_t>(help::kMaxCategoryName))
     error(line, "category name " + quoted(category.name) + " is longer than 12 characters");
-  if (categories_.size() == static_cast<std::size_t>(help::MAX_CATEGORIES))
+  if (categories_.size() == static_cast<std::size_t>(help::kMaxCategories))
     error(line, "more than 254 categories");
   categories_.push_back(std::move(category));
   scope_ = Scope::Category;
@@ -289,7 +289,7 @@ void Compiler::startPage(std::string_view rest, int line) {
   page.line = line;
   page.category = categories_.size() - 1;
   quotedText(rest, line, "title", page.title);
-  if (pages_.size() == static_cast<std::size_t>(help::MAX_PAGES))
+  if (pages_.size() == static_cast<std::size_t>(help::kMaxPages))
     error(line, "more than 2000 pages");
   pages_.push_back(std::move(page));
   scope_ = Scope::Page;
@@ -332,7 +332,7 @@ bool Compiler::plainText(std::string_view text, int line, std::string_view what,
         error(line, "a " + std::string(what) + " holds only characters, {{ and {char N}");
       return false;
     }
-    if (*value == code::LINE_END) {
+    if (*value == code::kLineEnd) {
       error(line, "a " + std::string(what) + " cannot hold {char 13}, the end of a line");
       return false;
     }
@@ -372,7 +372,7 @@ void Compiler::textLine(std::string_view text, int line) {
     return;
   }
   SourcePage& page = pages_.back();
-  if (page.hasText) page.body += static_cast<char>(code::LINE_END);
+  if (page.hasText) page.body += static_cast<char>(code::kLineEnd);
   page.hasText = true;
   page.textLines.push_back(line);
   for (std::size_t i = 0; i < text.size();) {
@@ -392,8 +392,8 @@ void Compiler::textLine(std::string_view text, int line) {
       if (!character(text, i, line, glyph)) return;
       const auto b = static_cast<std::uint8_t>(glyph[0]);
       // The glyphs of the code bytes go in as a repeat of one.
-      if (b == code::LINK || b == code::ATTRIBUTE || b == code::LINE_END)
-        page.body += std::string{static_cast<char>(code::REPEAT), 1, glyph[0]};
+      if (b == code::kLink || b == code::kAttribute || b == code::kLineEnd)
+        page.body += std::string{static_cast<char>(code::kRepeat), 1, glyph[0]};
       else
         page.body += glyph;
     }
@@ -424,16 +424,16 @@ void Compiler::inlineCode(std::string_view content, int line) {
     for (const int b : bytes) body += static_cast<char>(b);
   };
   const auto attribute = [&](std::string_view word) -> std::optional<int> {
-    if (word == "text") return code::TEXT_ATTR;
-    if (word == "blink") return code::BLINK;
+    if (word == "text") return code::kTextAttr;
+    if (word == "blink") return code::kBlink;
     return byteValue(word, line, "{attr}", 0, 255);
   };
 
   if (name == "char" && w.size() == 2) {
     const auto n = byteValue(w[1], line, "{char N}", 0, 255);
     if (!n) return;
-    if (*n <= code::ATTRIBUTE || *n == code::LINE_END)
-      put({code::REPEAT, 1, *n});
+    if (*n <= code::kAttribute || *n == code::kLineEnd)
+      put({code::kRepeat, 1, *n});
     else
       put({*n});
   } else if (name == "byte" && w.size() == 2) {
@@ -453,18 +453,18 @@ void Compiler::inlineCode(std::string_view content, int line) {
     } else {
       c = byteValue(given, line, "{rep N C}", 0, 255);
     }
-    if (n && c) put({code::REPEAT, *n, *c});
+    if (n && c) put({code::kRepeat, *n, *c});
   } else if (name == "attr" && (w.size() == 2 || w.size() == 3)) {
     const auto c = attribute(w[1]);
     const auto m = w.size() == 3 ? attribute(w[2])
                    : c           ? std::optional<int>(monoFor(*c))
                                  : std::nullopt;
-    if (c && m) put({code::ATTRIBUTE, *c, *m});
+    if (c && m) put({code::kAttribute, *c, *m});
   } else if (name == "show" && w.size() <= 3) {
     const auto d = w.size() >= 2 ? byteValue(w[1], line, "{show D}", 0, 255) : 0;
     const auto x = w.size() == 3 ? byteValue(w[2], line, "{show D X}", 0, 255) : 0;
     if (!d || !x) return;
-    put({code::REPEAT, 0, *d, *x});
+    put({code::kRepeat, 0, *d, *x});
     ++page.showPoints;
     page.defaultAfter = w.size() == 3 ? std::nullopt : std::optional(body.size() - 1);
   } else if (name == "link") {
@@ -474,7 +474,7 @@ void Compiler::inlineCode(std::string_view content, int line) {
       error(line, "{/link} without a link open");
       return;
     }
-    put({code::LINK});
+    put({code::kLink});
     page.inLink = false;
   } else {
     error(line, "unknown code {" + std::string(content) + "}");
@@ -501,12 +501,12 @@ void Compiler::link(std::vector<std::string_view> w, int line) {
   std::string words;
   for (const std::string_view word : w) words += (words.empty() ? "" : " ") + std::string(word);
   const int highestPage = ref.overlay ? 255 : 254;  // without overlay, 255 marks an overlay
-  std::optional<int> action = valueOf(LINK_ACTIONS, words);
+  std::optional<int> action = valueOf(kLinkActions, words);
   bool checked = false;  // an action: nothing to resolve later
   if (action) {
     checked = true;
   } else if (w[0] == "return" && w.size() == 2) {
-    action = byteValue(w[1], line, "{link return V}", 1, LAST_RETURN);
+    action = byteValue(w[1], line, "{link return V}", 1, kLastReturn);
     if (!action) return;
     checked = true;
   } else if (w[0] == "action" && w.size() == 2) {
@@ -520,7 +520,7 @@ void Compiler::link(std::vector<std::string_view> w, int line) {
     if (!p) return;
     ref.pageNumber = *p;
   } else if (w.size() <= 2 && (w[0].size() > 1 && w[0][0] == '#')) {
-    const auto k = byteValue(w[0].substr(1), line, "{link #K}", 1, help::MAX_CATEGORIES);
+    const auto k = byteValue(w[0].substr(1), line, "{link #K}", 1, help::kMaxCategories);
     const auto p = w.size() == 2 ? byteValue(w[1], line, "{link #K N}", 0, highestPage) : 0;
     if (!k || !p) return;
     ref.category = *k;
@@ -534,13 +534,13 @@ void Compiler::link(std::vector<std::string_view> w, int line) {
     error(line, "{link " + words + "}: unknown target");
     return;
   }
-  if (++page.links == help::MAX_LINKS + 1) error(line, "more than 80 links on one page");
-  page.body += static_cast<char>(code::LINK);
+  if (++page.links == help::kMaxLinks + 1) error(line, "more than 80 links on one page");
+  page.body += static_cast<char>(code::kLink);
   ref.at = page.body.size();
-  const int category = checked ? code::ACTION : 0;
+  const int category = checked ? code::kAction : 0;
   const int value = checked ? *action : 0;
   page.body += static_cast<char>(category);
-  if (ref.overlay) page.body += static_cast<char>(code::OVERLAY);
+  if (ref.overlay) page.body += static_cast<char>(code::kOverlay);
   page.body += static_cast<char>(value);
   page.inLink = true;
   page.linkLine = line;
@@ -553,16 +553,16 @@ void Compiler::finishPage() {
   page.inLink = false;
   if (page.defaultAfter && *page.defaultAfter + 1 == page.body.size()) page.body.pop_back();
   const std::size_t titleLength = page.title.size() + (page.control ? 1 : 0);
-  if (titleLength > static_cast<std::size_t>(help::MAX_TITLE))
+  if (titleLength > static_cast<std::size_t>(help::kMaxTitle))
     error(page.line, "the title is " + std::to_string(titleLength) +
                          " characters long; at most 80 fit (a transition counts as one)");
   if (!page.control && !page.title.empty() &&
       static_cast<std::uint8_t>(page.title[0]) <= kLastControl)
     error(page.line, "a title cannot start with a character below 31 unless it has a transition");
   const std::size_t size = titleLength +
-                           (titleLength < static_cast<std::size_t>(help::MAX_TITLE) ? 1 : 0) +
+                           (titleLength < static_cast<std::size_t>(help::kMaxTitle) ? 1 : 0) +
                            page.body.size();
-  if (size > static_cast<std::size_t>(help::MAX_PAGE_TEXT))
+  if (size > static_cast<std::size_t>(help::kMaxPageText))
     error(page.line,
           "the page holds " + std::to_string(size) + " bytes of title and text; at most 5256 fit");
   if (page.showPoints == 0)

@@ -44,8 +44,8 @@ std::vector<std::uint8_t> writeHelpFile(const HelpBook& book) {
   for (const BookPage& page : book.pages) {
     pageOffsets.push_back(out.size());
     out.insert(out.end(), page.title.begin(), page.title.end());
-    if (page.title.size() < static_cast<std::size_t>(help::MAX_TITLE))
-      out.push_back(help::code::LINE_END);
+    if (page.title.size() < static_cast<std::size_t>(help::kMaxTitle))
+      out.push_back(help::code::kLineEnd);
     out.insert(out.end(), page.body.begin(), page.body.end());
     putTrailer(out, page.trailer);
   }
@@ -53,9 +53,9 @@ std::vector<std::uint8_t> writeHelpFile(const HelpBook& book) {
   put32At(out, offsetsAt, out.size());
   for (const BookCategory& category : book.categories) put16(out, category.firstPage);
   for (const BookCategory& category : book.categories) {
-    std::string name = category.name.substr(0, help::MAX_CATEGORY_NAME);
+    std::string name = category.name.substr(0, help::kMaxCategoryName);
     out.push_back(static_cast<std::uint8_t>(name.size()));
-    name.resize(help::MAX_CATEGORY_NAME, '\0');
+    name.resize(help::kMaxCategoryName, '\0');
     out.insert(out.end(), name.begin(), name.end());
   }
   put32At(out, offsetsAt + 4, out.size());

@@ -26,17 +26,17 @@ struct Word {
 };
 
 // The transitions a title's control character chooses; "clear" clears without one.
-inline constexpr Word TRANSITIONS[] = {{"top", 1},   {"bottom", 2}, {"left", 3}, {"right", 4},
-                                       {"edges", 5}, {"middle", 6}, {"clear", 7}};
-inline constexpr Word BORDERS[] = {{"none", 0}, {"single", 1}, {"double", 2}};
+inline constexpr Word kTransitions[] = {{"top", 1},   {"bottom", 2}, {"left", 3}, {"right", 4},
+                                        {"edges", 5}, {"middle", 6}, {"clear", 7}};
+inline constexpr Word kBorders[] = {{"none", 0}, {"single", 1}, {"double", 2}};
 // The actions a link names in words (the words after "link", separated by single blanks).
-inline constexpr Word LINK_ACTIONS[] = {
+inline constexpr Word kLinkActions[] = {
     {"back", 0},           {"command wait next", 246}, {"command next", 247},
     {"command wait", 248}, {"command", 249},           {"shell", 250},
     {"print all", 252},    {"print category", 253},    {"print page", 254},
 };
 // The largest value of a "return" link.
-constexpr int LAST_RETURN = 200;
+constexpr int kLastReturn = 200;
 
 std::optional<int> valueOf(std::span<const Word> words, std::string_view word);
 std::string_view wordOf(std::span<const Word> words, int value);  // "" when it has none
