@@ -33,10 +33,8 @@ void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::Fun
   if (errorCode != fit::kNoSyntaxError) {
     showSyntaxError(errorCode);
     // An error before any character (an empty text) puts the cursor at the line's start.
-    mainScreen.editorColumn = where.column < 1 ? 1 : where.column;
-    mainScreen.editorRow = where.line + kFirstLineRow - 1;
-    mainScreen.editorCursorSet = true;
-    ui::gotoXY(mainScreen.editorColumn, mainScreen.editorRow);
+    mainScreen.editor = {where.column < 1 ? 1 : where.column, where.line + kFirstLineRow - 1};
+    ui::gotoXY(mainScreen.editor.col, mainScreen.editor.row);
   }
   blankMessageRow();
 }

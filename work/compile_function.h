@@ -12,8 +12,8 @@ namespace vexa::work {
 void showSyntaxError(int errorCode);
 
 // Compiles text into code with the program's problem. On an error the message is shown, the
-// function editor's cursor is put at the error (screen row line + 13, at least column 1; see
-// takeEditorCursor) and code is empty. The message row is cleared in any case.
+// function editor's position (mainScreen.editor) is put at the error (screen row line + 13, at
+// least column 1) and code is empty. The message row is cleared in any case.
 void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::FunctionText& text);
 
 // The usual call: the problem's function lines into the shared functionCode. True when the
