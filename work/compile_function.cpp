@@ -34,10 +34,8 @@ std::optional<fit::Program> compileFunction(const fit::FunctionText& text, int& 
   if (errorCode != fit::kNoSyntaxError) {
     showSyntaxError(errorCode);
     // An error before any character (an empty text) puts the cursor at the line's start.
-    mainScreen.editorColumn = where.column < 1 ? 1 : where.column;
-    mainScreen.editorRow = where.line + kFirstLineRow - 1;
-    mainScreen.editorCursorSet = true;
-    ui::gotoXY(mainScreen.editorColumn, mainScreen.editorRow);
+    mainScreen.editor = {where.column < 1 ? 1 : where.column, where.line + kFirstLineRow - 1};
+    ui::gotoXY(mainScreen.editor.col, mainScreen.editor.row);
   }
   blankMessageRow();
   if (errorCode != fit::kNoSyntaxError) return std::nullopt;

@@ -14,9 +14,9 @@ namespace vexa::work {
 void showSyntaxError(int errorCode);
 
 // Compiles text with the program's problem; errorCode is the compiler's (0 on success). On an
-// error the message is shown, the function editor's cursor is put at the error (screen row
-// line + 13, at least column 1; see takeEditorCursor) and there is no program. The message row
-// is cleared in any case.
+// error the message is shown, the function editor's position (mainScreen.editor) is put at the
+// error (screen row line + 13, at least column 1) and there is no program. The message row is
+// cleared in any case.
 std::optional<fit::Program> compileFunction(const fit::FunctionText& text, int& errorCode);
 
 // The usual call: the problem's function lines.
