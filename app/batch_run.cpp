@@ -5,7 +5,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 
 #include "app/batch_graph.h"
 #include "app/batch_json.h"
@@ -66,6 +67,14 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
   return true;
 }
 
+// A text as a stream, read where it lies.
+class TextStreamBuffer : public std::streambuf {
+ public:
+  explicit TextStreamBuffer(std::string& text) {
+    setg(text.data(), text.data(), text.data() + text.size());
+  }
+};
+
 // The records as start-up leaves them, then the data file read into them as ^R reads it.
 int loadProblem(const std::string& file, const BatchStreams& streams) {
   initPlotEngine();
@@ -76,7 +85,8 @@ int loadProblem(const std::string& file, const BatchStreams& streams) {
     complain(streams, file, "cannot be read: " + why);
     return exit_code::kUnreadable;
   }
-  std::istringstream in(text);
+  TextStreamBuffer buffer(text);
+  std::istream in(&buffer);
   const work::DataFileRead read = work::readDataText(in, problem, graph::graphSettings);
   if (read == work::DataFileRead::NotDataFile) {
     complain(streams, file,

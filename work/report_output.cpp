@@ -70,13 +70,14 @@ void writeReportCopies(bool toChannel, std::string_view ending,
   closeOutputChannel();
 }
 
-std::string reportCopy(std::string_view ending,
-                       const std::function<void(fit::ReportSink&)>& write) {
+std::string reportCopy(std::string_view ending, const std::function<void(fit::ReportSink&)>& write,
+                       std::size_t expectedSize) {
   fit::TextReport copy;
+  copy.out.reserve(expectedSize);
   write(copy);
   copy.out += ending;
   copy.out += kFormFeed;
-  return copy.out;
+  return std::move(copy.out);
 }
 
 void waitAndRedraw() {

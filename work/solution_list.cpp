@@ -16,15 +16,22 @@ namespace {
 
 // The report ends without a line end; the channel's copy gets one before its form feed.
 constexpr std::string_view kReportEnding = "\r\n";
+// Room for the report of a fit: a line of at most 80 characters per row and the head and foot.
+constexpr std::size_t kReportLine = 82;
+constexpr std::size_t kReportFrame = 40 * kReportLine;
 
 }  // namespace
 
 std::string solutionReportCopy(const fit::Problem& p, const fit::Program& program,
                                const std::function<void(fit::ReportSink&)>& after) {
-  return reportCopy(kReportEnding, [&](fit::ReportSink& sink) {
-    fit::writeReport(p, program, sink);
-    if (after) after(sink);
-  });
+  const std::size_t rows = static_cast<std::size_t>(fit::fittingRows(p).count());
+  return reportCopy(
+      kReportEnding,
+      [&](fit::ReportSink& sink) {
+        fit::writeReport(p, program, sink);
+        if (after) after(sink);
+      },
+      kReportFrame + rows * kReportLine);
 }
 
 void listSolution() {
