@@ -19,6 +19,7 @@
 #include "graph/graph_settings.h"
 #include "graph/key_poll.h"
 #include "platform/graphics.h"
+#include "platform/output_wait.h"
 #include "platform/standard_streams.h"
 #include "work/data_file.h"
 #include "work/evaluation_table.h"
@@ -188,8 +189,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     complain(streams, "--graph", "PNG files are not in this build of vexa (try --print)");
     return exit_code::kUsage;
   }
-  // No keys and no display here: a graph is drawn into the framebuffer alone.
+  // No keys and no display here: a graph is drawn into the framebuffer alone, and an output
+  // that takes no bytes is given up after a while.
   graph::setKeyPoll({});
+  const platform::OutputWaitScope deadline(
+      [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
   if (const int code = loadProblem(options.file, streams)) return code;
   if (const int code = applySettings(options, streams)) return code;

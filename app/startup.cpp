@@ -12,6 +12,8 @@
 #include "help/viewer.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
@@ -64,6 +66,12 @@ void connectGraphics() {
   graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
 }
 
+// An output that keeps the program waiting where no screen asks its own question (a PNG file
+// that is a FIFO nobody reads): Esc gives it up, other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKeyFlush() == platform::key::Esc;
+}
+
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
@@ -106,6 +114,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   connectGraphics();
   initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
   try {
     help::initHelp();
     readCommandLine(args);

@@ -18,6 +18,7 @@
 #include "help/context_help.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "platform/printer.h"
 #include "screen/colours.h"
 #include "screen/console.h"
@@ -181,6 +182,21 @@ void showPlotError(const PlotState& plot) {
   ui::readKeyFlush();
 }
 
+// A printer error on the message row: the command's last line of error output beside it.
+void showPrinterError() {
+  ui::setColour(14);
+  ui::gotoXY(kMessageColumn, kMessageRow);
+  ui::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
+  ui::writeText("    Any key... ");
+  ui::readKeyFlush();
+}
+
+// While the printer keeps a printed graph waiting, Esc gives it up as it cancels the printing;
+// other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKeyFlush() == kEscKey;
+}
+
 // The menu above the Graph Setup box.
 void drawMenu(fit::FitType type) {
   const std::string name = fit::fitTypeText(type);
@@ -298,17 +314,25 @@ bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::
 void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
+  const bool printing = device == kPrinterDevice;
   if (!beginAndDraw(device, postfix, key)) {
-    if (plot.plotErrorCode != 0) {
+    // A wait for the printer given up with Esc is no error to show.
+    if (plot.plotErrorCode != 0 && !(printing && platform::printerAbandoned())) {
       showPlotError(plot);
       key = 0;
     }
     return;
   }
-  if (device == kScreenDevice)
+  if (!printing) {
     showUntilKey(graphSettings, key);
-  else
-    printRaster(plot.raster, printerDescription, kPrintMargin);
+    return;
+  }
+  // Closed here, not by the guard, for the printer command's status.
+  const bool sent =
+      printRaster(plot.raster, printerDescription, kPrintMargin) != PrintResult::OutputError;
+  const bool closed = !plot.printerOpened || platform::closePrinter() == 0;
+  plot.printerOpened = false;
+  if (!(sent && closed) && !platform::printerAbandoned()) showPrinterError();
 }
 
 bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
@@ -364,6 +388,7 @@ void graphScreen(const fit::CompiledFunction& postfix) {
       ui::setColour(14);
       ui::gotoXY(kMessageColumn, kMessageRow);
       ui::writeText("Printing.  <Esc> to cancel.");
+      const platform::OutputWaitScope asking(escapeWhileWaiting);
       drawGraph(kPrinterDevice, postfix, key);
     }
     if (key == ctrl('Q')) return;

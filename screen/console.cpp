@@ -244,6 +244,12 @@ bool keyPressed() {
   return device().keyWaiting();
 }
 
+bool keyWithin(int ms) {
+  if (g_pendingScan >= 0) return true;
+  present();
+  return device().waitForKey(ms);
+}
+
 std::uint8_t readKeyFlush() {
   std::uint8_t c = readKey();
   if (c == 0) readKey();

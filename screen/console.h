@@ -81,6 +81,9 @@ void clearScreen(std::uint8_t attr);
 std::uint8_t readKey();
 // True when a key code is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
+// Waits up to ms milliseconds for a key, for a wait on something else that a key may cut short
+// (a printer that does not move); true when a key code is waiting.
+bool keyWithin(int ms);
 // Reads one key; an extended key's scan code is read and dropped and 0 is returned.
 std::uint8_t readKeyFlush();
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
