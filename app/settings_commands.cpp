@@ -68,7 +68,7 @@ void showCommandPanel() {
     ui::writeText(kPanel[i]);
     ui::clearToEol();
   }
-  ui::readKeyFlush();
+  ui::readKey();
   drawFunctionLines(6, 10);
 }
 
