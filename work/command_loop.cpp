@@ -1,33 +1,24 @@
 // The command loop and the key table of the main screen.
-#include "app/command_loop.h"
+#include "work/command_loop.h"
 
 #include <cstdint>
 
-#include "app/function_editor.h"
-#include "app/settings_commands.h"
-#include "app/startup.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/console.h"
-#include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/data_editor.h"
 #include "work/evaluation_table.h"
 #include "work/file_commands.h"
+#include "work/function_editor.h"
 #include "work/graph_command.h"
 #include "work/main_screen.h"
+#include "work/search_settings.h"
+#include "work/settings_commands.h"
 #include "work/solution_list.h"
 #include "work/solve_command.h"
 
-namespace vexa::app {
-
-using work::chooseOutputFile;
-using work::clearMessageRow;
-using work::dataEditor;
-using work::readDataFile;
-using work::saveDataFile;
-using work::showLineNumber;
-using work::toggleInsert;
+namespace vexa::work {
 
 namespace key = platform::key;
 using platform::ctrl;
@@ -37,11 +28,11 @@ namespace {
 
 // ^F: reads the character to find unless the last find is being repeated, then searches.
 void findCommand(EditPos& pos) {
-  if (!mainState.findRepeat) {
-    mainState.findChar = static_cast<char>(ui::readKey().ch);
-    mainState.findRepeat = true;
+  if (!mainScreen.findRepeat) {
+    mainScreen.findChar = static_cast<char>(ui::readKey().ch);
+    mainScreen.findRepeat = true;
   }
-  findChar(pos, mainState.findChar);
+  findChar(pos, mainScreen.findChar);
 }
 
 // One row of the key table.
@@ -65,14 +56,14 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('D'), [](EditPos&) { dataEditor(); }},
     {ctrl('E'), moveLineEnd},
     {ctrl('F'), findCommand},
-    {ctrl('G'), [](EditPos&) { work::graphCommand(); }},
+    {ctrl('G'), [](EditPos&) { graphCommand(); }},
     {ctrl('H'), backspace},
     {ctrl('I'), [](EditPos&) { toggleInsert(); }},
     {ctrl('J'), compressRest},
     {ctrl('K'), [](EditPos&) { chooseOutputFile(); }},
-    {ctrl('L'), [](EditPos&) { work::listSolution(); }},
+    {ctrl('L'), [](EditPos&) { listSolution(); }},
     {ctrl('M'), splitLine},
-    {ctrl('N'), [](EditPos&) { work::solveCommand(); }},
+    {ctrl('N'), [](EditPos&) { solveCommand(); }},
     {ctrl('O'), [](EditPos&) { nextOutputDestination(); }},
     {ctrl('P'), [](EditPos&) { showCommandPanel(); }},
     {ctrl('R'), [](EditPos&) { readDataFile(); }},
@@ -81,8 +72,8 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('U'), [](EditPos&) { nextFitType(); }},
     {ctrl('V'), [](EditPos&) { changeIndependentVariable(); }},
     {ctrl('X'), deleteLine},
-    {ctrl('Y'), [](EditPos&) { work::evaluationTable(); }},
-    {Key{'?'}, [](EditPos&) { work::constantsScreen(true); }},
+    {ctrl('Y'), [](EditPos&) { evaluationTable(); }},
+    {Key{'?'}, [](EditPos&) { constantsScreen(true); }},
 };
 
 // Runs the command of key k; returns true when it was the confirmed quit.
@@ -104,28 +95,26 @@ bool dispatch(Key k, EditPos& pos) {
 }  // namespace
 
 void commandLoop() {
-  EditPos pos{ui::whereX(), ui::whereY()};
+  EditPos& pos = mainScreen.editor;
+  pos = {ui::whereX(), ui::whereY()};
   keepCursorValid(pos);
   for (;;) {
     showLineNumber(pos.line());
     ui::gotoXY(pos.col, pos.row);
     ui::setColour(3);
     Key k = ui::readKey();
-    if (mainState.findRepeat && !k.extended() &&
-        k == Key{static_cast<std::uint8_t>(mainState.findChar)})
+    if (mainScreen.findRepeat && !k.extended() &&
+        k == Key{static_cast<std::uint8_t>(mainScreen.findChar)})
       k = ctrl('F');
     else
-      mainState.findRepeat = false;
-    mainState.key = k;
-    if (mainState.bannerShown) {
+      mainScreen.findRepeat = false;
+    if (mainScreen.bannerShown) {
       clearMessageRow();
-      mainState.bannerShown = false;
+      mainScreen.bannerShown = false;
     }
     if (dispatch(k, pos)) return;
-    // A command whose compile failed has put the editor at the faulty character.
-    work::takeEditorCursor(pos.col, pos.row);
     keepCursorValid(pos);
   }
 }
 
-}  // namespace vexa::app
+}  // namespace vexa::work
