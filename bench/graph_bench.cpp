@@ -70,10 +70,9 @@ void graphScreenDrawingVga(benchmark::State& state) {
   fit::resetProblem(p);
   fit::FunctionText text;
   text[0] = "a*exp(-b*x)*cos(c*x)+d";
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   fit::compileText(p, text, code, where);
-  fit::toPostfix(code);
   for (fit::Constant& c : p.constants)
     if (!c.name.empty() && c.name != "x") c.value = 0.5;
   for (int i = 1; i <= fit::MAX_DATA_PAIRS; ++i)

@@ -104,7 +104,7 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
 // The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::CompiledFunction& postfix, std::uint8_t& key) {
+               const fit::Program& program, std::uint8_t& key) {
   constexpr std::size_t kPoints = kCurveSteps + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
@@ -119,7 +119,7 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
     xs[i] = x;
     args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
   }
-  evaluateCurve(p, postfix, args, ys, failed);
+  evaluateCurve(p, program, args, ys, failed);
 
   bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
   if (penDown) moveToValue(plot, xs[0], ys[0]);
@@ -237,14 +237,14 @@ bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
   }
 }
 
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed) {
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed) {
   const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
   fit::EvalError error;
   // Each run stops at a failing point; the next goes on from the point after it.
   for (int start = 0; start < n;) {
     const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, postfix, &args[at], &ys[at], n - start, error);
+    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
     std::fill_n(&failed[at], done, false);
     start += done;
     if (start < n) failed[static_cast<std::size_t>(start++)] = true;
@@ -252,7 +252,7 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 }
 
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key) {
+                       const fit::Program& program, std::uint8_t& key) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
@@ -264,7 +264,7 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
   // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
   plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
   if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, postfix, key);
+  return drawCurve(plot, settings, p, program, key);
 }
 
 namespace {
@@ -273,7 +273,7 @@ namespace {
 // graph (on the display in the graph's screen colours, inside a dotted frame). False when
 // beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
 // the plot.
-bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+bool beginAndDraw(PlotDevice device, const fit::Program& program, std::uint8_t& key) {
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
@@ -290,15 +290,15 @@ bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::
     }
     gr::dottedRectangle(0, 0, plot.width, plot.height);
   }
-  return drawGraphContents(plot, s, fit::problem, postfix, key);
+  return drawGraphContents(plot, s, fit::problem, program, key);
 }
 
 }  // namespace
 
-void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+void drawGraph(PlotDevice device, const fit::Program& program, std::uint8_t& key) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
-  if (!beginAndDraw(device, postfix, key)) {
+  if (!beginAndDraw(device, program, key)) {
     if (plot.plotErrorCode != 0) {
       showPlotError(plot);
       key = 0;
@@ -311,18 +311,18 @@ void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uin
     printRaster(plot.raster, printerDescription, kPrintMargin);
 }
 
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
   std::uint8_t key = 0;
-  const bool drawn = beginAndDraw(kScreenDevice, postfix, key);
+  const bool drawn = beginAndDraw(kScreenDevice, program, key);
   error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   if (drawn) picture = gr::framebuffer();
   return drawn;
 }
 
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error) {
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
   PlotState& plot = plotState;
   bytes.clear();
   platform::capturePrinterOutput(&bytes);
@@ -330,7 +330,7 @@ bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, st
   {
     const PlotGuard guard(plot);
     std::uint8_t key = 0;
-    if (beginAndDraw(kPrinterDevice, postfix, key))
+    if (beginAndDraw(kPrinterDevice, program, key))
       sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
     error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   }
@@ -343,7 +343,7 @@ void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
   setAutomaticRanges(settings, p);
 }
 
-void graphScreen(const fit::CompiledFunction& postfix) {
+void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   prepareGraph(graphSettings, p);
   const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
@@ -359,12 +359,12 @@ void graphScreen(const fit::CompiledFunction& postfix) {
     // which closes a graph on the display leaves the menu as well.
     std::uint8_t key = end.key;
     if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, postfix, key);
+      drawGraph(kScreenDevice, program, key);
     } else if (key == ctrl('P')) {
       ui::setColour(14);
       ui::gotoXY(kMessageColumn, kMessageRow);
       ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, postfix, key);
+      drawGraph(kPrinterDevice, program, key);
     }
     if (key == ctrl('Q')) return;
   }

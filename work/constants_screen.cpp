@@ -147,10 +147,8 @@ struct ConstantsScreen {
 }  // namespace
 
 void constantsScreen(bool allowMarking) {
-  // An empty function compiles without error; it simply has no constants.
-  int errorCode = 0;
-  compileFunction(errorCode, fit::functionCode, problem.functionLines);
-  if (errorCode != fit::kNoSyntaxError) return;
+  // The compile brings the constant table up to date; the program itself is not needed here.
+  if (!compileFunction()) return;
 
   ConstantsScreen screen{{}, allowMarking};
   for (int i = 0; i < problem.constantCount; ++i) {

@@ -80,7 +80,7 @@ int tableSteps(Real evalSteps) {
   return static_cast<int>(std::lround(evalSteps));
 }
 
-void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& postfix, int steps,
+void writeEvaluationTable(const fit::Problem& p, const fit::Program& program, int steps,
                           fit::ReportSink& sink) {
   const std::string& name = p.constants[fit::independentSlot].name;
   sink.text("    Function Evaluations");
@@ -109,7 +109,7 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
   }
   std::vector<Real> ys(xs.size());
   std::vector<fit::RowFailure> failures;
-  fit::evaluateEveryRow(p, postfix, xs.data(), ys.data(), count, failures);
+  fit::evaluateEveryRow(p, program, xs.data(), ys.data(), count, failures);
   auto failure = failures.begin();
   for (int i = 0; i < count; ++i) {
     sink.text(" " + shown(p, xs[static_cast<std::size_t>(i)], 15));
@@ -125,14 +125,14 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
   sink.lineEnd();
 }
 
-std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                                int steps) {
+std::string evaluationTableCopy(const fit::Problem& p, const fit::Program& program, int steps) {
   return reportCopy(kTableEnding,
-                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, postfix, steps, sink); });
+                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, program, steps, sink); });
 }
 
 void evaluationTable() {
-  if (!compileFunction()) return;
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
   ui::gotoXY(1, kMessageRow);
@@ -141,9 +141,8 @@ void evaluationTable() {
     return;
   }
   const int steps = tableSteps(problem.evalSteps);
-  fit::toPostfix(fit::functionCode);
-  writeReportCopies(toChannel, kTableEnding, [steps](fit::ReportSink& sink) {
-    writeEvaluationTable(problem, fit::functionCode, steps, sink);
+  writeReportCopies(toChannel, kTableEnding, [steps, &program](fit::ReportSink& sink) {
+    writeEvaluationTable(problem, *program, steps, sink);
   });
   waitAndRedraw();
 }

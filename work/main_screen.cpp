@@ -123,14 +123,6 @@ void showLineNumber(int line) {
 
 void resetMainScreen() { mainScreen = MainScreenState{}; }
 
-bool takeEditorCursor(int& column, int& row) {
-  if (!mainScreen.editorCursorSet) return false;
-  mainScreen.editorCursorSet = false;
-  column = mainScreen.editorColumn;
-  row = mainScreen.editorRow;
-  return true;
-}
-
 void redrawMainScreen() {
   drawMainScreen();
   drawFunctionLines();

@@ -108,7 +108,7 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
 
 }  // namespace
 
-fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
+fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
   showIterationHeader(run);
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
@@ -116,7 +116,7 @@ fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::Fit
   hooks.evaluationError = [](const fit::FitRun&, std::string_view text) {
     showEvaluationError(text);
   };
-  const fit::SearchEnd end = fit::runSearch(problem, postfix, run, hooks);
+  const fit::SearchEnd end = fit::runSearch(problem, program, run, hooks);
   if (fit::iterationLimitReached(problem, run, end))
     ui::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
   return end;
@@ -129,13 +129,13 @@ fit::PollAnswer keyboardCheck(fit::FitRun& run) {
 }
 
 void solveCommand() {
-  if (!compileFunction()) return;
-  // The search keeps its own code: '?' in the dialog compiles into the shared buffer again.
-  fit::CompiledFunction postfix;
+  // The search runs this program to its end, whatever '?' in the dialog compiles meanwhile.
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
   ui::EditEnd formEnd;
-  if (!fit::prepareSearch(problem, fit::functionCode, postfix, run)) {
+  if (!fit::prepareSearch(problem, run)) {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
     return;
   }
@@ -144,7 +144,7 @@ void solveCommand() {
     formEnd = editSearchForm(run);
   }
   if (!formEnd.endedBy(key::Esc)) {
-    runSearchWithPanel(postfix, run);
+    runSearchWithPanel(*program, run);
     ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("    Any key... ");
     ui::readKeyFlush();

@@ -169,10 +169,9 @@ TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
   fit::Problem p = problemWith({});
   fit::FunctionText text;
   text[0] = "sqrt(x)*1.5+ln(x+3)";
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   ASSERT_EQ(fit::compileText(p, text, code, where), 0);
-  fit::toPostfix(code);
   // Failures first, last, in a row and alone, among more points than one block holds.
   std::vector<Real> args;
   for (int i = 0; i < 150; ++i) args.push_back(i % 7 == 0 || i == 149 ? -1.0 - i : 0.37 * i);
@@ -209,7 +208,6 @@ class GraphContents : public ::testing::Test {
     text[0] = function;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(problem, text, code, where), 0) << function;
-    fit::toPostfix(code);
     plot.x.margin = std::max((page.pageWidth - settings.x.length) / 2, kMinimumMargin);
     plot.y.margin = std::max((page.pageHeight - settings.y.length) / 2, kMinimumMargin);
     beginPlot(plot, settings, page, kScreenDevice);
@@ -239,7 +237,7 @@ class GraphContents : public ::testing::Test {
   PrinterDescription page;
   GraphSettings settings;
   fit::Problem problem;
-  fit::CompiledFunction code;
+  fit::Program code;
   PlotState plot;
   std::uint8_t key = 0;
 };

@@ -1,33 +1,24 @@
 // The command loop and the key table of the main screen.
-#include "app/command_loop.h"
+#include "work/command_loop.h"
 
 #include <cstdint>
 
-#include "app/function_editor.h"
-#include "app/settings_commands.h"
-#include "app/startup.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/console.h"
-#include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/data_editor.h"
 #include "work/evaluation_table.h"
 #include "work/file_commands.h"
+#include "work/function_editor.h"
 #include "work/graph_command.h"
 #include "work/main_screen.h"
+#include "work/search_settings.h"
+#include "work/settings_commands.h"
 #include "work/solution_list.h"
 #include "work/solve_command.h"
 
-namespace vexa::app {
-
-using work::chooseOutputFile;
-using work::clearMessageRow;
-using work::dataEditor;
-using work::readDataFile;
-using work::saveDataFile;
-using work::showLineNumber;
-using work::toggleInsert;
+namespace vexa::work {
 
 namespace scan = platform::scan;
 using platform::ctrl;
@@ -36,11 +27,11 @@ namespace {
 
 // ^F: reads the character to find unless the last find is being repeated, then searches.
 void findCommand(EditPos& pos) {
-  if (!mainState.findRepeat) {
-    mainState.findChar = static_cast<char>(ui::readKeyFlush());
-    mainState.findRepeat = true;
+  if (!mainScreen.findRepeat) {
+    mainScreen.findChar = static_cast<char>(ui::readKeyFlush());
+    mainScreen.findRepeat = true;
   }
-  findChar(pos, mainState.findChar);
+  findChar(pos, mainScreen.findChar);
 }
 
 // One row of the key table: a character (ch != 0) or an extended key (ch == 0, scan).
@@ -65,14 +56,14 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('D'), 0, [](EditPos&) { dataEditor(); }},
     {ctrl('E'), 0, moveLineEnd},
     {ctrl('F'), 0, findCommand},
-    {ctrl('G'), 0, [](EditPos&) { work::graphCommand(); }},
+    {ctrl('G'), 0, [](EditPos&) { graphCommand(); }},
     {ctrl('H'), 0, backspace},
     {ctrl('I'), 0, [](EditPos&) { toggleInsert(); }},
     {ctrl('J'), 0, compressRest},
     {ctrl('K'), 0, [](EditPos&) { chooseOutputFile(); }},
-    {ctrl('L'), 0, [](EditPos&) { work::listSolution(); }},
+    {ctrl('L'), 0, [](EditPos&) { listSolution(); }},
     {ctrl('M'), 0, splitLine},
-    {ctrl('N'), 0, [](EditPos&) { work::solveCommand(); }},
+    {ctrl('N'), 0, [](EditPos&) { solveCommand(); }},
     {ctrl('O'), 0, [](EditPos&) { nextOutputDestination(); }},
     {ctrl('P'), 0, [](EditPos&) { showCommandPanel(); }},
     {ctrl('R'), 0, [](EditPos&) { readDataFile(); }},
@@ -81,8 +72,8 @@ constexpr KeyCommand kKeyTable[] = {
     {ctrl('U'), 0, [](EditPos&) { nextFitType(); }},
     {ctrl('V'), 0, [](EditPos&) { changeIndependentVariable(); }},
     {ctrl('X'), 0, deleteLine},
-    {ctrl('Y'), 0, [](EditPos&) { work::evaluationTable(); }},
-    {'?', 0, [](EditPos&) { work::constantsScreen(true); }},
+    {ctrl('Y'), 0, [](EditPos&) { evaluationTable(); }},
+    {'?', 0, [](EditPos&) { constantsScreen(true); }},
 };
 
 platform::Key readWholeKey() {
@@ -111,27 +102,26 @@ bool dispatch(platform::Key k, EditPos& pos) {
 }  // namespace
 
 void commandLoop() {
-  EditPos pos{ui::whereX(), ui::whereY()};
+  EditPos& pos = mainScreen.editor;
+  pos = {ui::whereX(), ui::whereY()};
   keepCursorValid(pos);
   for (;;) {
     showLineNumber(pos.line());
     ui::gotoXY(pos.col, pos.row);
     ui::setColour(3);
     platform::Key k = readWholeKey();
-    if (mainState.findRepeat && k.ch != 0 && k.ch == static_cast<std::uint8_t>(mainState.findChar))
+    if (mainScreen.findRepeat && k.ch != 0 &&
+        k.ch == static_cast<std::uint8_t>(mainScreen.findChar))
       k = {ctrl('F'), 0};
     else
-      mainState.findRepeat = false;
-    mainState.key = k;
-    if (mainState.bannerShown) {
+      mainScreen.findRepeat = false;
+    if (mainScreen.bannerShown) {
       clearMessageRow();
-      mainState.bannerShown = false;
+      mainScreen.bannerShown = false;
     }
     if (dispatch(k, pos)) return;
-    // A command whose compile failed has put the editor at the faulty character.
-    work::takeEditorCursor(pos.col, pos.row);
     keepCursorValid(pos);
   }
 }
 
-}  // namespace vexa::app
+}  // namespace vexa::work
