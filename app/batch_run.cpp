@@ -163,7 +163,7 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   BatchOptions options;
   std::string error;
   if (!parseBatchCommandLine(args, options, error)) {
-    streams.err("vexa: " + error + "\nTry 'vexa --help' for the options.\n");
+    streams.err(usageErrorText(error));
     return exit_code::kUsage;
   }
   if (options.action == BatchAction::Help)

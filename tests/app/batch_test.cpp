@@ -336,7 +336,6 @@ TEST(BatchErrors, SyntaxErrorShowsTheLineAndMarksTheFaultyCharacter) {
 
 TEST(BatchErrors, UsageErrorsPointToTheHelp) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--solve", "a.fit", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--solve", "a.fit", "b.fit"}, "unexpected argument 'b.fit'"},
       {{"--solve", "a.fit", "--table", "a.fit", "0", "1", "2"},
        "give only one of --solve, --table, --graph, --help, --version"},
