@@ -59,7 +59,10 @@ void connectGraphics() {
   platform::graphics::setDisplayOutput(
       {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
        [] { ui::device().endGraphics(); }});
-  graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+  graph::setKeyPoll([]() -> std::optional<platform::Key> {
+    if (!ui::keyPressed()) return std::nullopt;
+    return ui::readKey();
+  });
 }
 
 void showBanner() {

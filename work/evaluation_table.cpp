@@ -40,13 +40,12 @@ std::string shown(const fit::Problem& p, Real value, int width) {
 
 // A field of the message row at the cursor; the cursor ends after the value shown, where the
 // next prompt goes.
-ui::EditEnd editRowField(Real& value) {
-  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('Y')), static_cast<char>(key::Esc),
-                                        0};
+platform::Key editRowField(Real& value) {
+  static constexpr platform::Key kLeaveKeys[] = {ctrl('Y'), key::Esc};
   ui::NumberField field = numberField(0, 0, 10, 14);
   field.leaveKeys = kLeaveKeys;
   const int column = ui::whereX();
-  const ui::EditEnd end = editNumber(value, field);
+  const platform::Key end = editNumber(value, field);
   ui::gotoXY(column + 1 + static_cast<int>(shownNumber(value).size()), kMessageRow);
   return end;
 }
@@ -60,12 +59,12 @@ bool askRange() {
   for (int i = 0; i < 3; ++i) {
     ui::setColour(14);
     ui::writeText(prompts[i]);
-    const ui::EditEnd end = editRowField(*values[i]);
-    if (end.endedBy(key::Esc)) {
+    const platform::Key end = editRowField(*values[i]);
+    if (end == key::Esc) {
       clearMessageRow();
       return false;
     }
-    if (end.endedBy(ctrl('Y'))) break;  // the remaining fields keep their stored values
+    if (end == ctrl('Y')) break;  // the remaining fields keep their stored values
   }
   return true;
 }
