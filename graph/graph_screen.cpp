@@ -22,19 +22,14 @@
 #include "platform/printer.h"
 #include "screen/colours.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 
 namespace vexa::graph {
 
 namespace {
 
 namespace gr = platform::graphics;
-namespace scan = platform::scan;
 using platform::ctrl;
-
-// Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('G')), static_cast<char>(ctrl('P')),
-                               static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1), 0};
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
@@ -71,15 +66,15 @@ void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPai
 }
 
 // Reads a waiting key into key; true when it was Esc.
-bool escapePressed(std::uint8_t& key) {
-  const int k = pollKey();
-  if (k < 0) return false;
-  key = static_cast<std::uint8_t>(k);
-  return k == kEscKey;
+bool escapePressed(platform::Key& key) {
+  const std::optional<platform::Key> k = pollKey();
+  if (!k) return false;
+  key = *k;
+  return key == platform::key::Esc;
 }
 
 // The titles at 8 characters per inch round the plot area; false after Esc.
-bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
+bool drawTitles(PlotState& plot, const GraphSettings& s, platform::Key& key) {
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   plot.textStyle.charsPerInch = 8;
   drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
@@ -91,7 +86,7 @@ bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
 }
 
 // An octagon at each data pair of the fitting rows, for the two function fits; false after Esc.
-bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) {
+bool drawDataSymbols(PlotState& plot, const fit::Problem& p, platform::Key& key) {
   if (!fit::isFunctionFit(p.fitType) || p.dataCount <= 0) return true;
   const fit::RowRange rows = fit::fittingRows(p);
   for (int i = rows.first; i <= rows.last; ++i) {
@@ -105,7 +100,7 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
 // The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::CompiledFunction& postfix, std::uint8_t& key) {
+               const fit::Program& program, platform::Key& key) {
   constexpr std::size_t kPoints = kCurveSteps + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
@@ -120,7 +115,7 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
     xs[i] = x;
     args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
   }
-  evaluateCurve(p, postfix, args, ys, failed);
+  evaluateCurve(p, program, args, ys, failed);
 
   bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
   if (penDown) moveToValue(plot, xs[0], ys[0]);
@@ -161,11 +156,11 @@ struct PlotGuard {
 
 // Shows the finished graph until a key that is not c, C, b or B; those recolour it at once on a
 // display with more than two colours.
-void showUntilKey(GraphSettings& s, std::uint8_t& key) {
+void showUntilKey(GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
-    key = ui::readKeyFlush();
+    key = ui::readKey();
     if (!recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
@@ -179,7 +174,7 @@ void showPlotError(const PlotState& plot) {
   ui::gotoXY(kMessageColumn, kMessageRow);
   ui::writeText(" Error = " + plot.plotErrorText);
   ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
 }
 
 // A printer error on the message row: the command's last line of error output beside it.
@@ -188,13 +183,13 @@ void showPrinterError() {
   ui::gotoXY(kMessageColumn, kMessageRow);
   ui::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
   ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
 }
 
 // While the printer keeps a printed graph waiting, Esc gives it up as it cancels the printing;
 // other keys are dropped.
 bool escapeWhileWaiting(int) {
-  return ui::keyWithin(platform::kWaitStepMs) && ui::readKeyFlush() == kEscKey;
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
 }
 
 // The menu above the Graph Setup box.
@@ -240,11 +235,11 @@ void chooseScreenColours(GraphSettings& settings, int maxColour) {
   }
 }
 
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
+bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour) {
   const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
   const auto down = [highest](std::uint8_t& v) { v = v == 0 ? highest : v - 1; };
   const auto up = [highest](std::uint8_t& v) { v = v >= highest ? 0 : v + 1; };
-  switch (key) {
+  switch (key.ch) {
     case 'c': down(settings.colour); return true;
     case 'C': up(settings.colour); return true;
     case 'b': down(settings.background); return true;
@@ -253,14 +248,14 @@ bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
   }
 }
 
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed) {
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed) {
   const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
   fit::EvalError error;
   // Each run stops at a failing point; the next goes on from the point after it.
   for (int start = 0; start < n;) {
     const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, postfix, &args[at], &ys[at], n - start, error);
+    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
     std::fill_n(&failed[at], done, false);
     start += done;
     if (start < n) failed[static_cast<std::size_t>(start++)] = true;
@@ -268,7 +263,7 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 }
 
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key) {
+                       const fit::Program& program, platform::Key& key) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
@@ -280,7 +275,7 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
   // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
   plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
   if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, postfix, key);
+  return drawCurve(plot, settings, p, program, key);
 }
 
 namespace {
@@ -289,7 +284,7 @@ namespace {
 // graph (on the display in the graph's screen colours, inside a dotted frame). False when
 // beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
 // the plot.
-bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+bool beginAndDraw(PlotDevice device, const fit::Program& program, platform::Key& key) {
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
@@ -306,20 +301,20 @@ bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::
     }
     gr::dottedRectangle(0, 0, plot.width, plot.height);
   }
-  return drawGraphContents(plot, s, fit::problem, postfix, key);
+  return drawGraphContents(plot, s, fit::problem, program, key);
 }
 
 }  // namespace
 
-void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+void drawGraph(PlotDevice device, const fit::Program& program, platform::Key& key) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
   const bool printing = device == kPrinterDevice;
-  if (!beginAndDraw(device, postfix, key)) {
+  if (!beginAndDraw(device, program, key)) {
     // A wait for the printer given up with Esc is no error to show.
     if (plot.plotErrorCode != 0 && !(printing && platform::printerAbandoned())) {
       showPlotError(plot);
-      key = 0;
+      key = {};
     }
     return;
   }
@@ -335,26 +330,26 @@ void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uin
   if (!(sent && closed) && !platform::printerAbandoned()) showPrinterError();
 }
 
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
-  std::uint8_t key = 0;
-  const bool drawn = beginAndDraw(kScreenDevice, postfix, key);
+  platform::Key key;
+  const bool drawn = beginAndDraw(kScreenDevice, program, key);
   error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   if (drawn) picture = gr::framebuffer();
   return drawn;
 }
 
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error) {
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
   PlotState& plot = plotState;
   bytes.clear();
   platform::capturePrinterOutput(&bytes);
   bool sent = false;
   {
     const PlotGuard guard(plot);
-    std::uint8_t key = 0;
-    if (beginAndDraw(kPrinterDevice, postfix, key))
+    platform::Key key;
+    if (beginAndDraw(kPrinterDevice, program, key))
       sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
     error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   }
@@ -367,31 +362,49 @@ void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
   setAutomaticRanges(settings, p);
 }
 
-void graphScreen(const fit::CompiledFunction& postfix) {
+namespace {
+
+platform::Key showGraph(const fit::Program& program) {
+  platform::Key key;
+  drawGraph(kScreenDevice, program, key);
+  return key;
+}
+
+platform::Key printGraph(const fit::Program& program) {
+  ui::setColour(14);
+  ui::gotoXY(kMessageColumn, kMessageRow);
+  ui::writeText("Printing.  <Esc> to cancel.");
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
+  platform::Key key;
+  drawGraph(kPrinterDevice, program, key);
+  return key;
+}
+
+// The commands of the menu, which leave the Graph Setup box. Each returns the last key it read,
+// so that the ^Q which closes a graph on the display leaves the menu as ^Q there does.
+constexpr ui::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
+    {ctrl('G'), showGraph},
+    {ctrl('P'), printGraph},
+    {platform::key::F1,
+     [](const fit::Program&) {
+       help::contextHelp(help::kContextGraphMenu);
+       return platform::Key{};
+     }},
+    {ctrl('Q'), nullptr},
+};
+constexpr auto kMenuLeaveKeys = ui::keysOf(kMenuKeys);
+
+}  // namespace
+
+void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   prepareGraph(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
-                                  p.realFormat, ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    const ui::EditEnd end = editGraphSettings(options, p.insertMode);
-    if (end.extended) {  // F1, the one extended key that leaves the box
-      help::contextHelp(help::kContextGraphMenu);
-      continue;
-    }
-    // After a graph the key is the one that ended it (an extended key as 0), so that the ^Q
-    // which closes a graph on the display leaves the menu as well.
-    std::uint8_t key = end.key;
-    if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, postfix, key);
-    } else if (key == ctrl('P')) {
-      ui::setColour(14);
-      ui::gotoXY(kMessageColumn, kMessageRow);
-      ui::writeText("Printing.  <Esc> to cancel.");
-      const platform::OutputWaitScope asking(escapeWhileWaiting);
-      drawGraph(kPrinterDevice, postfix, key);
-    }
-    if (key == ctrl('Q')) return;
+    // The box ends on the menu's keys only, so every key it returns has its row.
+    const auto* command = ui::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
+    if (command->action == nullptr || command->action(program) == ctrl('Q')) return;
   }
 }
 

@@ -41,9 +41,9 @@ std::string jobText(int count) { return " Printing " + std::to_string(count) + "
 // The interrupt question for a key typed while printing: " Interrupt. <Esc> to Abort ", then
 // Esc aborts the job and any other key lets it go on.
 void askInterrupt(int count) {
-  ui::readKeyFlush();
+  ui::readKey();
   showOnPromptLine(" Interrupt. <Esc> to Abort ");
-  if (ui::readKeyFlush() == platform::key::Esc) {
+  if (ui::readKey() == platform::key::Esc) {
     viewer.printAborted = true;
     return;
   }
@@ -147,7 +147,7 @@ void printMenu(ViewSession& s) {
     ui::gotoXY(1, 1);
     ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
     ui::clearToEol();
-    const char choice = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+    const char choice = platform::upperCase(static_cast<char>(ui::readKey().ch));
     switch (choice) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");

@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "fit/report_sink.h"
+#include "platform/keys.h"
 
 namespace vexa::work {
 
-// Returns 0 at once when no key is waiting. Otherwise reads the waiting key, writes
-// "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the prompt
-// again (carriage return, line cleared). Returns that key; an extended key counts as none
-// (0), F1 after showing the help page.
-std::uint8_t checkInterrupt();
+// Returns Key{} (no key) at once when no key is waiting. Otherwise reads the waiting key,
+// writes "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the
+// prompt again (carriage return, line cleared). Returns that key, F1 after showing the help
+// page.
+platform::Key checkInterrupt();
 
 // checkInterrupt's question over the screen as it is, which comes back as it was afterwards:
 // true when it was answered with Esc. For the channel's copy and its waits, which come when the

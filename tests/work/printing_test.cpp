@@ -58,9 +58,9 @@ TEST_F(Printing, AFailingCommandShowsTheAccessErrorWithItsLastLine) {
       {"|no-such-printer-command-here", "...-printer-command-here: not found"},
   };
   const VexaRun unprinted = runVexa("{^L}", withSetup([] {
-    placePrintedFit();
-    problem.outputDestination = 1;
-  }));
+                                      placePrintedFit();
+                                      problem.outputDestination = 1;
+                                    }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     print(c.command);
