@@ -189,4 +189,12 @@ void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& 
   if (allConstants) writeDataTable(p, postfix, sink);
 }
 
+std::string solutionReportCopy(const Problem& p, const CompiledFunction& postfix,
+                               const std::function<void(ReportSink&)>& after) {
+  return reportCopy(kReportEnding, [&](ReportSink& sink) {
+    writeReport(p, postfix, sink);
+    if (after) after(sink);
+  });
+}
+
 }  // namespace vexa::fit

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vexa::platform::scan {
 
@@ -72,6 +74,16 @@ constexpr char lowerCase(char c) {
 }
 constexpr std::uint8_t upperCase(std::uint8_t c) {
   return static_cast<std::uint8_t>(upperCase(static_cast<char>(c)));
+}
+inline std::string upperStr(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperCase(c);
+  return out;
+}
+inline std::string lowerStr(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerCase(c);
+  return out;
 }
 
 }  // namespace vexa::platform
