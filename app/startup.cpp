@@ -53,7 +53,10 @@ void connectGraphics() {
   platform::graphics::setDisplayOutput(
       {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
        [] { ui::device().endGraphics(); }});
-  plot::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+  plot::setKeyPoll([]() -> std::optional<platform::Key> {
+    if (!ui::keyPressed()) return std::nullopt;
+    return ui::readKey();
+  });
 }
 
 void showBanner() {

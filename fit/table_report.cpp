@@ -31,8 +31,7 @@ int tableSteps(Real evalSteps) {
   return static_cast<int>(std::lround(evalSteps));
 }
 
-void writeEvaluationTable(const Problem& p, const CompiledFunction& postfix, int steps,
-                          ReportSink& sink) {
+void writeEvaluationTable(const Problem& p, const Program& program, int steps, ReportSink& sink) {
   const std::string& name = p.constants[independentSlot].name;
   sink.text("    Function Evaluations");
   sink.lineEnd();
@@ -60,7 +59,7 @@ void writeEvaluationTable(const Problem& p, const CompiledFunction& postfix, int
   }
   std::vector<Real> ys(xs.size());
   std::vector<RowFailure> failures;
-  evaluateEveryRow(p, postfix, xs.data(), ys.data(), count, failures);
+  evaluateEveryRow(p, program, xs.data(), ys.data(), count, failures);
   auto failure = failures.begin();
   for (int i = 0; i < count; ++i) {
     sink.text(" " + shown(p, xs[static_cast<std::size_t>(i)], 15));
@@ -76,9 +75,9 @@ void writeEvaluationTable(const Problem& p, const CompiledFunction& postfix, int
   sink.lineEnd();
 }
 
-std::string evaluationTableCopy(const Problem& p, const CompiledFunction& postfix, int steps) {
+std::string evaluationTableCopy(const Problem& p, const Program& program, int steps) {
   return reportCopy(kTableEnding,
-                    [&](ReportSink& sink) { writeEvaluationTable(p, postfix, steps, sink); });
+                    [&](ReportSink& sink) { writeEvaluationTable(p, program, steps, sink); });
 }
 
 }  // namespace vexa::fit

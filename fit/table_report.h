@@ -18,14 +18,13 @@ inline constexpr std::string_view kTableEnding = "";
 // values are taken as the largest 16-bit number, smaller ones as the smallest).
 int tableSteps(Real evalSteps);
 
-// Writes the whole table of p (range evalFrom..evalTo in `steps` steps) to sink; postfix is
-// the function's postfix code. The sink's stop request after a constant ends the table at
+// Writes the whole table of p (range evalFrom..evalTo in `steps` steps) to sink; program is
+// the compiled function. The sink's stop request after a constant ends the table at
 // once, after a row ends the rows.
-void writeEvaluationTable(const Problem& p, const CompiledFunction& postfix, int steps,
-                          ReportSink& sink);
+void writeEvaluationTable(const Problem& p, const Program& program, int steps, ReportSink& sink);
 
 // The table of p as its copy on a disk file holds it: the table with CR LF line ends and a form
 // feed.
-std::string evaluationTableCopy(const Problem& p, const CompiledFunction& postfix, int steps);
+std::string evaluationTableCopy(const Problem& p, const Program& program, int steps);
 
 }  // namespace vexa::fit

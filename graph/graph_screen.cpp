@@ -19,15 +19,12 @@ namespace vexa::graph {
 namespace {
 
 namespace gr = platform::graphics;
+using platform::ctrl;
 using plot::kPrinterDevice;
 using plot::kScreenDevice;
-namespace scan = platform::scan;
-using platform::ctrl;
 
 // Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('G')), static_cast<char>(ctrl('P')),
-                               static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1), 0};
+constexpr platform::Key kLeaveKeys[] = {ctrl('G'), ctrl('P'), ctrl('Q'), platform::key::F1};
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
@@ -35,11 +32,11 @@ constexpr std::uint8_t kDoubleLine = 205;
 
 // Shows the finished graph until a key that is not c, C, b or B; those recolour it at once on a
 // display with more than two colours.
-void showUntilKey(plot::GraphSettings& s, std::uint8_t& key) {
+void showUntilKey(plot::GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
-    key = ui::readKeyFlush();
+    key = ui::readKey();
     if (!plot::recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
@@ -53,7 +50,7 @@ void showPlotError(const plot::PlotState& state) {
   ui::gotoXY(kMessageColumn, kMessageRow);
   ui::writeText(" Error = " + state.plotErrorText);
   ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
 }
 
 // The menu above the Graph Setup box.
@@ -73,13 +70,13 @@ void drawMenu(fit::FitType type) {
 
 }  // namespace
 
-void drawGraph(plot::PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+void drawGraph(plot::PlotDevice device, const fit::Program& program, platform::Key& key) {
   plot::PlotState& state = plot::plotState;
   const plot::PlotGuard guard(state);
-  if (!plot::beginAndDrawGraph(device, postfix, key)) {
+  if (!plot::beginAndDrawGraph(device, program, key)) {
     if (state.plotErrorCode != 0) {
       showPlotError(state);
-      key = 0;
+      key = {};
     }
     return;
   }
@@ -89,28 +86,26 @@ void drawGraph(plot::PlotDevice device, const fit::CompiledFunction& postfix, st
     plot::printRaster(state.raster, plot::printerDescription, plot::kPrintMargin);
 }
 
-void graphScreen(const fit::CompiledFunction& postfix) {
+void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   plot::prepareGraph(plot::graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
-                                  p.realFormat, ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    const ui::EditEnd end = editGraphSettings(options, p.insertMode);
-    if (end.extended) {  // F1, the one extended key that leaves the box
+    platform::Key key = editGraphSettings(options, p.insertMode);
+    if (key == platform::key::F1) {
       help::contextHelp(help::kContextGraphMenu);
       continue;
     }
-    // After a graph the key is the one that ended it (an extended key as 0), so that the ^Q
-    // which closes a graph on the display leaves the menu as well.
-    std::uint8_t key = end.key;
+    // After a graph the key is the one that ended it, so that the ^Q which closes a graph on
+    // the display leaves the menu as well.
     if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, postfix, key);
+      drawGraph(kScreenDevice, program, key);
     } else if (key == ctrl('P')) {
       ui::setColour(14);
       ui::gotoXY(kMessageColumn, kMessageRow);
       ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, postfix, key);
+      drawGraph(kPrinterDevice, program, key);
     }
     if (key == ctrl('Q')) return;
   }

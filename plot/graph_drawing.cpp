@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fit/block_evaluator.h"
@@ -54,15 +55,15 @@ void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPai
 }
 
 // Reads a waiting key into key; true when it was Esc.
-bool escapePressed(std::uint8_t& key) {
-  const int k = pollKey();
-  if (k < 0) return false;
-  key = static_cast<std::uint8_t>(k);
-  return k == kEscKey;
+bool escapePressed(platform::Key& key) {
+  const std::optional<platform::Key> k = pollKey();
+  if (!k) return false;
+  key = *k;
+  return key == platform::key::Esc;
 }
 
 // The titles at 8 characters per inch round the plot area; false after Esc.
-bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
+bool drawTitles(PlotState& plot, const GraphSettings& s, platform::Key& key) {
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   plot.textStyle.charsPerInch = 8;
   drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
@@ -74,7 +75,7 @@ bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
 }
 
 // An octagon at each data pair of the fitting rows, for the two function fits; false after Esc.
-bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) {
+bool drawDataSymbols(PlotState& plot, const fit::Problem& p, platform::Key& key) {
   if (!fit::isFunctionFit(p.fitType) || p.dataCount <= 0) return true;
   const fit::RowRange rows = fit::fittingRows(p);
   for (int i = rows.first; i <= rows.last; ++i) {
@@ -88,7 +89,7 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
 // The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::CompiledFunction& postfix, std::uint8_t& key) {
+               const fit::Program& program, platform::Key& key) {
   constexpr std::size_t kPoints = kCurveSteps + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
@@ -103,7 +104,7 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
     xs[i] = x;
     args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
   }
-  evaluateCurve(p, postfix, args, ys, failed);
+  evaluateCurve(p, program, args, ys, failed);
 
   bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
   if (penDown) moveToValue(plot, xs[0], ys[0]);
@@ -159,11 +160,11 @@ void chooseScreenColours(GraphSettings& settings, int maxColour) {
   }
 }
 
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
+bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour) {
   const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
   const auto down = [highest](std::uint8_t& v) { v = v == 0 ? highest : v - 1; };
   const auto up = [highest](std::uint8_t& v) { v = v >= highest ? 0 : v + 1; };
-  switch (key) {
+  switch (key.ch) {
     case 'c': down(settings.colour); return true;
     case 'C': up(settings.colour); return true;
     case 'b': down(settings.background); return true;
@@ -172,14 +173,14 @@ bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
   }
 }
 
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed) {
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed) {
   const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
   fit::EvalError error;
   // Each run stops at a failing point; the next goes on from the point after it.
   for (int start = 0; start < n;) {
     const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, postfix, &args[at], &ys[at], n - start, error);
+    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
     std::fill_n(&failed[at], done, false);
     start += done;
     if (start < n) failed[static_cast<std::size_t>(start++)] = true;
@@ -187,7 +188,7 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 }
 
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key) {
+                       const fit::Program& program, platform::Key& key) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
@@ -199,7 +200,7 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
   // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
   plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
   if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, postfix, key);
+  return drawCurve(plot, settings, p, program, key);
 }
 
 void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
@@ -207,7 +208,7 @@ void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
   setAutomaticRanges(settings, p);
 }
 
-bool beginAndDrawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+bool beginAndDrawGraph(PlotDevice device, const fit::Program& program, platform::Key& key) {
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
@@ -224,29 +225,29 @@ bool beginAndDrawGraph(PlotDevice device, const fit::CompiledFunction& postfix, 
     }
     gr::dottedRectangle(0, 0, plot.width, plot.height);
   }
-  return drawGraphContents(plot, s, fit::problem, postfix, key);
+  return drawGraphContents(plot, s, fit::problem, program, key);
 }
 
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
-  std::uint8_t key = 0;
-  const bool drawn = beginAndDrawGraph(kScreenDevice, postfix, key);
+  platform::Key key;
+  const bool drawn = beginAndDrawGraph(kScreenDevice, program, key);
   error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   if (drawn) picture = gr::framebuffer();
   return drawn;
 }
 
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error) {
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
   PlotState& plot = plotState;
   bytes.clear();
   platform::capturePrinterOutput(&bytes);
   bool sent = false;
   {
     const PlotGuard guard(plot);
-    std::uint8_t key = 0;
-    if (beginAndDrawGraph(kPrinterDevice, postfix, key))
+    platform::Key key;
+    if (beginAndDrawGraph(kPrinterDevice, program, key))
       sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
     error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   }

@@ -11,6 +11,7 @@
 #include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "platform/framebuffer.h"
+#include "platform/keys.h"
 #include "plot/graph_settings.h"
 #include "plot/plot_engine.h"
 
@@ -45,12 +46,12 @@ void chooseScreenColours(GraphSettings& settings, int maxColour);
 
 // The keys that recolour a graph on the display: c and C step the drawing colour down and up,
 // b and B the background, each round 0..maxColour. False (nothing changed) for any other key.
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour);
+bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour);
 
 // f at each argument with the constant values p holds: ys[i], and failed[i] when the
 // evaluation gave an error (ys[i] is then 0). The curve's only call of the evaluator.
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed);
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed);
 
 // Draws the graph into a plot that beginPlot opened: axes, titles, a symbol at each data pair
 // of the fitting rows (function fits only) and the curve of f over the x axis, which breaks at
@@ -58,7 +59,7 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 // logarithmic y axis. Between the steps a waiting key is read into key; false when it was Esc
 // (the drawing is abandoned and the caller ends the plot).
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key);
+                       const fit::Program& program, platform::Key& key);
 
 // Ends the plot when a graph is left by any way, an exception included.
 struct PlotGuard {
@@ -76,16 +77,16 @@ struct PlotGuard {
 // draws the graph, on the display in the graph's screen colours inside a dotted frame. False
 // when beginPlot failed (plotState says why; nothing is open) or the drawing was abandoned;
 // the caller ends the plot (PlotGuard).
-bool beginAndDrawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key);
+bool beginAndDrawGraph(PlotDevice device, const fit::Program& program, platform::Key& key);
 
 // The graph on the display, without showing it or waiting for a key: picture gets the
 // display's framebuffer. False when the plot could not begin (error says why) or the drawing
 // was abandoned (a waiting Esc).
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error);
 
 // The graph as it is printed, the printer stream kept in bytes instead of going to the
 // printer. False when the plot could not begin (error says why) or printing stopped.
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error);
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error);
 
 }  // namespace vexa::plot

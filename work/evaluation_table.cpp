@@ -24,13 +24,12 @@ using platform::ctrl;
 
 // A field of the message row at the cursor; the cursor ends after the value shown, where the
 // next prompt goes.
-ui::EditEnd editRowField(Real& value) {
-  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('Y')), static_cast<char>(key::Esc),
-                                        0};
+platform::Key editRowField(Real& value) {
+  static constexpr platform::Key kLeaveKeys[] = {ctrl('Y'), key::Esc};
   ui::NumberField field = numberField(0, 0, 10, 14);
   field.leaveKeys = kLeaveKeys;
   const int column = ui::whereX();
-  const ui::EditEnd end = editNumber(value, field);
+  const platform::Key end = editNumber(value, field);
   ui::gotoXY(column + 1 + static_cast<int>(ui::shownNumber(value, problem.realFormat).size()),
              kMessageRow);
   return end;
@@ -45,12 +44,12 @@ bool askRange() {
   for (int i = 0; i < 3; ++i) {
     ui::setColour(14);
     ui::writeText(prompts[i]);
-    const ui::EditEnd end = editRowField(*values[i]);
-    if (end.endedBy(key::Esc)) {
+    const platform::Key end = editRowField(*values[i]);
+    if (end == key::Esc) {
       clearMessageRow();
       return false;
     }
-    if (end.endedBy(ctrl('Y'))) break;  // the remaining fields keep their stored values
+    if (end == ctrl('Y')) break;  // the remaining fields keep their stored values
   }
   return true;
 }
@@ -58,7 +57,8 @@ bool askRange() {
 }  // namespace
 
 void evaluationTable() {
-  if (!compileFunction()) return;
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
   ui::gotoXY(1, kMessageRow);
@@ -67,9 +67,8 @@ void evaluationTable() {
     return;
   }
   const int steps = fit::tableSteps(problem.evalSteps);
-  fit::toPostfix(fit::functionCode);
-  writeReportCopies(toChannel, fit::kTableEnding, [steps](fit::ReportSink& sink) {
-    fit::writeEvaluationTable(problem, fit::functionCode, steps, sink);
+  writeReportCopies(toChannel, fit::kTableEnding, [steps, &program](fit::ReportSink& sink) {
+    fit::writeEvaluationTable(problem, *program, steps, sink);
   });
   waitAndRedraw();
 }

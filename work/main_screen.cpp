@@ -139,7 +139,7 @@ void showMessage(std::string_view message, int column, int row) {
   ui::setColour(14);
   ui::writeText(message);
   ui::writeText("    Any key... \b");
-  ui::readKeyFlush();
+  ui::readKey();
   clearMessageRow(column, row);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/keys.h"
 #include "platform/real.h"
 #include "screen/colours.h"
 #include "screen/fields.h"
@@ -17,6 +18,6 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
 
 // Edits value in field as ui::shownNumber shows it in the problem's number format, without
 // limits; returns the key that ended it.
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field);
+platform::Key editNumber(Real& value, const ui::NumberField& field);
 
 }  // namespace vexa::work

@@ -61,7 +61,7 @@ void showCommandPanel() {
     ui::writeText(kPanel[i]);
     ui::clearToEol();
   }
-  ui::readKeyFlush();
+  ui::readKey();
   drawFunctionLines(6, 10);
 }
 

@@ -13,12 +13,12 @@ namespace vexa::work {
 using fit::problem;
 
 void listSolution() {
-  if (!compileFunction()) return;
-  fit::toPostfix(fit::functionCode);
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
-  writeReportCopies(toChannel, fit::kReportEnding, [](fit::ReportSink& sink) {
-    fit::writeReport(problem, fit::functionCode, sink);
+  writeReportCopies(toChannel, fit::kReportEnding, [&program](fit::ReportSink& sink) {
+    fit::writeReport(problem, *program, sink);
   });
   waitAndRedraw();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "fit/problem.h"
@@ -146,7 +147,7 @@ TEST_F(GraphMenu, CtrlQLeavesTheMenuAlsoFromAGraph) {
   const Case cases[] = {
       {"{^G}{^Q}", false},
       {"{^G}{^G}{Wait}{^Q}", false},
-      {"{^G}{^G}{Wait}{F1}", true},  // closes the graph as key 0, not help
+      {"{^G}{^G}{Wait}{F1}", true},  // closes the graph, not help
       {"{^G}{F1}", true},
       {"{^G}{Esc}", true},
       {"{^G}{^G}{Esc}{Wait}{^Q}", false},
@@ -240,7 +241,7 @@ TEST_F(GraphMenu, PrintingWritesTheSameGraphToThePrinter) {
         row5 = rowTrimmed(ui::screen(), 5);
         attr = attrAt(ui::screen(), 2, 5);
       }
-      return -1;
+      return std::nullopt;
     });
   };
   run("{^G}{^P}");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 namespace gr = platform::graphics;
 using fit::DataPair;
 using fit::FitType;
+using platform::Key;
 
 fit::Problem problemWith(std::vector<DataPair> pairs, FitType type = FitType::NormalisedFit) {
   fit::Problem p;
@@ -137,16 +139,16 @@ TEST(GraphColours, RecolourKeysStepRoundTheColours) {
   GraphSettings s = defaultSettings();
   s.colour = 0;
   s.background = 15;
-  EXPECT_TRUE(recolourKey(s, 'c', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'c'}, 15));
   EXPECT_EQ(s.colour, 15);
-  EXPECT_TRUE(recolourKey(s, 'C', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'C'}, 15));
   EXPECT_EQ(s.colour, 0);
-  EXPECT_TRUE(recolourKey(s, 'B', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'B'}, 15));
   EXPECT_EQ(s.background, 0);
-  EXPECT_TRUE(recolourKey(s, 'b', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'b'}, 15));
   EXPECT_EQ(s.background, 15);
-  EXPECT_FALSE(recolourKey(s, 'x', 15));
-  EXPECT_FALSE(recolourKey(s, 0, 15));
+  EXPECT_FALSE(recolourKey(s, Key{'x'}, 15));
+  EXPECT_FALSE(recolourKey(s, platform::key::F1, 15));
   EXPECT_EQ(s.colour, 0);
   EXPECT_EQ(s.background, 15);
 }
@@ -155,10 +157,9 @@ TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
   fit::Problem p = problemWith({});
   fit::FunctionText text;
   text[0] = "sqrt(x)*1.5+ln(x+3)";
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   ASSERT_EQ(fit::compileText(p, text, code, where), 0);
-  fit::toPostfix(code);
   // Failures first, last, in a row and alone, among more points than one block holds.
   std::vector<Real> args;
   for (int i = 0; i < 150; ++i) args.push_back(i % 7 == 0 || i == 149 ? -1.0 - i : 0.37 * i);
@@ -180,7 +181,7 @@ class GraphContents : public ::testing::Test {
  protected:
   void SetUp() override {
     useVgaOnly();
-    setKeyPoll([] { return -1; });
+    setKeyPoll([] { return std::nullopt; });
     settings = defaultSettings();
     problem = problemWith({});
   }
@@ -195,7 +196,6 @@ class GraphContents : public ::testing::Test {
     text[0] = function;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(problem, text, code, where), 0) << function;
-    fit::toPostfix(code);
     plot.x.margin = std::max((page.pageWidth - settings.x.length) / 2, kMinimumMargin);
     plot.y.margin = std::max((page.pageHeight - settings.y.length) / 2, kMinimumMargin);
     beginPlot(plot, settings, page, kScreenDevice);
@@ -225,9 +225,9 @@ class GraphContents : public ::testing::Test {
   PrinterDescription page;
   GraphSettings settings;
   fit::Problem problem;
-  fit::CompiledFunction code;
+  fit::Program code;
   PlotState plot;
-  std::uint8_t key = 0;
+  Key key;
 };
 
 TEST_F(GraphContents, SymbolsOnlyAtTheFittingRowsOfAFunctionFit) {
@@ -295,9 +295,9 @@ TEST_F(GraphContents, TheCurveBreaksWhereItHasNoValue) {
 TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
   settings.x.maximum = settings.y.maximum = 1;
   int polls = 0;
-  setKeyPoll([&polls] { return ++polls == 3 ? 27 : 'x'; });
+  setKeyPoll([&polls] { return ++polls == 3 ? platform::key::Esc : Key{'x'}; });
   EXPECT_FALSE(draw("x"));
-  EXPECT_EQ(key, 27);
+  EXPECT_EQ(key, platform::key::Esc);
   EXPECT_EQ(polls, 3);  // axes, axes, then the x-axis title
   endPlot(plot);
 
@@ -305,10 +305,10 @@ TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
   polls = 0;
   setKeyPoll([&polls] {
     ++polls;
-    return 'x';
+    return Key{'x'};
   });
   EXPECT_TRUE(draw("x"));
-  EXPECT_EQ(key, 'x');
+  EXPECT_EQ(key, Key{'x'});
   EXPECT_EQ(polls, 2 + 3 + kCurveSteps);
 }
 
