@@ -40,7 +40,7 @@ class PrinterCommandInTmux(unittest.TestCase):
     def test_a_key_and_esc_give_up_a_command_that_never_ends(self):
         self.start("|echo $$ > leader; sleep 1000")
         t = self.term
-        t.wait_for(lambda s: "Range : x =" in s.dump(), what="the report")
+        t.wait_for(lambda s: "Minimun Function Value" in s.dump(), what="the report")
         time.sleep(0.8)  # the wait for the command is on by now
         t.type("x")
         t.wait_for_text("*** Interrupt.  Esc=Abort :")
