@@ -10,7 +10,7 @@ Real blockSumOfSquares(const Problem& p, const CompiledFunction& postfix, bool r
   // Relative residuals keep the plain difference where the data value is 0.
   const RowRange rows = fittingRows(p);
   return sumOfSquares(p, postfix, p.data.data() + rows.first, rows.count(),
-                      relative ? Residuals::Relative : Residuals::Absolute, err);
+                      relative ? Residuals::Relative : Residuals::Absolute, err, fittingSigma(p));
 }
 
 Real shownForObjective(FitType type, Real objectiveValue) {
