@@ -66,8 +66,8 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
 void refine(const fit::FitPoint& start, SolveResult& result) {
   result.refined = true;
   result.refinedFit.polish =
-      fit::polishSearchResult(problem, result.postfix, result.run, result.end, start);
-  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.postfix, result.run);
+      fit::polishSearchResult(problem, result.program, result.run, result.end, start);
+  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.program, result.run);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -92,10 +92,12 @@ const char* endName(const SolveResult& result) {
   return result.limitReached ? "iteration limit" : "converged";
 }
 
-int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
+int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+                 const fit::Program& program) {
   SolveResult result;
   result.file = options.file;
-  if (!fit::prepareSearch(problem, fit::functionCode, result.postfix, result.run)) {
+  result.program = program;
+  if (!fit::prepareSearch(problem, result.run)) {
     complain(streams, options.file,
              "no constants marked for fitting: mark them with '*' after their values");
     return exit_code::kNoMarkedConstants;
@@ -106,7 +108,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   ProgressLine progress(problem, streams);
   fit::SearchHooks hooks;
   hooks.progress = [&progress](const fit::FitRun& run) { progress.update(run); };
-  result.end = fit::runSearch(problem, result.postfix, result.run, hooks);
+  result.end = fit::runSearch(problem, result.program, result.run, hooks);
   progress.finish();
   result.limitReached = fit::iterationLimitReached(problem, result.run, result.end);
   fit::keepSearchResult(problem, result.run);
@@ -127,11 +129,11 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   if (options.json)
     text = solveResultJson(problem, result);
   else if (result.refined)
-    text = work::solutionReportCopy(problem, result.postfix, [&](fit::ReportSink& sink) {
+    text = work::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);
     });
   else
-    text = work::solutionReportCopy(problem, result.postfix);
+    text = work::solutionReportCopy(problem, result.program);
   if (!writeOutput(streams, text)) return exit_code::kOutputFailed;
   if (saving && savable) {
     errno = 0;

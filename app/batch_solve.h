@@ -19,17 +19,19 @@ struct SolveResult {
   fit::SearchEnd end = fit::SearchEnd::Finished;
   bool limitReached = false;  // finished at maxIter rather than at the tolerance
   fit::FitRun run;
-  fit::CompiledFunction postfix;  // the function as the search evaluated it
-  bool refined = false;           // --refine: the polish ran after the search
-  fit::RefinedFit refinedFit;     // what it gave
+  fit::Program program;        // the function as the search evaluated it
+  bool refined = false;        // --refine: the polish ran after the search
+  fit::RefinedFit refinedFit;  // what it gave
 };
 
 // How a search ended, in the words of the JSON output and the messages: "converged",
 // "iteration limit", "evaluation error" or "range end".
 const char* endName(const SolveResult& result);
 
-// Runs --solve on the program's problem, which the data file has just been read into. Returns
-// the exit code, having written the outputs and the messages.
-int solveProblem(const BatchOptions& options, const BatchStreams& streams);
+// Runs --solve on the program's problem, which the data file has just been read into, with its
+// function compiled into program. Returns the exit code, having written the outputs and the
+// messages.
+int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+                 const fit::Program& program);
 
 }  // namespace vexa::app

@@ -537,7 +537,7 @@ int runMinpack(PolishWork& w, std::vector<Real>& point, std::vector<Real>& fvec,
 
 }  // namespace
 
-PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                        const PolishSettings& settings) {
   PolishResult result;
   const int n = run.fitVarCount;
@@ -552,7 +552,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   // The start, as the objective measures it.
   const FitPoint start = run.fitPoint;
   setFitConstants(p, run, start);
-  result.startSum = blockSumOfSquares(p, postfix, relative, result.evalError);
+  result.startSum = blockSumOfSquares(p, program, relative, result.evalError);
   result.sum = result.startSum;
   run.result = result.startSum;
   if (!result.evalError.empty()) {
@@ -565,7 +565,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   }
 
   PolishWork w{p,
-               preparedFunction(postfix),
+               preparedFunction(program),
                gradientVariables(run.fitVarSlot.data(), n),
                p.data.data() + block.first,
                fittingSigma(p),
@@ -618,7 +618,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   // worse beyond rounding.
   setConstants(w, point.data());
   EvalError err;
-  const Real sum = blockSumOfSquares(p, postfix, relative, err);
+  const Real sum = blockSumOfSquares(p, program, relative, err);
   if (err.empty() && sum <= result.startSum + startRounding) {
     for (int k = 0; k < n; ++k) run.fitPoint[at(k)] = point[at(k)];
     result.sum = sum;
@@ -630,17 +630,17 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   run.fitBest = run.fitPoint;
   return result;
 }
-PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                SearchEnd end, const FitPoint& start,
-                                const PolishSettings& settings) {
+
+PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
+                                const FitPoint& start, const PolishSettings& settings) {
   // fitBest is set once the search's start has been evaluated: after that, the first of the
   // evaluations it counts.
   if (end != SearchEnd::Finished) run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
-  PolishResult first = polishFit(p, postfix, run, settings);
+  PolishResult first = polishFit(p, program, run, settings);
   if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
   FitRun again = run;
   again.fitPoint = start;
-  PolishResult second = polishFit(p, postfix, again, settings);
+  PolishResult second = polishFit(p, program, again, settings);
   const bool secondBetter = polishConverged(second.end) ||
                             (second.end > PolishEnd::StartFailed && second.sum < first.sum);
   PolishResult& kept = secondBetter ? second : first;
@@ -660,12 +660,12 @@ PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, Fit
 
 bool polishAvailable() { return false; }
 
-PolishResult polishFit(Problem&, const CompiledFunction&, FitRun&, const PolishSettings&) {
+PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&) {
   return {};  // PolishEnd::NotBuilt
 }
 
-PolishResult polishSearchResult(Problem&, const CompiledFunction&, FitRun&, SearchEnd,
-                                const FitPoint&, const PolishSettings&) {
+PolishResult polishSearchResult(Problem&, const Program&, FitRun&, SearchEnd, const FitPoint&,
+                                const PolishSettings&) {
   return {};
 }
 

@@ -78,8 +78,8 @@ struct PolishResult {
 // run.result (and shownValue) hold the best point found and its sum of squares as the
 // objective measures it; that is never above the
 // start's by more than rounding, since the start is kept when the polish does not improve on
-// it. postfix is the function's postfix code.
-PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+// it. program is the compiled function.
+PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                        const PolishSettings& settings = {});
 
 // The polish of a search's result, for a search that ended as `end`: polishFit from
@@ -88,8 +88,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 // ends anywhere but at a minimum that determines the constants, the polish runs again from `start`
 // (the point the search started from); the result that converged, or else the lower sum of squares,
 // stands.
-PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                SearchEnd end, const FitPoint& start,
-                                const PolishSettings& settings = {});
+PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
+                                const FitPoint& start, const PolishSettings& settings = {});
 
 }  // namespace vexa::fit

@@ -126,7 +126,7 @@ Uncertainties reducedUncertainties(const Problem& p, const PreparedFunction& f,
 
 }  // namespace
 
-Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix, const FitRun& run,
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run,
                                CovarianceScale scale) {
   Uncertainties u;
   u.scale = scale;
@@ -138,12 +138,12 @@ Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix
   u.rows = m;
   const GradientVariables v = gradientVariables(run.fitVarSlot.data(), n);
   if (m > kWholeJacobianRows)
-    return reducedUncertainties(p, preparedFunction(postfix), v, block, scale);
+    return reducedUncertainties(p, preparedFunction(program), v, block, scale);
   // One pass gives the residuals, whose sum of squares is the objective's to the bit, and the
   // derivatives.
   const auto um = static_cast<std::size_t>(m);
   std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
-  if (residualJacobian(preparedFunction(postfix), p, v, p.data.data() + block.first, m,
+  if (residualJacobian(preparedFunction(program), p, v, p.data.data() + block.first, m,
                        residualsOf(p.fitType), residual.data(), jacobian.data(), m, u.evalError,
                        fittingSigma(p)) < m) {
     u.status = CovarianceStatus::EvaluationFailed;

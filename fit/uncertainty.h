@@ -65,10 +65,10 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
                               int rows = 0);
 
 // The uncertainties of a fit of p's type at the constants' current values, over run's
-// variables (collectFitVariables); postfix is the function's postfix code. The residuals are
-// those of the objective, weighted by p's sigma when it has them. More than kWholeJacobianRows
-// rows are taken a block at a time (fit/reduced_jacobian.h). Changes nothing.
-Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix, const FitRun& run,
+// variables (collectFitVariables); program is the compiled function. The residuals are those
+// of the objective, weighted by p's sigma when it has them. More than kWholeJacobianRows rows
+// are taken a block at a time (fit/reduced_jacobian.h). Changes nothing.
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run,
                                CovarianceScale scale = CovarianceScale::ReducedChiSquare);
 
 }  // namespace vexa::fit

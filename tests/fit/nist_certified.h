@@ -30,7 +30,7 @@ std::vector<NistCertified> nistCertified();
 // variables collected.
 struct TestFit {
   Problem p;
-  CompiledFunction code;
+  Program code;
   FitRun run;
 
   TestFit(const FunctionText& text, const std::vector<DataPair>& rows,
