@@ -21,6 +21,7 @@
 #include "platform/printer.h"
 #include "screen/colours.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 
 namespace vexa::graph {
 
@@ -28,9 +29,6 @@ namespace {
 
 namespace gr = platform::graphics;
 using platform::ctrl;
-
-// Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr platform::Key kLeaveKeys[] = {ctrl('G'), ctrl('P'), ctrl('Q'), platform::key::F1};
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
@@ -340,28 +338,48 @@ void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
   setAutomaticRanges(settings, p);
 }
 
+namespace {
+
+platform::Key showGraph(const fit::Program& program) {
+  platform::Key key;
+  drawGraph(kScreenDevice, program, key);
+  return key;
+}
+
+platform::Key printGraph(const fit::Program& program) {
+  ui::setColour(14);
+  ui::gotoXY(kMessageColumn, kMessageRow);
+  ui::writeText("Printing.  <Esc> to cancel.");
+  platform::Key key;
+  drawGraph(kPrinterDevice, program, key);
+  return key;
+}
+
+// The commands of the menu, which leave the Graph Setup box. Each returns the last key it read,
+// so that the ^Q which closes a graph on the display leaves the menu as ^Q there does.
+constexpr ui::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
+    {ctrl('G'), showGraph},
+    {ctrl('P'), printGraph},
+    {platform::key::F1,
+     [](const fit::Program&) {
+       help::contextHelp(help::kContextGraphMenu);
+       return platform::Key{};
+     }},
+    {ctrl('Q'), nullptr},
+};
+constexpr auto kMenuLeaveKeys = ui::keysOf(kMenuKeys);
+
+}  // namespace
+
 void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   prepareGraph(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    platform::Key key = editGraphSettings(options, p.insertMode);
-    if (key == platform::key::F1) {
-      help::contextHelp(help::kContextGraphMenu);
-      continue;
-    }
-    // After a graph the key is the one that ended it, so that the ^Q which closes a graph on
-    // the display leaves the menu as well.
-    if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, program, key);
-    } else if (key == ctrl('P')) {
-      ui::setColour(14);
-      ui::gotoXY(kMessageColumn, kMessageRow);
-      ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, program, key);
-    }
-    if (key == ctrl('Q')) return;
+    // The box ends on the menu's keys only, so every key it returns has its row.
+    const auto* command = ui::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
+    if (command->action == nullptr || command->action(program) == ctrl('Q')) return;
   }
 }
 

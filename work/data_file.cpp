@@ -216,6 +216,7 @@ std::string dataFileText(const fit::Problem& p, const graph::GraphSettings& g) {
 
 DataFileRead readDataText(std::istream& in, fit::Problem& p, graph::GraphSettings& g) {
   clearFunctionAndConstants(p);
+  p.solutionSearched = {};  // what searches found belongs to the problem read over
   p.blockFirst = 1;
   p.blockLast = MAX_DATA_PAIRS;
   Reader r{TextInput(in)};
