@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "work/column_data.h"
+#include "files/column_data.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fit::resetProblem(p);
   p.dataCount = 1;
   p.data[1] = {3, 4};
-  work::ColumnChoice choice;
+  files::ColumnChoice choice;
   const int pick = data[0];
   choice.x = (pick & 1) != 0 ? "x" : std::to_string(1 + (pick >> 1) % 3);
   choice.y = (pick & 2) != 0 ? "y" : std::to_string(1 + (pick >> 3) % 3);
   if ((pick & 4) != 0) choice.sigma = (pick & 8) != 0 ? "s" : "3";
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
-  const work::ColumnDataRead read = work::readColumnData(in, choice, p);
+  const files::ColumnDataRead read = files::readColumnData(in, choice, p);
   if (!read.ok) {
     require(!read.message.empty());
     require(p.dataCount == 1 && p.data[1].x == 3 && p.sigma.empty());
