@@ -37,7 +37,8 @@ class Device {
   virtual void present(const ScreenBuffer& screen) = 0;
   // Waits for the next key.
   virtual Key readKey() = 0;
-  // True when a key is waiting; never blocks.
+  // True when a key is waiting; never waits for one to be typed (a device may wait a moment
+  // for the rest of a key whose first bytes have come).
   virtual bool keyWaiting() = 0;
   // Rings the bell.
   virtual void beep() = 0;
