@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
@@ -37,7 +38,7 @@ int openPrinterChannel() {
 char askAboutExistingFile() {
   ui::setColour(14);
   ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = platform::upperCase(static_cast<char>(ui::readKey().ch));
+  const char answer = core::upperCase(static_cast<char>(ui::readKey().ch));
   clearMessageRow();
   return answer;
 }
