@@ -198,4 +198,12 @@ void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
   if (allConstants) writeDataTable(p, program, sink);
 }
 
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after) {
+  return reportCopy(kReportEnding, [&](ReportSink& sink) {
+    writeReport(p, program, sink);
+    if (after) after(sink);
+  });
+}
+
 }  // namespace vexa::fit

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph_settings.h"
-#include "graph/printer_description.h"
 #include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_description.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -16,6 +16,16 @@
 #include "screen/line_edit.h"
 
 namespace vexa::graph {
+
+using plot::AxisSettings;
+using plot::displayName;
+using plot::GraphSettings;
+using plot::kGridNames;
+using plot::kMaxHeadingLength;
+using plot::kNumberFormatNames;
+using plot::kResolutionNames;
+using plot::kScaleNames;
+using plot::PrinterDescription;
 
 namespace {
 
@@ -318,7 +328,7 @@ struct GraphSetup {
 }  // namespace
 
 platform::Key editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
-  GraphSetup screen{options, insertMode, graphSettings, printerDescription};
+  GraphSetup screen{options, insertMode, plot::graphSettings, plot::printerDescription};
   const platform::Key end = screen.run();
   ui::setWindow(1, 1, 80, 25);
   return end;

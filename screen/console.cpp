@@ -233,6 +233,11 @@ bool keyPressed() {
   return device().keyWaiting();
 }
 
+bool keyWithin(int ms) {
+  present();
+  return device().waitForKey(ms);
+}
+
 void waitAnyKey() {
   writeText("Any key to return..");
   readKey();
@@ -281,18 +286,6 @@ bool fileExists(std::string_view name) {
   if (std::filesystem::is_directory(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   return in.is_open();
-}
-
-std::string upperStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::upperCase(c);
-  return out;
-}
-
-std::string lowerStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::lowerCase(c);
-  return out;
 }
 
 std::string rightAligned(std::string_view text, std::size_t width) {

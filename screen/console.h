@@ -81,6 +81,9 @@ void clearScreen(std::uint8_t attr);
 platform::Key readKey();
 // True when a key is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
+// Waits up to ms milliseconds for a key, for a wait on something else that a key may cut short
+// (a printer that does not move); true when a key is waiting.
+bool keyWithin(int ms);
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
 void waitAnyKey();
 // Reads whole keys until one is Y or N in either case; returns 'Y' or 'N'.
@@ -94,8 +97,6 @@ void delay(int ms);
 // ---- Small utilities ----
 // True when name is not empty and names a file that can be opened for reading.
 bool fileExists(std::string_view name);
-std::string upperStr(std::string_view text);
-std::string lowerStr(std::string_view text);
 // text with blanks before it to width characters; a longer text stays whole.
 std::string rightAligned(std::string_view text, std::size_t width);
 // text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.

@@ -197,7 +197,7 @@ std::vector<std::string> functionLinesOf(const std::string& model) {
   return lines;
 }
 
-void labelAxis(graph::AxisSettings& axis, Real low, Real high) {
+void labelAxis(plot::AxisSettings& axis, Real low, Real high) {
   if (!(low < high)) {  // one value: a unit on each side of it
     low -= 1;
     high += 1;
@@ -241,8 +241,7 @@ void labelAxis(graph::AxisSettings& axis, Real low, Real high) {
   axis.numberFormat = kNaturalLabels;
 }
 
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
-                      graph::GraphSettings& g) {
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g) {
   fit::resetProblem(p);
   const std::vector<std::string> lines = functionLinesOf(modelInVexaSyntax(nist.model));
   for (std::size_t k = 0; k < lines.size(); ++k) p.functionLines[k] = lines[k];
@@ -258,12 +257,12 @@ void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
     p.data[static_cast<std::size_t>(row)] = nist.data[static_cast<std::size_t>(row - 1)];
   p.fitType = fit::FitType::AbsoluteFit;
 
-  graph::setGraphDefaults(g, graph::PrinterDescription{});
-  graph::resetGraphSettings(g);
+  plot::setGraphDefaults(g, plot::PrinterDescription{});
+  plot::resetGraphSettings(g);
   g.heading = (nist.name + " (NIST StRD), start values " + std::to_string(start))
-                  .substr(0, graph::kMaxHeadingLength);
-  g.xHeading = nist.xName.substr(0, graph::kMaxHeadingLength);
-  g.yHeading = nist.yName.substr(0, graph::kMaxHeadingLength);
+                  .substr(0, plot::kMaxHeadingLength);
+  g.xHeading = nist.xName.substr(0, plot::kMaxHeadingLength);
+  g.yHeading = nist.yName.substr(0, plot::kMaxHeadingLength);
   if (nist.data.empty()) return;
   const auto [xLow, xHigh] =
       std::minmax_element(nist.data.begin(), nist.data.end(),

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 
 namespace vexa::tools {
 
@@ -54,12 +54,12 @@ std::vector<std::string> functionLinesOf(const std::string& model);
 // above high, at most ten and no more than the axis' length leaves room to label, labelled in
 // natural numbers with the step's decimals.
 // Values on one side of 0 and nearer to it than half their spread are drawn from 0.
-void labelAxis(graph::AxisSettings& axis, Real low, Real high);
+void labelAxis(plot::AxisSettings& axis, Real low, Real high);
 
 // The vexa problem for start values `start` (1 or 2): the model, the parameters b1.. marked for
 // fitting with those values, the data, a fit of type 1 (least squares), graph headings naming
 // the problem and axes labelled over the data (labelAxis).
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, graph::GraphSettings& g);
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g);
 
 // The certified values as plain text, one "key value..." line each (see examples/nist/README).
 std::string certifiedText(const NistProblem& nist);

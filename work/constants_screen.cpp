@@ -53,7 +53,8 @@ struct ConstantsScreen {
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
     ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
-                         ui::rightAligned(e.name, 8) + e.fitMark + " = " + shownNumber(e.value),
+                         ui::rightAligned(e.name, 8) + e.fitMark + " = " +
+                         ui::shownNumber(e.value, problem.realFormat),
                      1, screenRow);
   }
 
@@ -98,8 +99,9 @@ struct ConstantsScreen {
     if (allowMarking) {
       Entry& e = entry(current());
       e.fitMark = e.fitMark == '*' ? ' ' : '*';
-      ui::writeRowFrom(std::string(1, e.fitMark) + " = " + shownNumber(e.value), kMarkColumn,
-                       kFirstRow + row - 1);
+      ui::writeRowFrom(
+          std::string(1, e.fitMark) + " = " + ui::shownNumber(e.value, problem.realFormat),
+          kMarkColumn, kFirstRow + row - 1);
     }
     next();
   }

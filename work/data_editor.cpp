@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "files/text_data.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
@@ -18,10 +19,11 @@
 #include "work/main_screen.h"
 #include "work/number_fields.h"
 #include "work/scrolling_list.h"
-#include "work/text_data.h"
 
 namespace vexa::work {
 
+using files::readTextData;
+using files::TextColumns;
 using fit::MAX_DATA_PAIRS;
 using fit::problem;
 
@@ -112,10 +114,10 @@ struct DataEditor {
 
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
-    std::string text =
-        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
+    std::string text = ui::rightAligned(std::to_string(number), 5) + ".      " +
+                       ui::shownNumber(row(number).x, problem.realFormat);
     text.resize(kYColumn - 1, ' ');
-    text += shownNumber(row(number).y);
+    text += ui::shownNumber(row(number).y, problem.realFormat);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));

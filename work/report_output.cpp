@@ -12,13 +12,6 @@ namespace vexa::work {
 
 namespace key = platform::key;
 
-namespace {
-
-// Every copy on the channel ends with a form feed, so that a printer starts a new page.
-constexpr std::string_view kFormFeed = "\f";
-
-}  // namespace
-
 platform::Key checkInterrupt() {
   if (!ui::keyPressed()) return {};
   ui::readKey();
@@ -42,15 +35,15 @@ bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
-bool ChannelReport::stopRequested() {
-  if (!ui::keyPressed()) return false;
-  // The screen copy is complete by now: the question borrows its last line and gives it back.
+bool askToStop() {
   ui::ScreenSave shown;
   ui::saveScreen(shown);
   const bool stop = checkInterrupt() == key::Esc;
   ui::restoreScreenAndFree(shown);
   return stop;
 }
+
+bool ChannelReport::stopRequested() { return ui::keyPressed() && askToStop(); }
 
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {
@@ -63,17 +56,8 @@ void writeReportCopies(bool toChannel, std::string_view ending,
   ChannelReport channel;
   write(channel);
   channelWrite(ending);
-  channelWrite(kFormFeed);
+  channelWrite(fit::kFormFeed);
   closeOutputChannel();
-}
-
-std::string reportCopy(std::string_view ending,
-                       const std::function<void(fit::ReportSink&)>& write) {
-  fit::TextReport copy;
-  write(copy);
-  copy.out += ending;
-  copy.out += kFormFeed;
-  return copy.out;
 }
 
 void waitAndRedraw() {

@@ -18,6 +18,11 @@ namespace vexa::work {
 // page.
 platform::Key checkInterrupt();
 
+// checkInterrupt's question over the screen as it is, which comes back as it was afterwards:
+// true when it was answered with Esc. For the channel's copy and its waits, which come when the
+// screen's copy is complete and may borrow its last line.
+bool askToStop();
+
 // The report on the screen: window output at the cursor, CR LF line ends, error texts in
 // colour 14; Esc at checkInterrupt stops the listing.
 class ScreenReport : public fit::ReportSink {
@@ -43,10 +48,6 @@ class ChannelReport : public fit::ReportSink {
 // which the channel is closed. write(sink) writes one copy.
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write);
-
-// The copy writeReportCopies sends to the channel, as text: write(sink) once into memory with
-// CR LF line ends, then `ending` and a form feed. Never asks to stop.
-std::string reportCopy(std::string_view ending, const std::function<void(fit::ReportSink&)>& write);
 
 // The end of a report command: "    Any key... " from column 1 of the cursor's row, a key, and
 // the main screen drawn again.

@@ -64,7 +64,7 @@ TEST(NistProblem, ReadsTheModelStartValuesCertifiedValuesAndData) {
   EXPECT_EQ(nist.data[0].y, 10.07);
 
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   buildVexaProblem(nist, 2, p, g);
   EXPECT_EQ(p.functionLines[0], "b1*(1-exp(-b2*x))+atan(x/(4*atan(1)))+x^2");
   EXPECT_EQ(p.constants[2].name, "b2");
@@ -130,7 +130,7 @@ TEST(NistProblem, AxesAreLabelledInStepsOfOneTwoOrFive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
-    graph::AxisSettings axis;
+    plot::AxisSettings axis;
     axis.length = c.length;
     labelAxis(axis, c.low, c.high);
     EXPECT_EQ(axis.minimum, c.minimum);

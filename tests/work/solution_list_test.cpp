@@ -6,16 +6,16 @@
 
 #include <string>
 
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
 #include "platform/printer.h"
+#include "plot/graph_settings.h"
 #include "screen/console.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
-#include "work/data_file.h"
 #include "work/report_output.h"
 
 namespace vexa::testing {
@@ -114,7 +114,7 @@ TEST_F(SolutionList, ATypeNotSearchedForSaysSoInsteadOfAResult) {
     problem.fitType = FitType::FindMinimum;
     problem.searchMin = -5;
     problem.searchMax = 5;
-    tree_.file("min.fit", work::dataFileText(problem, graph::graphSettings));
+    tree_.file("min.fit", files::dataFileText(problem, plot::graphSettings));
     problem.solutionX[0] = 1;
     problem.solutionSearched[0] = true;
   };
