@@ -64,6 +64,7 @@ struct PolishResult {
   int refinements = 0;       // Gauss-Newton steps taken after lmder
   int rejectedFaults = 0;    // trial points at which the function failed, taken as rejected steps
   bool secondStart = false;  // polishSearchResult: the result comes from the search's start
+  bool rowAtATime = false;   // more rows than J is formed for: MINPACK's lmstr ran, not lmder
   Real startSum = 0;         // the sum of squares at the start
   Real sum = 0;              // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact
