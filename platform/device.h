@@ -44,6 +44,13 @@ class Device {
   virtual void beep() = 0;
   // Waits ms milliseconds on the device's clock.
   virtual void delay(int ms) = 0;
+  // Waits up to ms milliseconds for a key while the program waits for something else (a printer
+  // that does not move); true when a key is waiting.
+  virtual bool waitForKey(int ms) {
+    if (keyWaiting()) return true;
+    delay(ms);
+    return keyWaiting();
+  }
   // Milliseconds since an arbitrary start, on the device's clock.
   virtual std::int64_t nowMs() = 0;
   // Number of colours the display can show (2 for a monochrome display).
