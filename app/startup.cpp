@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/fatal_report.h"
+#include "core/text.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
@@ -34,7 +35,7 @@ std::string g_exitMessage;
 constexpr const char* kVersionLabel = VEXA_VERSION;
 
 void readCommandLine(const std::vector<std::string>& args) {
-  ui::monochrome = !args.empty() && platform::upperStr(args[0]) == "/M";
+  ui::monochrome = !args.empty() && core::upperCase(args[0]) == "/M";
   ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "dos/command_screen.h"
 #include "platform/command_runner.h"
 #include "platform/device.h"
@@ -139,7 +140,7 @@ void dosPrompt() {
     endCommandLine();
     if (!entered) continue;
     // EXIT ends the shell here: /bin/sh knows only a lower-case exit and would complain.
-    if (platform::upperStr(line) == "EXIT") return;
+    if (core::upperCase(line) == "EXIT") return;
     runCommand(line, status);
   }
 }

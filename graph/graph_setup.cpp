@@ -247,7 +247,7 @@ struct GraphSetup {
       }
       case Kind::Integer: ui::writeAt(std::to_string(*f.byte), f.column, f.row); break;
       case Kind::Real:
-        ui::writeAt(ui::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
+        ui::writeAt(core::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
         break;
     }
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/text.h"
 #include "help/viewer.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -87,7 +88,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
 HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
   HelpshowCommand command;
   for (const std::string& arg : args) {
-    const std::string upper = platform::upperStr(arg);
+    const std::string upper = core::upperCase(arg);
     if (upper == "/C") {
       command.clearScreen = true;
     } else if (upper == "/?") {
@@ -113,7 +114,7 @@ bool hasExtension(std::string_view name) {
 
 std::string helpshowFileName(std::string_view typed, std::string_view extension) {
   const std::string suffix = hasExtension(typed) ? "" : std::string(extension);
-  std::string upper = platform::upperStr(typed) + suffix;
+  std::string upper = core::upperCase(typed) + suffix;
   if (ui::fileExists(upper)) return upper;
   return std::string(typed) + suffix;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "help/page_print.h"
 #include "help/viewer.h"
 #include "help/viewer_session.h"
@@ -147,7 +148,7 @@ void printMenu(ViewSession& s) {
     ui::gotoXY(1, 1);
     ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
     ui::clearToEol();
-    const char choice = platform::upperCase(static_cast<char>(ui::readKey().ch));
+    const char choice = core::upperCase(static_cast<char>(ui::readKey().ch));
     switch (choice) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");

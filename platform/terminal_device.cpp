@@ -409,14 +409,6 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error) {
   return openTerminalOn(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
-void suspendTerminal() {
-  if (g_device) g_device->suspend();
-}
-
-void resumeTerminal() {
-  if (g_device) g_device->resume();
-}
-
 void TerminalDevice::readSize() {
   winsize ws{};
   if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {

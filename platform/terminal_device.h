@@ -112,8 +112,4 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error);
 // The same on any terminal pair (tests use a pseudo-terminal).
 std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string& error);
 
-// suspend() / resume() of the open terminal device; nothing when none is open.
-void suspendTerminal();
-void resumeTerminal();
-
 }  // namespace vexa::platform

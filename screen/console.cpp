@@ -3,7 +3,6 @@
 #include "platform/keys.h"
 
 #include <cassert>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -95,8 +94,6 @@ void present() {
 }
 
 // ---- Screen and colours ----
-
-std::uint16_t videoSegment() { return 0xB800; }
 
 bool isColour() { return !monochrome && device().colourCount() >= 8; }
 
@@ -301,7 +298,5 @@ std::string cutMarked(std::string text, std::size_t width) {
   }
   return text;
 }
-
-Real log10(Real x) { return std::log(x) / std::log(10.0); }
 
 }  // namespace vexa::ui

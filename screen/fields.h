@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/real.h"
+#include "core/real_format.h"
 #include "platform/keys.h"
-#include "platform/real.h"
 #include "screen/line_edit.h"
-#include "screen/real_format.h"
 
 namespace vexa::ui {
 
@@ -39,7 +39,7 @@ struct NumberField {
 // shown, rounded or cut text). Unless both limits are 0 the result is clamped to
 // minimum..maximum. The result is shown
 // again formatted, stored in value and returned; `end` tells the key that ended the edit.
-Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
+Real readReal(Real& value, Real minimum, Real maximum, core::RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, platform::Key& end);
 
 // Edits a 16-bit integer shown in decimal. An invalid text gives 0; an unedited field keeps the

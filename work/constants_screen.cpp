@@ -54,7 +54,7 @@ struct ConstantsScreen {
     const Entry& e = entry(number);
     ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
                          ui::rightAligned(e.name, 8) + e.fitMark + " = " +
-                         ui::shownNumber(e.value, problem.realFormat),
+                         core::shownNumber(e.value, problem.realFormat),
                      1, screenRow);
   }
 
@@ -100,7 +100,7 @@ struct ConstantsScreen {
       Entry& e = entry(current());
       e.fitMark = e.fitMark == '*' ? ' ' : '*';
       ui::writeRowFrom(
-          std::string(1, e.fitMark) + " = " + ui::shownNumber(e.value, problem.realFormat),
+          std::string(1, e.fitMark) + " = " + core::shownNumber(e.value, problem.realFormat),
           kMarkColumn, kFirstRow + row - 1);
     }
     next();

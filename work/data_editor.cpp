@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/text.h"
 #include "files/text_data.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
@@ -34,8 +35,8 @@ void resetDataEditorView() { dataView = DataEditorView{}; }
 namespace {
 
 namespace key = platform::key;
+using core::upperCase;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kListLines = 20;    // rows shown at once
 constexpr int kFirstListRow = 5;  // screen row of list line 1
@@ -115,9 +116,9 @@ struct DataEditor {
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
     std::string text = ui::rightAligned(std::to_string(number), 5) + ".      " +
-                       ui::shownNumber(row(number).x, problem.realFormat);
+                       core::shownNumber(row(number).x, problem.realFormat);
     text.resize(kYColumn - 1, ' ');
-    text += ui::shownNumber(row(number).y, problem.realFormat);
+    text += core::shownNumber(row(number).y, problem.realFormat);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));

@@ -30,7 +30,7 @@ platform::Key editRowField(Real& value) {
   field.leaveKeys = kLeaveKeys;
   const int column = ui::whereX();
   const platform::Key end = editNumber(value, field);
-  ui::gotoXY(column + 1 + static_cast<int>(ui::shownNumber(value, problem.realFormat).size()),
+  ui::gotoXY(column + 1 + static_cast<int>(core::shownNumber(value, problem.realFormat).size()),
              kMessageRow);
   return end;
 }

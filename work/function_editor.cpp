@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -72,7 +73,7 @@ bool isFunctionChar(char c) {
 }
 
 void typeChar(EditPos& pos, char c) {
-  c = platform::lowerCase(c);
+  c = core::lowerCase(c);
   const int p = pos.col;
   std::string& text = lineText(pos.line());
   pos.col = p + 1;
@@ -205,7 +206,7 @@ void moveLineEnd(EditPos& pos) {
 }
 
 void findChar(EditPos& pos, char c) {
-  c = platform::lowerCase(c);
+  c = core::lowerCase(c);
   if (!isFunctionChar(c) || c == ' ') return;
   int col = pos.col + 1;
   for (int line = pos.line(); line <= FUNCTION_LINES; ++line, col = 1) {

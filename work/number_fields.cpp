@@ -1,8 +1,8 @@
 // Showing and editing the problem's numbers.
 #include "work/number_fields.h"
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 
 namespace vexa::work {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/real.h"
 #include "platform/keys.h"
-#include "platform/real.h"
 #include "screen/colours.h"
 #include "screen/fields.h"
 
@@ -16,7 +16,7 @@ namespace vexa::work {
 ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
                             std::uint8_t editAttr = ui::fieldAttribute);
 
-// Edits value in field as ui::shownNumber shows it in the problem's number format, without
+// Edits value in field as core::shownNumber shows it in the problem's number format, without
 // limits; returns the key that ended it.
 platform::Key editNumber(Real& value, const ui::NumberField& field);
 

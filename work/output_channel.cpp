@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "platform/keys.h"
@@ -50,7 +51,7 @@ int openPrinterChannel() {
 char askAboutExistingFile() {
   ui::setColour(14);
   ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = platform::upperCase(static_cast<char>(ui::readKey().ch));
+  const char answer = core::upperCase(static_cast<char>(ui::readKey().ch));
   clearMessageRow();
   return answer;
 }

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/real_format.h"
 #include "fit/problem.h"
 #include "screen/console.h"
-#include "screen/real_format.h"
 #include "work/number_fields.h"
 
 namespace vexa::work {
@@ -17,7 +17,7 @@ namespace {
 
 // value as the panel shows it, padded with blanks to width (less than 21).
 std::string padded(Real value, std::size_t width) {
-  std::string text = ui::panelNumber(value, problem.realFormat);
+  std::string text = core::panelNumber(value, problem.realFormat);
   if (text.size() < width) text.resize(width, ' ');
   return text;
 }
@@ -62,13 +62,13 @@ void showIterationHeader(const fit::FitRun& run) {
   }
   if (problem.fitType == FitType::Solve)
     ui::writeAt(ui::rightAligned("f(" + targetName() + ") = " +
-                                     ui::shownNumber(problem.solveTarget, problem.realFormat),
+                                     core::shownNumber(problem.solveTarget, problem.realFormat),
                                  24),
                 12, kPanelFirstRow + 2);
   if (!fit) {
-    ui::writeAt("min = " + ui::shownNumber(problem.searchMin, problem.realFormat), 30,
+    ui::writeAt("min = " + core::shownNumber(problem.searchMin, problem.realFormat), 30,
                 kPanelFirstRow + 3);
-    ui::writeAt("max = " + ui::shownNumber(problem.searchMax, problem.realFormat), 30,
+    ui::writeAt("max = " + core::shownNumber(problem.searchMax, problem.realFormat), 30,
                 kPanelFirstRow + 4);
   }
   ui::gotoXY(1, kPanelMessageRow);

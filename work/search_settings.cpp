@@ -32,7 +32,7 @@ void changeNumberFormat() {
   if (!stepKind) stepKind = ui::readKey() == ctrl('A');
   if (stepKind) {
     const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
-    problem.realFormat.kind = static_cast<ui::RealKind>(next);
+    problem.realFormat.kind = static_cast<core::RealKind>(next);
     ui::writeAt(formatKindName(next), 34, 6);
   }
 }

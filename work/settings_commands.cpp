@@ -2,6 +2,7 @@
 // the ^P panel and the quit question.
 #include "work/settings_commands.h"
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -11,7 +12,7 @@ namespace vexa::work {
 
 using fit::problem;
 
-using platform::lowerCase;
+using core::lowerCase;
 
 void nextFitType() {
   problem.fitType =

@@ -76,7 +76,7 @@ class GraphSetupTest : public ::testing::Test {
   // What the graph menu passes: ^G ^P ^Q, F1, cyan labels.
   static constexpr platform::Key kMenuKeys[] = {platform::ctrl('G'), platform::ctrl('P'),
                                                 platform::ctrl('Q'), platform::key::F1};
-  GraphSetupOptions options{kMenuKeys, 3, {ui::RealKind::Auto, 4}, 0x30, 0x07};
+  GraphSetupOptions options{kMenuKeys, 3, {core::RealKind::Auto, 4}, 0x30, 0x07};
   bool insertMode = true;
   platform::HeadlessDevice* device_ = nullptr;
 };
@@ -133,7 +133,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
   graphSettings.x.majorDivisions = 8;
   graphSettings.y.scale = kLogarithmic;
   graphSettings.y.grid = 7;  // beyond the list, as a data file may hold it
-  options.realFormat = {ui::RealKind::Scientific, 2};
+  options.realFormat = {core::RealKind::Scientific, 2};
   const platform::ScreenBuffer& shown = open("");
   auto at = [&](int column, int row, std::size_t length) {
     return rowText(shown, screenRow(row), screenColumn(column),

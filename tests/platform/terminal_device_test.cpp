@@ -238,7 +238,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_NE(device, nullptr) << error;
   device->present(screenWith("Hello"));
   pty.output();
-  suspendTerminal();
+  device->suspend();
   EXPECT_TRUE(leftScreen(pty.output()));
   EXPECT_TRUE(sameSettings(pty.settings(), before));
   device->present(screenWith("World"));  // remembered, not shown
@@ -246,7 +246,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   pty.type("z");  // read as a single key, without waiting for a line
   EXPECT_EQ(keyText(device->readKey()), "122:0");
   EXPECT_TRUE(sameSettings(pty.settings(), before));
-  resumeTerminal();
+  device->resume();
   const std::string back = pty.output();
   EXPECT_TRUE(contains(back, kAlternateOn));
   EXPECT_TRUE(contains(back, "World"));
