@@ -409,14 +409,6 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error) {
   return openTerminalOn(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
-void suspendTerminal() {
-  if (g_device) g_device->suspend();
-}
-
-void resumeTerminal() {
-  if (g_device) g_device->resume();
-}
-
 void TerminalDevice::readSize() {
   winsize ws{};
   if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -443,6 +435,11 @@ void TerminalDevice::service() {
   if (g.resized || g.stale) {
     g.resized = 0;
     g.stale = 0;
+    // What was typed before the new size is seen was typed at the notice.
+    if (keysUnseen()) {
+      takeWaitingInput();
+      dropUnseenKeys();
+    }
     readSize();
     stale_ = true;
     pictureShown_ = false;  // the terminal's content is unknown: the picture goes on afresh
@@ -489,7 +486,17 @@ void TerminalDevice::present(const ScreenBuffer& screen) {
   writeAll(g.out, frame);
 }
 
-bool TerminalDevice::holdingKeys() const { return g.active && tooSmall(); }
+bool TerminalDevice::keysUnseen() const { return g.active && tooSmall(); }
+
+// A key typed while the terminal shows the size notice would act on a screen the user cannot
+// see: it is dropped with a beep.
+void TerminalDevice::dropUnseenKeys() {
+  if (!keysUnseen()) return;
+  while (decoder_.hasKey()) {
+    decoder_.nextKey();
+    beep();
+  }
+}
 
 [[noreturn]] static void terminalGone() {
   g.wanted = 0;
@@ -538,7 +545,8 @@ Key TerminalDevice::readKey() {
   RawWhileSuspended raw;
   for (;;) {
     service();
-    if (decoder_.hasKey() && !holdingKeys()) return decoder_.nextKey();
+    dropUnseenKeys();
+    if (decoder_.hasKey()) return decoder_.nextKey();
     // Wait for bytes; when an unfinished sequence is pending, only until its Esc timeout.
     if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
   }
@@ -563,7 +571,8 @@ bool TerminalDevice::keyWaiting() {
   while (decoder_.pending() && !decoder_.hasKey()) {
     if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
   }
-  return decoder_.hasKey() && !holdingKeys();
+  dropUnseenKeys();
+  return decoder_.hasKey();
 }
 
 void TerminalDevice::beep() { writeAll(g.out, "\a"); }
