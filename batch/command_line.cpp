@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/real.h"
 #include "core/real_format.h"
 #include "core/text.h"
 #include "platform/keys.h"
@@ -228,7 +229,7 @@ class Parser {
     double wide = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
     if (end == text.data() + text.size() && text.find_first_of("0123456789") != std::string::npos &&
-        (error == std::errc::result_out_of_range || std::fabs(wide) > ui::kRealMax))
+        (error == std::errc::result_out_of_range || std::fabs(wide) > core::kRealMax))
       return fail(std::string(entry.name) + " needs a number from -1.7e38 to 1.7e38, not '" + text +
                   "'");
     return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
