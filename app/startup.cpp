@@ -1,20 +1,23 @@
 // Start-up of vexa, in its fixed order, and the way out.
 #include "app/startup.h"
 
-#include "app/command_loop.h"
 #include "app/fatal_report.h"
+#include "core/text.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
-#include "graph/key_poll.h"
-#include "graph/printer_description.h"
 #include "help/context_help.h"
 #include "help/viewer.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
+#include "platform/output_wait.h"
+#include "plot/graph_settings.h"
+#include "plot/key_poll.h"
+#include "plot/plot_engine.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "work/command_loop.h"
 #include "work/data_editor.h"
 #include "work/main_screen.h"
 
@@ -25,23 +28,14 @@ using work::drawMainScreen;
 using work::kFirstLineRow;
 using work::kMessageRow;
 
-MainState mainState;
-
 namespace {
 
 std::string g_exitMessage;
 
 constexpr const char* kVersionLabel = VEXA_VERSION;
 
-// The display families linked into the program, in the order they are registered.
-constexpr const platform::graphics::DisplayDriver* kLinkedDrivers[] = {
-    &platform::graphics::cgaDriver,    &platform::graphics::egaVgaDriver,
-    &platform::graphics::hercDriver,   &platform::graphics::attDriver,
-    &platform::graphics::pc3270Driver,
-};
-
 void readCommandLine(const std::vector<std::string>& args) {
-  ui::monochrome = !args.empty() && ui::upperStr(args[0]) == "/M";
+  ui::monochrome = !args.empty() && core::upperCase(args[0]) == "/M";
   ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
 }
 
@@ -49,7 +43,7 @@ void readCommandLine(const std::vector<std::string>& args) {
 // with exit code 1.
 void registerDisplayDrivers() {
   std::string failure;
-  if (registerLinkedDrivers(failure)) return;
+  if (platform::graphics::registerLinkedDrivers(failure)) return;
   g_exitMessage = failure;
   ui::writeText(g_exitMessage);
   platform::endProgram(1);
@@ -61,33 +55,25 @@ void connectGraphics() {
   platform::graphics::setDisplayOutput(
       {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
        [] { ui::device().endGraphics(); }});
-  graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+  plot::setKeyPoll([]() -> std::optional<platform::Key> {
+    if (!ui::keyPressed()) return std::nullopt;
+    return ui::readKey();
+  });
+}
+
+// An output that keeps the program waiting where no screen asks its own question (a PNG file
+// that is a FIFO nobody reads): Esc gives it up, other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
 }
 
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
-  mainState.bannerShown = true;
+  work::mainScreen.bannerShown = true;
 }
 
 }  // namespace
-
-bool registerLinkedDrivers(std::string& failure) {
-  for (const auto* driver : kLinkedDrivers) {
-    const int result = platform::graphics::registerDriver(*driver);
-    if (result < 0) {
-      failure = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
-      return false;
-    }
-  }
-  return true;
-}
-
-void initPlotEngine() {
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::kPrinterDescriptionFile, graph::printerDescription);
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
-}
 
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }
@@ -95,7 +81,6 @@ void setExitMessage(const std::string& message) { g_exitMessage = message; }
 int runVexa(const std::vector<std::string>& args, platform::Device& device,
             const std::function<void()>& afterReset) {
   g_exitMessage.clear();
-  mainState = MainState{};
   work::resetMainScreen();
   work::resetDataEditorView();
   ui::monochrome = false;
@@ -104,8 +89,9 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   connectGraphics();
-  initPlotEngine();
+  plot::initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
   try {
     help::initHelp();
     readCommandLine(args);
@@ -115,13 +101,13 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     registerDisplayDrivers();
     ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
     fit::resetProblem(fit::problem);
-    graph::resetGraphSettings(graph::graphSettings);
+    plot::resetGraphSettings(plot::graphSettings);
     if (afterReset) afterReset();
     drawMainScreen();
     drawFunctionLines();
     showBanner();
     ui::gotoXY(1, kFirstLineRow);
-    commandLoop();
+    work::commandLoop();
     ui::clearScreen(ui::startupAttr);
     ui::gotoXY(1, 22);
     ui::present();

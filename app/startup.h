@@ -1,4 +1,4 @@
-// vexa's start-up and the state its command loop keeps for the whole run.
+// vexa's start-up: the records reset, the devices connected, then the main screen's command loop.
 #pragma once
 
 #include <functional>
@@ -9,31 +9,12 @@
 
 namespace vexa::app {
 
-struct MainState {
-  int savedTextMode = 3;    // text mode at start, put back at exit (always the 80 x 25 colour mode)
-  platform::Key key;        // the last key the loop read
-  bool bannerShown = true;  // the start banner on row 11 is still visible
-  char findChar = 0;        // the character of the last ^F
-  bool findRepeat = false;  // typing findChar again repeats the search
-};
-
-extern MainState mainState;
-
 // Runs vexa on device with the command-line arguments (without the program name): start-up,
 // then the command loop until the confirmed quit. Returns the exit code: 0 after quit, 1 when a
 // display driver cannot be registered. afterReset, when given, runs once the records have
 // their start values and before the main screen is drawn (tests place a problem there).
 int runVexa(const std::vector<std::string>& args, platform::Device& device,
             const std::function<void()>& afterReset = {});
-
-// Registers the display drivers linked into the program, in their order. False at the first
-// that fails, with its display name, ": " and the graphics kernel's message in failure.
-bool registerLinkedDrivers(std::string& failure);
-
-// The plot engine's start: the built-in page, the printer description file "printer.grf" of
-// the current directory (a missing file keeps the built-in values) and the graph defaults,
-// which take the page size.
-void initPlotEngine();
 
 // A message for the standard error stream once the terminal is restored (empty when none).
 const std::string& exitMessage();

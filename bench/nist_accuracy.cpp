@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
 #include "fit/search.h"
 #include "fit/uncertainty.h"
-#include "graph/graph_settings.h"
-#include "work/data_file.h"
+#include "plot/graph_settings.h"
 
 namespace {
 
@@ -77,9 +77,9 @@ double leastLre(const std::vector<double>& values, const std::vector<double>& ce
 
 bool readProblem(const std::filesystem::path& path, fit::Problem& p) {
   std::ifstream in(path, std::ios::binary);
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   fit::resetProblem(p);
-  return in && work::readDataText(in, p, g) == work::DataFileRead::Complete;
+  return in && files::readDataText(in, p, g) == files::DataFileRead::Complete;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -104,10 +104,9 @@ struct Run {
 Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
   Run r;
   fit::Problem p = start;
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   if (fit::compileText(p, p.functionLines, code, where) != 0) return r;
-  fit::toPostfix(code);
   const fit::Problem compiled = p;
 
   fit::FitRun searched;

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "dos/command_screen.h"
 #include "platform/command_runner.h"
 #include "platform/device.h"
 #include "platform/host_files.h"
 #include "platform/host_text.h"
+#include "platform/keys.h"
 #include "platform/memory.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -138,7 +140,7 @@ void dosPrompt() {
     endCommandLine();
     if (!entered) continue;
     // EXIT ends the shell here: /bin/sh knows only a lower-case exit and would complain.
-    if (ui::upperStr(line) == "EXIT") return;
+    if (core::upperCase(line) == "EXIT") return;
     runCommand(line, status);
   }
 }

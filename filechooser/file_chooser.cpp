@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "screen/popups.h"
 #include "screen/screen_save.h"
@@ -23,7 +24,6 @@ namespace vexa::filechooser {
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 constexpr int kMaxRows = 19;  // list rows shown at once
@@ -34,8 +34,7 @@ constexpr int kJumpContext = 8;  // a jump below the rows shows this many entrie
 
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.
 void tellUser(const std::string& text) {
-  std::uint8_t pressed = 0;
-  ui::messageBox(text, ui::kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+  ui::messageBox(text, ui::kEscOnly, ui::messageBorderAttr, ui::messageTextAttr);
 }
 
 // The pop-up list of one directory and the user's moves through it.
@@ -146,16 +145,15 @@ struct ListView {
                                           &colours.cursor};
     int part = 0;
     for (;;) {
-      std::uint8_t pressed = 0;
-      bool extended = false;
-      ui::pickColour(std::string(" \x18\x19 ") + kParts[part], pressed, extended, *attrs[part]);
-      if (!extended) break;
-      if (pressed == scan::Up)
+      const platform::Key pressed =
+          ui::pickColour(std::string(" \x18\x19 ") + kParts[part], *attrs[part]);
+      if (!pressed.extended()) break;
+      if (pressed == key::Up)
         part = (part + 3) % 4;
-      else if (pressed == scan::Down)
+      else if (pressed == key::Down)
         part = (part + 1) % 4;
-      else if (pressed == scan::Left || pressed == scan::Right || pressed == scan::CtrlLeft ||
-               pressed == scan::CtrlRight)
+      else if (pressed == key::Left || pressed == key::Right || pressed == key::CtrlLeft ||
+               pressed == key::CtrlRight)
         redrawPart(part);
     }
     // The colour bar's row gets back what was under it.
@@ -186,45 +184,63 @@ struct ListView {
     drawHeader();
   }
 
-  // Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
-  int run() {
-    rows = std::min(count(), kMaxRows);
-    top = (23 - rows) / 2;
-    drawFrame(true);
-    drawHeader();
-    drawRows();
-    int previous = highlight;
-    bool jumped = false;
-    for (;;) {
-      follow(previous, jumped);
-      previous = highlight;
-      jumped = false;
-      ui::hideCursor();
-      const std::uint8_t pressed = ui::readKey();
-      if (pressed == key::Esc || pressed == key::Enter) {
-        ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
-        ui::setWindow(1, 1, 80, 25);
-        return pressed == key::Enter ? highlight : 0;
-      }
-      if (pressed != 0) {
-        quickFindKey(pressed, jumped);
-        continue;
-      }
-      switch (ui::readKey()) {
-        case scan::Home: highlight = 1; break;
-        case scan::End: highlight = count(); break;
-        case scan::Up:
-        case scan::Left: --highlight; break;
-        case scan::Down:
-        case scan::Right: ++highlight; break;
-        case scan::PgUp: highlight -= rows; break;
-        case scan::PgDn: highlight += rows; break;
-        case scan::kF6: colourMode(); break;
-        default: ui::beep(); break;
-      }
+  // The moves of the highlight; follow() keeps it inside the list.
+  void toFirst() { highlight = 1; }
+  void toLast() { highlight = count(); }
+  void up() { --highlight; }
+  void down() { ++highlight; }
+  void pageUp() { highlight -= rows; }
+  void pageDown() { highlight += rows; }
+
+  int run();
+};
+
+// The keys of the list; Enter and Esc, without an action, end it. Other characters go to
+// quick find, other extended keys beep.
+constexpr ui::KeyAction<void (ListView::*)()> kListKeys[] = {
+    {key::Home, &ListView::toFirst},
+    {key::End, &ListView::toLast},
+    {key::Up, &ListView::up},
+    {key::Left, &ListView::up},
+    {key::Down, &ListView::down},
+    {key::Right, &ListView::down},
+    {key::PgUp, &ListView::pageUp},
+    {key::PgDn, &ListView::pageDown},
+    {key::F6, &ListView::colourMode},
+    {key::Enter, nullptr},
+    {key::Esc, nullptr},
+};
+
+// Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
+int ListView::run() {
+  rows = std::min(count(), kMaxRows);
+  top = (23 - rows) / 2;
+  drawFrame(true);
+  drawHeader();
+  drawRows();
+  int previous = highlight;
+  bool jumped = false;
+  for (;;) {
+    follow(previous, jumped);
+    previous = highlight;
+    jumped = false;
+    ui::hideCursor();
+    const platform::Key pressed = ui::readKey();
+    const auto* command = ui::findKey(kListKeys, pressed);
+    if (command == nullptr) {
+      if (pressed.extended())
+        ui::beep();
+      else
+        quickFindKey(pressed.ch, jumped);
+    } else if (command->action != nullptr) {
+      (this->*command->action)();
+    } else {
+      ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
+      ui::setWindow(1, 1, 80, 25);
+      return pressed == key::Enter ? highlight : 0;
     }
   }
-};
+}
 
 enum class Picked { Nothing, File, Directory };
 
@@ -275,8 +291,7 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   field.doneAttr = attribute;
   int cursor = static_cast<int>(name.size()) + 1;
   int scroll = 1;
-  const ui::EditEnd end = ui::lineEdit(name, field, insertMode, cursor, scroll);
-  return end.endedBy(key::Esc);
+  return ui::lineEdit(name, field, insertMode, cursor, scroll) == key::Esc;
 }
 
 }  // namespace

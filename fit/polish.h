@@ -64,6 +64,7 @@ struct PolishResult {
   int refinements = 0;       // Gauss-Newton steps taken after lmder
   int rejectedFaults = 0;    // trial points at which the function failed, taken as rejected steps
   bool secondStart = false;  // polishSearchResult: the result comes from the search's start
+  bool rowAtATime = false;   // more rows than J is formed for: MINPACK's lmstr ran, not lmder
   Real startSum = 0;         // the sum of squares at the start
   Real sum = 0;              // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact
@@ -77,8 +78,8 @@ struct PolishResult {
 // run.result (and shownValue) hold the best point found and its sum of squares as the
 // objective measures it; that is never above the
 // start's by more than rounding, since the start is kept when the polish does not improve on
-// it. postfix is the function's postfix code.
-PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+// it. program is the compiled function.
+PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                        const PolishSettings& settings = {});
 
 // The polish of a search's result, for a search that ended as `end`: polishFit from
@@ -87,8 +88,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 // ends anywhere but at a minimum that determines the constants, the polish runs again from `start`
 // (the point the search started from); the result that converged, or else the lower sum of squares,
 // stands.
-PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                SearchEnd end, const FitPoint& start,
-                                const PolishSettings& settings = {});
+PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
+                                const FitPoint& start, const PolishSettings& settings = {});
 
 }  // namespace vexa::fit

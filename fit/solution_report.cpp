@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 
@@ -16,7 +16,7 @@ namespace {
 const std::string& variableName(const Problem& p) { return p.constants[independentSlot].name; }
 
 std::string shown(const Problem& p, Real value, bool stripZeros, int width = 0) {
-  return ui::formatReal(value, width, p.realFormat, stripZeros);
+  return core::formatReal(value, width, p.realFormat, stripZeros);
 }
 
 const char* title(FitType type) {
@@ -37,11 +37,20 @@ const char* solutionWord(FitType type) {
 }
 
 // Where the minimum, maximum or solution found last lies, the value there, the range and,
-// when the solution shows as one of the range ends, the warning.
-void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+// when the solution shows as one of the range ends, the warning; or, when no search of the
+// type has run, a line that says so.
+void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
+  if (!p.solutionSearched[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)]) {
+    std::string word = solutionWord(p.fitType);
+    word.erase(word.find_last_not_of(' ') + 1);
+    sink.lineEnd();
+    sink.text("No search for the " + word + " yet: press ^N to search.");
+    sink.lineEnd();
+    return;
+  }
   const std::string& nm = variableName(p);
   const int nameLength = static_cast<int>(nm.size());
-  const SolutionPoint solution = solutionPoint(p, postfix);
+  const SolutionPoint solution = solutionPoint(p, program);
   const Real x = solution.x;
   sink.lineEnd();
   sink.text(std::string("Function ") + solutionWord(p.fitType) + " occurs at :");
@@ -73,7 +82,7 @@ void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink
 
 // The headings, one row per data pair of the block with the function's value and the error,
 // and the standard deviation of the errors over all dataCount rows.
-void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) {
   const std::string& nm = variableName(p);
   const int w = (static_cast<int>(nm.size()) + 1) / 2;
   const std::string fx = "f(" + nm + ")";
@@ -89,7 +98,7 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
   for (int k = 0; k < 3; ++k) sink.field("--------", 15);
   sink.lineEnd();
 
-  const BlockResiduals table = blockResiduals(p, postfix);
+  const BlockResiduals table = blockResiduals(p, program);
   const RowRange rows = table.rows;
   auto failure = table.failures.begin();
   for (int i = rows.first; i <= rows.last; ++i) {
@@ -114,7 +123,7 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
 
 }  // namespace
 
-BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix) {
+BlockResiduals blockResiduals(const Problem& p, const Program& program) {
   BlockResiduals table;
   table.rows = fittingRows(p);
   const int n = table.rows.count();
@@ -122,7 +131,7 @@ BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix)
   for (int i = 0; i < n; ++i)
     xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(table.rows.first + i)].x;
   table.values.resize(xs.size());
-  evaluateEveryRow(p, postfix, xs.data(), table.values.data(), n, table.failures);
+  evaluateEveryRow(p, program, xs.data(), table.values.data(), n, table.failures);
   auto failure = table.failures.begin();
   Real sum = 0;
   for (int i = 0; i < n; ++i) {
@@ -140,10 +149,10 @@ BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix)
   return table;
 }
 
-SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix) {
+SolutionPoint solutionPoint(const Problem& p, const Program& program) {
   SolutionPoint point;
   point.x = p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)];
-  point.f = evaluateFunction(p, postfix, point.x, point.error);
+  point.f = evaluateFunction(p, program, point.x, point.error);
   return point;
 }
 
@@ -174,7 +183,7 @@ bool writeConstantList(const Problem& p, ReportSink& sink) {
   return true;
 }
 
-void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
   sink.text(title(p.fitType));
   sink.lineEnd();
   sink.text("   **********************************");
@@ -183,10 +192,18 @@ void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& 
   writeFunctionText(p, sink);
   const bool allConstants = writeConstantList(p, sink);
   if (!isFunctionFit(p.fitType)) {
-    writeSolution(p, postfix, sink);
+    writeSolution(p, program, sink);
     return;
   }
-  if (allConstants) writeDataTable(p, postfix, sink);
+  if (allConstants) writeDataTable(p, program, sink);
+}
+
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after) {
+  return reportCopy(kReportEnding, [&](ReportSink& sink) {
+    writeReport(p, program, sink);
+    if (after) after(sink);
+  });
 }
 
 }  // namespace vexa::fit

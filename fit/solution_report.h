@@ -2,6 +2,9 @@
 // with the residuals (fits) or where the minimum, maximum or solution lies.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fit/block_evaluator.h"
@@ -23,7 +26,7 @@ struct BlockResiduals {
   Real sumOfSquares = 0;
   Real standardDeviation = 0;
 };
-BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix);
+BlockResiduals blockResiduals(const Problem& p, const Program& program);
 
 // Where the minimum, maximum or solution found last lies (solutionX of p's fit type 2..4) and
 // f there, or the evaluation's error text.
@@ -32,12 +35,21 @@ struct SolutionPoint {
   Real f = 0;
   EvalError error;
 };
-SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix);
+SolutionPoint solutionPoint(const Problem& p, const Program& program);
 
-// Writes the report body of p once to sink; postfix is the function's postfix code. Stops
+// Writes the report body of p once to sink; program is the compiled function. Stops
 // early when the sink asks to (after a constant: the data table is left out; after a data
 // row: the rest is left out). Changes nothing in p.
-void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& sink);
+void writeReport(const Problem& p, const Program& program, ReportSink& sink);
+
+// The report ends without a line end; its copy on the channel or a file gets one before the
+// form feed.
+inline constexpr std::string_view kReportEnding = "\r\n";
+
+// The report of p as its copy on a disk file holds it: the report body with CR LF line ends,
+// what `after` writes (when given), one more line end and a form feed.
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after = {});
 
 // "  f(x) = " and the first non-empty function line, every further non-empty line under it,
 // then an empty line.

@@ -411,14 +411,6 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error) {
   return openTerminalOn(STDIN_FILENO, STDOUT_FILENO, error);
 }
 
-void suspendTerminal() {
-  if (g_device) g_device->suspend();
-}
-
-void resumeTerminal() {
-  if (g_device) g_device->resume();
-}
-
 void TerminalDevice::readSize() {
   winsize ws{};
   if (::ioctl(g.out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -559,7 +551,12 @@ void TerminalDevice::takeWaitingInput() {
 bool TerminalDevice::keyWaiting() {
   service();
   takeWaitingInput();
-  if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
+  // The start of a sequence is a key on its way (a lone Esc is one only once the Esc delay has
+  // passed without more): its rest or that delay is awaited, so that the answer is not no for
+  // a key pressed already.
+  while (decoder_.pending() && !decoder_.hasKey()) {
+    if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
+  }
   return decoder_.hasKey() && !holdingKeys();
 }
 

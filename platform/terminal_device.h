@@ -25,6 +25,8 @@ class TerminalDevice : public Device {
   // Waits for a key. Keys typed while the terminal is too small are held until it is not.
   // A terminal that hangs up ends the program (endProgram(1)).
   Key readKey() override;
+  // Waits only for the rest of a sequence that has begun (at most the Esc delay after its
+  // last byte), so that a lone Esc counts as the key it is.
   bool keyWaiting() override;
   void beep() override;
   void delay(int ms) override;
@@ -108,9 +110,5 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error);
 
 // The same on any terminal pair (tests use a pseudo-terminal).
 std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string& error);
-
-// suspend() / resume() of the open terminal device; nothing when none is open.
-void suspendTerminal();
-void resumeTerminal();
 
 }  // namespace vexa::platform

@@ -2,7 +2,7 @@
 // terminfo) unless VEXA_SCROLL says.
 #pragma once
 
-#include "platform/renderer.h"
+#include "platform/output_style.h"
 #include "platform/terminfo.h"
 
 namespace vexa::platform {

@@ -6,21 +6,25 @@
 #include <fstream>
 #include <string>
 
+#include "core/text.h"
+#include "files/text_data.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "work/file_commands.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
 #include "work/scrolling_list.h"
-#include "work/text_data.h"
 
 namespace vexa::work {
 
+using files::readTextData;
+using files::TextColumns;
 using fit::MAX_DATA_PAIRS;
 using fit::problem;
 
@@ -30,10 +34,9 @@ void resetDataEditorView() { dataView = DataEditorView{}; }
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
+using core::upperCase;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kListLines = 20;    // rows shown at once
 constexpr int kFirstListRow = 5;  // screen row of list line 1
@@ -51,24 +54,6 @@ constexpr int kBoxWidth = 50;
 constexpr int kBoxHeight = 10;
 constexpr std::uint8_t kBoxAttr = 15;
 constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
-
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
-                               static_cast<char>(ctrl('Q')),
-                               static_cast<char>(ctrl('X')),
-                               static_cast<char>(key::Tab),
-                               static_cast<char>(ctrl('T')),
-                               static_cast<char>(ctrl('B')),
-                               static_cast<char>(ctrl('R')),
-                               static_cast<char>(ctrl('Y')),
-                               static_cast<char>(ctrl('F')),
-                               static_cast<char>(ctrl('G')),
-                               0};
-constexpr char kLeaveScanCodes[] = {
-    static_cast<char>(scan::kF1),       static_cast<char>(scan::Home),
-    static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
-    static_cast<char>(scan::End),       static_cast<char>(scan::Down),
-    static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
-    static_cast<char>(scan::CtrlRight), 0};
 
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
@@ -130,10 +115,10 @@ struct DataEditor {
 
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
-    std::string text =
-        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
+    std::string text = ui::rightAligned(std::to_string(number), 5) + ".      " +
+                       core::shownNumber(row(number).x, problem.realFormat);
     text.resize(kYColumn - 1, ' ');
-    text += shownNumber(row(number).y);
+    text += core::shownNumber(row(number).y, problem.realFormat);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));
@@ -266,11 +251,11 @@ struct DataEditor {
     field.column = 66;
     field.row = kFirstListRow;
     field.width = 5;
-    ui::EditEnd end;
+    platform::Key end;
     const std::int16_t number =
         ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
                     field, problem.insertMode, end);
-    if (!end.endedBy(key::Esc)) {
+    if (end != key::Esc) {
       view.dataTop = number - 1;
       view.dataRow = 1;
     }
@@ -296,7 +281,7 @@ struct DataEditor {
   static char readChoice(int row) {
     ui::gotoXY(1, row);
     ui::writeText("--->");
-    const char choice = upperCase(static_cast<char>(ui::readKeyFlush()));
+    const char choice = upperCase(static_cast<char>(ui::readKey().ch));
     if (choice >= ' ') ui::writeChar(choice);
     return choice;
   }
@@ -307,7 +292,7 @@ struct DataEditor {
     ui::writeText(label);
     ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
     field.leaveKeys = ui::kEscOnly;
-    return !editNumber(value, field).endedBy(key::Esc);
+    return editNumber(value, field) != key::Esc;
   }
 
   // Stores value into the chosen column of row number, the table growing to it.
@@ -392,44 +377,14 @@ struct DataEditor {
     ui::setColour(kBoxAttr);
     ui::writeAt(ui::cutMarked(text, kBoxWidth - 3), 3, 10);
     ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
-    ui::readKeyFlush();
+    ui::readKey();
   }
 
   // ---- The editing loop ----
 
-  ui::EditEnd editCell() {
-    ui::NumberField field =
-        numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
-                    static_cast<std::uint8_t>(rowColour(current())));
-    field.leaveKeys = kLeaveKeys;
-    field.leaveScanCodes = kLeaveScanCodes;
-    ui::setWindow(1, 1, 80, 25);
-    return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
-  }
-
-  // Acts on an extended key that ended a cell.
-  void extendedKey(std::uint8_t code) {
-    switch (code) {
-      case scan::kF1: help::contextHelp(help::kContextDataEditor); break;
-      case scan::CtrlLeft: view.dataColumn = 0; break;
-      case scan::CtrlRight: view.dataColumn = 1; break;
-      default: list().moveByKey(code); break;
-    }
-  }
-
-  // Acts on an ordinary key that ended a cell; false for ^Q and ^D.
-  bool plainKey(std::uint8_t code) {
-    if (code == key::Enter) enter();
-    if (code == key::Tab) insertRow();
-    if (code == ctrl('X')) deleteRow();
-    if (code == ctrl('T')) markTop();
-    if (code == ctrl('B')) markBottom();
-    if (code == ctrl('Y')) deleteBlock();
-    if (code == ctrl('G')) goToRow();
-    if (code == ctrl('F')) fillColumn();
-    if (code == ctrl('R')) readTextFile();
-    return code != ctrl('Q') && code != ctrl('D');
-  }
+  void showHelp() { help::contextHelp(help::kContextDataEditor); }
+  void toXColumn() { view.dataColumn = 0; }
+  void toYColumn() { view.dataColumn = 1; }
 
   // The view as it was left, brought inside a table that may have changed since.
   void keepViewValid() {
@@ -437,24 +392,59 @@ struct DataEditor {
     view.dataRow = std::clamp(view.dataRow, 1, std::min(kListLines, count() - view.dataTop));
   }
 
-  void run() {
-    if (count() < 1) {
-      problem.dataCount = 1;
-      row(1) = {};
-    }
-    keepViewValid();
-    drawHeader();
-    drawList();
-    view.dataColumn = 0;
-    for (;;) {
-      const ui::EditEnd end = editCell();
-      if (end.extended)
-        extendedKey(end.key);
-      else if (!plainKey(end.key))
-        return;
+  platform::Key editCell();
+  void run();
+};
+
+// The keys of the editor. Each ends the cell (the value typed there counts) and then acts; the
+// rows without an action go back to the main screen.
+constexpr ui::KeyAction<void (DataEditor::*)()> kEditorKeys[] = {
+    {key::Enter, &DataEditor::enter},
+    {key::Tab, &DataEditor::insertRow},
+    {ctrl('X'), &DataEditor::deleteRow},
+    {ctrl('T'), &DataEditor::markTop},
+    {ctrl('B'), &DataEditor::markBottom},
+    {ctrl('Y'), &DataEditor::deleteBlock},
+    {ctrl('G'), &DataEditor::goToRow},
+    {ctrl('F'), &DataEditor::fillColumn},
+    {ctrl('R'), &DataEditor::readTextFile},
+    {key::F1, &DataEditor::showHelp},
+    {key::CtrlLeft, &DataEditor::toXColumn},
+    {key::CtrlRight, &DataEditor::toYColumn},
+    {ctrl('Q'), nullptr},
+    {ctrl('D'), nullptr},
+};
+
+// A cell ends on the editor's keys and on the moves through the list.
+constexpr auto kCellLeaveKeys = ui::joinKeys(ui::keysOf(kEditorKeys), ui::keysOf(kListMoves));
+
+platform::Key DataEditor::editCell() {
+  ui::NumberField field = numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1,
+                                      kCellWidth, static_cast<std::uint8_t>(rowColour(current())));
+  field.leaveKeys = kCellLeaveKeys;
+  ui::setWindow(1, 1, 80, 25);
+  return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
+}
+
+void DataEditor::run() {
+  if (count() < 1) {
+    problem.dataCount = 1;
+    row(1) = {};
+  }
+  keepViewValid();
+  drawHeader();
+  drawList();
+  view.dataColumn = 0;
+  for (;;) {
+    const platform::Key end = editCell();
+    if (const auto* command = ui::findKey(kEditorKeys, end)) {
+      if (command->action == nullptr) return;
+      (this->*command->action)();
+    } else {
+      list().moveByKey(end);
     }
   }
-};
+}
 
 }  // namespace
 

@@ -5,17 +5,20 @@
 #include <string>
 
 #include "filechooser/file_chooser.h"
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
 #include "platform/host_files.h"
+#include "plot/graph_settings.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "work/data_editor.h"
-#include "work/data_file.h"
 #include "work/main_screen.h"
 
 namespace vexa::work {
 
+using files::DataFileRead;
+using files::dataFileText;
+using files::readDataText;
 using fit::problem;
 
 namespace {
@@ -62,7 +65,14 @@ bool openRegularFile(const std::string& name, std::ifstream& in) {
 
 void saveDataFile() {
   if (!chooseInField(problem.dataFileName, kSaveRow)) return;
-  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, graph::graphSettings)))
+  const std::string& name = problem.dataFileName;
+  // A device, a FIFO, a directory or a loop of links is never replaced by a file.
+  const platform::FileKind kind = platform::fileKind(name);
+  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing) {
+    showFileMessage(name, " = <not a file: not saved!>");
+    return;
+  }
+  if (!platform::replaceFile(name, dataFileText(problem, plot::graphSettings)))
     showMessage("*** Disk access error ***");
 }
 
@@ -75,14 +85,12 @@ void readDataFile() {
     return;
   }
   problem.dataFileName = name;
-  if (readDataText(in, problem, graph::graphSettings) == DataFileRead::NotDataFile) {
+  if (readDataText(in, problem, plot::graphSettings) == DataFileRead::NotDataFile) {
     showFileMessage(name, " = <not a Vexa data file!>");
     problem.dataFileName.clear();
   }
   resetDataEditorView();
-  mainScreen.editorColumn = 1;
-  mainScreen.editorRow = kFirstLineRow;
-  mainScreen.editorCursorSet = true;
+  mainScreen.editor = EditPos{};
   redrawMainScreen();
 }
 

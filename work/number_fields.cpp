@@ -1,14 +1,12 @@
 // Showing and editing the problem's numbers.
 #include "work/number_fields.h"
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 
 namespace vexa::work {
 
 using fit::problem;
-
-std::string shownNumber(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
 
 ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
                             std::uint8_t editAttr) {
@@ -22,8 +20,8 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
   return field;
 }
 
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field) {
-  ui::EditEnd end;
+platform::Key editNumber(Real& value, const ui::NumberField& field) {
+  platform::Key end;
   ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
   return end;
 }

@@ -10,24 +10,14 @@
 
 namespace vexa::work {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
-namespace {
-
-// Every copy on the channel ends with a form feed, so that a printer starts a new page.
-constexpr std::string_view kFormFeed = "\f";
-
-}  // namespace
-
-std::uint8_t checkInterrupt() {
-  if (!ui::keyPressed()) return 0;
-  ui::readKeyFlush();
+platform::Key checkInterrupt() {
+  if (!ui::keyPressed()) return {};
+  ui::readKey();
   ui::writeText("*** Interrupt.  Esc=Abort :  \b");
-  std::uint8_t k = ui::readKey();
-  if (k == 0) {
-    if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
-  }
+  const platform::Key k = ui::readKey();
+  if (k == key::F1) help::contextHelp(help::kContextMain);
   ui::writeText("\r");
   ui::clearToEol();
   return k;
@@ -45,15 +35,15 @@ bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
-bool ChannelReport::stopRequested() {
-  if (!ui::keyPressed()) return false;
-  // The screen copy is complete by now: the question borrows its last line and gives it back.
+bool askToStop() {
   ui::ScreenSave shown;
   ui::saveScreen(shown);
   const bool stop = checkInterrupt() == key::Esc;
   ui::restoreScreenAndFree(shown);
   return stop;
 }
+
+bool ChannelReport::stopRequested() { return ui::keyPressed() && askToStop(); }
 
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {
@@ -66,22 +56,13 @@ void writeReportCopies(bool toChannel, std::string_view ending,
   ChannelReport channel;
   write(channel);
   channelWrite(ending);
-  channelWrite(kFormFeed);
+  channelWrite(fit::kFormFeed);
   closeOutputChannel();
-}
-
-std::string reportCopy(std::string_view ending,
-                       const std::function<void(fit::ReportSink&)>& write) {
-  fit::TextReport copy;
-  write(copy);
-  copy.out += ending;
-  copy.out += kFormFeed;
-  return copy.out;
 }
 
 void waitAndRedraw() {
   ui::writeText("\r    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
   redrawMainScreen();
 }
 

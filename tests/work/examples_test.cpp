@@ -9,15 +9,15 @@
 #include <map>
 #include <sstream>
 
+#include "core/real_format.h"
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
-#include "screen/real_format.h"
+#include "plot/graph_settings.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
-#include "work/data_file.h"
 
 namespace vexa::testing {
 namespace {
@@ -37,12 +37,12 @@ std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension)
 
 struct Read {
   fit::Problem p;
-  graph::GraphSettings g;
-  work::DataFileRead result;
+  plot::GraphSettings g;
+  files::DataFileRead result;
   explicit Read(const fs::path& file) {
     fit::resetProblem(p);
     std::ifstream in(file, std::ios::binary);
-    result = work::readDataText(in, p, g);
+    result = files::readDataText(in, p, g);
   }
 };
 
@@ -74,7 +74,7 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
     std::string name = file.stem().string();
     name = name.substr(0, name.rfind("-start"));
     const auto cert = certified(kExamples / "nist" / (name + ".cert"));
@@ -90,10 +90,9 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
       EXPECT_EQ(c.fitMark, '*');
       c.value = std::stod(it->second.at(1));
     }
-    fit::CompiledFunction code;
+    fit::Program code;
     fit::ErrorPosition where;
     ASSERT_EQ(fit::compileText(r.p, r.p.functionLines, code, where), 0);
-    fit::toPostfix(code);
     Real sum = 0;
     Real largest = 0;
     for (int row = 1; row <= r.p.dataCount; ++row) {
@@ -134,15 +133,15 @@ TEST(Examples, EveryNistProblemReadsWithCtrlRAndShowsItsModelStartValuesAndData)
       const fit::Constant& c = expected.p.constants[static_cast<std::size_t>(k)];
       EXPECT_EQ(rowTrimmed(run.screen, 4 + k),
                 "    " + std::to_string(k) + ".      " + c.name +
-                    "* = " + ui::formatReal(c.value, 0, problem.realFormat, true));
+                    "* = " + core::formatReal(c.value, 0, problem.realFormat, true));
     }
 
     run = runVexa(open + "{^D}");
     const fit::DataPair& pair = expected.p.data[1];
     EXPECT_EQ(rowText(run.screen, 5, 1, 51), [&] {
-      std::string row = "    1.      " + ui::formatReal(pair.x, 0, problem.realFormat, true);
+      std::string row = "    1.      " + core::formatReal(pair.x, 0, problem.realFormat, true);
       row.resize(32, ' ');
-      row += ui::formatReal(pair.y, 0, problem.realFormat, true);
+      row += core::formatReal(pair.y, 0, problem.realFormat, true);
       row.resize(51, ' ');
       return row;
     }());
@@ -156,10 +155,10 @@ TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
-    EXPECT_EQ(work::dataFileText(r.p, r.g), fileText(file.string()));
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
+    EXPECT_EQ(files::dataFileText(r.p, r.g), fileText(file.string()));
     fit::Problem p = r.p;
-    fit::CompiledFunction code;
+    fit::Program code;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
     EXPECT_GT(p.constantCount, 0);
