@@ -437,6 +437,11 @@ void TerminalDevice::service() {
   if (g.resized || g.stale) {
     g.resized = 0;
     g.stale = 0;
+    // What was typed before the new size is seen was typed at the notice.
+    if (keysUnseen()) {
+      takeWaitingInput();
+      dropUnseenKeys();
+    }
     readSize();
     stale_ = true;
     pictureShown_ = false;  // the terminal's content is unknown: the picture goes on afresh
@@ -483,7 +488,17 @@ void TerminalDevice::present(const ScreenBuffer& screen) {
   writeAll(g.out, frame);
 }
 
-bool TerminalDevice::holdingKeys() const { return g.active && tooSmall(); }
+bool TerminalDevice::keysUnseen() const { return g.active && tooSmall(); }
+
+// A key typed while the terminal shows the size notice would act on a screen the user cannot
+// see: it is dropped with a beep.
+void TerminalDevice::dropUnseenKeys() {
+  if (!keysUnseen()) return;
+  while (decoder_.hasKey()) {
+    decoder_.nextKey();
+    beep();
+  }
+}
 
 [[noreturn]] static void terminalGone() {
   g.wanted = 0;
@@ -532,7 +547,8 @@ Key TerminalDevice::readKey() {
   RawWhileSuspended raw;
   for (;;) {
     service();
-    if (decoder_.hasKey() && !holdingKeys()) return decoder_.nextKey();
+    dropUnseenKeys();
+    if (decoder_.hasKey()) return decoder_.nextKey();
     // Wait for bytes; when an unfinished sequence is pending, only until its Esc timeout.
     if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
   }
@@ -557,7 +573,8 @@ bool TerminalDevice::keyWaiting() {
   while (decoder_.pending() && !decoder_.hasKey()) {
     if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
   }
-  return decoder_.hasKey() && !holdingKeys();
+  dropUnseenKeys();
+  return decoder_.hasKey();
 }
 
 void TerminalDevice::beep() { writeAll(g.out, "\a"); }
