@@ -12,9 +12,9 @@ namespace vexa::help {
 
 bool searchNext(ViewSession& s) {
   if (viewer.findText.empty()) return false;
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(2, 1);
-  ui::writeText(" Searching: " + viewer.findText);
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(2, 1);
+  screen::writeText(" Searching: " + viewer.findText);
   // Bodies are compared byte for byte, control bytes included, so a match may run across
   // line ends and colour changes; titles are not searched.
   const std::string wanted = core::upperCase(viewer.findText);
@@ -30,10 +30,10 @@ bool searchNext(ViewSession& s) {
     s.page = k;
     return true;
   }
-  ui::gotoXY(1, 1);
-  ui::writeText(" Not found. <ESC>");
-  ui::clearToEol();
-  ui::waitForEsc();
+  screen::gotoXY(1, 1);
+  screen::writeText(" Not found. <ESC>");
+  screen::clearToEol();
+  screen::waitForEsc();
   viewer.keepBackground = true;
   return true;
 }

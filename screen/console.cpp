@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 bool monochrome = false;
 std::uint8_t startupAttr = 0x07;
@@ -299,4 +299,4 @@ std::string cutMarked(std::string text, std::size_t width) {
   return text;
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -10,7 +10,7 @@
 #include "core/real.h"
 #include "platform/device.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 using platform::Cell;
 using platform::ScreenBuffer;
@@ -100,4 +100,4 @@ std::string rightAligned(std::string_view text, std::size_t width);
 // text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.
 std::string cutMarked(std::string text, std::size_t width);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 namespace {
 
@@ -201,4 +201,4 @@ bool promptInt(std::int16_t& value, int maxLength) {
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

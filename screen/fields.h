@@ -13,7 +13,7 @@
 #include "platform/keys.h"
 #include "screen/line_edit.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // Characters a numeric field lets the user type.
 inline constexpr std::string_view kRealCharacters = "-0.123456789eE+";
@@ -59,4 +59,4 @@ bool promptEdit(std::string& text, int maxLength);
 // true with the new value after Enter, false with value unchanged after Esc.
 bool promptInt(std::int16_t& value, int maxLength);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -26,8 +26,8 @@ int lineLength(int line) { return static_cast<int>(lineText(line).size()); }
 
 // Writes text from column col of the editing row, in colour 3, without moving the cursor.
 void writeOnRow(const std::string& text, int col, int row) {
-  ui::setColour(3);
-  ui::writeAt(text, col, row);
+  screen::setColour(3);
+  screen::writeAt(text, col, row);
 }
 
 // Writes `text` back into lines first..10 in pieces of `piece` characters; lines after the last
@@ -127,11 +127,11 @@ void splitLine(EditPos& pos) {
   const int line = pos.line();
   if (line >= FUNCTION_LINES) return;
   if (!lineText(FUNCTION_LINES).empty()) {
-    ui::setColour(14);
-    ui::gotoXY(1, kMessageRow);
-    ui::writeText("WARNING: You will lose line " + std::to_string(FUNCTION_LINES) +
-                  ".  Ok? (Y/N) :  \b");
-    const char answer = ui::readYesNo();
+    screen::setColour(14);
+    screen::gotoXY(1, kMessageRow);
+    screen::writeText("WARNING: You will lose line " + std::to_string(FUNCTION_LINES) +
+                      ".  Ok? (Y/N) :  \b");
+    const char answer = screen::readYesNo();
     clearMessageRow();
     if (answer == 'N') return;
   }

@@ -40,7 +40,7 @@ struct ScrollingList {
 };
 
 // The keys that move through a list.
-inline constexpr ui::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
+inline constexpr screen::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
     {platform::key::Home, &ScrollingList::toFirst}, {platform::key::End, &ScrollingList::toLast},
     {platform::key::PgUp, &ScrollingList::pageUp},  {platform::key::PgDn, &ScrollingList::pageDown},
     {platform::key::Up, &ScrollingList::moveUp},    {platform::key::Down, &ScrollingList::moveDown},
@@ -50,9 +50,9 @@ inline constexpr ui::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
 // member function, a key without a row moves through the list. False for a row without an
 // action, which ends the screen.
 template <typename Screen, std::size_t N>
-bool actOnListKey(Screen& screen, const ui::KeyAction<void (Screen::*)()> (&table)[N],
+bool actOnListKey(Screen& screen, const screen::KeyAction<void (Screen::*)()> (&table)[N],
                   platform::Key k) {
-  if (const auto* command = ui::findKey(table, k)) {
+  if (const auto* command = screen::findKey(table, k)) {
     if (command->action == nullptr) return false;
     (screen.*command->action)();
   } else {

@@ -11,7 +11,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using testing::attrAt;
@@ -237,4 +237,4 @@ TEST_F(PromptTest, PromptIntStaysUntilANumberIsGiven) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen
