@@ -20,6 +20,7 @@
 #include "platform/graphics_encoders.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
+#include "platform/terminal_scrolling.h"
 #include "platform/write_all.h"
 
 namespace vexa::platform {
@@ -32,9 +33,10 @@ namespace {
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-// The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
-// attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr std::string_view kLeaveScreen = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The way back: ASCII shifted in and the margins reset (a frame cut short may have left the
+// line-drawing set in or a scrolling region set), attributes reset, autowrap on, cursor
+// shown, normal screen and cursor back.
+constexpr std::string_view kLeaveScreen = "\x0f\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -393,7 +395,7 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   }
 
   const ColourSetup colours = coloursFromEnvironment();
-  const OutputStyle style{colours.mode, charsetFromEnvironment()};
+  const OutputStyle style{colours.mode, charsetFromEnvironment(), scrollingFromEnvironment()};
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(style, colours.count));
   g_device = device.get();
   installHandlers();
