@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "batch/batch_fit.h"
 #include "batch/batch_graph.h"
 #include "batch/batch_json.h"
 #include "batch/batch_messages.h"
@@ -118,7 +119,7 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
 }
 
 // Compiles the function into program; a syntax error is shown with the line and a mark under
-// the faulty character.
+// the faulty character, after the name of where the function came from.
 int compileProblem(const std::string& file, const BatchStreams& streams, fit::Program& program) {
   fit::ErrorPosition where;
   const int error = fit::compileText(problem, problem.functionLines, program, where);
@@ -189,12 +190,16 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   const platform::OutputWaitScope deadline(
       [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
-  if (const int code = loadProblem(options.file, streams)) return code;
+  const bool fitting = options.action == BatchAction::Fit;
+  if (const int code = fitting ? startFit(options, streams) : loadProblem(options.file, streams))
+    return code;
   if (const int code = applySettings(options, streams)) return code;
   fit::Program program;
-  if (const int code = compileProblem(options.file, streams, program)) return code;
+  if (const int code = compileProblem(fitting ? "--fit" : options.file, streams, program))
+    return code;
   switch (options.action) {
     case BatchAction::Solve: return solveProblem(options, streams, program);
+    case BatchAction::Fit: return fitColumns(options, streams, program);
     case BatchAction::Table: return tabulate(options, streams, program);
     case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
