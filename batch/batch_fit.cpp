@@ -9,10 +9,10 @@
 
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
+#include "core/text.h"
 #include "files/column_data.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
-#include "platform/keys.h"
 #include "plot/graph_settings.h"
 #include "plot/plot_engine.h"
 
@@ -139,7 +139,7 @@ int startFit(const BatchOptions& options, const BatchStreams& streams) {
   plot::initPlotEngine();
   fit::resetProblem(problem);
   plot::resetGraphSettings(plot::graphSettings);
-  const std::string text = platform::lowerStr(options.function);
+  const std::string text = core::lowerCase(options.function);
   if (text.size() > kFunctionLength) {
     complain(streams, "--fit",
              "the function is longer than the " + std::to_string(kFunctionLength) +

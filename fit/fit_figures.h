@@ -15,10 +15,10 @@ namespace vexa::fit {
 constexpr Real kConfidenceLevel = 0.95;
 
 struct FitFigures {
-  bool weighted = false;    // the rows have standard deviations: the sum is a chi-square
-  Real sumOfSquares = 0;    // of the residuals as the fit measures them (the chi-square)
+  bool weighted = false;     // the rows have standard deviations: the sum is a chi-square
+  Real sumOfSquares = 0;     // of the residuals as the fit measures them (the chi-square)
   int degreesOfFreedom = 0;  // rows less fitted constants
-  Real reducedSum = 0;      // sumOfSquares / degreesOfFreedom (0 without degrees of freedom)
+  Real reducedSum = 0;       // sumOfSquares / degreesOfFreedom (0 without degrees of freedom)
   // 1 - S / S_tot, with S_tot the sum of the squared deviations of y from their mean, each
   // deviation and the mean weighted as the residuals are (by sigma, by y for the normalised fit);
   // not a number when every y is the same.

@@ -104,15 +104,17 @@ TEST_F(BatchFit, AgreesWithSciPysCurveFitUnderBothScalesOfTheCovariance) {
     const Reference ref = readReference(model);
     for (bool absolute : {false, true}) {
       SCOPED_TRACE(std::string(model) + (absolute ? " absolute" : " scaled"));
-      std::vector<std::string> args = {"--fit", ref.function,
-                                       (kReference / (std::string(model) + ".csv")).string(),
-                                       "--sigma", "sigma", "--set", ref.start, "--json"};
+      std::vector<std::string> args = {
+          "--fit",   ref.function, (kReference / (std::string(model) + ".csv")).string(),
+          "--sigma", "sigma",      "--set",
+          ref.start, "--json"};
       if (absolute) args.push_back("--absolute-sigma");
       const Batch b = runBatch(args);
       ASSERT_EQ(b.code, 0) << b.err;
       const auto result = nlohmann::json::parse(b.out);
       // The decay's 3000 rows take the derivatives a row at a time.
-      EXPECT_EQ(result.at("polish").at("method"), std::string(model) == "decay" ? "lmstr" : "lmder");
+      EXPECT_EQ(result.at("polish").at("method"),
+                std::string(model) == "decay" ? "lmstr" : "lmder");
       const auto& u = result.at("uncertainties");
       EXPECT_EQ(u.at("degreesOfFreedom"), ref.dof);
       EXPECT_EQ(u.at("weighted"), true);
@@ -131,11 +133,11 @@ TEST_F(BatchFit, AgreesWithSciPysCurveFitUnderBothScalesOfTheCovariance) {
         const Real expectedSe = absolute ? ref.seAbsolute.at(name) : ref.seScaled.at(name);
         EXPECT_LT(relativeError(value, ref.value.at(name)), 1e-8);
         EXPECT_LT(relativeError(se, expectedSe), 1e-6);
-        const auto interval = c.at("confidenceInterval");
         if (!fit::confidenceIntervalsAvailable()) {
-          EXPECT_TRUE(interval.is_null());
+          EXPECT_FALSE(c.contains("confidenceInterval"));
           continue;
         }
+        const auto& interval = c.at("confidenceInterval");
         // The centre to the value's digits, the half width to the standard error's.
         const auto [low, high] = absolute ? ref.ciAbsolute.at(name) : ref.ciScaled.at(name);
         const Real l = interval.at(0).get<Real>(), h = interval.at(1).get<Real>();
@@ -185,11 +187,11 @@ TEST_F(BatchFit, ReportIsThatOfARefinedSolveWithTheFiguresOfTheFit) {
   const Batch b = runBatch({"--fit", "A*T+B", "line.csv", "--var", "T", "--sigma", "3"});
   ASSERT_EQ(b.code, 0) << b.err;
   for (const char* text :
-       {"    Function Values vs Supplied Data\r\n", "  f(t) = a*t+b\r\n", "    Polish of the Fit\r\n",
-        "  constant                 value     standard error\r\n",
+       {"    Function Values vs Supplied Data\r\n", "  f(t) = a*t+b\r\n",
+        "    Polish of the Fit\r\n", "  constant                 value     standard error\r\n",
         "  chi-square ", " with 28 degrees of freedom, reduced chi-square ", "\r\n  R^2 0.99",
-        "  standard errors scaled by the reduced chi-square\r\n",
-        "  residual standard deviation ", "  correlation    a       b\r\n"})
+        "  standard errors scaled by the reduced chi-square\r\n", "  residual standard deviation ",
+        "  correlation    a       b\r\n"})
     EXPECT_NE(b.out.find(text), std::string::npos) << text << "\n" << b.out;
   if (fit::confidenceIntervalsAvailable()) {
     EXPECT_NE(b.out.find("  95% confidence intervals (Student's t 2.04841, 28 degrees of "
@@ -244,7 +246,8 @@ TEST_F(BatchFit, GraphShowsTheFittedFunctionOverEveryRow) {
     text += std::to_string(x) + " " + std::to_string(3 * x) + "\n";
   }
   tree.file("rows.txt", text);
-  const Batch b = runBatch({"--fit", "a*x", "rows.txt", "--graph", "fit.png", "--print", "fit.prn"});
+  const Batch b =
+      runBatch({"--fit", "a*x", "rows.txt", "--graph", "fit.png", "--print", "fit.prn"});
   ASSERT_EQ(b.code, 0) << b.err;
   EXPECT_GE(plot::graphSettings.x.maximum, 10);
   EXPECT_NEAR(fit::problem.constants[fit::problem.constantOrder[0]].value, 3, 1e-9);
@@ -263,18 +266,36 @@ TEST_F(BatchFit, EveryFaultOfTheDataHasItsExitCodeAndMessage) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"a word in a chosen column", "t,y\n1,2\n2,abc\n", {}, kUnreadable,
+      {"a word in a chosen column",
+       "t,y\n1,2\n2,abc\n",
+       {},
+       kUnreadable,
        "vexa: in.csv: line 3, column 2 (y): 'abc' is not a number"},
-      {"not a finite number", "1 2\n2 inf\n", {}, kUnreadable,
+      {"not a finite number",
+       "1 2\n2 inf\n",
+       {},
+       kUnreadable,
        "vexa: in.csv: line 2, column 2: 'inf' is not a finite number"},
-      {"a column that does not exist", "1 2\n2 3\n", {"--y", "3"}, kUnreadable,
+      {"a column that does not exist",
+       "1 2\n2 3\n",
+       {"--y", "3"},
+       kUnreadable,
        "vexa: in.csv: line 1 has no column 3: it has 2 columns"},
-      {"a name no header holds", "t y\n1 2\n", {"--y", "z"}, kUnreadable,
+      {"a name no header holds",
+       "t y\n1 2\n",
+       {"--y", "z"},
+       kUnreadable,
        "vexa: in.csv: no column is named 'z'; the header line names 't', 'y'"},
-      {"a sigma of 0", "1 2 0.1\n2 3 0\n", {"--sigma", "3"}, kUnreadable,
+      {"a sigma of 0",
+       "1 2 0.1\n2 3 0\n",
+       {"--sigma", "3"},
+       kUnreadable,
        "vexa: in.csv: line 2, column 3: the standard deviation 0 is not above 0"},
       {"no rows", "# nothing\n", {}, kUnreadable, "vexa: in.csv: holds no data rows"},
-      {"a missing file", "", {}, kUnreadable,
+      {"a missing file",
+       "",
+       {},
+       kUnreadable,
        "vexa: none.csv: cannot be read: no such file or directory"},
       {"a directory", "", {}, kUnreadable, "vexa: .: cannot be read: is a directory"},
   };
@@ -304,21 +325,28 @@ TEST_F(BatchFit, EveryFaultOfTheCommandLineHasItsExitCodeAndMessage) {
   };
   const std::string eleven = "a+b*x+c*x^2+d*x^3+e*x^4+f*x^5+g*x^6+h*x^7+i*x^8+j*x^9+k*x^10";
   const std::vector<Case> cases = {
-      {{"--fit", "a*x+(b", "in.csv"}, batch::exit_code::kSyntaxError,
+      {{"--fit", "a*x+(b", "in.csv"},
+       batch::exit_code::kSyntaxError,
        "vexa: --fit: syntax error in the function at line 1, column 6: Unbalanced parentheses, "
        "left"},
-      {{"--fit", std::string(801, 'a'), "in.csv"}, batch::exit_code::kSyntaxError,
+      {{"--fit", std::string(801, 'a'), "in.csv"},
+       batch::exit_code::kSyntaxError,
        "vexa: --fit: the function is longer than the 800 characters of its 10 lines"},
-      {{"--fit", "a*x+b", "in.csv", "--set", "q=1"}, kUsage,
+      {{"--fit", "a*x+b", "in.csv", "--set", "q=1"},
+       kUsage,
        "vexa: --set: the function has no constant 'q' (its constants: a, b)"},
-      {{"--fit", "a*x+b", "in.csv", "--fix", "x"}, kUsage,
+      {{"--fit", "a*x+b", "in.csv", "--fix", "x"},
+       kUsage,
        "vexa: --fix: the function has no constant 'x' (its constants: a, b)"},
-      {{"--fit", eleven, "in.csv"}, kUsage,
+      {{"--fit", eleven, "in.csv"},
+       kUsage,
        "vexa: --fit: 11 constants to fit, but a fit adjusts at most 10: hold the others with "
        "--fix"},
-      {{"--fit", "a*x+b", "in.csv", "--fix", "a,b"}, batch::exit_code::kNoMarkedConstants,
+      {{"--fit", "a*x+b", "in.csv", "--fix", "a,b"},
+       batch::exit_code::kNoMarkedConstants,
        "vexa: --fit: every constant is held by --fix: none is left to fit"},
-      {{"--fit", "2*x", "in.csv"}, batch::exit_code::kNoMarkedConstants,
+      {{"--fit", "2*x", "in.csv"},
+       batch::exit_code::kNoMarkedConstants,
        "vexa: --fit: the function has no constants to fit"},
   };
   for (const Case& c : cases) {
