@@ -3,6 +3,7 @@
 // both scales of the covariance; the file's faults and the command line's with their exit codes
 // and messages; the report, --save and the graph of the fitted function.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -168,6 +169,14 @@ TEST_F(BatchFit, StandardInputGivesTheRowsOfTheFile) {
   EXPECT_EQ(a.at("constants"), b.at("constants"));
   EXPECT_EQ(a.at("uncertainties").at("weighted"), false);
   EXPECT_NEAR(a.at("constants")[0].at("value").get<Real>(), 2, 1e-2);
+}
+
+TEST_F(BatchFit, AFifoThatNobodyWritesHoldsNoRowsAndIsNotWaitedFor) {
+  const TempTree tree;
+  ASSERT_EQ(::mkfifo("in.csv", 0600), 0);
+  const Batch b = runBatch({"--fit", "a*x+b", "in.csv"});
+  EXPECT_EQ(b.code, kUnreadable);
+  EXPECT_EQ(b.err, "vexa: in.csv: holds no data rows\n");
 }
 
 TEST_F(BatchFit, RelativeIsTheNormalisedFit) {
