@@ -47,9 +47,10 @@ constexpr const char* kEndTexts[] = {
     "stopped at the edge of where the function is defined, short of a minimum",
     "stopped where the constants are not determined: J^T J is singular there",
     "stopped where the steps no longer reduce the sum of squares, but short of a minimum",
+    "interrupted before it reached a minimum",
 };
 static_assert(sizeof kEndTexts / sizeof kEndTexts[0] ==
-              static_cast<std::size_t>(PolishEnd::NotStationary) + 1);
+              static_cast<std::size_t>(PolishEnd::Interrupted) + 1);
 
 }  // namespace
 
@@ -77,6 +78,10 @@ constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // it only cannot leave, such as the edge of the region where f is defined.
 constexpr Real kMaxCosine = 1e-4;
 constexpr Real kRoundingResiduals = 1000;
+// What lmder's callback returns to end it: -1 for derivatives that are not finite, -2 when the
+// poll asked to stop. lmder hands the value back as its info code.
+constexpr int kDerivativesFailed = -1;
+constexpr int kPollStopped = -2;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -93,6 +98,9 @@ struct PolishWork {
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
   int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
+  const PolishPoll* poll = nullptr;
+  int evaluations = 0;  // of the residuals by lmder, for the poll
+  Real lowestSum = std::numeric_limits<Real>::infinity();
 };
 
 void setConstants(PolishWork& w, const Real* point) {
@@ -131,20 +139,26 @@ int lmderCallback(void* data, int m, int, const Real* point, Real* fvec, Real* f
   auto& w = *static_cast<PolishWork*>(data);
   setConstants(w, point);
   if (iflag == 1) {
+    ++w.evaluations;
     if (!residuals(w, fvec)) {
       ++w.rejectedFaults;
       w.lastFaultAfter = w.acceptedPoints;
       for (int i = 0; i < m; ++i) fvec[i] = kFaultResidual;
+    } else if (*w.poll) {
+      Real sum = 0;
+      for (int i = 0; i < m; ++i) sum += fvec[i] * fvec[i];
+      w.lowestSum = std::fmin(w.lowestSum, sum);
     }
-    return 0;
+    return *w.poll && (*w.poll)(w.evaluations, w.lowestSum) ? kPollStopped : 0;
   }
   if (iflag != 2) return 0;
   ++w.acceptedPoints;
   // lmder asks for derivatives only at points whose residuals it has, so f succeeds there.
-  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : -1;
+  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : kDerivativesFailed;
 }
 
 PolishEnd endOfInfo(int info) {
+  if (info == kPollStopped) return PolishEnd::Interrupted;
   if (info < 0) return PolishEnd::DerivativesNotFinite;
   if (info > 8) return PolishEnd::ImproperInput;
   return static_cast<PolishEnd>(static_cast<int>(PolishEnd::ImproperInput) + info);
@@ -329,7 +343,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
 }  // namespace
 
 PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                       const PolishSettings& settings) {
+                       const PolishSettings& settings, const PolishPoll& poll) {
   PolishResult result;
   const int n = run.fitVarCount;
   if (!isFunctionFit(p.fitType) || n < 1) {
@@ -363,6 +377,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
                residualsOf(p.fitType),
                std::vector<Real>(at(m)),
                std::vector<Real>(at(m))};
+  w.poll = &poll;
   for (int i = 0; i < m; ++i) w.x[at(i)] = w.rows[i].x;
   // How far rounding may move the start's sum: a result within that is no worse.
   if (!residuals(w, w.scratch.data())) {
@@ -424,43 +439,13 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   return result;
 }
 
-PolishResult polishSearchResult(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                                SearchEnd end, const FitPoint& start,
-                                const PolishSettings& settings) {
-  // fitBest is set once the search's start has been evaluated: after that, the first of the
-  // evaluations it counts.
-  if (end != SearchEnd::Finished) run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
-  PolishResult first = polishFit(p, postfix, run, settings);
-  if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
-  FitRun again = run;
-  again.fitPoint = start;
-  PolishResult second = polishFit(p, postfix, again, settings);
-  const bool secondBetter = polishConverged(second.end) ||
-                            (second.end > PolishEnd::StartFailed && second.sum < first.sum);
-  PolishResult& kept = secondBetter ? second : first;
-  kept.evaluations = first.evaluations + second.evaluations;
-  kept.jacobians = first.jacobians + second.jacobians;
-  kept.refinements = first.refinements + second.refinements;
-  kept.rejectedFaults = first.rejectedFaults + second.rejectedFaults;
-  kept.startSum = first.startSum;
-  kept.secondStart = secondBetter;
-  // again is run after the first polish with a second one on top: the whole record moves.
-  if (secondBetter) run = again;
-  setFitConstants(p, run, run.fitPoint);
-  return kept;
-}
-
 #else
 
 bool polishAvailable() { return false; }
 
-PolishResult polishFit(Problem&, const CompiledFunction&, FitRun&, const PolishSettings&) {
+PolishResult polishFit(Problem&, const CompiledFunction&, FitRun&, const PolishSettings&,
+                       const PolishPoll&) {
   return {};  // PolishEnd::NotBuilt
-}
-
-PolishResult polishSearchResult(Problem&, const CompiledFunction&, FitRun&, SearchEnd,
-                                const FitPoint&, const PolishSettings&) {
-  return {};
 }
 
 #endif
