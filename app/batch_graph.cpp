@@ -30,10 +30,11 @@ int cannotDraw(const BatchOptions& options, const BatchStreams& streams, const s
   return exit_code::kGraphFailed;
 }
 
-int writePicture(const BatchOptions& options, const BatchStreams& streams) {
+int writePicture(const BatchOptions& options, const BatchStreams& streams,
+                 const fit::Program& program) {
   platform::Framebuffer picture;
   std::string error;
-  if (!graph::drawGraphPicture(fit::functionCode, picture, error))
+  if (!graph::drawGraphPicture(program, picture, error))
     return cannotDraw(options, streams, error.empty() ? "drawing stopped" : error);
   errno = 0;
   if (!platform::writePng(picture, options.pngPath)) {
@@ -43,9 +44,10 @@ int writePicture(const BatchOptions& options, const BatchStreams& streams) {
   return exit_code::kOk;
 }
 
-int writePrinterStream(const BatchOptions& options, const BatchStreams& streams) {
+int writePrinterStream(const BatchOptions& options, const BatchStreams& streams,
+                       const fit::Program& program) {
   std::string bytes, error;
-  if (!graph::drawGraphPrint(fit::functionCode, bytes, error))
+  if (!graph::drawGraphPrint(program, bytes, error))
     return cannotDraw(options, streams, error.empty() ? "printing stopped" : error);
   errno = 0;
   if (!platform::replaceFile(options.printPath, bytes)) {
@@ -59,19 +61,19 @@ int writePrinterStream(const BatchOptions& options, const BatchStreams& streams)
 
 bool pngAvailable() { return platform::canWritePng(); }
 
-int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams) {
+int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams,
+                     const fit::Program& program) {
   std::string failure;
   if (!registerLinkedDrivers(failure)) {
     complain(streams, "graphics", failure);
     return exit_code::kGraphFailed;
   }
   const DisplayChoice display(options.display);
-  fit::toPostfix(fit::functionCode);
   graph::prepareGraph(graph::graphSettings, fit::problem);
   if (!options.pngPath.empty()) {
-    if (const int code = writePicture(options, streams)) return code;
+    if (const int code = writePicture(options, streams, program)) return code;
   }
-  if (!options.printPath.empty()) return writePrinterStream(options, streams);
+  if (!options.printPath.empty()) return writePrinterStream(options, streams, program);
   return exit_code::kOk;
 }
 

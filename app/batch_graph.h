@@ -4,17 +4,19 @@
 
 #include "app/batch_run.h"
 #include "app/command_line.h"
+#include "fit/expression_code.h"
 
 namespace vexa::app {
 
 // False when this build cannot write PNG files; --graph with a PNG file then says so.
 bool pngAvailable();
 
-// Draws the graph of the program's problem, whose function has just compiled, as the graph
-// menu draws it: default headings and automatic ranges, the display of options.display (else
+// Draws the graph of the program's problem, whose function has just compiled into program, as the
+// graph menu draws it: default headings and automatic ranges, the display of options.display (else
 // VEXA_DISPLAY's, else VGA), the picture written to options.pngPath and the printer stream to
 // options.printPath (each when given, each through a new file renamed over the old). Returns
 // the exit code, having written the messages.
-int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams);
+int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams,
+                     const fit::Program& program);
 
 }  // namespace vexa::app

@@ -114,7 +114,7 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result, Json& o
 
 // The fits: the sum the search minimised and the report's figures of the plain errors.
 void addFitFigures(const fit::Problem& p, const SolveResult& result, Json& out) {
-  const fit::BlockResiduals residuals = fit::blockResiduals(p, result.postfix);
+  const fit::BlockResiduals residuals = fit::blockResiduals(p, result.program);
   out["sumOfSquares"] = result.run.shownValue;
   out["residualSumOfSquares"] = residuals.sumOfSquares;
   out["standardDeviation"] = residuals.standardDeviation;
@@ -124,7 +124,7 @@ void addFitFigures(const fit::Problem& p, const SolveResult& result, Json& out) 
 
 // The minimum, maximum and solve types: where the search ended, f there and the range.
 void addSolutionFigures(const fit::Problem& p, const SolveResult& result, Json& out) {
-  const fit::SolutionPoint point = fit::solutionPoint(p, result.postfix);
+  const fit::SolutionPoint point = fit::solutionPoint(p, result.program);
   out["x"] = point.x;
   if (point.error.empty())
     out["f"] = point.f;

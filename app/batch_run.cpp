@@ -118,16 +118,12 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
   return exit_code::kOk;
 }
 
-// Compiles the function into the shared code buffer; a syntax error is shown with the line
-// and a mark under the faulty character.
-int compileProblem(const std::string& file, const BatchStreams& streams) {
+// Compiles the function into program; a syntax error is shown with the line and a mark under
+// the faulty character.
+int compileProblem(const std::string& file, const BatchStreams& streams, fit::Program& program) {
   fit::ErrorPosition where;
-  const int error = fit::compileText(problem, problem.functionLines, fit::functionCode, where);
-  if (error == fit::kNoSyntaxError && !fit::functionCode.empty()) return exit_code::kOk;
-  if (error == fit::kNoSyntaxError) {
-    complain(streams, file, "the function is empty");
-    return exit_code::kSyntaxError;
-  }
+  const int error = fit::compileText(problem, problem.functionLines, program, where);
+  if (error == fit::kNoSyntaxError) return exit_code::kOk;
   std::string message = "syntax error in the function";
   if (where.column > 0)
     message +=
@@ -143,13 +139,13 @@ int compileProblem(const std::string& file, const BatchStreams& streams) {
 }
 
 // --table: the evaluation table of ^Y as its disk copy holds it.
-int tabulate(const BatchOptions& options, const BatchStreams& streams) {
+int tabulate(const BatchOptions& options, const BatchStreams& streams,
+             const fit::Program& program) {
   problem.evalFrom = options.tableFrom;
   problem.evalTo = options.tableTo;
   problem.evalSteps = options.tableSteps;
-  fit::toPostfix(fit::functionCode);
   const std::string text =
-      work::evaluationTableCopy(problem, fit::functionCode, work::tableSteps(problem.evalSteps));
+      work::evaluationTableCopy(problem, program, work::tableSteps(problem.evalSteps));
   return writeOutput(streams, text) ? exit_code::kOk : exit_code::kOutputFailed;
 }
 
@@ -167,7 +163,7 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   BatchOptions options;
   std::string error;
   if (!parseBatchCommandLine(args, options, error)) {
-    streams.err("vexa: " + error + "\nTry 'vexa --help' for the options.\n");
+    streams.err(usageErrorText(error));
     return exit_code::kUsage;
   }
   if (options.action == BatchAction::Help)
@@ -193,11 +189,12 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   platform::graphics::setDisplayOutput({});
   if (const int code = loadProblem(options.file, streams)) return code;
   if (const int code = applySettings(options, streams)) return code;
-  if (const int code = compileProblem(options.file, streams)) return code;
+  fit::Program program;
+  if (const int code = compileProblem(options.file, streams, program)) return code;
   switch (options.action) {
-    case BatchAction::Solve: return solveProblem(options, streams);
-    case BatchAction::Table: return tabulate(options, streams);
-    case BatchAction::Graph: return drawProblemGraph(options, streams);
+    case BatchAction::Solve: return solveProblem(options, streams, program);
+    case BatchAction::Table: return tabulate(options, streams, program);
+    case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
     case BatchAction::Version: break;
   }

@@ -69,9 +69,9 @@ void refine(const fit::SearchHooks& search, SolveResult& result) {
   fit::RefineHooks hooks;
   hooks.search = search;
   fit::RefineResult& refined = result.refinedFit.result;
-  refined = fit::refineFit(problem, result.postfix, result.run, hooks);
+  refined = fit::refineFit(problem, result.program, result.run, hooks);
   result.end = refined.searchEnd;
-  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.postfix, result.run);
+  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.program, result.run);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -101,10 +101,12 @@ const char* endName(const SolveResult& result) {
   return result.limitReached ? "iteration limit" : "converged";
 }
 
-int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
+int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+                 const fit::Program& program) {
   SolveResult result;
   result.file = options.file;
-  if (!fit::prepareSearch(problem, fit::functionCode, result.postfix, result.run)) {
+  result.program = program;
+  if (!fit::prepareSearch(problem, result.run)) {
     complain(streams, options.file,
              "no constants marked for fitting: mark them with '*' after their values");
     return exit_code::kNoMarkedConstants;
@@ -117,7 +119,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   if (options.refine)
     refine(hooks, result);
   else
-    result.end = fit::runSearch(problem, result.postfix, result.run, hooks);
+    result.end = fit::runSearch(problem, result.program, result.run, hooks);
   progress.finish();
   result.limitReached = fit::iterationLimitReached(problem, searchRun(result), result.end);
   fit::keepSearchResult(problem, result.run);
@@ -137,11 +139,11 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams) {
   if (options.json)
     text = solveResultJson(problem, result);
   else if (result.refined)
-    text = work::solutionReportCopy(problem, result.postfix, [&](fit::ReportSink& sink) {
+    text = work::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);
     });
   else
-    text = work::solutionReportCopy(problem, result.postfix);
+    text = work::solutionReportCopy(problem, result.program);
   if (!writeOutput(streams, text)) return exit_code::kOutputFailed;
   if (saving && savable) {
     errno = 0;

@@ -19,9 +19,9 @@ struct SolveResult {
   fit::SearchEnd end = fit::SearchEnd::Finished;
   bool limitReached = false;  // finished at maxIter rather than at the tolerance
   fit::FitRun run;
-  fit::CompiledFunction postfix;  // the function as the search evaluated it
-  bool refined = false;           // --refine: the polish ran, and the search only if it fell short
-  fit::RefinedFit refinedFit;     // what it gave
+  fit::Program program;        // the function as the search evaluated it
+  bool refined = false;        // --refine: the polish ran, and the search only if it fell short
+  fit::RefinedFit refinedFit;  // what it gave
 };
 
 // The run as the search left it: result.run, or for a refined fit the search's own record
@@ -33,8 +33,10 @@ const fit::FitRun& searchRun(const SolveResult& result);
 // polish from the start values reached a minimum.
 const char* endName(const SolveResult& result);
 
-// Runs --solve on the program's problem, which the data file has just been read into. Returns
-// the exit code, having written the outputs and the messages.
-int solveProblem(const BatchOptions& options, const BatchStreams& streams);
+// Runs --solve on the program's problem, which the data file has just been read into, with its
+// function compiled into program. Returns the exit code, having written the outputs and the
+// messages.
+int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+                 const fit::Program& program);
 
 }  // namespace vexa::app

@@ -1,6 +1,7 @@
 // Reading the command line of a run without the screen, and its help text.
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
@@ -40,16 +41,17 @@ enum class Id : std::uint8_t {
 struct OptionSpec {
   std::string_view name;
   Id id;
-  int values;        // the words that follow it
-  unsigned actions;  // the actions it goes with (0: it is an action)
+  int values;                                       // the words that follow it
+  unsigned actions;                                 // the actions it goes with (0: it is an action)
+  std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
 constexpr std::array<OptionSpec, 18> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
-    {"--help", Id::Help, 0, 0},
-    {"--version", Id::Version, 0, 0},
+    {"--help", Id::Help, 0, 0, {"-h"}},
+    {"--version", Id::Version, 0, 0, {"-V", "-v"}},
     {"--max-iter", Id::MaxIter, 1, kSolve},
     {"--tol-digit", Id::TolDigit, 1, kSolve},
     {"--decimals", Id::Decimals, 1, kSolve | kTable},
@@ -69,11 +71,66 @@ constexpr std::array<OptionSpec, 18> kOptions = {{
 constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "mcga",
                                                        "herc", "att", "pc3270"};
 
+// Ends the message of an option vexa does not have, in place of the usual second line.
+constexpr std::string_view kSeeHelp = " (see vexa --help)";
+
+bool isLongOptionWord(std::string_view word) { return word.rfind("--", 0) == 0; }
+
 const OptionSpec* findOption(std::string_view word) {
   const std::string_view name = word.substr(0, word.find('='));
-  for (const OptionSpec& entry : kOptions)
+  for (const OptionSpec& entry : kOptions) {
     if (entry.name == name) return &entry;
+    for (std::string_view shortName : entry.shortNames)
+      if (!shortName.empty() && shortName == word) return &entry;
+  }
   return nullptr;
+}
+
+// The edits (a character typed, left out, changed, or two swapped) that make a into b.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a mistyped word most likely meant: the one nearest to it (a cut-short name counts
+// as one edit) when it is near enough and no other is as near; empty otherwise.
+std::string_view closestOption(std::string_view word) {
+  const std::string name = ui::lowerStr(std::string(word.substr(0, word.find('='))));
+  const std::size_t typed = name.size() - 2;  // the letters after "--"
+  const std::size_t limit = typed <= 3 ? 1 : 2;
+  std::string_view best;
+  std::size_t bestDistance = limit + 1;
+  bool tie = false;
+  for (const OptionSpec& entry : kOptions) {
+    std::size_t distance = editDistance(name, entry.name);
+    if (typed >= 3 && entry.name.rfind(name, 0) == 0) distance = std::min<std::size_t>(distance, 1);
+    if (distance < bestDistance) {
+      best = entry.name;
+      bestDistance = distance;
+      tie = false;
+    } else if (distance == bestDistance) {
+      tie = true;
+    }
+  }
+  return tie ? std::string_view{} : best;
+}
+
+// "unknown option '--solv' (see vexa --help)", and on a second line the option meant.
+std::string unknownOption(std::string_view word) {
+  std::string message = "unknown option '" + std::string(word) + "'" + std::string(kSeeHelp);
+  const std::string_view meant = closestOption(word);
+  if (!meant.empty()) message += "\ndid you mean " + std::string(meant) + "?";
+  return message;
 }
 
 class Parser {
@@ -86,6 +143,8 @@ class Parser {
     for (std::size_t i = 0; i < args_.size();) {
       if (!takeOption(i)) return false;
     }
+    // Reported after the options, so that an option mistyped anywhere is what the user hears.
+    if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
     if (!haveAction_) return fail("give one of --solve, --table, --graph, --help or --version");
     for (const OptionSpec* entry : given_) {
       const unsigned bit = 1u << static_cast<int>(options_.action);
@@ -115,14 +174,14 @@ class Parser {
     const std::string& word = args_[i];
     const OptionSpec* entry = findOption(word);
     if (entry == nullptr) {
-      if (word.rfind("--", 0) == 0) return fail("unknown option '" + word + "'");
+      if (isLongOptionWord(word)) return fail(unknownOption(word));
       // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
-      if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty()) {
+      if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty())
         options_.pngPath = word;
-        ++i;
-        return true;
-      }
-      return fail("unexpected argument '" + word + "'");
+      else if (unexpected_.empty())
+        unexpected_ = word;
+      ++i;
+      return true;
     }
     std::vector<std::string> values;
     const std::size_t equals = word.find('=');
@@ -252,17 +311,33 @@ class Parser {
   std::string& error_;
   bool haveAction_ = false;
   std::vector<const OptionSpec*> given_;
+  std::string unexpected_;  // the first word that is neither an option nor one of its values
 };
 
 }  // namespace
 
 bool isBatchCommandLine(const std::vector<std::string>& args) {
-  return !args.empty() && findOption(args[0]) != nullptr;
+  if (!args.empty() && findOption(args[0]) != nullptr) return true;
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& word) { return isLongOptionWord(word); });
 }
 
 bool parseBatchCommandLine(const std::vector<std::string>& args, BatchOptions& options,
                            std::string& error) {
   return Parser(args, options, error).run();
+}
+
+std::string usageErrorText(const std::string& error) {
+  std::string text;
+  std::size_t start = 0;
+  while (start <= error.size()) {
+    const std::size_t end = std::min(error.find('\n', start), error.size());
+    text += "vexa: " + error.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  const std::string firstLine = error.substr(0, error.find('\n'));
+  if (!firstLine.ends_with(kSeeHelp)) text += "Try 'vexa --help' for the options.\n";
+  return text;
 }
 
 std::string usageText() {
@@ -301,8 +376,8 @@ work on a saved problem without the screen and without a terminal:
                       draw the graph of ^G and write it as a PNG file
     --print OUT.prn   write the printer stream of a printed graph to OUT.prn
     --display NAME    vga, ega, cga, mcga, herc, att or pc3270 (default vga)
-  --help              this text
-  --version           the version
+  --help, -h          this text
+  --version, -V, -v   the version
 
 Exit codes: 0 done; 1 an output could not be written; 2 a faulty command
 line; 3 the data file cannot be read; 4 it is not a data file; 5 a syntax

@@ -1,6 +1,6 @@
 // vexa's command line for a run without the screen: solving, tabulating or drawing a saved
-// problem. A command line that does not start with one of these options starts the program
-// on the screen, reading only its first argument ("/M").
+// problem. A command line that neither starts with one of these options nor holds a word
+// starting with "--" starts the program on the screen, reading only its first argument ("/M").
 #pragma once
 
 #include <cstdint>
@@ -45,15 +45,22 @@ struct BatchOptions {
   std::string display;  // as VEXA_DISPLAY names it; empty: the program's choice
 };
 
-// True when args (without the program's name) start with one of the options of a run without
-// the screen; any other command line starts vexa on the screen.
+// True when args (without the program's name) are no command line of the screen: they start
+// with one of the options of a run without the screen, or hold a word starting with "--" (an
+// option out of place, or one vexa does not have, which parseBatchCommandLine reports before
+// anything opens the terminal). Any other command line starts vexa on the screen.
 bool isBatchCommandLine(const std::vector<std::string>& args);
 
-// Reads a batch command line into options. False with a one-line message in error when it
-// cannot be run: an unknown option, a missing or unusable value, no or more than one action,
-// an option the action does not use.
+// Reads a batch command line into options. False with a message in error when it cannot be
+// run: an unknown option (with the option it most likely meant on a second line, when one is
+// close), a missing or unusable value, no or more than one action, an option the action does
+// not use, a word that is no option.
 bool parseBatchCommandLine(const std::vector<std::string>& args, BatchOptions& options,
                            std::string& error);
+
+// What standard error shows for a command line parseBatchCommandLine refused with error: each
+// line after "vexa: ", and a pointer to --help when the message has none.
+std::string usageErrorText(const std::string& error);
 
 // The text of --help.
 std::string usageText();

@@ -1,7 +1,6 @@
 // Start-up of vexa, in its fixed order, and the way out.
 #include "app/startup.h"
 
-#include "app/command_loop.h"
 #include "app/fatal_report.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
@@ -15,6 +14,7 @@
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
+#include "work/command_loop.h"
 #include "work/data_editor.h"
 #include "work/main_screen.h"
 
@@ -24,8 +24,6 @@ using work::drawFunctionLines;
 using work::drawMainScreen;
 using work::kFirstLineRow;
 using work::kMessageRow;
-
-MainState mainState;
 
 namespace {
 
@@ -61,13 +59,16 @@ void connectGraphics() {
   platform::graphics::setDisplayOutput(
       {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
        [] { ui::device().endGraphics(); }});
-  graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+  graph::setKeyPoll([]() -> std::optional<platform::Key> {
+    if (!ui::keyPressed()) return std::nullopt;
+    return ui::readKey();
+  });
 }
 
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
-  mainState.bannerShown = true;
+  work::mainScreen.bannerShown = true;
 }
 
 }  // namespace
@@ -95,7 +96,6 @@ void setExitMessage(const std::string& message) { g_exitMessage = message; }
 int runVexa(const std::vector<std::string>& args, platform::Device& device,
             const std::function<void()>& afterReset) {
   g_exitMessage.clear();
-  mainState = MainState{};
   work::resetMainScreen();
   work::resetDataEditorView();
   ui::monochrome = false;
@@ -121,7 +121,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     drawFunctionLines();
     showBanner();
     ui::gotoXY(1, kFirstLineRow);
-    commandLoop();
+    work::commandLoop();
     ui::clearScreen(ui::startupAttr);
     ui::gotoXY(1, 22);
     ui::present();

@@ -1,4 +1,4 @@
-// vexa's start-up and the state its command loop keeps for the whole run.
+// vexa's start-up: the records reset, the devices connected, then the main screen's command loop.
 #pragma once
 
 #include <functional>
@@ -8,16 +8,6 @@
 #include "platform/device.h"
 
 namespace vexa::app {
-
-struct MainState {
-  int savedTextMode = 3;    // text mode at start, put back at exit (always the 80 x 25 colour mode)
-  platform::Key key;        // the last key the loop read
-  bool bannerShown = true;  // the start banner on row 11 is still visible
-  char findChar = 0;        // the character of the last ^F
-  bool findRepeat = false;  // typing findChar again repeats the search
-};
-
-extern MainState mainState;
 
 // Runs vexa on device with the command-line arguments (without the program name): start-up,
 // then the command loop until the confirmed quit. Returns the exit code: 0 after quit, 1 when a

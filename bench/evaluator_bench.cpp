@@ -88,7 +88,7 @@ const Function kPolynomial = {
 // A problem holding the compiled postfix code of a function and its decoded form.
 struct Compiled {
   Problem problem;
-  CompiledFunction code;
+  Program code;
   PreparedFunction prepared;
   Real k[10];
 
@@ -96,7 +96,6 @@ struct Compiled {
     resetProblem(problem);
     ErrorPosition where;
     if (compileText(problem, f.text, code, where) != 0) std::abort();
-    toPostfix(code);
     prepareFunction(code, prepared);
     for (int i = 0; i < 10; ++i) k[i] = constantValue(i + 1);
     // Constants a..j take slots 1..10 in the order met, which is their alphabetical order.

@@ -16,6 +16,7 @@
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/graphics_encoders.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
 #include "tests/support/sample_graph.h"
 
@@ -65,15 +66,14 @@ BENCHMARK(drawGraphHighRaster)->Unit(benchmark::kMillisecond);
 void graphScreenDrawingVga(benchmark::State& state) {
   gr::registerDriver(gr::egaVgaDriver);
   gr::setDisplayOutput({});
-  graph::setKeyPoll([] { return -1; });
+  graph::setKeyPoll([] { return std::nullopt; });
   fit::Problem p;
   fit::resetProblem(p);
   fit::FunctionText text;
   text[0] = "a*exp(-b*x)*cos(c*x)+d";
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   fit::compileText(p, text, code, where);
-  fit::toPostfix(code);
   for (fit::Constant& c : p.constants)
     if (!c.name.empty() && c.name != "x") c.value = 0.5;
   for (int i = 1; i <= fit::MAX_DATA_PAIRS; ++i)
@@ -89,7 +89,7 @@ void graphScreenDrawingVga(benchmark::State& state) {
     plot.x.margin = (page.pageWidth - settings.x.length) / 2;
     plot.y.margin = (page.pageHeight - settings.y.length) / 2;
     graph::beginPlot(plot, settings, page, graph::kScreenDevice);
-    std::uint8_t key = 0;
+    platform::Key key;
     benchmark::DoNotOptimize(graph::drawGraphContents(plot, settings, p, code, key));
     graph::endPlot(plot);
   }

@@ -104,10 +104,9 @@ struct Run {
 Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
   Run r;
   fit::Problem p = start;
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   if (fit::compileText(p, p.functionLines, code, where) != 0) return r;
-  fit::toPostfix(code);
   const fit::Problem compiled = p;
 
   fit::FitRun refined;

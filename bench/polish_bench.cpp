@@ -40,7 +40,7 @@ const Model kGaussians = {"b1*exp(-b2*x)+b3*exp(-(x-b4)^2/b5^2)+b6*exp(-(x-b7)^2
 // all constants marked, type 1.
 struct Setup {
   Problem p;
-  CompiledFunction code;
+  Program code;
   FitRun run;
   std::vector<DataPair> rows;
 
@@ -48,7 +48,6 @@ struct Setup {
     resetProblem(p);
     ErrorPosition where;
     if (compileText(p, FunctionText{m.text}, code, where) != 0) std::abort();
-    toPostfix(code);
     for (int j = 0; j < p.constantCount; ++j) {
       auto& c = p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])];
       c.fitMark = '*';

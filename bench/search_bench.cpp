@@ -59,11 +59,10 @@ void placeDecayFit(fit::Problem& p) {
   p.maxIter = 1000000;
 }
 
-fit::CompiledFunction postfixOf(fit::Problem& p) {
-  fit::CompiledFunction code;
+fit::Program postfixOf(fit::Problem& p) {
+  fit::Program code;
   fit::ErrorPosition where;
   if (fit::compileText(p, p.functionLines, code, where) != 0) std::abort();
-  fit::toPostfix(code);
   return code;
 }
 
@@ -79,7 +78,7 @@ void reportCounters(benchmark::State& state, std::int64_t fitIterations, std::in
 void BM_FitEngine(benchmark::State& state) {
   fit::Problem p;
   placeDecayFit(p);
-  const fit::CompiledFunction code = postfixOf(p);
+  const fit::Program code = postfixOf(p);
   const fit::Problem start = p;
   std::int64_t fitIterations = 0, runs = 0;
   double runSeconds = 0, evaluationSeconds = 0;
@@ -148,7 +147,7 @@ BENCHMARK(BM_SolveCommandHeadless)->Unit(benchmark::kMillisecond);
 // Runs the panel's search of the decay fit on the attached console device.
 std::int64_t panelSearch(const fit::Problem& start) {
   fit::problem = start;
-  const fit::CompiledFunction code = postfixOf(fit::problem);
+  const fit::Program code = postfixOf(fit::problem);
   fit::FitRun run;
   fit::collectFitVariables(fit::problem, run);
   if (work::runSearchWithPanel(code, run) != fit::SearchEnd::Finished) std::abort();

@@ -34,8 +34,7 @@ constexpr int kJumpContext = 8;  // a jump below the rows shows this many entrie
 
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.
 void tellUser(const std::string& text) {
-  std::uint8_t pressed = 0;
-  ui::messageBox(text, ui::kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+  ui::messageBox(text, ui::kEscOnly, ui::messageBorderAttr, ui::messageTextAttr);
 }
 
 // The pop-up list of one directory and the user's moves through it.
@@ -146,16 +145,15 @@ struct ListView {
                                           &colours.cursor};
     int part = 0;
     for (;;) {
-      std::uint8_t pressed = 0;
-      bool extended = false;
-      ui::pickColour(std::string(" \x18\x19 ") + kParts[part], pressed, extended, *attrs[part]);
-      if (!extended) break;
-      if (pressed == scan::Up)
+      const platform::Key pressed =
+          ui::pickColour(std::string(" \x18\x19 ") + kParts[part], *attrs[part]);
+      if (!pressed.extended()) break;
+      if (pressed == key::Up)
         part = (part + 3) % 4;
-      else if (pressed == scan::Down)
+      else if (pressed == key::Down)
         part = (part + 1) % 4;
-      else if (pressed == scan::Left || pressed == scan::Right || pressed == scan::CtrlLeft ||
-               pressed == scan::CtrlRight)
+      else if (pressed == key::Left || pressed == key::Right || pressed == key::CtrlLeft ||
+               pressed == key::CtrlRight)
         redrawPart(part);
     }
     // The colour bar's row gets back what was under it.
@@ -200,17 +198,17 @@ struct ListView {
       previous = highlight;
       jumped = false;
       ui::hideCursor();
-      const std::uint8_t pressed = ui::readKey();
+      const platform::Key pressed = ui::readKey();
       if (pressed == key::Esc || pressed == key::Enter) {
         ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
         ui::setWindow(1, 1, 80, 25);
         return pressed == key::Enter ? highlight : 0;
       }
-      if (pressed != 0) {
-        quickFindKey(pressed, jumped);
+      if (!pressed.extended()) {
+        quickFindKey(pressed.ch, jumped);
         continue;
       }
-      switch (ui::readKey()) {
+      switch (pressed.scan) {
         case scan::Home: highlight = 1; break;
         case scan::End: highlight = count(); break;
         case scan::Up:
@@ -275,8 +273,7 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   field.doneAttr = attribute;
   int cursor = static_cast<int>(name.size()) + 1;
   int scroll = 1;
-  const ui::EditEnd end = ui::lineEdit(name, field, insertMode, cursor, scroll);
-  return end.endedBy(key::Esc);
+  return ui::lineEdit(name, field, insertMode, cursor, scroll) == key::Esc;
 }
 
 }  // namespace

@@ -300,15 +300,15 @@ int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Rea
   return n;
 }
 
-int evaluateRows(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y, int n,
+int evaluateRows(const Problem& p, const Program& program, const Real* x, Real* y, int n,
                  EvalError& err) {
-  return evaluateRows(preparedFunction(postfix), p, x, y, n, err);
+  return evaluateRows(preparedFunction(program), p, x, y, n, err);
 }
 
-void evaluateEveryRow(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y,
-                      int n, std::vector<RowFailure>& failures) {
+void evaluateEveryRow(const Problem& p, const Program& program, const Real* x, Real* y, int n,
+                      std::vector<RowFailure>& failures) {
   failures.clear();
-  const PreparedFunction& f = preparedFunction(postfix);
+  const PreparedFunction& f = preparedFunction(program);
   EvalError err;
   for (int start = 0; start < n;) {
     const int failed = start + evaluateRows(f, p, x + start, y + start, n - start, err);
@@ -343,9 +343,9 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
   return sum;
 }
 
-Real sumOfSquares(const Problem& p, const CompiledFunction& postfix, const DataPair* rows, int n,
+Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,
                   Residuals kind, EvalError& err) {
-  return sumOfSquares(preparedFunction(postfix), p, rows, n, kind, err);
+  return sumOfSquares(preparedFunction(program), p, rows, n, kind, err);
 }
 
 }  // namespace vexa::fit

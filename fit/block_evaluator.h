@@ -23,8 +23,8 @@ constexpr int kEvalBlockRows = 64;
 int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Real* y, int n,
                  EvalError& err);
 
-// The same for postfix code, decoded as evaluateFunction decodes it (preparedFunction).
-int evaluateRows(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y, int n,
+// The same for a program, decoded as evaluateFunction decodes it (preparedFunction).
+int evaluateRows(const Problem& p, const Program& program, const Real* x, Real* y, int n,
                  EvalError& err);
 
 // A row whose evaluation failed, with its error text.
@@ -36,8 +36,8 @@ struct RowFailure {
 // f(x[i]) into y[i] for every i = 0 .. n-1, going on past failing rows, for the callers that
 // show every row (the evaluation table, the report's residuals): y of a failing row is 0 and
 // the row is listed in `failures` (emptied first) in order, with its error text.
-void evaluateEveryRow(const Problem& p, const CompiledFunction& postfix, const Real* x, Real* y,
-                      int n, std::vector<RowFailure>& failures);
+void evaluateEveryRow(const Problem& p, const Program& program, const Real* x, Real* y, int n,
+                      std::vector<RowFailure>& failures);
 
 // How the fit objective measures a row's error r = f(x) - y.
 enum class Residuals : std::uint8_t {
@@ -60,8 +60,8 @@ inline Real residual(Real value, Real y, Residuals kind) {
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
                   Residuals kind, EvalError& err);
 
-// The same for postfix code, decoded as evaluateFunction decodes it (preparedFunction).
-Real sumOfSquares(const Problem& p, const CompiledFunction& postfix, const DataPair* rows, int n,
+// The same for a program, decoded as evaluateFunction decodes it (preparedFunction).
+Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,
                   Residuals kind, EvalError& err);
 
 }  // namespace vexa::fit

@@ -3,12 +3,12 @@
 // so each step is a small function below and compileText shows the loop itself.
 #include "fit/compiler.h"
 
+#include "fit/compiler_infix.h"
+
 #include "platform/keys.h"
 #include "screen/real_format.h"
 
 namespace vexa::fit {
-
-CompiledFunction functionCode;
 
 namespace {
 
@@ -79,8 +79,8 @@ struct Compilation {
   Problem& p;
   Reader reader;
   std::string token;  // the name or number being read; a number begins with '_'
-  CompiledFunction code;
-  int depth = 0;  // of parentheses
+  std::string code;   // infix
+  int depth = 0;      // of parentheses
   int error = kNoSyntaxError;
   std::array<bool, MAX_CONSTANTS + 1> used{};  // slots this text refers to
 };
@@ -316,8 +316,7 @@ void checkEndOfText(Compilation& s) {
 
 }  // namespace
 
-int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
-                ErrorPosition& where) {
+int compileInfix(Problem& p, const FunctionText& text, std::string& code, ErrorPosition& where) {
   Compilation s{p, Reader{text}, {}, {}, 0, kNoSyntaxError, {}};
   do {
     readCharacter(s.reader);                                       // 1
@@ -341,7 +340,13 @@ int compileText(Problem& p, const FunctionText& text, CompiledFunction& code,
   return s.error;
 }
 
-void toPostfix(CompiledFunction& code) {
+int compileText(Problem& p, const FunctionText& text, Program& program, ErrorPosition& where) {
+  const int error = compileInfix(p, text, program.code, where);
+  if (error == kNoSyntaxError) toPostfix(program.code);
+  return error;
+}
+
+void toPostfix(std::string& code) {
   std::size_t i = 0;
   while (i < code.size()) {
     const std::uint8_t c = byteOf(code[i]);

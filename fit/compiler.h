@@ -1,5 +1,5 @@
-// The expression compiler: turns the function text into infix code, keeping the constant table
-// up to date, and rewrites infix code into the postfix code the evaluator runs.
+// The expression compiler: turns the function text into the Program the evaluators run, keeping
+// the constant table up to date.
 #pragma once
 
 #include <array>
@@ -20,20 +20,14 @@ struct ErrorPosition {
   int column = 0;
 };
 
-// The shared code buffer: every command that evaluates compiles the function into it.
-extern CompiledFunction functionCode;
-
-// Compiles text (read line after line, blanks and line ends invisible) into infix code. Returns
-// 0, or the code of the first syntax error with `where` set to its position and `code` emptied.
+// Compiles text (read line after line, blanks and line ends invisible) into program. Returns
+// 0, or the code of the first syntax error with `where` set to its position and program's code
+// emptied (a successful compile never gives an empty code).
 // New names take the lowest free slots 1..127 of p's constant table; when none is free the
 // compile fails with kTooManyConstants and the table is left as it is. In every case the table
 // is brought up to date with rebuildConstantTable (unused slots freed only on success).
 // Shows nothing: the commands compile through work/compile_function.h, which shows the error.
-int compileText(Problem& p, const FunctionText& text, CompiledFunction& code, ErrorPosition& where);
-
-// Rewrites non-empty infix code in place into postfix code: operands first, each operator after
-// its operands, no parentheses.
-void toPostfix(CompiledFunction& code);
+int compileText(Problem& p, const FunctionText& text, Program& program, ErrorPosition& where);
 
 // Converts a number literal's text (with or without its leading '_') after the repairs of "5.",
 // ".5", "-.5" and "1.e3". status is 0 on success; otherwise non-zero and value is 0.

@@ -192,7 +192,8 @@ bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 }  // namespace
 
-void prepareFunction(const CompiledFunction& postfix, PreparedFunction& f) noexcept {
+void prepareFunction(const Program& program, PreparedFunction& f) noexcept {
+  const std::string& postfix = program.code;
   f.count = 0;
   f.powersOfVariable = false;
   int depth = 0;
@@ -590,31 +591,31 @@ Finish:
 namespace {
 
 // Decodes a code that is not the one in the cache, and keeps it there.
-[[gnu::noinline]] void renewCache(const CompiledFunction& postfix) {
-  const std::size_t n = postfix.size();
-  prepareFunction(postfix, cache.prepared);
+[[gnu::noinline]] void renewCache(const Program& program) {
+  const std::size_t n = program.code.size();
+  prepareFunction(program, cache.prepared);
   cache.valid = n <= cache.code.size();
   if (cache.valid) {
-    std::memcpy(cache.code.data(), postfix.data(), n);
+    std::memcpy(cache.code.data(), program.code.data(), n);
     cache.length = n;
   }
 }
 
 }  // namespace
 
-const PreparedFunction& preparedFunction(const CompiledFunction& postfix) {
-  const std::size_t n = postfix.size();
-  if (!cache.valid || n != cache.length || !sameBytes(cache.code.data(), postfix.data(), n))
-    renewCache(postfix);
+const PreparedFunction& preparedFunction(const Program& program) {
+  const std::size_t n = program.code.size();
+  if (!cache.valid || n != cache.length || !sameBytes(cache.code.data(), program.code.data(), n))
+    renewCache(program);
   return cache.prepared;
 }
 
-Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x, EvalError& err) {
-  return evaluatePrepared(preparedFunction(postfix), p, x, err);
+Real evaluateFunction(const Problem& p, const Program& program, Real x, EvalError& err) {
+  return evaluatePrepared(preparedFunction(program), p, x, err);
 }
 
-Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& err) {
-  return evaluateFunction(problem, postfix, x, err);
+Real evaluateFunction(const Program& program, Real x, EvalError& err) {
+  return evaluateFunction(problem, program, x, err);
 }
 
 }  // namespace vexa::fit

@@ -111,23 +111,22 @@ struct PreparedFunction {
   bool powersOfVariable = false;  // some step raises x to a power: ln|x| is worked out first
 };
 
-// Decodes postfix code for evaluatePrepared.
-void prepareFunction(const CompiledFunction& postfix, PreparedFunction& prepared) noexcept;
+// Decodes a program for evaluatePrepared.
+void prepareFunction(const Program& program, PreparedFunction& prepared) noexcept;
 
 // f(x) with the constant values p holds now. evalError is emptied first; after an argument
 // error it holds the error text (arguments shown in p.realFormat) and the result is 0.
 Real evaluatePrepared(const PreparedFunction& f, const Problem& p, Real x, EvalError& evalError);
 
-// The same for postfix code; the decoded form of the last code evaluated is kept, so repeated
+// The same for a program; the decoded form of the last code evaluated is kept, so repeated
 // calls with the same code decode it only once.
-Real evaluateFunction(const Problem& p, const CompiledFunction& postfix, Real x,
-                      EvalError& evalError);
+Real evaluateFunction(const Problem& p, const Program& program, Real x, EvalError& evalError);
 
 // The same with the program's problem record.
-Real evaluateFunction(const CompiledFunction& postfix, Real x, EvalError& evalError);
+Real evaluateFunction(const Program& program, Real x, EvalError& evalError);
 
-// The decoded form of postfix code, decoded only when it differs from the code of the last call
+// The decoded form of a program, decoded only when it differs from the code of the last call
 // (the same cache evaluateFunction uses). Valid until the next call of this or evaluateFunction.
-const PreparedFunction& preparedFunction(const CompiledFunction& postfix);
+const PreparedFunction& preparedFunction(const Program& program);
 
 }  // namespace vexa::fit

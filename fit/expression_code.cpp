@@ -8,7 +8,7 @@ std::string_view syntaxErrorMessage(int code) {
   return kSyntaxMessages[static_cast<std::size_t>(code)];
 }
 
-std::string disassemble(const CompiledFunction& code) {
+std::string disassemble(std::string_view code) {
   static constexpr std::string_view kSymbols[] = {"+", "-", "*", "/", "^", "neg"};
   std::string out;
   auto part = [&out](std::string_view s, std::string_view more = {}) {
@@ -27,7 +27,7 @@ std::string disassemble(const CompiledFunction& code) {
     } else if (b == '_') {
       std::size_t end = i + 1;
       while (end < code.size() && isLiteralByte(static_cast<std::uint8_t>(code[end]))) ++end;
-      part(std::string_view(code).substr(i + 1, end - i - 1));
+      part(code.substr(i + 1, end - i - 1));
       i = end - 1;
     } else if (b == '(' || b == ')') {
       const char bracket = static_cast<char>(b);

@@ -1,5 +1,5 @@
 // The compiled form of the function: its instruction bytes, the operator and function table, and
-// the syntax error messages. docs/expression-code.md describes the code and its postfix rewrite.
+// the syntax error messages. docs/expression-code.md describes the code and how it is compiled.
 #pragma once
 
 #include <array>
@@ -9,10 +9,16 @@
 
 namespace vexa::fit {
 
-// A compiled function: a byte string of at most kMaxCodeLength instruction bytes. The compiler
-// writes it in infix order; toPostfix rewrites it for the evaluator.
-using CompiledFunction = std::string;
 constexpr int kMaxCodeLength = 254;
+
+// A compiled function, as compileText gives it and the evaluators run it: at most
+// kMaxCodeLength instruction bytes in postfix order (operands first, each operator after its
+// operands, no parentheses). A value: whoever compiles keeps the program, and a later compile
+// makes a new one.
+struct Program {
+  std::string code;
+  bool operator==(const Program&) const = default;
+};
 
 // The instruction bytes. ORDER OP: 'A'..'V' follow kOperators below, entry k being chr(64 + k).
 enum class Op : std::uint8_t {
@@ -40,12 +46,12 @@ enum class Op : std::uint8_t {
   Atanh = 'V',
   Variable = 'Z',   // -> x, the independent variable
   Literal = '_',    // followed by the number's text (digits, '.', 'e', '-'): -> its value
-  OpenGroup = '(',  // grouping, only in the infix form
+  OpenGroup = '(',  // grouping, only in the compiler's infix form
   CloseGroup = ')',
   FirstConstant = 0x80,  // 0x80..0xFE: -> value of constant slot byte - 127 (slots 1..127)
 };
 
-constexpr std::uint8_t kFirstMarker = 1;  // bytes 1..22: operator markers, only inside toPostfix
+constexpr std::uint8_t kFirstMarker = 1;  // bytes 1..22: operator markers, only while compiling
 constexpr std::uint8_t kLastMarker = 22;
 
 // The operator and function table. ORDER OP: entry k (from 1) has the letter chr(64 + k).
@@ -134,6 +140,7 @@ std::string_view syntaxErrorMessage(int code);
 // A one-line listing of a code, its parts separated by blanks: "+ - * / ^" for the operators,
 // "neg" for negation, function names, "x", "c<slot>" for constants, numbers as written,
 // "(" ")", "<m>" for marker m and "?<hex>" for any other byte.
-std::string disassemble(const CompiledFunction& code);
+std::string disassemble(std::string_view code);
+inline std::string disassemble(const Program& program) { return disassemble(program.code); }
 
 }  // namespace vexa::fit

@@ -13,8 +13,7 @@ namespace vexa::fit {
 // Sum over the rows of p's fitting block of (f(x) - y)^2, each residual divided by y first when
 // relative and y is not 0. Stops at the first evaluation error (err then holds its text) and
 // returns the sum so far. An empty block gives 0.
-Real blockSumOfSquares(const Problem& p, const CompiledFunction& postfix, bool relative,
-                       EvalError& err);
+Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err);
 
 // How a function fit of this type measures each row's error.
 inline Residuals residualsOf(FitType type) {
@@ -26,7 +25,7 @@ inline Residuals residualsOf(FitType type) {
 // clamped into [searchMin, searchMax] in point itself before f is evaluated there. Sets
 // run.result to the objective and returns the value the panel shows for it (the sum of
 // squares, or f); run.evalError tells whether the evaluation failed.
-Real objective(Problem& p, const CompiledFunction& postfix, FitRun& run, FitPoint& point);
+Real objective(Problem& p, const Program& program, FitRun& run, FitPoint& point);
 
 // The value the panel shows for an objective value: f itself for the maximum, whose objective
 // is -f, the objective for the other types.

@@ -342,7 +342,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
 
 }  // namespace
 
-PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                        const PolishSettings& settings, const PolishPoll& poll) {
   PolishResult result;
   const int n = run.fitVarCount;
@@ -357,7 +357,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   // The start, as the objective measures it.
   const FitPoint start = run.fitPoint;
   setFitConstants(p, run, start);
-  result.startSum = blockSumOfSquares(p, postfix, relative, result.evalError);
+  result.startSum = blockSumOfSquares(p, program, relative, result.evalError);
   result.sum = result.startSum;
   run.result = result.startSum;
   if (!result.evalError.empty()) {
@@ -370,7 +370,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   }
 
   PolishWork w{p,
-               preparedFunction(postfix),
+               preparedFunction(program),
                gradientVariables(run.fitVarSlot.data(), n),
                p.data.data() + block.first,
                m,
@@ -426,7 +426,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   // worse beyond rounding.
   setConstants(w, point.data());
   EvalError err;
-  const Real sum = blockSumOfSquares(p, postfix, relative, err);
+  const Real sum = blockSumOfSquares(p, program, relative, err);
   if (err.empty() && sum <= result.startSum + startRounding) {
     for (int k = 0; k < n; ++k) run.fitPoint[at(k)] = point[at(k)];
     result.sum = sum;
@@ -443,7 +443,7 @@ PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
 
 bool polishAvailable() { return false; }
 
-PolishResult polishFit(Problem&, const CompiledFunction&, FitRun&, const PolishSettings&,
+PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&,
                        const PolishPoll&) {
   return {};  // PolishEnd::NotBuilt
 }

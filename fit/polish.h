@@ -81,8 +81,8 @@ using PolishPoll = std::function<bool(int evaluations, Real lowestSum)>;
 // set by collectFitVariables). On return run.fitPoint (and fitBest), the constants and
 // run.result (and shownValue) hold the best point found and its sum of squares as the
 // objective measures it; that is never above the start's by more than rounding, since the start
-// is kept when the polish does not improve on it. postfix is the function's postfix code.
-PolishResult polishFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+// is kept when the polish does not improve on it. program is the compiled function.
+PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                        const PolishSettings& settings = {}, const PolishPoll& poll = {});
 
 }  // namespace vexa::fit

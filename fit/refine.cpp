@@ -24,12 +24,12 @@ void addCounts(PolishResult& kept, const PolishResult& other) {
 
 }  // namespace
 
-RefineResult refineFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                       const RefineHooks& hooks, const PolishSettings& settings) {
+RefineResult refineFit(Problem& p, const Program& program, FitRun& run, const RefineHooks& hooks,
+                       const PolishSettings& settings) {
   RefineResult r;
   const FitRun fresh = run;
   const FitPoint start = run.fitPoint;
-  r.fromStartValues = polishFit(p, postfix, run, settings, hooks.polish);
+  r.fromStartValues = polishFit(p, program, run, settings, hooks.polish);
   r.polish = r.fromStartValues;
   r.startSum = r.fromStartValues.startSum;
   const PolishEnd end = r.fromStartValues.end;
@@ -40,7 +40,7 @@ RefineResult refineFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   setFitConstants(p, run, start);
   if (hooks.searchStarting) hooks.searchStarting();
   r.searched = true;
-  r.searchEnd = runSearch(p, postfix, run, hooks.search);
+  r.searchEnd = runSearch(p, program, run, hooks.search);
   r.search = run;
   r.searchSum = run.shownValue;
   if (r.searchEnd == SearchEnd::Aborted) return r;
@@ -49,7 +49,7 @@ RefineResult refineFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
   // evaluations it counts.
   if (r.searchEnd != SearchEnd::Finished)
     run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
-  r.afterSearch = polishFit(p, postfix, run, settings, hooks.polish);
+  r.afterSearch = polishFit(p, program, run, settings, hooks.polish);
   const PolishResult& second = r.afterSearch;
   if (second.end == PolishEnd::Interrupted || secondStands(r.fromStartValues, second)) {
     r.polish = second;

@@ -16,9 +16,9 @@ namespace vexa::fit {
 
 // How the runner of a refined fit follows it and stops it. Every hook may be empty.
 struct RefineHooks {
-  PolishPoll polish;                    // during each polish
+  PolishPoll polish;                     // during each polish
   std::function<void()> searchStarting;  // the polish from the start values fell short
-  SearchHooks search;                   // during the search that then runs
+  SearchHooks search;                    // during the search that then runs
 };
 
 struct RefineResult {
@@ -28,10 +28,12 @@ struct RefineResult {
   bool searched = false;         // it fell short of a minimum, so the search ran
   bool fromSearch = false;       // the polish of the search's result stands
   SearchEnd searchEnd = SearchEnd::Finished;
-  FitRun search;        // the run as the search left it (searched only)
-  Real startSum = 0;    // the sum of squares at the start values
-  Real searchSum = 0;   // at the search's result (searched only)
-  bool interrupted() const { return polish.end == PolishEnd::Interrupted || searchEnd == SearchEnd::Aborted; }
+  FitRun search;       // the run as the search left it (searched only)
+  Real startSum = 0;   // the sum of squares at the start values
+  Real searchSum = 0;  // at the search's result (searched only)
+  bool interrupted() const {
+    return polish.end == PolishEnd::Interrupted || searchEnd == SearchEnd::Aborted;
+  }
 };
 
 // The refined fit of p's type from run.fitPoint (run's variables set by collectFitVariables, its
@@ -43,7 +45,7 @@ struct RefineResult {
 // On return run, the constants and run.result hold the result standing, as after polishFit;
 // when the polish poll or the search's poll stopped the fit, they hold the point reached then
 // (the caller decides what to keep).
-RefineResult refineFit(Problem& p, const CompiledFunction& postfix, FitRun& run,
+RefineResult refineFit(Problem& p, const Program& program, FitRun& run,
                        const RefineHooks& hooks = {}, const PolishSettings& settings = {});
 
 }  // namespace vexa::fit

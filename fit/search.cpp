@@ -8,15 +8,12 @@
 
 namespace vexa::fit {
 
-SearchEnd runSearch(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                    const SearchHooks& hooks) {
-  if (p.fitType == FitType::Solve) return runSecant(p, postfix, run, hooks);
-  return runSimplex(p, postfix, run, hooks);
+SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
+  if (p.fitType == FitType::Solve) return runSecant(p, program, run, hooks);
+  return runSimplex(p, program, run, hooks);
 }
 
-bool prepareSearch(Problem& p, CompiledFunction& code, CompiledFunction& postfix, FitRun& run) {
-  toPostfix(code);
-  postfix = code;
+bool prepareSearch(Problem& p, FitRun& run) {
   run = FitRun{};
   return collectFitVariables(p, run) > 0;
 }

@@ -10,17 +10,14 @@
 namespace vexa::fit {
 
 // Runs the search of p.fitType from run.fitPoint with run.fitStep; run's variables must be set
-// (collectFitVariables). postfix is the function's postfix code. The result is left in
+// (collectFitVariables). program is the compiled function. The result is left in
 // run.fitPoint and, when the search finished, in the constant table. tol and maxIter are read
 // from p at every test.
-SearchEnd runSearch(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                    const SearchHooks& hooks);
+SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks);
 
-// After p's function compiled into code (infix, not empty): converts code to postfix in place,
-// copies it to postfix (the search keeps its own copy, so that a compile into the shared
-// buffer during the search leaves it alone) and collects run's variables. False when a
+// After p's function compiled: starts run afresh and collects its variables. False when a
 // function fit finds no marked constant.
-bool prepareSearch(Problem& p, CompiledFunction& code, CompiledFunction& postfix, FitRun& run);
+bool prepareSearch(Problem& p, FitRun& run);
 
 // The start value x of the minimum, maximum and solve types, after prepareSearch: the run
 // starts there and the search variable holds it. The step prepareSearch took from the value

@@ -10,9 +10,9 @@ namespace vexa::fit {
 namespace {
 
 // f at x, counted; the error text stays in run.evalError.
-Real evaluateAt(const Problem& p, const CompiledFunction& postfix, FitRun& run, Real x) {
+Real evaluateAt(const Problem& p, const Program& program, FitRun& run, Real x) {
   ++run.objectiveCount;
-  return evaluateFunction(p, postfix, x, run.evalError);
+  return evaluateFunction(p, program, x, run.evalError);
 }
 
 bool failed(const FitRun& run, const SearchHooks& hooks) {
@@ -23,13 +23,12 @@ bool failed(const FitRun& run, const SearchHooks& hooks) {
 
 }  // namespace
 
-bool startSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                 const SearchHooks& hooks) {
+bool startSecant(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   const Real step = run.fitStep[0];
   Real& x = run.fitPoint[0];
   if (x < p.searchMin + step) x = p.searchMin + step;
   if (x > p.searchMax - step) x = p.searchMax - step;
-  const Real f = evaluateAt(p, postfix, run, x);
+  const Real f = evaluateAt(p, program, run, x);
   if (failed(run, hooks)) return false;
   run.result = f - p.solveTarget;
   run.bestObjective = run.result + 1;
@@ -37,13 +36,13 @@ bool startSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
 
   run.rangeHits = 0;
   run.a = x;
-  run.fa = evaluateAt(p, postfix, run, run.a) - p.solveTarget;
+  run.fa = evaluateAt(p, program, run, run.a) - p.solveTarget;
   run.b = x + step;
-  run.fb = evaluateAt(p, postfix, run, run.b) - p.solveTarget;
+  run.fb = evaluateAt(p, program, run, run.b) - p.solveTarget;
   return true;
 }
 
-std::optional<SearchEnd> stepSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
+std::optional<SearchEnd> stepSecant(Problem& p, const Program& program, FitRun& run,
                                     const SearchHooks& hooks) {
   ++run.iteration;
   Real& x = run.fitPoint[0];
@@ -61,10 +60,10 @@ std::optional<SearchEnd> stepSecant(Problem& p, const CompiledFunction& postfix,
     const Real offset = RANGE_OFFSETS[static_cast<std::size_t>(run.rangeHits++)];
     x = x < p.searchMin ? p.searchMin + offset : p.searchMax - offset;
     // Shown at once; the step below evaluates the same x again, checked.
-    reportProgress(p, run, evaluateAt(p, postfix, run, x), hooks);
+    reportProgress(p, run, evaluateAt(p, program, run, x), hooks);
   }
 
-  const Real f = evaluateAt(p, postfix, run, x);
+  const Real f = evaluateAt(p, program, run, x);
   if (failed(run, hooks)) return SearchEnd::EvaluationError;
   run.result = f - p.solveTarget;
   run.a = run.b;
@@ -82,12 +81,11 @@ void endSecant(Problem& p, FitRun& run, const SearchHooks& hooks) {
   p.constants[searchSlot].value = run.fitPoint[0];
 }
 
-SearchEnd runSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                    const SearchHooks& hooks) {
+SearchEnd runSecant(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   run.iteration = 0;
-  if (!startSecant(p, postfix, run, hooks)) return SearchEnd::EvaluationError;
+  if (!startSecant(p, program, run, hooks)) return SearchEnd::EvaluationError;
   while (!searchShouldStop(p, run))
-    if (auto end = stepSecant(p, postfix, run, hooks)) return *end;
+    if (auto end = stepSecant(p, program, run, hooks)) return *end;
   endSecant(p, run, hooks);
   return SearchEnd::Finished;
 }

@@ -18,20 +18,18 @@ constexpr std::array<Real, 9> RANGE_OFFSETS = {0.5, 0.1,  0.01,  0.001,  0.00001
 
 // Keeps the start x = run.fitPoint[0] a step inside the range, evaluates and reports it and
 // sets up the secant pair (x and x + step). False after an evaluation error of the start.
-bool startSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                 const SearchHooks& hooks);
+bool startSecant(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks);
 
 // One secant step, with its range correction, report and poll. Returns nothing while the
 // search goes on; RangeGiveUp after the tenth step outside the range (x on a range end),
 // Aborted when the poll said so, EvaluationError after a failed evaluation.
-std::optional<SearchEnd> stepSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
+std::optional<SearchEnd> stepSecant(Problem& p, const Program& program, FitRun& run,
                                     const SearchHooks& hooks);
 
 // Reports the last point and writes it into the search variable's slot.
 void endSecant(Problem& p, FitRun& run, const SearchHooks& hooks);
 
 // The whole solver run from run.fitPoint[0] with p's tol and maxIter.
-SearchEnd runSecant(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                    const SearchHooks& hooks);
+SearchEnd runSecant(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks);
 
 }  // namespace vexa::fit

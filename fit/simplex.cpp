@@ -14,20 +14,20 @@ namespace {
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Evaluates the objective at run.fitPoint; false (after telling the hook) when it failed.
-bool evaluateAtPoint(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                     const SearchHooks& hooks, Real& shown) {
-  shown = objective(p, postfix, run, run.fitPoint);
+bool evaluateAtPoint(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks,
+                     Real& shown) {
+  shown = objective(p, program, run, run.fitPoint);
   if (run.evalError.empty()) return true;
   if (hooks.evaluationError) hooks.evaluationError(run, run.evalError.view());
   return false;
 }
 
 // Evaluates vertex i through run.fitPoint and keeps the (possibly clamped) point and its value.
-bool evaluateVertex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                    const SearchHooks& hooks, int i) {
+bool evaluateVertex(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks,
+                    int i) {
   run.fitPoint = run.vertex[at(i)];
   Real shown;
-  const bool ok = evaluateAtPoint(p, postfix, run, hooks, shown);
+  const bool ok = evaluateAtPoint(p, program, run, hooks, shown);
   run.vertex[at(i)] = run.fitPoint;
   run.vertexValue[at(i)] = run.result;
   return ok;
@@ -79,19 +79,17 @@ void acceptAsWorst(FitRun& run, const FitPoint& point, Real value) {
 }
 
 // x_e = c + 1.9 (x_r - c), from the reflected point in run.fitPoint.
-bool tryExpansion(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                  const SearchHooks& hooks) {
+bool tryExpansion(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   for (int j = 0; j < run.fitVarCount; ++j)
     run.fitPoint[at(j)] = 1.9 * run.fitPoint[at(j)] - 0.9 * run.centroid[at(j)];
   Real shown;
-  if (!evaluateAtPoint(p, postfix, run, hooks, shown)) return false;
+  if (!evaluateAtPoint(p, program, run, hooks, shown)) return false;
   acceptAsWorst(run, run.fitPoint, run.result);  // taken even when no better than x_r
   return true;
 }
 
 // Every vertex but l halfway toward l, then evaluated again in vertex order.
-bool shrinkTowardBest(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                      const SearchHooks& hooks) {
+bool shrinkTowardBest(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   const int n = run.fitVarCount;
   const FitPoint& best = run.vertex[at(run.lowest)];
   for (int i = 0; i <= n; ++i) {
@@ -100,31 +98,30 @@ bool shrinkTowardBest(Problem& p, const CompiledFunction& postfix, FitRun& run,
       run.vertex[at(i)][at(j)] = (best[at(j)] + run.vertex[at(i)][at(j)]) * 0.5;
   }
   for (int i = 0; i <= n; ++i)
-    if (i != run.lowest && !evaluateVertex(p, postfix, run, hooks, i)) return false;
+    if (i != run.lowest && !evaluateVertex(p, program, run, hooks, i)) return false;
   return true;
 }
 
 // x_c = c + 0.51 (x_h - c); kept when no worse than h, otherwise the simplex shrinks.
-bool contractTowardWorst(Problem& p, const CompiledFunction& postfix, FitRun& run,
+bool contractTowardWorst(Problem& p, const Program& program, FitRun& run,
                          const SearchHooks& hooks) {
   const FitPoint& worst = run.vertex[at(run.highest)];
   for (int j = 0; j < run.fitVarCount; ++j)
     run.fitPoint[at(j)] = 0.49 * run.centroid[at(j)] + 0.51 * worst[at(j)];
   Real shown;
-  if (!evaluateAtPoint(p, postfix, run, hooks, shown)) return false;
+  if (!evaluateAtPoint(p, program, run, hooks, shown)) return false;
   if (run.result <= run.vertexValue[at(run.highest)]) {
     acceptAsWorst(run, run.fitPoint, run.result);
     return true;
   }
-  return shrinkTowardBest(p, postfix, run, hooks);
+  return shrinkTowardBest(p, program, run, hooks);
 }
 
 }  // namespace
 
-bool startSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                  const SearchHooks& hooks) {
+bool startSimplex(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   Real shown;
-  if (!evaluateAtPoint(p, postfix, run, hooks, shown)) return false;
+  if (!evaluateAtPoint(p, program, run, hooks, shown)) return false;
   run.bestObjective = run.result + 1;
   reportProgress(p, run, shown, hooks, true);
   if (!isFunctionFit(p.fitType) && run.fitPoint[0] > p.searchMax - run.fitStep[0])
@@ -136,7 +133,7 @@ bool startSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
     if (i > 0) run.vertex[at(i)][at(i - 1)] += run.fitStep[at(i - 1)];
   }
   for (int i = 0; i <= n; ++i)
-    if (!evaluateVertex(p, postfix, run, hooks, i)) return false;
+    if (!evaluateVertex(p, program, run, hooks, i)) return false;
   return true;
 }
 
@@ -150,7 +147,7 @@ SimplexTest testSimplex(const Problem& p, FitRun& run) {
   return searchShouldStop(p, run) ? SimplexTest::Stop : SimplexTest::Step;
 }
 
-std::optional<SearchEnd> stepSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
+std::optional<SearchEnd> stepSimplex(Problem& p, const Program& program, FitRun& run,
                                      const SearchHooks& hooks) {
   ++run.iteration;
   computeCentroid(run);
@@ -158,7 +155,7 @@ std::optional<SearchEnd> stepSimplex(Problem& p, const CompiledFunction& postfix
   for (int j = 0; j < run.fitVarCount; ++j)
     run.fitPoint[at(j)] = 2 * run.centroid[at(j)] - worst[at(j)];  // x_r = 2c - x_h
   Real shown;
-  if (!evaluateAtPoint(p, postfix, run, hooks, shown)) return SearchEnd::EvaluationError;
+  if (!evaluateAtPoint(p, program, run, hooks, shown)) return SearchEnd::EvaluationError;
   const Real reflectedValue = run.result;
   reportProgress(p, run, shown, hooks);
   if (hooks.poll && hooks.poll(run) == PollAnswer::Abort) return SearchEnd::Aborted;
@@ -166,13 +163,13 @@ std::optional<SearchEnd> stepSimplex(Problem& p, const CompiledFunction& postfix
   bool ok = true;
   const Real secondValue = run.vertexValue[at(run.second)];
   if (reflectedValue <= secondValue && reflectedValue < run.vertexValue[at(run.lowest)]) {
-    ok = tryExpansion(p, postfix, run, hooks);
+    ok = tryExpansion(p, program, run, hooks);
   } else if (reflectedValue <= secondValue) {
     acceptAsWorst(run, run.fitPoint, reflectedValue);
   } else {
     if (reflectedValue <= run.vertexValue[at(run.highest)])
       acceptAsWorst(run, run.fitPoint, reflectedValue);
-    ok = contractTowardWorst(p, postfix, run, hooks);
+    ok = contractTowardWorst(p, program, run, hooks);
   }
   if (!ok) return SearchEnd::EvaluationError;
   return std::nullopt;
@@ -187,12 +184,11 @@ void endSimplex(Problem& p, FitRun& run, const SearchHooks& hooks) {
   setFitConstants(p, run, run.fitPoint);
 }
 
-SearchEnd runSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                     const SearchHooks& hooks) {
+SearchEnd runSimplex(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
   run.iteration = 0;
   run.restartAllowed = true;
   for (;;) {
-    if (!startSimplex(p, postfix, run, hooks)) return SearchEnd::EvaluationError;
+    if (!startSimplex(p, program, run, hooks)) return SearchEnd::EvaluationError;
     for (;;) {
       const SimplexTest test = testSimplex(p, run);
       if (test == SimplexTest::Restart) break;
@@ -200,7 +196,7 @@ SearchEnd runSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
         endSimplex(p, run, hooks);
         return SearchEnd::Finished;
       }
-      if (auto end = stepSimplex(p, postfix, run, hooks)) return *end;
+      if (auto end = stepSimplex(p, program, run, hooks)) return *end;
     }
   }
 }

@@ -21,8 +21,7 @@ enum class SimplexTest : std::uint8_t {
 // (vertex k + 1 moves variable k by its step) and evaluates every vertex. For the minimum and
 // the maximum the start is first kept at least one step below searchMax. False after an
 // evaluation error (reported through the hook).
-bool startSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                  const SearchHooks& hooks);
+bool startSimplex(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks);
 
 // Ranks the vertices, computes run.spread and decides what comes next; a Restart uses up
 // run.restartAllowed.
@@ -31,7 +30,7 @@ SimplexTest testSimplex(const Problem& p, FitRun& run);
 // One iteration: reflects the worst vertex through the centroid of the others, reports and
 // polls, then expands, accepts, contracts or shrinks. Returns nothing while the search goes on,
 // Aborted when the poll said so, EvaluationError after a failed evaluation.
-std::optional<SearchEnd> stepSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
+std::optional<SearchEnd> stepSimplex(Problem& p, const Program& program, FitRun& run,
                                      const SearchHooks& hooks);
 
 // Takes the best vertex as the result: reports it and writes it into the constant slots.
@@ -39,7 +38,6 @@ void endSimplex(Problem& p, FitRun& run, const SearchHooks& hooks);
 
 // The whole search from run.fitPoint and run.fitStep with p's tol and maxIter (read again at
 // every test, so the interruption dialog may change them).
-SearchEnd runSimplex(Problem& p, const CompiledFunction& postfix, FitRun& run,
-                     const SearchHooks& hooks);
+SearchEnd runSimplex(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks);
 
 }  // namespace vexa::fit

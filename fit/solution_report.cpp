@@ -38,10 +38,10 @@ const char* solutionWord(FitType type) {
 
 // Where the minimum, maximum or solution found last lies, the value there, the range and,
 // when the solution shows as one of the range ends, the warning.
-void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
   const std::string& nm = variableName(p);
   const int nameLength = static_cast<int>(nm.size());
-  const SolutionPoint solution = solutionPoint(p, postfix);
+  const SolutionPoint solution = solutionPoint(p, program);
   const Real x = solution.x;
   sink.lineEnd();
   sink.text(std::string("Function ") + solutionWord(p.fitType) + " occurs at :");
@@ -73,7 +73,7 @@ void writeSolution(const Problem& p, const CompiledFunction& postfix, ReportSink
 
 // The headings, one row per data pair of the block with the function's value and the error,
 // and the standard deviation of the errors over all dataCount rows.
-void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) {
   const std::string& nm = variableName(p);
   const int w = (static_cast<int>(nm.size()) + 1) / 2;
   const std::string fx = "f(" + nm + ")";
@@ -89,7 +89,7 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
   for (int k = 0; k < 3; ++k) sink.field("--------", 15);
   sink.lineEnd();
 
-  const BlockResiduals table = blockResiduals(p, postfix);
+  const BlockResiduals table = blockResiduals(p, program);
   const RowRange rows = table.rows;
   auto failure = table.failures.begin();
   for (int i = rows.first; i <= rows.last; ++i) {
@@ -114,7 +114,7 @@ void writeDataTable(const Problem& p, const CompiledFunction& postfix, ReportSin
 
 }  // namespace
 
-BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix) {
+BlockResiduals blockResiduals(const Problem& p, const Program& program) {
   BlockResiduals table;
   table.rows = fittingRows(p);
   const int n = table.rows.count();
@@ -122,7 +122,7 @@ BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix)
   for (int i = 0; i < n; ++i)
     xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(table.rows.first + i)].x;
   table.values.resize(xs.size());
-  evaluateEveryRow(p, postfix, xs.data(), table.values.data(), n, table.failures);
+  evaluateEveryRow(p, program, xs.data(), table.values.data(), n, table.failures);
   auto failure = table.failures.begin();
   Real sum = 0;
   for (int i = 0; i < n; ++i) {
@@ -140,10 +140,10 @@ BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix)
   return table;
 }
 
-SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix) {
+SolutionPoint solutionPoint(const Problem& p, const Program& program) {
   SolutionPoint point;
   point.x = p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)];
-  point.f = evaluateFunction(p, postfix, point.x, point.error);
+  point.f = evaluateFunction(p, program, point.x, point.error);
   return point;
 }
 
@@ -174,7 +174,7 @@ bool writeConstantList(const Problem& p, ReportSink& sink) {
   return true;
 }
 
-void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& sink) {
+void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
   sink.text(title(p.fitType));
   sink.lineEnd();
   sink.text("   **********************************");
@@ -183,10 +183,10 @@ void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& 
   writeFunctionText(p, sink);
   const bool allConstants = writeConstantList(p, sink);
   if (!isFunctionFit(p.fitType)) {
-    writeSolution(p, postfix, sink);
+    writeSolution(p, program, sink);
     return;
   }
-  if (allConstants) writeDataTable(p, postfix, sink);
+  if (allConstants) writeDataTable(p, program, sink);
 }
 
 }  // namespace vexa::fit

@@ -23,7 +23,7 @@ struct BlockResiduals {
   Real sumOfSquares = 0;
   Real standardDeviation = 0;
 };
-BlockResiduals blockResiduals(const Problem& p, const CompiledFunction& postfix);
+BlockResiduals blockResiduals(const Problem& p, const Program& program);
 
 // Where the minimum, maximum or solution found last lies (solutionX of p's fit type 2..4) and
 // f there, or the evaluation's error text.
@@ -32,12 +32,12 @@ struct SolutionPoint {
   Real f = 0;
   EvalError error;
 };
-SolutionPoint solutionPoint(const Problem& p, const CompiledFunction& postfix);
+SolutionPoint solutionPoint(const Problem& p, const Program& program);
 
-// Writes the report body of p once to sink; postfix is the function's postfix code. Stops
+// Writes the report body of p once to sink; program is the compiled function. Stops
 // early when the sink asks to (after a constant: the data table is left out; after a data
 // row: the rest is left out). Changes nothing in p.
-void writeReport(const Problem& p, const CompiledFunction& postfix, ReportSink& sink);
+void writeReport(const Problem& p, const Program& program, ReportSink& sink);
 
 // "  f(x) = " and the first non-empty function line, every further non-empty line under it,
 // then an empty line.

@@ -81,8 +81,7 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
   return u;
 }
 
-Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix,
-                               const FitRun& run) {
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run) {
   Uncertainties u;
   const int n = run.fitVarCount;
   u.variables = n;
@@ -94,7 +93,7 @@ Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix
   // derivatives.
   const auto um = static_cast<std::size_t>(m);
   std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
-  if (residualJacobian(preparedFunction(postfix), p, gradientVariables(run.fitVarSlot.data(), n),
+  if (residualJacobian(preparedFunction(program), p, gradientVariables(run.fitVarSlot.data(), n),
                        p.data.data() + block.first, m, residualsOf(p.fitType), residual.data(),
                        jacobian.data(), m, u.evalError) < m) {
     u.status = CovarianceStatus::EvaluationFailed;

@@ -55,8 +55,7 @@ struct Uncertainties {
 Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum);
 
 // The uncertainties of a fit of p's type at the constants' current values, over run's
-// variables (collectFitVariables); postfix is the function's postfix code. Changes nothing.
-Uncertainties fitUncertainties(const Problem& p, const CompiledFunction& postfix,
-                               const FitRun& run);
+// variables (collectFitVariables); program is the compiled function. Changes nothing.
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run);
 
 }  // namespace vexa::fit

@@ -27,13 +27,10 @@ namespace vexa::graph {
 namespace {
 
 namespace gr = platform::graphics;
-namespace scan = platform::scan;
 using platform::ctrl;
 
 // Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('G')), static_cast<char>(ctrl('P')),
-                               static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1), 0};
+constexpr platform::Key kLeaveKeys[] = {ctrl('G'), ctrl('P'), ctrl('Q'), platform::key::F1};
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
@@ -70,15 +67,15 @@ void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPai
 }
 
 // Reads a waiting key into key; true when it was Esc.
-bool escapePressed(std::uint8_t& key) {
-  const int k = pollKey();
-  if (k < 0) return false;
-  key = static_cast<std::uint8_t>(k);
-  return k == kEscKey;
+bool escapePressed(platform::Key& key) {
+  const std::optional<platform::Key> k = pollKey();
+  if (!k) return false;
+  key = *k;
+  return key == platform::key::Esc;
 }
 
 // The titles at 8 characters per inch round the plot area; false after Esc.
-bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
+bool drawTitles(PlotState& plot, const GraphSettings& s, platform::Key& key) {
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   plot.textStyle.charsPerInch = 8;
   drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
@@ -90,7 +87,7 @@ bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
 }
 
 // An octagon at each data pair of the fitting rows, for the two function fits; false after Esc.
-bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) {
+bool drawDataSymbols(PlotState& plot, const fit::Problem& p, platform::Key& key) {
   if (!fit::isFunctionFit(p.fitType) || p.dataCount <= 0) return true;
   const fit::RowRange rows = fit::fittingRows(p);
   for (int i = rows.first; i <= rows.last; ++i) {
@@ -104,7 +101,7 @@ bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) 
 // The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
 // x; false after Esc.
 bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::CompiledFunction& postfix, std::uint8_t& key) {
+               const fit::Program& program, platform::Key& key) {
   constexpr std::size_t kPoints = kCurveSteps + 1;
   // Working x of every point (the first is the axis value itself) and f's argument there.
   std::array<Real, kPoints> xs{}, args{}, ys{};
@@ -119,7 +116,7 @@ bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
     xs[i] = x;
     args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
   }
-  evaluateCurve(p, postfix, args, ys, failed);
+  evaluateCurve(p, program, args, ys, failed);
 
   bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
   if (penDown) moveToValue(plot, xs[0], ys[0]);
@@ -160,11 +157,11 @@ struct PlotGuard {
 
 // Shows the finished graph until a key that is not c, C, b or B; those recolour it at once on a
 // display with more than two colours.
-void showUntilKey(GraphSettings& s, std::uint8_t& key) {
+void showUntilKey(GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
-    key = ui::readKeyFlush();
+    key = ui::readKey();
     if (!recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
@@ -178,7 +175,7 @@ void showPlotError(const PlotState& plot) {
   ui::gotoXY(kMessageColumn, kMessageRow);
   ui::writeText(" Error = " + plot.plotErrorText);
   ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
 }
 
 // The menu above the Graph Setup box.
@@ -224,11 +221,11 @@ void chooseScreenColours(GraphSettings& settings, int maxColour) {
   }
 }
 
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
+bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour) {
   const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
   const auto down = [highest](std::uint8_t& v) { v = v == 0 ? highest : v - 1; };
   const auto up = [highest](std::uint8_t& v) { v = v >= highest ? 0 : v + 1; };
-  switch (key) {
+  switch (key.ch) {
     case 'c': down(settings.colour); return true;
     case 'C': up(settings.colour); return true;
     case 'b': down(settings.background); return true;
@@ -237,14 +234,14 @@ bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
   }
 }
 
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed) {
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed) {
   const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
   fit::EvalError error;
   // Each run stops at a failing point; the next goes on from the point after it.
   for (int start = 0; start < n;) {
     const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, postfix, &args[at], &ys[at], n - start, error);
+    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
     std::fill_n(&failed[at], done, false);
     start += done;
     if (start < n) failed[static_cast<std::size_t>(start++)] = true;
@@ -252,7 +249,7 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 }
 
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key) {
+                       const fit::Program& program, platform::Key& key) {
   setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
   setLineStyle(plot, kSolidPattern, 1, 1.0, false);
   drawXAxis(plot, settings.x);
@@ -264,7 +261,7 @@ bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Prob
   // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
   plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
   if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, postfix, key);
+  return drawCurve(plot, settings, p, program, key);
 }
 
 namespace {
@@ -273,7 +270,7 @@ namespace {
 // graph (on the display in the graph's screen colours, inside a dotted frame). False when
 // beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
 // the plot.
-bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+bool beginAndDraw(PlotDevice device, const fit::Program& program, platform::Key& key) {
   GraphSettings& s = graphSettings;
   PlotState& plot = plotState;
   const PrinterDescription& page = printerDescription;
@@ -290,18 +287,18 @@ bool beginAndDraw(PlotDevice device, const fit::CompiledFunction& postfix, std::
     }
     gr::dottedRectangle(0, 0, plot.width, plot.height);
   }
-  return drawGraphContents(plot, s, fit::problem, postfix, key);
+  return drawGraphContents(plot, s, fit::problem, program, key);
 }
 
 }  // namespace
 
-void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key) {
+void drawGraph(PlotDevice device, const fit::Program& program, platform::Key& key) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
-  if (!beginAndDraw(device, postfix, key)) {
+  if (!beginAndDraw(device, program, key)) {
     if (plot.plotErrorCode != 0) {
       showPlotError(plot);
-      key = 0;
+      key = {};
     }
     return;
   }
@@ -311,26 +308,26 @@ void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uin
     printRaster(plot.raster, printerDescription, kPrintMargin);
 }
 
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error) {
   PlotState& plot = plotState;
   const PlotGuard guard(plot);
-  std::uint8_t key = 0;
-  const bool drawn = beginAndDraw(kScreenDevice, postfix, key);
+  platform::Key key;
+  const bool drawn = beginAndDraw(kScreenDevice, program, key);
   error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   if (drawn) picture = gr::framebuffer();
   return drawn;
 }
 
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error) {
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
   PlotState& plot = plotState;
   bytes.clear();
   platform::capturePrinterOutput(&bytes);
   bool sent = false;
   {
     const PlotGuard guard(plot);
-    std::uint8_t key = 0;
-    if (beginAndDraw(kPrinterDevice, postfix, key))
+    platform::Key key;
+    if (beginAndDraw(kPrinterDevice, program, key))
       sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
     error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
   }
@@ -343,28 +340,26 @@ void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
   setAutomaticRanges(settings, p);
 }
 
-void graphScreen(const fit::CompiledFunction& postfix) {
+void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   prepareGraph(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
-                                  p.realFormat, ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    const ui::EditEnd end = editGraphSettings(options, p.insertMode);
-    if (end.extended) {  // F1, the one extended key that leaves the box
+    platform::Key key = editGraphSettings(options, p.insertMode);
+    if (key == platform::key::F1) {
       help::contextHelp(help::kContextGraphMenu);
       continue;
     }
-    // After a graph the key is the one that ended it (an extended key as 0), so that the ^Q
-    // which closes a graph on the display leaves the menu as well.
-    std::uint8_t key = end.key;
+    // After a graph the key is the one that ended it, so that the ^Q which closes a graph on
+    // the display leaves the menu as well.
     if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, postfix, key);
+      drawGraph(kScreenDevice, program, key);
     } else if (key == ctrl('P')) {
       ui::setColour(14);
       ui::gotoXY(kMessageColumn, kMessageRow);
       ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, postfix, key);
+      drawGraph(kPrinterDevice, program, key);
     }
     if (key == ctrl('Q')) return;
   }

@@ -12,6 +12,7 @@
 #include "graph/graph_settings.h"
 #include "graph/plot_engine.h"
 #include "platform/framebuffer.h"
+#include "platform/keys.h"
 
 namespace vexa::graph {
 
@@ -41,12 +42,12 @@ void chooseScreenColours(GraphSettings& settings, int maxColour);
 
 // The keys that recolour a graph on the display: c and C step the drawing colour down and up,
 // b and B the background, each round 0..maxColour. False (nothing changed) for any other key.
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour);
+bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour);
 
 // f at each argument with the constant values p holds: ys[i], and failed[i] when the
 // evaluation gave an error (ys[i] is then 0). The curve's only call of the evaluator.
-void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                   std::span<const Real> args, std::span<Real> ys, std::span<bool> failed);
+void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
+                   std::span<Real> ys, std::span<bool> failed);
 
 // Draws the graph into a plot that beginPlot opened: axes, titles, a symbol at each data pair
 // of the fitting rows (function fits only) and the curve of f over the x axis, which breaks at
@@ -54,31 +55,31 @@ void evaluateCurve(const fit::Problem& p, const fit::CompiledFunction& postfix,
 // logarithmic y axis. Between the steps a waiting key is read into key; false when it was Esc
 // (the drawing is abandoned and the caller ends the plot).
 bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::CompiledFunction& postfix, std::uint8_t& key);
+                       const fit::Program& program, platform::Key& key);
 
 // One graph of the program's records on device, with the margins centring the axes on the page.
 // A failing beginPlot shows " Error = " and its message on row 5 and waits for a key (key
-// becomes 0). On the display the graph stays until a key other than c, C, b and B; on the
-// printer the raster is sent with the print margin. key is the last key read (extended keys as
-// 0). The plot is ended on every way out.
-void drawGraph(PlotDevice device, const fit::CompiledFunction& postfix, std::uint8_t& key);
+// becomes Key{}, no key). On the display the graph stays until a key other than c, C, b and
+// B; on the printer the raster is sent with the print margin. key is the last key read. The
+// plot is ended on every way out.
+void drawGraph(PlotDevice device, const fit::Program& program, platform::Key& key);
 
 // The graph as drawGraph draws it on the display, without showing it or waiting for a key:
 // picture gets the display's framebuffer. False when the plot could not begin (error says why)
 // or the drawing was abandoned (a waiting Esc).
-bool drawGraphPicture(const fit::CompiledFunction& postfix, platform::Framebuffer& picture,
+bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
                       std::string& error);
 
 // The graph as drawGraph prints it, the printer stream kept in bytes instead of going to the
 // printer. False when the plot could not begin (error says why) or printing stopped.
-bool drawGraphPrint(const fit::CompiledFunction& postfix, std::string& bytes, std::string& error);
+bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error);
 
 // What the graph menu does first: the default headings and the automatic ranges.
 void prepareGraph(GraphSettings& settings, const fit::Problem& p);
 
 // The graph menu of the program's records: default headings and automatic ranges first, then
 // the menu and the Graph Setup screen until ^Q (also the ^Q that closes a graph on the display).
-// postfix is the compiled function in postfix form. Leaves the screen to the caller to redraw.
-void graphScreen(const fit::CompiledFunction& postfix);
+// program is the compiled function. Leaves the screen to the caller to redraw.
+void graphScreen(const fit::Program& program);
 
 }  // namespace vexa::graph

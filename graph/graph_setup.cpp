@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "graph/graph_settings.h"
 #include "graph/printer_description.h"
@@ -40,11 +41,11 @@ constexpr int kHeadingWidth = 48;
 constexpr int kRealWidth = 10;
 constexpr int kIntWidth = 2;
 
-// Extended keys that leave a text field besides the caller's: Down, Up, Ctrl-End, Ctrl-Home.
-constexpr char kTextScanCodes[] = {scan::Down, scan::Up, scan::CtrlEnd, scan::CtrlHome, 0};
+// Keys that leave a text field besides the caller's: Down, Up, Ctrl-End, Ctrl-Home.
+constexpr platform::Key kTextMoves[] = {key::Down, key::Up, key::CtrlEnd, key::CtrlHome};
 // A number field also leaves with Ctrl-Left and Ctrl-Right, which switch the axis column.
-constexpr char kNumberScanCodes[] = {
-    scan::Down, scan::Up, scan::CtrlLeft, scan::CtrlRight, scan::CtrlEnd, scan::CtrlHome, 0};
+constexpr platform::Key kNumberMoves[] = {key::Down,      key::Up,      key::CtrlLeft,
+                                          key::CtrlRight, key::CtrlEnd, key::CtrlHome};
 
 // The 95 printable characters a heading may hold: blank to tilde.
 const std::string& printableCharacters() {
@@ -189,13 +190,19 @@ struct GraphSetup {
 
   Field field(int number) const { return fieldAt(number, settings, page); }
 
+  // The caller's leave keys and moves.
+  std::vector<platform::Key> leaveKeys(std::span<const platform::Key> moves) const {
+    std::vector<platform::Key> keys(options.leaveKeys.begin(), options.leaveKeys.end());
+    keys.insert(keys.end(), moves.begin(), moves.end());
+    return keys;
+  }
+
   // The options of lineEdit for a heading; allowed empty only draws it.
   ui::LineEditOptions headingOptions(const Field& f, std::string_view allowed,
-                                     const std::string& scanCodes) const {
+                                     std::span<const platform::Key> leave) const {
     ui::LineEditOptions o;
     o.allowed = allowed;
-    o.leaveKeys = options.leaveKeys;
-    o.leaveScanCodes = scanCodes;
+    o.leaveKeys = leave;
     o.column = f.column - 1;
     o.row = f.row;
     o.maxLength = kMaxHeadingLength;
@@ -232,28 +239,27 @@ struct GraphSetup {
   }
 
   // Enter steps the value on; any other key goes back for navigation.
-  ui::EditEnd editCycle(const Field& f) {
+  platform::Key editCycle(const Field& f) {
     for (;;) {
       ui::gotoXY(f.column, f.row);
-      const std::uint8_t code = ui::readKey();
-      if (code == 0) return {ui::readKey(), true};
-      if (code != key::Enter) return {code, false};
+      const platform::Key k = ui::readKey();
+      if (k != key::Enter) return k;
       *f.byte = nextInCycle(*f.byte, f.names.size());
       showValue(f);
     }
   }
 
-  ui::EditEnd editText(const Field& f) {
-    const std::string scanCodes = std::string(options.leaveScanCodes) + kTextScanCodes;
+  platform::Key editText(const Field& f) {
+    const std::vector<platform::Key> leave = leaveKeys(kTextMoves);
     int cursor = 1;
-    return ui::lineEdit(*f.text, headingOptions(f, printableCharacters(), scanCodes), insertMode,
+    return ui::lineEdit(*f.text, headingOptions(f, printableCharacters(), leave), insertMode,
                         cursor, headingScroll);
   }
 
-  ui::NumberField numberField(const Field& f, int width, const std::string& scanCodes) const {
+  ui::NumberField numberField(const Field& f, int width,
+                              std::span<const platform::Key> leave) const {
     ui::NumberField nf;
-    nf.leaveKeys = options.leaveKeys;
-    nf.leaveScanCodes = scanCodes;
+    nf.leaveKeys = leave;
     nf.replaceFirst = true;
     nf.editAttr = options.editAttr;
     nf.doneAttr = options.normalAttr;
@@ -263,51 +269,46 @@ struct GraphSetup {
     return nf;
   }
 
-  ui::EditEnd editNumber(const Field& f) {
-    const std::string scanCodes = std::string(options.leaveScanCodes) + kNumberScanCodes;
-    ui::EditEnd end;
+  platform::Key editNumber(const Field& f) {
+    const std::vector<platform::Key> leave = leaveKeys(kNumberMoves);
+    platform::Key end;
     if (f.kind == Kind::Real) {
       ui::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
-                   numberField(f, kRealWidth, scanCodes), insertMode, end);
+                   numberField(f, kRealWidth, leave), insertMode, end);
     } else {
       // A byte beyond the limits (from a data file) is offered at its nearer limit.
       const auto shown = static_cast<std::int16_t>(std::clamp<int>(*f.byte, f.minimum, f.maximum));
       const std::int16_t value = ui::readInt(shown, static_cast<std::int16_t>(f.minimum),
                                              static_cast<std::int16_t>(f.maximum),
-                                             numberField(f, kIntWidth, scanCodes), insertMode, end);
+                                             numberField(f, kIntWidth, leave), insertMode, end);
       *f.byte = static_cast<std::uint8_t>(value);
     }
     return end;
   }
 
   // Edits one field; Enter from a text or number field comes back as Down.
-  ui::EditEnd edit(const Field& f) {
+  platform::Key edit(const Field& f) {
     if (f.kind == Kind::Cycle) return editCycle(f);
-    ui::EditEnd end = f.kind == Kind::Text ? editText(f) : editNumber(f);
-    if (end.endedBy(key::Enter)) end = {scan::Down, true};
-    return end;
+    const platform::Key end = f.kind == Kind::Text ? editText(f) : editNumber(f);
+    return end == key::Enter ? key::Down : end;
   }
 
-  ui::EditEnd run() {
+  platform::Key run() {
     drawScreen();
     int number = 1;
     for (;;) {
-      const ui::EditEnd end = edit(field(number));
-      if (end.extended) {
-        if (ui::containsKey(options.leaveScanCodes, end.key)) return end;
-        number = moveFrom(number, end.key);
-      } else if (ui::containsKey(options.leaveKeys, end.key)) {
-        return end;
-      }
+      const platform::Key end = edit(field(number));
+      if (ui::containsKey(options.leaveKeys, end)) return end;
+      if (end.extended()) number = moveFrom(number, end.scan);
     }
   }
 };
 
 }  // namespace
 
-ui::EditEnd editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
+platform::Key editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
   GraphSetup screen{options, insertMode, graphSettings, printerDescription};
-  const ui::EditEnd end = screen.run();
+  const platform::Key end = screen.run();
   ui::setWindow(1, 1, 80, 25);
   return end;
 }

@@ -10,6 +10,9 @@ KeyPoll g_poll;
 
 void setKeyPoll(KeyPoll poll) { g_poll = std::move(poll); }
 
-int pollKey() { return g_poll ? g_poll() : -1; }
+std::optional<platform::Key> pollKey() {
+  if (!g_poll) return std::nullopt;
+  return g_poll();
+}
 
 }  // namespace vexa::graph

@@ -3,19 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/keys.h"
 
 namespace vexa::graph {
 
-// Returns the key that was waiting (its character; an extended key as 0, its scan code
-// dropped), or -1 when none is waiting. Never blocks.
-using KeyPoll = std::function<int()>;
+// Returns the key that was waiting, read, or nothing when none is waiting. Never blocks.
+using KeyPoll = std::function<std::optional<platform::Key>()>;
 
 void setKeyPoll(KeyPoll poll);
-// The waiting key as the installed poll returns it; -1 without a poll.
-int pollKey();
-
-constexpr int kEscKey = platform::key::Esc;
+// The waiting key as the installed poll returns it; nothing without a poll.
+std::optional<platform::Key> pollKey();
 
 }  // namespace vexa::graph

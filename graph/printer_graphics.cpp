@@ -89,7 +89,7 @@ PrintResult printRaster(PrinterRaster& raster, const PrinterDescription& descrip
     } else {
       sendLine(raster.band(0, b), raster.width, margin, prefix, "");
     }
-    if (pollKey() == kEscKey) {
+    if (pollKey() == platform::key::Esc) {
       platform::printerWrite(seq[kResetSequence] + "\r\n");
       return platform::printerFlush() ? PrintResult::Cancelled : PrintResult::OutputError;
     }

@@ -28,7 +28,7 @@ void contextHelp(int context) {
   ui::ScreenSave save;
   ui::saveScreen(save);
   if (!viewer.helpOpen && g_helpFilePath) openHelp(contextHelpFile(g_helpFilePath()));
-  if (viewer.helpOpen) showHelp(context, "");
+  if (viewer.helpOpen) showHelp(context);
   ui::restoreScreenAndFree(save);
 }
 

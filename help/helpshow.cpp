@@ -2,6 +2,7 @@
 #include "help/helpshow.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "help/viewer.h"
 #include "platform/keys.h"
@@ -12,7 +13,8 @@ namespace vexa::help {
 
 namespace {
 
-constexpr std::uint8_t kCtrlR = platform::ctrl('R');
+namespace key = platform::key;
+using platform::Key;
 
 // Slide-show actions that end the show.
 constexpr int kEndRestored = 14;
@@ -41,11 +43,11 @@ void clearIfAsked(const HelpshowRun& run) {
 void interactive(HelpshowRun& run, const StartScreen& start) {
   clearIfAsked(run);
   saveAppScreen();
-  viewer.helpExitKeys = std::string(1, static_cast<char>(kCtrlR));
+  viewer.helpExitKeys = {platform::ctrl('R')};
   openHelp(run.helpFile);
   if (viewer.helpOpen) {
     // A page that cannot be read ends the run rather than showing its error again and again.
-    while (showHelp(0, "") && viewer.helpResult != "\x1b") {
+    while (showHelp(0) && viewer.helpResult != HelpResult{key::Esc}) {
     }
   }
   finish(start, true);
@@ -59,7 +61,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
   saveAppScreen();
   openHelp(run.helpFile);
   if (!viewer.helpOpen) return;
-  std::string keys;
+  std::vector<Key> keys;
   SlideStep step;
   while (run.slides.nextStep(step)) {
     if (!showHelp(kSlideCategory, keys)) {
@@ -68,7 +70,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
     }
     int action = step.action;
     if (ui::keyPressed()) {
-      if (ui::readKeyFlush() == platform::key::Esc) action = kEndRestored;
+      if (ui::readKey() == key::Esc) action = kEndRestored;
     } else {
       ui::delay(std::max(step.delay, 0) * 10);
     }
@@ -154,27 +156,13 @@ int runHelpshow(HelpshowRun& run, platform::Device& device) {
   return code;
 }
 
-std::string slideKeys(int action, const std::string& previous) {
-  using namespace platform::scan;
-  const auto extended = [](std::uint8_t code) {
-    return std::string{'\0', static_cast<char>(code)};
-  };
-  switch (action) {
-    case 1: return "\r";
-    case 2: return extended(Home);
-    case 3: return extended(End);
-    case 4: return extended(Up);
-    case 5: return extended(Down);
-    case 6: return extended(Left);
-    case 7: return extended(Right);
-    case 8: return extended(PgUp);
-    case 9: return extended(PgDn);
-    case 10: return extended(CtrlPgUp);
-    case 11: return extended(CtrlPgDn);
-    case 12: return "\b";
-    case 13: return extended(kF1);
-    default: return previous;
-  }
+std::vector<Key> slideKeys(int action, const std::vector<Key>& previous) {
+  // The key of each action 1..13.
+  static constexpr Key kActionKeys[] = {
+      key::Enter, key::Home, key::End,      key::Up,       key::Down,      key::Left, key::Right,
+      key::PgUp,  key::PgDn, key::CtrlPgUp, key::CtrlPgDn, key::Backspace, key::F1};
+  if (action < 1 || action > static_cast<int>(std::size(kActionKeys))) return previous;
+  return {kActionKeys[action - 1]};
 }
 
 }  // namespace vexa::help

@@ -16,6 +16,7 @@
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/line_edit.h"
 #include "screen/popups.h"
 
 namespace vexa::help {
@@ -99,8 +100,8 @@ enum class Step {
   Leave,   // showHelp returns
 };
 
-Step leaveWith(std::string result) {
-  viewer.helpResult = std::move(result);
+Step leaveWith(HelpResult result) {
+  viewer.helpResult = result;
   return Step::Leave;
 }
 
@@ -140,7 +141,7 @@ Step runAction(ViewSession& s, const LinkText& link) {
   if (value == action::kBack) {
     goBack(s);
   } else if (value >= action::kFirstReturn && value <= action::kLastReturn) {
-    return leaveWith({kResultLink, static_cast<char>(value)});
+    return leaveWith({{}, value});
   } else if (isCommandLink(link.target)) {
     runLinkCommand(s, value, link);
   } else if (value == action::kPrompt) {
@@ -174,27 +175,13 @@ Step followLink(ViewSession& s) {
 
 // ---- Keys ----
 
-// The next key: from keys while they last (a 0 there takes the next character as the scan
-// code), else from the keyboard. Ordinary keys come upper-cased.
-platform::Key nextKey(std::string& keys) {
-  platform::Key k;
-  if (!keys.empty()) {
-    k.ch = static_cast<std::uint8_t>(keys.front());
-    keys.erase(0, 1);
-    if (k.ch == 0 && !keys.empty()) {
-      k.scan = static_cast<std::uint8_t>(keys.front());
-      keys.erase(0, 1);
-    }
-  } else {
-    k.ch = ui::readKey();
-    if (k.ch == 0) k.scan = ui::readKey();
-  }
-  k.ch = upperCase(k.ch);
-  return k;
-}
-
-bool listed(std::string_view list, std::uint8_t code) {
-  return list.find(static_cast<char>(code)) != std::string_view::npos;
+// The next key: from keys while they last, else from the keyboard. Ordinary keys come
+// upper-cased.
+platform::Key nextKey(std::span<const platform::Key>& keys) {
+  if (keys.empty()) return upperCase(ui::readKey());
+  const platform::Key k = keys.front();
+  keys = keys.subspan(1);
+  return upperCase(k);
 }
 
 Step find(ViewSession& s) {
@@ -204,27 +191,25 @@ Step find(ViewSession& s) {
   const PageWindow& w = viewer.look.window;
   std::string text = viewer.findText;
   if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
-    return leaveWith("\x1b");
+    return leaveWith({key::Esc});
   viewer.findText = text.substr(0, kMaxFindText);
   if (s.page < viewer.file.pageCount) searchNext(s);
   return Step::Redraw;
 }
 
-Step ordinaryKey(ViewSession& s, std::uint8_t ch) {
-  if (listed(viewer.helpExitKeys, ch)) return leaveWith(std::string(1, static_cast<char>(ch)));
-  if (ch == key::Esc) return leaveWith("\x1b");
+Step ordinaryKey(ViewSession& s, platform::Key k) {
+  const std::uint8_t ch = k.ch;
   if (ch >= 'A' && ch <= 'Z') {
     if (linkCount(s) > 1)
       selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
     return Step::Stay;
   }
-  if (ch == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
-  if (ch == key::Enter && linkCount(s) > 0) return followLink(s);
+  if (k == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
+  if (k == key::Enter && linkCount(s) > 0) return followLink(s);
   return Step::Stay;
 }
 
 Step extendedKey(ViewSession& s, std::uint8_t code) {
-  if (listed(viewer.helpExitScanCodes, code)) return leaveWith({'\0', static_cast<char>(code)});
   const int selected = selectedLink(s);
   const auto turnTo = [&](int page) {
     if (page == s.page) return Step::Stay;
@@ -341,14 +326,14 @@ bool goBack(ViewSession& s) {
 
 // ---- The viewer ----
 
-bool showHelp(int category, std::string_view keys) {
+bool showHelp(int category, std::span<const platform::Key> keys) {
   if (!viewer.helpOpen) return true;
   const int categories = viewer.file.categoryCount;
   if (category >= 1 && category <= categories) viewer.currentCategory = category;
   viewer.currentCategory = std::clamp(viewer.currentCategory, 1, categories);
   ViewSession s;
   s.page = rememberedPage(viewer.currentCategory);
-  std::string pending(keys);
+  std::span<const platform::Key> pending = keys;
   // A slide-show step applies its keys to the page already on the screen and draws the page
   // they lead to.
   const bool slideStep = category == kSlideCategory;
@@ -365,7 +350,11 @@ bool showHelp(int category, std::string_view keys) {
     if (s.error) return false;
 
     const platform::Key k = nextKey(pending);
-    const Step step = k.ch != 0 ? ordinaryKey(s, k.ch) : extendedKey(s, k.scan);
+    if (ui::containsKey(viewer.helpExitKeys, k) || k == key::Esc) {
+      viewer.helpResult = {k};
+      return true;
+    }
+    const Step step = k.extended() ? extendedKey(s, k.scan) : ordinaryKey(s, k);
     if (step == Step::Leave) return true;
     draw = step == Step::Redraw;
   }

@@ -38,9 +38,9 @@ std::string jobText(int count) { return " Printing " + std::to_string(count) + "
 // other key lets it go on.
 void pollInterrupt(int count) {
   if (!ui::keyPressed()) return;
-  ui::readKeyFlush();
+  ui::readKey();
   showOnPromptLine(" Interrupt. <Esc> to Abort ");
-  if (ui::readKeyFlush() == platform::key::Esc) {
+  if (ui::readKey() == platform::key::Esc) {
     viewer.printAborted = true;
     return;
   }
@@ -134,7 +134,7 @@ void printMenu(ViewSession& s) {
     ui::gotoXY(1, 1);
     ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
     ui::clearToEol();
-    const char choice = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+    const char choice = platform::upperCase(static_cast<char>(ui::readKey().ch));
     switch (choice) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");

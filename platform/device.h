@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/framebuffer.h"
+#include "platform/keys.h"
 
 namespace vexa::platform {
 
@@ -26,13 +27,6 @@ struct ScreenBuffer {
   Cell cells[kScreenRows][kScreenColumns];
   int cursorCol = 0;  // 0-based; a cursor outside the screen is hidden
   int cursorRow = 0;
-};
-
-// A key as the keyboard delivers it: ch is the character, or 0 for an extended key, in which
-// case scan is its scan code.
-struct Key {
-  std::uint8_t ch = 0;
-  std::uint8_t scan = 0;
 };
 
 class Device {

@@ -18,8 +18,6 @@ namespace {
 platform::Device* g_device = nullptr;
 ScreenBuffer g_screen;
 Window g_window;
-// Scan code of an extended key whose leading 0 has been returned but not yet the code itself.
-int g_pendingScan = -1;
 
 // A long computation polls the keyboard far more often than a terminal can show frames, and
 // must never wait on it: a poll presents only when the last frame is at least this old (about
@@ -80,7 +78,6 @@ void attachDevice(platform::Device& device) {
     for (auto& cell : row) cell = {' ', startupAttr};
   g_screen.cursorCol = 0;
   g_screen.cursorRow = 0;
-  g_pendingScan = -1;
   g_presented = false;
 }
 
@@ -226,42 +223,27 @@ void clearScreen(std::uint8_t attr) {
 
 // ---- Keys and time ----
 
-std::uint8_t readKey() {
-  if (g_pendingScan >= 0) {
-    auto scan = static_cast<std::uint8_t>(g_pendingScan);
-    g_pendingScan = -1;
-    return scan;
-  }
+platform::Key readKey() {
   present();
-  platform::Key k = device().readKey();
-  if (k.ch == 0) g_pendingScan = k.scan;
-  return k.ch;
+  return device().readKey();
 }
 
 bool keyPressed() {
-  if (g_pendingScan >= 0) return true;
   if (!g_presented || device().nowMs() - g_lastFrameMs >= kPollFrameMs) present();
   return device().keyWaiting();
 }
 
-std::uint8_t readKeyFlush() {
-  std::uint8_t c = readKey();
-  if (c == 0) readKey();
-  return c;
-}
-
 void waitAnyKey() {
   writeText("Any key to return..");
-  readKeyFlush();
+  readKey();
   gotoXY(1, whereY());
   clearToEol();
 }
 
 char readYesNo() {
   for (;;) {
-    const std::uint8_t c = readKeyFlush();
-    if (c == 'y' || c == 'Y') return 'Y';
-    if (c == 'n' || c == 'N') return 'N';
+    const platform::Key k = platform::upperCase(readKey());
+    if (k == platform::Key{'Y'} || k == platform::Key{'N'}) return static_cast<char>(k.ch);
   }
 }
 
@@ -269,7 +251,7 @@ std::string readLine() {
   std::string line;
   const int room = g_window.right - g_screen.cursorCol - 1;
   for (;;) {
-    const std::uint8_t c = readKeyFlush();
+    const std::uint8_t c = readKey().ch;  // an extended key is 0, which is never typed
     if (c == '\r') return line;
     if (c == '\b') {
       if (!line.empty()) {

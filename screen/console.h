@@ -77,12 +77,10 @@ void scrollArea(int left, int top, int right, int bottom, bool down);
 void clearScreen(std::uint8_t attr);
 
 // ---- Keys and time ----
-// Reads one key code: a character, or 0 followed (on the next call) by a scan code.
-std::uint8_t readKey();
-// True when a key code is waiting. Never waits; presents at most about 60 frames a second.
+// Waits for the next key and returns it whole (an extended key with its scan code).
+platform::Key readKey();
+// True when a key is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
-// Reads one key; an extended key's scan code is read and dropped and 0 is returned.
-std::uint8_t readKeyFlush();
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
 void waitAnyKey();
 // Reads whole keys until one is Y or N in either case; returns 'Y' or 'N'.

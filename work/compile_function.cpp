@@ -27,24 +27,24 @@ void showSyntaxError(int errorCode) {
   showMessage("SYNTAX ERROR : " + std::string(fit::syntaxErrorMessage(errorCode)));
 }
 
-void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::FunctionText& text) {
+std::optional<fit::Program> compileFunction(const fit::FunctionText& text, int& errorCode) {
   fit::ErrorPosition where;
-  errorCode = fit::compileText(problem, text, code, where);
+  fit::Program program;
+  errorCode = fit::compileText(problem, text, program, where);
   if (errorCode != fit::kNoSyntaxError) {
     showSyntaxError(errorCode);
     // An error before any character (an empty text) puts the cursor at the line's start.
-    mainScreen.editorColumn = where.column < 1 ? 1 : where.column;
-    mainScreen.editorRow = where.line + kFirstLineRow - 1;
-    mainScreen.editorCursorSet = true;
-    ui::gotoXY(mainScreen.editorColumn, mainScreen.editorRow);
+    mainScreen.editor = {where.column < 1 ? 1 : where.column, where.line + kFirstLineRow - 1};
+    ui::gotoXY(mainScreen.editor.col, mainScreen.editor.row);
   }
   blankMessageRow();
+  if (errorCode != fit::kNoSyntaxError) return std::nullopt;
+  return program;
 }
 
-bool compileFunction() {
+std::optional<fit::Program> compileFunction() {
   int errorCode = 0;
-  compileFunction(errorCode, fit::functionCode, problem.functionLines);
-  return errorCode == fit::kNoSyntaxError && !fit::functionCode.empty();
+  return compileFunction(problem.functionLines, errorCode);
 }
 
 }  // namespace vexa::work

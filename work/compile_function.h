@@ -1,6 +1,8 @@
-// Compiling the function as the commands do: the program's problem into the shared code
-// buffer, a syntax error shown on the message row and the function editor's cursor put at it.
+// Compiling the function as the commands do: the program's problem into a Program, a syntax
+// error shown on the message row and the function editor's cursor put at it.
 #pragma once
+
+#include <optional>
 
 #include "fit/compiler.h"
 
@@ -11,13 +13,13 @@ namespace vexa::work {
 // leaving colour 3.
 void showSyntaxError(int errorCode);
 
-// Compiles text into code with the program's problem. On an error the message is shown, the
-// function editor's cursor is put at the error (screen row line + 13, at least column 1; see
-// takeEditorCursor) and code is empty. The message row is cleared in any case.
-void compileFunction(int& errorCode, fit::CompiledFunction& code, const fit::FunctionText& text);
+// Compiles text with the program's problem; errorCode is the compiler's (0 on success). On an
+// error the message is shown, the function editor's position (mainScreen.editor) is put at the
+// error (screen row line + 13, at least column 1) and there is no program. The message row is
+// cleared in any case.
+std::optional<fit::Program> compileFunction(const fit::FunctionText& text, int& errorCode);
 
-// The usual call: the problem's function lines into the shared functionCode. True when the
-// function compiled to a non-empty code (infix; evaluating callers run toPostfix next).
-bool compileFunction();
+// The usual call: the problem's function lines.
+std::optional<fit::Program> compileFunction();
 
 }  // namespace vexa::work

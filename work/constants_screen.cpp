@@ -32,11 +32,9 @@ constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one
 constexpr int kFieldWidth = 15;
 
 // Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
-constexpr char kLeaveKeys[] = {'*', '?', static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1),  static_cast<char>(scan::Home),
-                                    static_cast<char>(scan::Up),   static_cast<char>(scan::PgUp),
-                                    static_cast<char>(scan::End),  static_cast<char>(scan::Down),
-                                    static_cast<char>(scan::PgDn), 0};
+constexpr platform::Key kLeaveKeys[] = {
+    platform::Key{'*'}, platform::Key{'?'}, ctrl('Q'), key::F1,  key::Home, key::Up,
+    key::PgUp,          key::End,           key::Down, key::PgDn};
 
 // A copy of one constant; the screen edits these and writes them back when it is left.
 struct Entry {
@@ -108,27 +106,26 @@ struct ConstantsScreen {
   }
 
   // The value field of the current entry; returns the key that ended it.
-  ui::EditEnd editValue() {
+  platform::Key editValue() {
     ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
     field.leaveKeys = kLeaveKeys;
-    field.leaveScanCodes = kLeaveScanCodes;
     return editNumber(entry(current()).value, field);
   }
 
   // Runs the editing loop until ^Q or '?'.
   void run() {
     for (;;) {
-      const ui::EditEnd end = editValue();
-      if (end.extended) {
-        if (end.key == scan::kF1)
+      const platform::Key end = editValue();
+      if (end.extended()) {
+        if (end == key::F1)
           help::contextHelp(help::kContextConstants);
         else
-          list().moveByKey(end.key);
+          list().moveByKey(end.scan);
         continue;
       }
-      if (end.key == '*' && allowMarking) toggleMark();
-      if (end.key == key::Enter || end.key == '*') list().moveDown();
-      if (end.key == ctrl('Q') || end.key == '?') return;
+      if (end == platform::Key{'*'} && allowMarking) toggleMark();
+      if (end == key::Enter || end == platform::Key{'*'}) list().moveDown();
+      if (end == ctrl('Q') || end == platform::Key{'?'}) return;
     }
   }
 
@@ -147,10 +144,8 @@ struct ConstantsScreen {
 }  // namespace
 
 void constantsScreen(bool allowMarking) {
-  // An empty function compiles without error; it simply has no constants.
-  int errorCode = 0;
-  compileFunction(errorCode, fit::functionCode, problem.functionLines);
-  if (errorCode != fit::kNoSyntaxError) return;
+  // The compile brings the constant table up to date; the program itself is not needed here.
+  if (!compileFunction()) return;
 
   ConstantsScreen screen{{}, allowMarking};
   for (int i = 0; i < problem.constantCount; ++i) {

@@ -52,23 +52,10 @@ constexpr int kBoxHeight = 10;
 constexpr std::uint8_t kBoxAttr = 15;
 constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
 
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
-                               static_cast<char>(ctrl('Q')),
-                               static_cast<char>(ctrl('X')),
-                               static_cast<char>(key::Tab),
-                               static_cast<char>(ctrl('T')),
-                               static_cast<char>(ctrl('B')),
-                               static_cast<char>(ctrl('R')),
-                               static_cast<char>(ctrl('Y')),
-                               static_cast<char>(ctrl('F')),
-                               static_cast<char>(ctrl('G')),
-                               0};
-constexpr char kLeaveScanCodes[] = {
-    static_cast<char>(scan::kF1),       static_cast<char>(scan::Home),
-    static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
-    static_cast<char>(scan::End),       static_cast<char>(scan::Down),
-    static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
-    static_cast<char>(scan::CtrlRight), 0};
+constexpr platform::Key kLeaveKeys[] = {
+    ctrl('D'), ctrl('Q'), ctrl('X'), key::Tab,      ctrl('T'),     ctrl('B'), ctrl('R'),
+    ctrl('Y'), ctrl('F'), ctrl('G'), key::F1,       key::Home,     key::Up,   key::PgUp,
+    key::End,  key::Down, key::PgDn, key::CtrlLeft, key::CtrlRight};
 
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
@@ -266,11 +253,11 @@ struct DataEditor {
     field.column = 66;
     field.row = kFirstListRow;
     field.width = 5;
-    ui::EditEnd end;
+    platform::Key end;
     const std::int16_t number =
         ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
                     field, problem.insertMode, end);
-    if (!end.endedBy(key::Esc)) {
+    if (end != key::Esc) {
       view.dataTop = number - 1;
       view.dataRow = 1;
     }
@@ -296,7 +283,7 @@ struct DataEditor {
   static char readChoice(int row) {
     ui::gotoXY(1, row);
     ui::writeText("--->");
-    const char choice = upperCase(static_cast<char>(ui::readKeyFlush()));
+    const char choice = upperCase(static_cast<char>(ui::readKey().ch));
     if (choice >= ' ') ui::writeChar(choice);
     return choice;
   }
@@ -307,7 +294,7 @@ struct DataEditor {
     ui::writeText(label);
     ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
     field.leaveKeys = ui::kEscOnly;
-    return !editNumber(value, field).endedBy(key::Esc);
+    return editNumber(value, field) != key::Esc;
   }
 
   // Stores value into the chosen column of row number, the table growing to it.
@@ -392,17 +379,16 @@ struct DataEditor {
     ui::setColour(kBoxAttr);
     ui::writeAt(ui::cutMarked(text, kBoxWidth - 3), 3, 10);
     ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
-    ui::readKeyFlush();
+    ui::readKey();
   }
 
   // ---- The editing loop ----
 
-  ui::EditEnd editCell() {
+  platform::Key editCell() {
     ui::NumberField field =
         numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
                     static_cast<std::uint8_t>(rowColour(current())));
     field.leaveKeys = kLeaveKeys;
-    field.leaveScanCodes = kLeaveScanCodes;
     ui::setWindow(1, 1, 80, 25);
     return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
   }
@@ -418,17 +404,17 @@ struct DataEditor {
   }
 
   // Acts on an ordinary key that ended a cell; false for ^Q and ^D.
-  bool plainKey(std::uint8_t code) {
-    if (code == key::Enter) enter();
-    if (code == key::Tab) insertRow();
-    if (code == ctrl('X')) deleteRow();
-    if (code == ctrl('T')) markTop();
-    if (code == ctrl('B')) markBottom();
-    if (code == ctrl('Y')) deleteBlock();
-    if (code == ctrl('G')) goToRow();
-    if (code == ctrl('F')) fillColumn();
-    if (code == ctrl('R')) readTextFile();
-    return code != ctrl('Q') && code != ctrl('D');
+  bool plainKey(platform::Key k) {
+    if (k == key::Enter) enter();
+    if (k == key::Tab) insertRow();
+    if (k == ctrl('X')) deleteRow();
+    if (k == ctrl('T')) markTop();
+    if (k == ctrl('B')) markBottom();
+    if (k == ctrl('Y')) deleteBlock();
+    if (k == ctrl('G')) goToRow();
+    if (k == ctrl('F')) fillColumn();
+    if (k == ctrl('R')) readTextFile();
+    return k != ctrl('Q') && k != ctrl('D');
   }
 
   // The view as it was left, brought inside a table that may have changed since.
@@ -447,10 +433,10 @@ struct DataEditor {
     drawList();
     view.dataColumn = 0;
     for (;;) {
-      const ui::EditEnd end = editCell();
-      if (end.extended)
-        extendedKey(end.key);
-      else if (!plainKey(end.key))
+      const platform::Key end = editCell();
+      if (end.extended())
+        extendedKey(end.scan);
+      else if (!plainKey(end))
         return;
     }
   }

@@ -40,13 +40,12 @@ std::string shown(const fit::Problem& p, Real value, int width) {
 
 // A field of the message row at the cursor; the cursor ends after the value shown, where the
 // next prompt goes.
-ui::EditEnd editRowField(Real& value) {
-  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('Y')), static_cast<char>(key::Esc),
-                                        0};
+platform::Key editRowField(Real& value) {
+  static constexpr platform::Key kLeaveKeys[] = {ctrl('Y'), key::Esc};
   ui::NumberField field = numberField(0, 0, 10, 14);
   field.leaveKeys = kLeaveKeys;
   const int column = ui::whereX();
-  const ui::EditEnd end = editNumber(value, field);
+  const platform::Key end = editNumber(value, field);
   ui::gotoXY(column + 1 + static_cast<int>(shownNumber(value).size()), kMessageRow);
   return end;
 }
@@ -60,12 +59,12 @@ bool askRange() {
   for (int i = 0; i < 3; ++i) {
     ui::setColour(14);
     ui::writeText(prompts[i]);
-    const ui::EditEnd end = editRowField(*values[i]);
-    if (end.endedBy(key::Esc)) {
+    const platform::Key end = editRowField(*values[i]);
+    if (end == key::Esc) {
       clearMessageRow();
       return false;
     }
-    if (end.endedBy(ctrl('Y'))) break;  // the remaining fields keep their stored values
+    if (end == ctrl('Y')) break;  // the remaining fields keep their stored values
   }
   return true;
 }
@@ -80,7 +79,7 @@ int tableSteps(Real evalSteps) {
   return static_cast<int>(std::lround(evalSteps));
 }
 
-void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& postfix, int steps,
+void writeEvaluationTable(const fit::Problem& p, const fit::Program& program, int steps,
                           fit::ReportSink& sink) {
   const std::string& name = p.constants[fit::independentSlot].name;
   sink.text("    Function Evaluations");
@@ -109,7 +108,7 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
   }
   std::vector<Real> ys(xs.size());
   std::vector<fit::RowFailure> failures;
-  fit::evaluateEveryRow(p, postfix, xs.data(), ys.data(), count, failures);
+  fit::evaluateEveryRow(p, program, xs.data(), ys.data(), count, failures);
   auto failure = failures.begin();
   for (int i = 0; i < count; ++i) {
     sink.text(" " + shown(p, xs[static_cast<std::size_t>(i)], 15));
@@ -125,14 +124,14 @@ void writeEvaluationTable(const fit::Problem& p, const fit::CompiledFunction& po
   sink.lineEnd();
 }
 
-std::string evaluationTableCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
-                                int steps) {
+std::string evaluationTableCopy(const fit::Problem& p, const fit::Program& program, int steps) {
   return reportCopy(kTableEnding,
-                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, postfix, steps, sink); });
+                    [&](fit::ReportSink& sink) { writeEvaluationTable(p, program, steps, sink); });
 }
 
 void evaluationTable() {
-  if (!compileFunction()) return;
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
   ui::gotoXY(1, kMessageRow);
@@ -141,9 +140,8 @@ void evaluationTable() {
     return;
   }
   const int steps = tableSteps(problem.evalSteps);
-  fit::toPostfix(fit::functionCode);
-  writeReportCopies(toChannel, kTableEnding, [steps](fit::ReportSink& sink) {
-    writeEvaluationTable(problem, fit::functionCode, steps, sink);
+  writeReportCopies(toChannel, kTableEnding, [steps, &program](fit::ReportSink& sink) {
+    writeEvaluationTable(problem, *program, steps, sink);
   });
   waitAndRedraw();
 }

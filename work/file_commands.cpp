@@ -80,9 +80,7 @@ void readDataFile() {
     problem.dataFileName.clear();
   }
   resetDataEditorView();
-  mainScreen.editorColumn = 1;
-  mainScreen.editorRow = kFirstLineRow;
-  mainScreen.editorCursorSet = true;
+  mainScreen.editor = EditPos{};
   redrawMainScreen();
 }
 

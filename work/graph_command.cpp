@@ -9,9 +9,9 @@
 namespace vexa::work {
 
 void graphCommand() {
-  if (!compileFunction()) return;
-  fit::toPostfix(fit::functionCode);
-  graph::graphScreen(fit::functionCode);
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
+  graph::graphScreen(*program);
   redrawMainScreen();
 }
 

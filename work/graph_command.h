@@ -4,7 +4,7 @@
 namespace vexa::work {
 
 // Compiles the function (an error is shown and ends the command, as does an empty function),
-// runs the graph menu with its postfix code and redraws the main screen.
+// runs the graph menu with the compiled function and redraws the main screen.
 void graphCommand();
 
 }  // namespace vexa::work

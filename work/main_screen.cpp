@@ -123,14 +123,6 @@ void showLineNumber(int line) {
 
 void resetMainScreen() { mainScreen = MainScreenState{}; }
 
-bool takeEditorCursor(int& column, int& row) {
-  if (!mainScreen.editorCursorSet) return false;
-  mainScreen.editorCursorSet = false;
-  column = mainScreen.editorColumn;
-  row = mainScreen.editorRow;
-  return true;
-}
-
 void redrawMainScreen() {
   drawMainScreen();
   drawFunctionLines();
@@ -147,7 +139,7 @@ void showMessage(std::string_view message, int column, int row) {
   ui::setColour(14);
   ui::writeText(message);
   ui::writeText("    Any key... \b");
-  ui::readKeyFlush();
+  ui::readKey();
   clearMessageRow(column, row);
 }
 

@@ -17,22 +17,27 @@ constexpr int kLastLineRow = 23;
 const char* destinationName(int destination);
 const char* formatKindName(int kind);
 
-// What the main screen keeps between draws; start-up resets it with resetMainScreen.
+// The function editor's position: column 1..80 and screen row 14..23 (function line = row - 13).
+struct EditPos {
+  int col = 1;
+  int row = kFirstLineRow;
+  int line() const { return row - 13; }
+};
+
+// What the main screen keeps between keys and draws; start-up resets it with resetMainScreen.
 struct MainScreenState {
-  int shownLine = 1;             // the line number last written on the status row
-  bool editorCursorSet = false;  // a command (a failed compile, a file read) moved the cursor
-  int editorColumn = 1;          // that cursor as a screen position
-  int editorRow = kFirstLineRow;
+  int shownLine = 1;  // the line number last written on the status row
+  // Where the function editor is; a command may move it (a failed compile to its error, a data
+  // file read to the start of the function), and the command loop edits from there.
+  EditPos editor;
+  bool bannerShown = true;  // the start banner on the message row is still visible
+  char findChar = 0;        // the character of the last ^F
+  bool findRepeat = false;  // typing findChar again repeats the search
 };
 
 extern MainScreenState mainScreen;
 
 void resetMainScreen();
-
-// Where a command put the function editor's cursor (screen column and row): a failed compile at
-// its error, a data file read at the start of the function; false when none did since the last
-// call. The command loop asks after every command.
-bool takeEditorCursor(int& column, int& row);
 
 // Clears the screen and draws everything but the function lines; ends in colour 3 with row 14
 // cleared.

@@ -22,8 +22,8 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
   return field;
 }
 
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field) {
-  ui::EditEnd end;
+platform::Key editNumber(Real& value, const ui::NumberField& field) {
+  platform::Key end;
   ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
   return end;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
 #include "platform/real.h"
 #include "screen/colours.h"
 #include "screen/fields.h"
@@ -20,6 +21,6 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
                             std::uint8_t editAttr = ui::fieldAttribute);
 
 // Edits value in field as shownNumber shows it, without limits; returns the key that ended it.
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field);
+platform::Key editNumber(Real& value, const ui::NumberField& field);
 
 }  // namespace vexa::work

@@ -37,7 +37,7 @@ int openPrinterChannel() {
 char askAboutExistingFile() {
   ui::setColour(14);
   ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+  const char answer = platform::upperCase(static_cast<char>(ui::readKey().ch));
   clearMessageRow();
   return answer;
 }

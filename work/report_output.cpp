@@ -10,7 +10,6 @@
 
 namespace vexa::work {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 namespace {
@@ -20,14 +19,12 @@ constexpr std::string_view kFormFeed = "\f";
 
 }  // namespace
 
-std::uint8_t checkInterrupt() {
-  if (!ui::keyPressed()) return 0;
-  ui::readKeyFlush();
+platform::Key checkInterrupt() {
+  if (!ui::keyPressed()) return {};
+  ui::readKey();
   ui::writeText("*** Interrupt.  Esc=Abort :  \b");
-  std::uint8_t k = ui::readKey();
-  if (k == 0) {
-    if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
-  }
+  const platform::Key k = ui::readKey();
+  if (k == key::F1) help::contextHelp(help::kContextMain);
   ui::writeText("\r");
   ui::clearToEol();
   return k;
@@ -81,7 +78,7 @@ std::string reportCopy(std::string_view ending,
 
 void waitAndRedraw() {
   ui::writeText("\r    Any key... ");
-  ui::readKeyFlush();
+  ui::readKey();
   redrawMainScreen();
 }
 

@@ -8,14 +8,15 @@
 #include <string_view>
 
 #include "fit/report_sink.h"
+#include "platform/keys.h"
 
 namespace vexa::work {
 
-// Returns 0 at once when no key is waiting. Otherwise reads the waiting key, writes
-// "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the prompt
-// again (carriage return, line cleared). Returns that key; an extended key counts as none
-// (0), F1 after showing the help page.
-std::uint8_t checkInterrupt();
+// Returns Key{} (no key) at once when no key is waiting. Otherwise reads the waiting key,
+// writes "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the
+// prompt again (carriage return, line cleared). Returns that key, F1 after showing the help
+// page.
+platform::Key checkInterrupt();
 
 // The report on the screen: window output at the cursor, CR LF line ends, error texts in
 // colour 14; Esc at checkInterrupt stops the listing.

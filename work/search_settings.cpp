@@ -23,13 +23,13 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 void changeNumberFormat() {
   ui::gotoXY(20, 6);
   ui::setColour(12);
-  const std::uint8_t first = ui::readKeyFlush();
-  if (isDigit(first)) {
-    problem.realFormat.decimals = static_cast<std::int16_t>(first - '0');
-    ui::writeText(std::string(1, static_cast<char>(first)));
+  const platform::Key first = ui::readKey();
+  if (isDigit(first.ch)) {
+    problem.realFormat.decimals = static_cast<std::int16_t>(first.ch - '0');
+    ui::writeText(std::string(1, static_cast<char>(first.ch)));
   }
   bool stepKind = first == ctrl('A');
-  if (!stepKind) stepKind = ui::readKeyFlush() == ctrl('A');
+  if (!stepKind) stepKind = ui::readKey() == ctrl('A');
   if (stepKind) {
     const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
     problem.realFormat.kind = static_cast<ui::RealKind>(next);
@@ -40,12 +40,12 @@ void changeNumberFormat() {
 void changeIterationLimits() {
   ui::gotoXY(20, 5);
   ui::setColour(12);
-  std::uint8_t c = ui::readKeyFlush();
+  std::uint8_t c = ui::readKey().ch;
   if (c >= '1' && c <= '9') {
     ui::writeText(std::string(1, static_cast<char>(c)) + "      \b\b\b\b\b\b");
     std::int32_t limit = c - '0';
     for (int digits = 1; digits < 7; ++digits) {
-      c = ui::readKeyFlush();
+      c = ui::readKey().ch;
       if (!isDigit(c)) break;
       ui::writeChar(static_cast<char>(c));
       limit = limit * 10 + (c - '0');
@@ -53,7 +53,7 @@ void changeIterationLimits() {
     problem.maxIter = limit;
   }
   ui::gotoXY(31, 5);
-  c = ui::readKeyFlush();
+  c = ui::readKey().ch;
   if (isDigit(c)) {
     fit::setTolDigit(problem, c - '0');
   }

@@ -19,21 +19,21 @@ constexpr std::string_view kReportEnding = "\r\n";
 
 }  // namespace
 
-std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
+std::string solutionReportCopy(const fit::Problem& p, const fit::Program& program,
                                const std::function<void(fit::ReportSink&)>& after) {
   return reportCopy(kReportEnding, [&](fit::ReportSink& sink) {
-    fit::writeReport(p, postfix, sink);
+    fit::writeReport(p, program, sink);
     if (after) after(sink);
   });
 }
 
 void listSolution() {
-  if (!compileFunction()) return;
-  fit::toPostfix(fit::functionCode);
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
-  writeReportCopies(toChannel, kReportEnding, [](fit::ReportSink& sink) {
-    fit::writeReport(problem, fit::functionCode, sink);
+  writeReportCopies(toChannel, kReportEnding, [&program](fit::ReportSink& sink) {
+    fit::writeReport(problem, *program, sink);
   });
   waitAndRedraw();
 }

@@ -12,9 +12,9 @@
 namespace vexa::work {
 
 // The report of p as its copy on a disk file holds it: the report body with CR LF line ends,
-// what `after` writes (when given), one more line end and a form feed. postfix is the
-// function's postfix code.
-std::string solutionReportCopy(const fit::Problem& p, const fit::CompiledFunction& postfix,
+// what `after` writes (when given), one more line end and a form feed. program is the
+// compiled function.
+std::string solutionReportCopy(const fit::Problem& p, const fit::Program& program,
                                const std::function<void(fit::ReportSink&)>& after = {});
 
 // Compiles the function (a syntax error ends the command), opens the output channel when one

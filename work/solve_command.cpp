@@ -24,29 +24,25 @@ using fit::problem;
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
 
 constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
 
-bool endsForm(const ui::EditEnd& end) { return end.endedBy(ctrl('N')) || end.endedBy(key::Esc); }
+bool endsForm(platform::Key end) { return end == ctrl('N') || end == key::Esc; }
 
 // One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
-ui::EditEnd editFormField(Real& value, int row) {
-  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('N')), static_cast<char>(key::Esc),
-                                        0};
-  static constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::Down), 0};
+platform::Key editFormField(Real& value, int row) {
+  static constexpr platform::Key kLeaveKeys[] = {ctrl('N'), key::Esc, key::Down};
   ui::NumberField field = numberField(kFormColumn, row, 15, 3);
   field.leaveKeys = kLeaveKeys;
-  field.leaveScanCodes = kLeaveScanCodes;
   return editNumber(value, field);
 }
 
 // The start value, the target (solve type) and the range. Returns the key that ended the
 // form; the range is put in order.
-ui::EditEnd editSearchForm(fit::FitRun& run) {
-  ui::EditEnd end = editFormField(run.fitPoint[0], 19);
+platform::Key editSearchForm(fit::FitRun& run) {
+  platform::Key end = editFormField(run.fitPoint[0], 19);
   fit::setSearchStart(problem, run, run.fitPoint[0]);
   if (problem.fitType == FitType::Solve && !endsForm(end))
     end = editFormField(problem.solveTarget, 20);
@@ -79,17 +75,17 @@ void showConstantsDuringSearch(const fit::FitRun& run) {
 // The interruption dialog: asks until ^N (go on) or Esc (abort); '?', ^A, ^T and F1 run their
 // commands meanwhile.
 fit::PollAnswer interruptionDialog(fit::FitRun& run) {
-  std::uint8_t k;
+  platform::Key k;
   do {
     run.interrupted = true;
     ui::setColour(14);
     ui::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
     ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("^N=Continue, Esc=Abort: \b");
-    k = platform::upperCase(ui::readKey());
-    if (k == 0) {
-      if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
-    } else if (k == '?') {
+    k = ui::readKey();
+    if (k == key::F1) {
+      help::contextHelp(help::kContextMain);
+    } else if (k == platform::Key{'?'}) {
       showConstantsDuringSearch(run);
     } else if (k == ctrl('A')) {
       changeNumberFormat();
@@ -108,7 +104,7 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
 
 }  // namespace
 
-fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run) {
+fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
   showIterationHeader(run);
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
@@ -116,7 +112,7 @@ fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::Fit
   hooks.evaluationError = [](const fit::FitRun&, std::string_view text) {
     showEvaluationError(text);
   };
-  const fit::SearchEnd end = fit::runSearch(problem, postfix, run, hooks);
+  const fit::SearchEnd end = fit::runSearch(problem, program, run, hooks);
   if (fit::iterationLimitReached(problem, run, end))
     ui::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
   return end;
@@ -124,18 +120,18 @@ fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::Fit
 
 fit::PollAnswer keyboardCheck(fit::FitRun& run) {
   if (!ui::keyPressed()) return fit::PollAnswer::GoOn;
-  ui::readKeyFlush();
+  ui::readKey();
   return interruptionDialog(run);
 }
 
 void solveCommand() {
-  if (!compileFunction()) return;
-  // The search keeps its own code: '?' in the dialog compiles into the shared buffer again.
-  fit::CompiledFunction postfix;
+  // The search runs this program to its end, whatever '?' in the dialog compiles meanwhile.
+  const std::optional<fit::Program> program = compileFunction();
+  if (!program) return;
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
-  ui::EditEnd formEnd;
-  if (!fit::prepareSearch(problem, fit::functionCode, postfix, run)) {
+  platform::Key formEnd;
+  if (!fit::prepareSearch(problem, run)) {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
     return;
   }
@@ -143,11 +139,11 @@ void solveCommand() {
     showIterationHeader(run);
     formEnd = editSearchForm(run);
   }
-  if (!formEnd.endedBy(key::Esc)) {
-    runSearchWithPanel(postfix, run);
+  if (formEnd != key::Esc) {
+    runSearchWithPanel(*program, run);
     ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("    Any key... ");
-    ui::readKeyFlush();
+    ui::readKey();
   }
   drawFunctionLines();
   fit::keepSearchResult(problem, run);

@@ -15,8 +15,8 @@ void solveCommand();
 
 // The search of the problem's type of fit with the progress panel (labels drawn first), the
 // keyboard check after each step and the messages of its end ("** MAXIT EXCEEDED **",
-// "ERROR: "). run's variables must be set; postfix is the function's postfix code.
-fit::SearchEnd runSearchWithPanel(const fit::CompiledFunction& postfix, fit::FitRun& run);
+// "ERROR: "). run's variables must be set; program is the compiled function.
+fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run);
 
 // The keyboard check after each step of a search: when a key is waiting it is read and the
 // interruption dialog runs. Returns Abort after Esc in the dialog.

@@ -336,7 +336,6 @@ TEST(BatchErrors, SyntaxErrorShowsTheLineAndMarksTheFaultyCharacter) {
 
 TEST(BatchErrors, UsageErrorsPointToTheHelp) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--solve", "a.fit", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--solve", "a.fit", "b.fit"}, "unexpected argument 'b.fit'"},
       {{"--solve", "a.fit", "--table", "a.fit", "0", "1", "2"},
        "give only one of --solve, --table, --graph, --help, --version"},
@@ -458,10 +457,9 @@ TEST_F(BatchRefine, ReportsThePolishedFitAfterTheReportOfItsConstants) {
   // The report of ^L for the polished constants, then the polish's section, then the ending.
   const std::size_t section = b.out.find("\r\n\r\n    Polish of the Fit\r\n");
   ASSERT_NE(section, std::string::npos) << b.out;
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   ASSERT_EQ(fit::compileText(problem, problem.functionLines, code, where), 0);
-  fit::toPostfix(code);
   EXPECT_EQ(b.out.substr(0, section) + "\r\n\f", work::solutionReportCopy(problem, code));
   EXPECT_EQ(b.out.substr(b.out.size() - 3), "\r\n\f");
   for (const char* text :

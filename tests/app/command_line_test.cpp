@@ -6,17 +6,72 @@
 namespace vexa::app {
 namespace {
 
-TEST(CommandLine, OnlyALineStartingWithAnOptionRunsWithoutTheScreen) {
+TEST(CommandLine, OnlyALineWithoutOptionsStartsTheScreen) {
   EXPECT_FALSE(isBatchCommandLine({}));
   EXPECT_FALSE(isBatchCommandLine({"/M"}));
-  EXPECT_FALSE(isBatchCommandLine({"/m", "--solve", "a.fit"}));  // only the first is looked at
+  EXPECT_FALSE(isBatchCommandLine({"/m", "decay.fit", "-x"}));  // the words after it are ignored
   EXPECT_FALSE(isBatchCommandLine({"decay.fit"}));
-  EXPECT_FALSE(isBatchCommandLine({"--solver", "a.fit"}));  // not an option: ignored as before
-  EXPECT_FALSE(isBatchCommandLine({"-h"}));
+  EXPECT_FALSE(isBatchCommandLine({"/M", "-h"}));  // a short name counts only as the first word
   EXPECT_TRUE(isBatchCommandLine({"--solve", "a.fit"}));
   EXPECT_TRUE(isBatchCommandLine({"--max-iter=5", "--solve", "a.fit"}));
   EXPECT_TRUE(isBatchCommandLine({"--help"}));
-  EXPECT_FALSE(isBatchCommandLine({"--frobnicate"}));
+  EXPECT_TRUE(isBatchCommandLine({"-h"}));
+  EXPECT_TRUE(isBatchCommandLine({"-V"}));
+  // A word starting with "--" anywhere never starts the screen: the parse reports it.
+  EXPECT_TRUE(isBatchCommandLine({"--frobnicate"}));
+  EXPECT_TRUE(isBatchCommandLine({"--solv", "decay.fit"}));
+  EXPECT_TRUE(isBatchCommandLine({"/M", "--bogus"}));
+  EXPECT_TRUE(isBatchCommandLine({"/m", "--solve", "a.fit"}));
+}
+
+TEST(CommandLine, ShortNamesOfHelpAndVersion) {
+  for (const auto& [word, action] : std::vector<std::pair<std::string, BatchAction>>{
+           {"-h", BatchAction::Help}, {"-V", BatchAction::Version}, {"-v", BatchAction::Version}}) {
+    SCOPED_TRACE(word);
+    BatchOptions o;
+    std::string error;
+    ASSERT_TRUE(parseBatchCommandLine({word}, o, error)) << error;
+    EXPECT_EQ(o.action, action);
+  }
+}
+
+// What standard error shows for a command line the parse refuses.
+std::string refusal(const std::vector<std::string>& args) {
+  BatchOptions o;
+  std::string error;
+  EXPECT_FALSE(parseBatchCommandLine(args, o, error));
+  return usageErrorText(error);
+}
+
+TEST(CommandLine, AnUnknownOptionIsNamedWithTheOptionMostLikelyMeant) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--solv", "decay.fit"}, "'--solv' (see vexa --help)\nvexa: did you mean --solve?"},
+      {{"--solve", "a.fit", "--max-iters", "5"},
+       "'--max-iters' (see vexa --help)\n"
+       "vexa: did you mean --max-iter?"},
+      {{"--solve", "a.fit", "--tol=5"},
+       "'--tol=5' (see vexa --help)\nvexa: did you mean --tol-digit?"},
+      {{"--tabel", "a.fit", "0", "1", "2"},
+       "'--tabel' (see vexa --help)\n"
+       "vexa: did you mean --table?"},
+      {{"--solve", "a.fit", "--JSON"}, "'--JSON' (see vexa --help)\nvexa: did you mean --json?"},
+      {{"--frobnicate"}, "'--frobnicate' (see vexa --help)"},
+      {{"--s", "a.fit"}, "'--s' (see vexa --help)"},  // too short to guess from
+      {{"--sa", "a.fit"}, "'--sa' (see vexa --help)"},
+      // As near to --solve as to --save: no guess.
+      {{"--sove", "a.fit"}, "'--sove' (see vexa --help)"},
+      // Options found anywhere, even after words the screen would ignore.
+      {{"/M", "--bogus"}, "'--bogus' (see vexa --help)"},
+      {{"decay.fit", "--solv"}, "'--solv' (see vexa --help)\nvexa: did you mean --solve?"},
+      {{"--"}, "'--' (see vexa --help)"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(refusal(args), "vexa: unknown option " + message + "\n");
+  }
+  // A known option after a word of the screen's command line: the word is reported.
+  EXPECT_EQ(refusal({"/m", "--solve", "a.fit"}),
+            "vexa: unexpected argument '/m'\nTry 'vexa --help' for the options.\n");
 }
 
 BatchOptions parsed(const std::vector<std::string>& args) {

@@ -46,10 +46,10 @@ TEST(GraphicsStart, PicturesAndKeysGoThroughTheConsolesDevice) {
   EXPECT_EQ(device.picture().at(5, 6), 3);
   EXPECT_EQ(device.graphicsPresents(), 2);
 
-  EXPECT_EQ(graph::pollKey(), -1);
+  EXPECT_EQ(graph::pollKey(), std::nullopt);
   device.addKeys({{0, 59}, {27, 0}});
-  EXPECT_EQ(graph::pollKey(), 0);  // F1, its scan code dropped
-  EXPECT_EQ(graph::pollKey(), 27);
+  EXPECT_EQ(graph::pollKey(), platform::key::F1);
+  EXPECT_EQ(graph::pollKey(), platform::key::Esc);
   gr::closeGraph();
   EXPECT_FALSE(device.showingGraphics());
 }

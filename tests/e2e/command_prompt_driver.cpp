@@ -48,7 +48,7 @@ int main() {
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(0x1E);
     ui::writeAt("Back from the prompt", 30, 20);
-    ui::readKeyFlush();
+    ui::readKey();
   } catch (const platform::ProgramExit& exit) {
     code = exit.code;
   }

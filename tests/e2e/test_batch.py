@@ -79,17 +79,39 @@ class WithoutATerminal(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(work.name)), ["peak.png", "peak.prn"])
 
     def test_the_screen_still_needs_a_terminal(self):
-        # Only a first argument that is an option leaves the screen out; others are ignored.
-        for args in ([], ["/M"], ["--solver"]):
+        # Words other than options are ignored by the screen, which then needs the terminal.
+        for args in ([], ["/M"], ["/m", "decay.fit", "-x"]):
             result = run(args)
             self.assertEqual(result.returncode, 1, args)
             self.assertIn(b"must be a terminal", result.stderr)
+
+    def test_an_unknown_option_is_a_usage_error_before_the_terminal(self):
+        for args, message in (
+                (["--bogus"], b"vexa: unknown option '--bogus' (see vexa --help)\n"),
+                (["/M", "--solver"], b"vexa: unknown option '--solver' (see vexa --help)\n"
+                                     b"vexa: did you mean --solve?\n")):
+            result = run(args)
+            self.assertEqual((result.returncode, result.stderr), (2, message), args)
+            self.assertEqual(result.stdout, b"")
+        self.assertEqual(run(["-V"]).stdout, run(["--version"]).stdout)
+        self.assertEqual(run(["-h"]).stdout, run(["--help"]).stdout)
 
     def test_help_names_every_exit_code(self):
         result = run(["--help"])
         self.assertEqual(result.returncode, 0)
         for code in range(10):
             self.assertIn(f"{code} ".encode(), result.stdout)
+
+
+class OnATerminal(unittest.TestCase):
+    def test_an_unknown_option_never_starts_the_screen(self):
+        command = f"{shlex.quote(VEXA)} --solv decay.fit; echo EXIT=$?; sleep 60"
+        term = Tmux(f"sh -c {shlex.quote(command)}")
+        self.addCleanup(term.close)
+        screen = term.wait_for(lambda s: "EXIT=" in s.dump(), 10, "the end of vexa")
+        self.assertEqual(screen.dump().strip().splitlines(),
+                         ["vexa: unknown option '--solv' (see vexa --help)",
+                          "vexa: did you mean --solve?", "EXIT=2"])
 
 
 class ProgressOnATerminal(unittest.TestCase):

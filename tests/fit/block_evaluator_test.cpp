@@ -279,10 +279,9 @@ class BlockEvaluator : public ::testing::Test {
 
   // Compiles a text into `prepared`, with the constants named set.
   void prepare(const FunctionText& text, const std::vector<std::pair<const char*, Real>>& values) {
-    CompiledFunction code;
+    Program code;
     ErrorPosition where;
     ASSERT_EQ(compileText(p, text, code, where), 0) << text[0];
-    toPostfix(code);
     prepareFunction(code, prepared);
     for (const auto& [name, value] : values)
       for (auto& c : p.constants)
@@ -389,7 +388,7 @@ TEST_F(BlockEvaluator, RandomFunctionsAgreeRowByRow) {
   testing::RandomFunctions random(21);
   int compiled = 0, failures = 0, lateFailures = 0;
   for (int i = 0; i < 3000; ++i) {
-    CompiledFunction code;
+    Program code;
     if (!random.postfix(p, code)) continue;
     ++compiled;
     prepareFunction(code, prepared);
@@ -453,7 +452,7 @@ TEST_F(BlockEvaluator, SumOfSquaresIsTheFitObjectiveOverTheBlock) {
   testing::RandomFunctions random(5);
   int compared = 0;
   for (int i = 0; i < 400; ++i) {
-    CompiledFunction code;
+    Program code;
     if (!random.postfix(p, code)) continue;
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       p.constants[static_cast<std::size_t>(k)].value = 0.5 + random.below(100) / 50.0;
@@ -484,7 +483,7 @@ struct StackErrorReached {};
 TEST_F(BlockEvaluator, MalformedCodeEndsTheProgramWhereTheRowsWouldReachIt) {
   // 1/x, then a byte that is no instruction: x = 0 fails before it, any other x reaches it.
   setFatalErrorHandler(throwStackError);
-  prepareFunction("_1ZDW", prepared);
+  prepareFunction(Program{"_1ZDW"}, prepared);
   const std::vector<Real> zerosFirst = {0, 0, 5};
   std::vector<Real> y(3);
   EvalError err;
@@ -507,10 +506,9 @@ TEST_F(BlockEvaluator, ResultsInPlaceAndFromTheCode) {
   for (std::size_t i = 0; i < x.size(); ++i) EXPECT_TRUE(sameBits(x[i], expected.y[i])) << i;
 
   // The code's own decoded form, and the objective, without a prepared function at hand.
-  CompiledFunction code;
+  Program code;
   ErrorPosition where;
   ASSERT_EQ(compileText(p, {"a*exp(-b*x)+c"}, code, where), 0);
-  toPostfix(code);
   std::vector<Real> y(200);
   x = spread(0, 5, 200);
   EXPECT_EQ(evaluateRows(p, code, x.data(), y.data(), 200, err), 200);

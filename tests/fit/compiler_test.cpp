@@ -2,6 +2,8 @@
 // postfix codes, operator grouping and the upkeep of the constant table.
 #include "fit/compiler.h"
 
+#include "fit/compiler_infix.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +23,8 @@ class Compiler : public ::testing::Test {
  protected:
   void SetUp() override { resetProblem(p); }
 
-  int compile(const FunctionText& text) { return compileText(p, text, code, where); }
+  // The first stage, so that the infix code can be checked too.
+  int compile(const FunctionText& text) { return compileInfix(p, text, code, where); }
   int compile(std::string_view text) { return compile(onLines(text)); }
 
   std::string postfix(std::string_view text) {
@@ -41,7 +44,7 @@ class Compiler : public ::testing::Test {
   }
 
   Problem p;
-  CompiledFunction code = "junk";
+  std::string code = "junk";
   ErrorPosition where;
 };
 
@@ -105,6 +108,9 @@ TEST_F(Compiler, FaultyTextsGiveCodeMessageAndPosition) {
     EXPECT_EQ(where.line, row.line);
     EXPECT_EQ(where.column, row.column);
     EXPECT_EQ(code, "");
+    Program program{"junk"};
+    EXPECT_EQ(compileText(p, onLines(row.text), program, where), row.error);
+    EXPECT_EQ(program.code, "");
   }
 }
 
@@ -190,6 +196,11 @@ TEST_F(Compiler, WorkedExamplesByteForByte) {
     EXPECT_EQ(code, row.infix);
     toPostfix(code);
     EXPECT_EQ(code, row.postfix);
+    // compileText gives both stages at once.
+    resetProblem(p);
+    Program program{"junk"};
+    ASSERT_EQ(compileText(p, onLines(row.text), program, where), 0);
+    EXPECT_EQ(program.code, row.postfix);
   }
   EXPECT_EQ(disassemble(code), "x 2 ^ 1 + sqrt");
 }

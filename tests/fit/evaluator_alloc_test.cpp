@@ -27,11 +27,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace vexa::fit {
 namespace {
 
-CompiledFunction postfixOf(Problem& p, const FunctionText& text) {
-  CompiledFunction code;
+Program postfixOf(Problem& p, const FunctionText& text) {
+  Program code;
   ErrorPosition where;
   EXPECT_EQ(compileText(p, text, code, where), 0);
-  toPostfix(code);
   return code;
 }
 
@@ -39,7 +38,7 @@ TEST(EvaluatorMemory, NoAllocationInALoopOfEvaluations) {
   Problem p;
   resetProblem(p);
   p.realFormat = {ui::RealKind::Scientific, 9};  // long argument texts in the errors
-  const CompiledFunction codes[] = {
+  const Program codes[] = {
       postfixOf(p, {"a*exp(-b*x)+c"}),
       postfixOf(p, {"-2.5e-3*x^2+sqrt(x^2+1)"}),
       postfixOf(p, {"sqrt(-x-1.23456789012e-10)"}),  // always an error text, cut to 21

@@ -20,7 +20,7 @@ struct StackErrorReached {};
 [[noreturn]] void throwStackError(std::string_view) { throw StackErrorReached{}; }
 
 // The evaluator's outcome in the model's terms.
-ReferenceOutcome evaluatorOutcome(const Problem& p, const CompiledFunction& code, Real x) {
+ReferenceOutcome evaluatorOutcome(const Problem& p, const Program& code, Real x) {
   ReferenceOutcome out;
   try {
     EvalError err;
@@ -46,9 +46,9 @@ std::string describe(const ReferenceOutcome& o) {
 }
 
 // The model and the evaluator run code at x; `expected` receives the model's outcome.
-::testing::AssertionResult agreesWithModel(const Problem& p, const CompiledFunction& code, Real x,
+::testing::AssertionResult agreesWithModel(const Problem& p, const Program& code, Real x,
                                            ReferenceOutcome& expected) {
-  expected = referenceEvaluate(p, code, x);
+  expected = referenceEvaluate(p, code.code, x);
   const ReferenceOutcome actual = evaluatorOutcome(p, code, x);
   if (sameOutcome(expected, actual)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << disassemble(code) << " at x = " << x << ": model "
@@ -74,7 +74,7 @@ TEST_F(EvaluatorAgainstModel, RandomFunctionsGiveTheSameBitsAndTexts) {
   std::map<std::string, int> errorWords;
   int compiled = 0, values = 0;
   for (int i = 0; i < 6000; ++i) {
-    CompiledFunction code;
+    Program code;
     if (!random.postfix(p, code)) continue;
     ++compiled;
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
@@ -83,7 +83,7 @@ TEST_F(EvaluatorAgainstModel, RandomFunctionsGiveTheSameBitsAndTexts) {
                     static_cast<std::int16_t>(random.below(12))};
     for (int n = 0; n < 8; ++n) {
       ReferenceOutcome expected;
-      ASSERT_TRUE(agreesWithModel(p, code, random.value(), expected));
+      ASSERT_TRUE(agreesWithModel(p, Program{code}, random.value(), expected));
       if (expected.error.empty())
         ++values;
       else
@@ -140,7 +140,7 @@ TEST_F(EvaluatorAgainstModel, RandomInstructionStringsRunTheSameWay) {
     for (int k = 1; k <= MAX_CONSTANTS + 1; ++k)
       p.constants[static_cast<std::size_t>(k)].value = random.value();
     ReferenceOutcome expected;
-    ASSERT_TRUE(agreesWithModel(p, code, random.value(), expected));
+    ASSERT_TRUE(agreesWithModel(p, Program{code}, random.value(), expected));
     if (expected.stackError) ++stackErrors;
     if (!expected.stackError && expected.error.empty()) ++results;
   }

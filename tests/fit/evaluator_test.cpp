@@ -22,11 +22,10 @@ class Evaluator : public ::testing::Test {
   // f(x) of a function text; err receives the error text.
   Real eval(std::string_view text, Real x) { return evaluateFunction(p, postfix(text), x, err); }
 
-  CompiledFunction postfix(std::string_view text) {
-    CompiledFunction code;
+  Program postfix(std::string_view text) {
+    Program code;
     ErrorPosition where;
     EXPECT_EQ(compileText(p, FunctionText{std::string(text)}, code, where), 0) << text;
-    toPostfix(code);
     return code;
   }
 
@@ -145,7 +144,7 @@ TEST_F(Evaluator, OperandsInEveryPosition) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    CompiledFunction code = postfix(row.text);
+    Program code = postfix(row.text);
     setConstant("a", 2);
     EXPECT_NEAR(evaluateFunction(p, code, 3, err), row.value, 1e-12);
     EXPECT_TRUE(err.empty());
@@ -157,7 +156,7 @@ TEST_F(Evaluator, PowersOfNegativeBases) {
   EXPECT_EQ(outcome("x^(1/3)", -8), "!pow(-8)");
   EXPECT_EQ(outcome("x^0.5", -4), "!pow(-4)");
 
-  CompiledFunction code = postfix("x^a");
+  Program code = postfix("x^a");
   EXPECT_DOUBLE_EQ(evaluateFunction(p, code, -2, err), 1);  // a = 0
   setConstant("a", 3);
   EXPECT_DOUBLE_EQ(evaluateFunction(p, code, -2, err), -8);
@@ -175,8 +174,8 @@ TEST_F(Evaluator, EveryPowerTakesTheLogarithmRoute) {
   // works on the same function as the typed x^2, to the last bit.
   EvalError other;
   for (int exponent : {2, 3, 4}) {
-    const CompiledFunction byLiteral = postfix("x^" + std::to_string(exponent));
-    const CompiledFunction byConstant = postfix("x^a");  // after the literal: a compile frees a
+    const Program byLiteral = postfix("x^" + std::to_string(exponent));
+    const Program byConstant = postfix("x^a");  // after the literal: a compile frees a
     setConstant("a", exponent);
     for (int i = -400; i <= 400; ++i) {
       const Real x = i * 0.37 + 0.001;
@@ -199,7 +198,7 @@ TEST_F(Evaluator, PowerLimitIsTheSameForLiteralAndConstantExponents) {
   EXPECT_EQ(outcome("x^(-2)", 1e-20), "!pow(1e-20)");
   EXPECT_EQ(outcome("2^200", 0), "!pow(2)");
 
-  CompiledFunction code = postfix("x^b");
+  Program code = postfix("x^b");
   setConstant("b", 2);
   evaluateFunction(p, code, 1.3e19, err);
   EXPECT_EQ(err.view(), "!pow(1.3e19)");
@@ -242,10 +241,9 @@ TEST_F(Evaluator, ErrorTextsFollowTheFormatAndAreCut) {
 }
 
 TEST_F(Evaluator, ConstantsAreReadAtEachCall) {
-  CompiledFunction code;
+  Program code;
   ErrorPosition where;
   ASSERT_EQ(compileText(p, FunctionText{"a*x+b"}, code, where), 0);
-  toPostfix(code);
   setConstant("a", 2);
   setConstant("b", 1);
   EXPECT_DOUBLE_EQ(evaluateFunction(p, code, 3, err), 7);
@@ -259,18 +257,18 @@ TEST_F(Evaluator, ConstantsAreReadAtEachCall) {
 
 TEST_F(Evaluator, AnErrorStopsTheRestOfTheCode) {
   // After the division fails nothing more runs, not even the byte that is no instruction.
-  EXPECT_EQ(evaluateFunction(p, "_1_0DW", 0, err), 0);
+  EXPECT_EQ(evaluateFunction(p, Program{"_1_0DW"}, 0, err), 0);
   EXPECT_EQ(err.view(), "!DivByZero");
   // A new call starts with an empty error text.
-  EXPECT_EQ(evaluateFunction(p, "_1_2A", 0, err), 3);
+  EXPECT_EQ(evaluateFunction(p, Program{"_1_2A"}, 0, err), 3);
   EXPECT_TRUE(err.empty());
-  EXPECT_EQ(evaluateFunction(p, "_5.", 0, err), 5);
-  EXPECT_EQ(evaluateFunction(p, "Z_-.5C", 4, err), -2);
+  EXPECT_EQ(evaluateFunction(p, Program{"_5."}, 0, err), 5);
+  EXPECT_EQ(evaluateFunction(p, Program{"Z_-.5C"}, 4, err), -2);
 }
 
 TEST_F(Evaluator, DeepestStackHolds127Values) {
   std::string code = std::string(127, 'Z') + std::string(126, 'A');
-  EXPECT_EQ(evaluateFunction(p, code, 1, err), 127);
+  EXPECT_EQ(evaluateFunction(p, Program{code}, 1, err), 127);
 }
 
 TEST_F(Evaluator, EveryTextThatCompilesIsWellFormedCode) {
@@ -287,18 +285,17 @@ TEST_F(Evaluator, EveryTextThatCompilesIsWellFormedCode) {
     FunctionText text;
     for (std::uint32_t k = 0, n = 1 + next(24); k < n; ++k)
       text[next(3)] += alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
-    CompiledFunction code;
+    Program code;
     ErrorPosition where;
     if (compileText(p, text, code, where) != 0) continue;
     ++compiled;
-    toPostfix(code);
     PreparedFunction prepared;
     prepareFunction(code, prepared);
-    bool wellFormed = code.find_first_of("()") == std::string::npos;
+    bool wellFormed = code.code.find_first_of("()") == std::string::npos;
     for (int s = 0; s < prepared.count; ++s)
       wellFormed = wellFormed && prepared.steps[static_cast<std::size_t>(s)].op !=
                                      PreparedFunction::StepOp::StackError;
-    for (unsigned char b : code) wellFormed = wellFormed && !isMarker(b);
+    for (unsigned char b : code.code) wellFormed = wellFormed && !isMarker(b);
     ASSERT_TRUE(wellFormed) << text[0] << "|" << text[1] << "|" << text[2];
     if (p.constantCount > 100) resetProblem(p);
   }
@@ -324,12 +321,12 @@ TEST_F(EvaluatorDeathTest, MalformedCodeEndsTheProgram) {
       std::string(128, 'Z') + std::string(127, 'A'),  // beyond 127 entries
   };
   for (const auto& code : malformed) {
-    EXPECT_EXIT(evaluateFunction(p, code, 1, err), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(evaluateFunction(p, Program{code}, 1, err), ::testing::ExitedWithCode(1),
                 "Fatal Error: Stack error")
         << disassemble(code);
   }
   setFatalErrorHandler(exitWithMessage);
-  EXPECT_EXIT(evaluateFunction(p, "ZZ", 1, err), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(evaluateFunction(p, Program{"ZZ"}, 1, err), ::testing::ExitedWithCode(3),
               "handler: Stack error");
   setFatalErrorHandler(nullptr);
 }

@@ -27,7 +27,7 @@ struct Compiled {
   Compiled() { resetProblem(p); }
 
   Problem p;
-  CompiledFunction code;
+  Program code;
   PreparedFunction prepared;
   GradientVariables variables;
 
@@ -35,7 +35,6 @@ struct Compiled {
   bool compile(const FunctionText& text) {
     ErrorPosition where;
     if (compileText(p, text, code, where) != 0) return false;
-    toPostfix(code);
     prepareFunction(code, prepared);
     variables = gradientVariables(p.constantOrder.data(), std::min(p.constantCount, 10));
     return true;
@@ -371,12 +370,12 @@ class GradientOfMalformedCode : public ::testing::Test {
 
 TEST_F(GradientOfMalformedCode, EndsTheProgramWhereTheEvaluatorDoes) {
   for (const char* code : {"ZA", "ZZ", "Z\x01", "_1_2"}) {
-    prepareFunction(code, f);
+    prepareFunction(Program{code}, f);
     EXPECT_THROW(evaluateGradient(f, p, v, 1, g, err), StackErrorReached) << code;
     EXPECT_THROW(evaluatePrepared(f, p, 1, err), StackErrorReached) << code;
   }
   // A failure before the malformed place comes first: sqrt(-1), then one operator too many.
-  prepareFunction("_-1GZAA", f);
+  prepareFunction(Program{"_-1GZAA"}, f);
   EvalError expected;
   evaluatePrepared(f, p, 1, expected);
   ASSERT_FALSE(expected.empty());

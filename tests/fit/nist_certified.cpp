@@ -57,7 +57,6 @@ TestFit::TestFit(const FunctionText& text, const std::vector<DataPair>& rows, Fi
   resetProblem(p);
   ErrorPosition where;
   EXPECT_EQ(compileText(p, text, code, where), 0) << text[0];
-  toPostfix(code);
   for (int j = 0; j < p.constantCount; ++j)
     p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].fitMark =
         '*';

@@ -29,7 +29,7 @@ std::vector<NistCertified> nistCertified();
 // A fit of type `type` of text over rows, every constant marked, the run's variables collected.
 struct TestFit {
   Problem p;
-  CompiledFunction code;
+  Program code;
   FitRun run;
 
   TestFit(const FunctionText& text, const std::vector<DataPair>& rows,

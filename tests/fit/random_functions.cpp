@@ -90,10 +90,9 @@ FunctionText RandomFunctions::text() {
   return lines;
 }
 
-bool RandomFunctions::postfix(Problem& p, CompiledFunction& code) {
+bool RandomFunctions::postfix(Problem& p, Program& code) {
   ErrorPosition where;
   if (compileText(p, text(), code, where) != 0) return false;
-  toPostfix(code);
   return true;
 }
 

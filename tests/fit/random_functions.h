@@ -21,7 +21,7 @@ class RandomFunctions {
   FunctionText text();
 
   // Draws a text and compiles it into postfix code for p; false when it does not compile.
-  bool postfix(Problem& p, CompiledFunction& code);
+  bool postfix(Problem& p, Program& code);
 
   // A value for x or a constant.
   Real value();

@@ -31,7 +31,9 @@ class Refine : public ::testing::Test {
   TestFit decayFit() const {
     TestFit fit("a*exp(-b*x)+c", decay);
     fit.set({1, 1, 0});
-    for (int k = 0; k < 3; ++k) fit.run.fitStep[static_cast<std::size_t>(k)] = initialStep(fit.run.fitPoint[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 3; ++k)
+      fit.run.fitStep[static_cast<std::size_t>(k)] =
+          initialStep(fit.run.fitPoint[static_cast<std::size_t>(k)]);
     return fit;
   }
 

@@ -24,7 +24,6 @@ class Search : public ::testing::Test {
   void setFunction(std::string_view text) {
     ErrorPosition where;
     ASSERT_EQ(compileText(p, FunctionText{std::string(text)}, code, where), 0) << text;
-    toPostfix(code);
   }
 
   Constant& constant(std::string_view name) {
@@ -54,7 +53,7 @@ class Search : public ::testing::Test {
   std::string shown(Real value) { return ui::formatReal(value, 0, p.realFormat, true); }
 
   Problem p;
-  CompiledFunction code;
+  Program code;
   FitRun fitRun;
 };
 

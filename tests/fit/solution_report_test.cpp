@@ -38,7 +38,6 @@ class SolutionReport : public ::testing::Test {
     p.functionLines = text;
     ErrorPosition where;
     ASSERT_EQ(compileText(p, text, code, where), 0);
-    toPostfix(code);
   }
   void setConstant(std::string_view name, Real value) {
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
@@ -65,7 +64,7 @@ class SolutionReport : public ::testing::Test {
   }
 
   Problem p;
-  CompiledFunction code;
+  Program code;
 };
 
 TEST_F(SolutionReport, FitListsTheDataAgainstTheFunction) {

@@ -36,10 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (text[line].size() < static_cast<std::size_t>(FUNCTION_LINE_WIDTH)) text[line] += c;
   }
-  CompiledFunction code;
+  Program code;
   ErrorPosition where;
-  if (compileText(p, text, code, where) != 0 || code.empty()) return 0;
-  toPostfix(code);
+  if (compileText(p, text, code, where) != 0) return 0;
   for (int k = 1; k <= MAX_CONSTANTS; ++k) p.constants[static_cast<std::size_t>(k)].value = k * 0.5;
   const vexa::Real xs[] = {-2.0, 0.0, 0.5, 3.0, 1e30};
   vexa::Real ys[5];

@@ -31,6 +31,7 @@ namespace {
 namespace gr = platform::graphics;
 using fit::DataPair;
 using fit::FitType;
+using platform::Key;
 using testing::attrAt;
 using testing::rowText;
 using testing::rowTrimmed;
@@ -151,16 +152,16 @@ TEST(GraphColours, RecolourKeysStepRoundTheColours) {
   GraphSettings s = defaultSettings();
   s.colour = 0;
   s.background = 15;
-  EXPECT_TRUE(recolourKey(s, 'c', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'c'}, 15));
   EXPECT_EQ(s.colour, 15);
-  EXPECT_TRUE(recolourKey(s, 'C', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'C'}, 15));
   EXPECT_EQ(s.colour, 0);
-  EXPECT_TRUE(recolourKey(s, 'B', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'B'}, 15));
   EXPECT_EQ(s.background, 0);
-  EXPECT_TRUE(recolourKey(s, 'b', 15));
+  EXPECT_TRUE(recolourKey(s, Key{'b'}, 15));
   EXPECT_EQ(s.background, 15);
-  EXPECT_FALSE(recolourKey(s, 'x', 15));
-  EXPECT_FALSE(recolourKey(s, 0, 15));
+  EXPECT_FALSE(recolourKey(s, Key{'x'}, 15));
+  EXPECT_FALSE(recolourKey(s, platform::key::F1, 15));
   EXPECT_EQ(s.colour, 0);
   EXPECT_EQ(s.background, 15);
 }
@@ -169,10 +170,9 @@ TEST(GraphCurve, EvaluationGoesOnPastFailingPoints) {
   fit::Problem p = problemWith({});
   fit::FunctionText text;
   text[0] = "sqrt(x)*1.5+ln(x+3)";
-  fit::CompiledFunction code;
+  fit::Program code;
   fit::ErrorPosition where;
   ASSERT_EQ(fit::compileText(p, text, code, where), 0);
-  fit::toPostfix(code);
   // Failures first, last, in a row and alone, among more points than one block holds.
   std::vector<Real> args;
   for (int i = 0; i < 150; ++i) args.push_back(i % 7 == 0 || i == 149 ? -1.0 - i : 0.37 * i);
@@ -194,7 +194,7 @@ class GraphContents : public ::testing::Test {
  protected:
   void SetUp() override {
     useVgaOnly();
-    setKeyPoll([] { return -1; });
+    setKeyPoll([] { return std::nullopt; });
     settings = defaultSettings();
     problem = problemWith({});
   }
@@ -209,7 +209,6 @@ class GraphContents : public ::testing::Test {
     text[0] = function;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(problem, text, code, where), 0) << function;
-    fit::toPostfix(code);
     plot.x.margin = std::max((page.pageWidth - settings.x.length) / 2, kMinimumMargin);
     plot.y.margin = std::max((page.pageHeight - settings.y.length) / 2, kMinimumMargin);
     beginPlot(plot, settings, page, kScreenDevice);
@@ -239,9 +238,9 @@ class GraphContents : public ::testing::Test {
   PrinterDescription page;
   GraphSettings settings;
   fit::Problem problem;
-  fit::CompiledFunction code;
+  fit::Program code;
   PlotState plot;
-  std::uint8_t key = 0;
+  Key key;
 };
 
 TEST_F(GraphContents, SymbolsOnlyAtTheFittingRowsOfAFunctionFit) {
@@ -309,9 +308,9 @@ TEST_F(GraphContents, TheCurveBreaksWhereItHasNoValue) {
 TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
   settings.x.maximum = settings.y.maximum = 1;
   int polls = 0;
-  setKeyPoll([&polls] { return ++polls == 3 ? 27 : 'x'; });
+  setKeyPoll([&polls] { return ++polls == 3 ? platform::key::Esc : Key{'x'}; });
   EXPECT_FALSE(draw("x"));
-  EXPECT_EQ(key, 27);
+  EXPECT_EQ(key, platform::key::Esc);
   EXPECT_EQ(polls, 3);  // axes, axes, then the x-axis title
   endPlot(plot);
 
@@ -319,10 +318,10 @@ TEST_F(GraphContents, EscBetweenTheStepsAbandonsTheDrawing) {
   polls = 0;
   setKeyPoll([&polls] {
     ++polls;
-    return 'x';
+    return Key{'x'};
   });
   EXPECT_TRUE(draw("x"));
-  EXPECT_EQ(key, 'x');
+  EXPECT_EQ(key, Key{'x'});
   EXPECT_EQ(polls, 2 + 3 + kCurveSteps);
 }
 
@@ -437,7 +436,7 @@ TEST_F(GraphMenu, CtrlQLeavesTheMenuAlsoFromAGraph) {
   const Case cases[] = {
       {"{^G}{^Q}", false},
       {"{^G}{^G}{Wait}{^Q}", false},
-      {"{^G}{^G}{Wait}{F1}", true},  // closes the graph as key 0, not help
+      {"{^G}{^G}{Wait}{F1}", true},  // closes the graph, not help
       {"{^G}{F1}", true},
       {"{^G}{Esc}", true},
       {"{^G}{^G}{Esc}{Wait}{^Q}", false},
@@ -531,7 +530,7 @@ TEST_F(GraphMenu, PrintingWritesTheSameGraphToThePrinter) {
         row5 = rowTrimmed(ui::screen(), 5);
         attr = attrAt(ui::screen(), 2, 5);
       }
-      return -1;
+      return std::nullopt;
     });
   };
   run("{^G}{^P}");

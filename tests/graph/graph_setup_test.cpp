@@ -58,7 +58,7 @@ class GraphSetupTest : public ::testing::Test {
   }
 
   // Runs the screen on a script that leaves it.
-  ui::EditEnd run(std::string_view script, int colours = 16) {
+  platform::Key run(std::string_view script, int colours = 16) {
     device_ = &testing::attachScript(script, colours);
     return editGraphSettings(options, insertMode);
   }
@@ -72,7 +72,9 @@ class GraphSetupTest : public ::testing::Test {
   }
 
   // What the graph menu passes: ^G ^P ^Q, F1, cyan labels.
-  GraphSetupOptions options{"\x07\x10\x11", "\x3b", 3, {ui::RealKind::Auto, 4}, 0x30, 0x07};
+  static constexpr platform::Key kMenuKeys[] = {platform::ctrl('G'), platform::ctrl('P'),
+                                                platform::ctrl('Q'), platform::key::F1};
+  GraphSetupOptions options{kMenuKeys, 3, {ui::RealKind::Auto, 4}, 0x30, 0x07};
   bool insertMode = true;
   platform::HeadlessDevice* device_ = nullptr;
 };
@@ -341,25 +343,18 @@ TEST_F(GraphSetupTest, AHeadingNeverExceedsEightyCharacters) {
 TEST_F(GraphSetupTest, OnlyTheCallersKeysLeave) {
   struct Case {
     const char* script;
-    std::uint8_t key;
-    bool extended;
+    platform::Key key;
   };
   const Case cases[] = {
-      {"{F1}", platform::scan::kF1, true},
-      {"{^G}", platform::ctrl('G'), false},
-      {"{Down}{^P}", platform::ctrl('P'), false},
-      {"{Down}{F1}", platform::scan::kF1, true},
-      {"{Down*4}{^G}", platform::ctrl('G'), false},
-      {"{Down*5}{F1}", platform::scan::kF1, true},
-      {"{Down*5}{^Q}", platform::ctrl('Q'), false},
-      {"{Esc}{Down}{Esc}{^Q}", platform::ctrl('Q'), false},
+      {"{F1}", platform::key::F1},           {"{^G}", platform::ctrl('G')},
+      {"{Down}{^P}", platform::ctrl('P')},   {"{Down}{F1}", platform::key::F1},
+      {"{Down*4}{^G}", platform::ctrl('G')}, {"{Down*5}{F1}", platform::key::F1},
+      {"{Down*5}{^Q}", platform::ctrl('Q')}, {"{Esc}{Down}{Esc}{^Q}", platform::ctrl('Q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     ui::setWindow(10, 10, 20, 20);
-    const ui::EditEnd end = run(c.script);
-    EXPECT_EQ(end.key, c.key);
-    EXPECT_EQ(end.extended, c.extended);
+    EXPECT_EQ(run(c.script), c.key);
     const ui::Window window = ui::currentWindow();
     EXPECT_EQ(std::vector<int>({window.left, window.top, window.right, window.bottom}),
               std::vector<int>({1, 1, 80, 25}));
@@ -367,8 +362,8 @@ TEST_F(GraphSetupTest, OnlyTheCallersKeysLeave) {
   EXPECT_EQ(cursorAt(open("{Esc}")), fieldCursor(1));  // Esc alone does not leave
 
   // Keys the caller did not name keep their meaning in the fields: ^G deletes.
-  options.leaveKeys = "\x11";
-  options.leaveScanCodes = "";
+  constexpr platform::Key kQuitOnly[] = {platform::ctrl('Q')};
+  options.leaveKeys = kQuitOnly;
   run("{Down}ab{Home}{^G}{F1}{^Q}");
   EXPECT_EQ(graphSettings.heading, "b");
 }

@@ -132,8 +132,11 @@ class Printing : public ::testing::Test {
     platform::capturePrinterOutput(nullptr);
     setKeyPoll({});
   }
-  void keys(std::vector<int> k) {
-    setKeyPoll([k, i = std::size_t{0}]() mutable { return i < k.size() ? k[i++] : -1; });
+  void keys(std::vector<platform::Key> k) {
+    setKeyPoll([k, i = std::size_t{0}]() mutable -> std::optional<platform::Key> {
+      if (i == k.size()) return std::nullopt;
+      return k[i++];
+    });
   }
   std::string out_;
   PrinterDescription page_;
@@ -168,12 +171,12 @@ TEST_F(Printing, EscCancelsAfterBothPassesOfTheCurrentHighBand) {
                            s[kGraphicsPrefixHigh] + bytes({0}) + s[kBandFeedHigh] + "\r\n";
   PrinterRaster r;
   allocateRaster(r, kHigh, 0, 2);
-  keys({kEscKey});
+  keys({platform::key::Esc});
   EXPECT_EQ(printRaster(r, page_, 0), PrintResult::Cancelled);
   EXPECT_EQ(out_, band + s[kResetSequence] + "\r\n");
 
   out_.clear();
-  keys({'x', kEscKey});  // the first check drops x, the second finds Esc
+  keys({platform::Key{'x'}, platform::key::Esc});  // the first check drops x, the second finds Esc
   EXPECT_EQ(printRaster(r, page_, 0), PrintResult::Cancelled);
   EXPECT_EQ(out_, band + band + s[kResetSequence] + "\r\n");
 }

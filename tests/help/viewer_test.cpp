@@ -24,6 +24,9 @@ namespace vexa::help {
 namespace {
 
 using testing::attrAt;
+namespace key = platform::key;
+
+const HelpResult kEndedByEsc{key::Esc};
 using testing::rowText;
 using testing::rowTrimmed;
 
@@ -71,10 +74,11 @@ class ViewerTest : public ::testing::Test {
     }
     return *device_;
   }
-  // showHelp; false when the keys ran out before it returned.
-  bool show(int category, std::string_view keys = "") {
+  // showHelp with the keys of script applied first; false when the keys ran out before it
+  // returned.
+  bool show(int category, std::string_view script = "") {
     try {
-      showHelp(category, keys);
+      showHelp(category, testing::keys(script));
       return true;
     } catch (const platform::ScriptEnded&) {
       return false;
@@ -100,7 +104,7 @@ TEST_F(ViewerTest, PageOverTheCallersScreenWithTheFirstLinkSelected) {
   start("{Esc}");
   ASSERT_TRUE(viewer.helpOpen);
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
   EXPECT_EQ(rowText(screen(), kContentsTop, 10, 10), "\xC9");
   EXPECT_NE(rowText(screen(), kContentsTop).find("Contents"), std::string::npos);
   EXPECT_EQ(rowText(screen(), 20, 70, 70), "\x19");  // pages follow in the category
@@ -294,18 +298,17 @@ TEST_F(ViewerTest, ArrowsHomeAndEndMoveTheSelection) {
 
 TEST_F(ViewerTest, ExitKeysEndTheViewerWithTheirCode) {
   start("x{F9}");
-  viewer.helpExitKeys = "X";
-  viewer.helpExitScanCodes = std::string(1, static_cast<char>(67));  // F9
+  viewer.helpExitKeys = {platform::Key{'X'}, platform::extendedKey(67)};  // X, F9
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "X");
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::Key{'X'}});
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, std::string({'\0', static_cast<char>(67)}));
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::extendedKey(67)});
 }
 
 TEST_F(ViewerTest, LinksToPagesCategoriesAndValues) {
   start("{Right*3}{Enter}");
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, std::string({kResultLink, static_cast<char>(42)}));
+  EXPECT_EQ(viewer.helpResult, (HelpResult{{}, 42}));
 
   // A link into another category switches to it, and puts the caller's screen back around
   // the new window.
@@ -377,7 +380,7 @@ TEST_F(ViewerTest, FindWithEscEndsTheViewer) {
   EXPECT_EQ(attrAt(screen(), 12, 5), kSelected);
   start("{F3}{Esc}");
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
 }
 
 TEST_F(ViewerTest, SearchFindsALaterPageAndNotAnEarlierOne) {
@@ -532,13 +535,13 @@ TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
   EXPECT_NE(testing::screenDump(screen()).find(" Error reading help file   <Esc>"),
             std::string::npos);
   start("{PgDn}{Esc}", tree.path() + "/broken.hlp");
-  viewer.helpResult = "?";
+  viewer.helpResult = {platform::Key{'?'}};
   try {
-    EXPECT_FALSE(showHelp(1, ""));
+    EXPECT_FALSE(showHelp(1));
   } catch (const platform::ScriptEnded&) {
     FAIL() << "the viewer went on after the read error";
   }
-  EXPECT_EQ(viewer.helpResult, "?");
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::Key{'?'}});
 }
 
 TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
@@ -550,18 +553,18 @@ TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
   EXPECT_EQ(device.nowMs(), 500);
   // With keys: they are applied to the page on the screen, and only the page they lead to is
   // drawn (page 10: 34 ms).
-  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, "{PgDn}"));
   EXPECT_EQ(pageShown(), 10);
   EXPECT_EQ(device.nowMs(), 534);
   // Keys that lead nowhere draw nothing.
-  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, "{PgDn}"));
   EXPECT_EQ(device.nowMs(), 534);
   // Keys for an interactive call go before the keyboard.
   viewer.currentCategory = 1;
   device.addKeys({{27, 1}});
-  ASSERT_TRUE(show(1, std::string("\0\x51\0\x49\r", 5)));  // PgDn, PgUp, Enter on "Second"
+  ASSERT_TRUE(show(1, "{PgDn}{PgUp}{Enter}"));  // Enter on "Second"
   EXPECT_EQ(pageShown(), 2);
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
 }
 
 TEST_F(ViewerTest, InitHelpNeedsItsMemory) {

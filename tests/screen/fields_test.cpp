@@ -44,7 +44,7 @@ class FieldsTest : public ::testing::Test {
   NumberField field;
   RealFormat format{RealKind::Auto, 4};
   bool insertMode = true;
-  EditEnd end;
+  platform::Key end;
   platform::HeadlessDevice* device_ = nullptr;
 };
 
@@ -85,19 +85,20 @@ TEST_F(FieldsTest, ReadRealShowsTheResultFormattedInTheDoneAttribute) {
 }
 
 TEST_F(FieldsTest, ReadRealReportsTheLeaveKey) {
-  field.leaveKeys = "*";
-  field.leaveScanCodes = "\x48";  // Up
+  constexpr platform::Key kLeave[] = {platform::Key{'*'}, platform::key::Up};
+  field.leaveKeys = kLeave;
   EXPECT_EQ(real(1, 0, 0, "4{Up}"), 4);
-  EXPECT_TRUE(end.extended);
-  EXPECT_EQ(end.key, 0x48);
+  EXPECT_TRUE(end.extended());
+  EXPECT_EQ(end, platform::key::Up);
   EXPECT_EQ(real(1, 0, 0, "4*"), 4);
-  EXPECT_EQ(end.key, '*');
-  EXPECT_FALSE(end.extended);
+  EXPECT_EQ(end, platform::Key{'*'});
+  EXPECT_FALSE(end.extended());
 }
 
 TEST_F(FieldsTest, AnUntouchedFieldKeepsItsValueToTheLastDigit) {
   // Shown as 3.1416, passed through with Enter or a leave key: not rounded to what is shown.
-  field.leaveScanCodes = "\x50";  // Down
+  constexpr platform::Key kLeave[] = {platform::key::Down};
+  field.leaveKeys = kLeave;
   EXPECT_EQ(real(3.14159265358979, 0, 0, "{Enter}"), 3.14159265358979);
   EXPECT_EQ(real(3.14159265358979, 0, 0, "{Home}{Right}{Down}"), 3.14159265358979);
   EXPECT_EQ(real(3.14159265358979, 0, 0, "3.1417{Enter}"), 3.1417);  // typed: what was typed

@@ -43,10 +43,9 @@ TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
       std::ifstream in(directory / (c.name + "-start" + std::to_string(start) + ".fit"),
                        std::ios::binary);
       ASSERT_EQ(work::readDataText(in, p, g), work::DataFileRead::Complete);
-      fit::CompiledFunction code;
+      fit::Program code;
       fit::ErrorPosition where;
       ASSERT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
-      fit::toPostfix(code);
       fit::FitRun run;
       ASSERT_EQ(fit::collectFitVariables(p, run), static_cast<int>(c.values.size()));
 

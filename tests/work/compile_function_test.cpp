@@ -14,7 +14,6 @@
 
 namespace vexa::work {
 
-using fit::functionCode;
 using fit::problem;
 namespace {
 
@@ -31,7 +30,6 @@ class CompileCommand : public ::testing::Test {
     device_ = &testing::attachScript("{Down}x");
     ui::setWindow(1, 1, 80, 25);
     fit::resetProblem(problem);
-    functionCode = "junk";
   }
 
   platform::HeadlessDevice* device_ = nullptr;
@@ -41,7 +39,6 @@ TEST_F(CompileCommand, SyntaxErrorIsShownAnsweredAndPointedAt) {
   problem.functionLines[0] = "a*x+";
   problem.functionLines[1] = "  sin*x";
   EXPECT_FALSE(compileFunction());
-  EXPECT_EQ(functionCode, "");
 
   // While it waited for the key the message stood on row 11 in colour 14, the cursor on the
   // blank after "Any key...".
@@ -63,10 +60,8 @@ TEST_F(CompileCommand, SyntaxErrorIsShownAnsweredAndPointedAt) {
 
 TEST_F(CompileCommand, EmptyFunctionPointsAtTheFirstLine) {
   int errorCode = 0;
-  fit::CompiledFunction code = "old";
-  compileFunction(errorCode, code, problem.functionLines);
+  EXPECT_FALSE(compileFunction(problem.functionLines, errorCode));
   EXPECT_EQ(errorCode, fit::kNoFunction);
-  EXPECT_EQ(code, "");
   EXPECT_EQ(rowTrimmed(device_->shown(), 11), "SYNTAX ERROR : No function    Any key...");
   EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{1, 14}));
 }
@@ -76,8 +71,9 @@ TEST_F(CompileCommand, SuccessClearsTheMessageRowAndLeavesCursorAndColour) {
   ui::gotoXY(30, 5);
   ui::setColour(12);
   problem.functionLines[0] = "a*exp(b*x)";
-  EXPECT_TRUE(compileFunction());
-  EXPECT_EQ(fit::disassemble(functionCode), "c1 * exp ( c2 * x )");
+  const std::optional<fit::Program> program = compileFunction();
+  ASSERT_TRUE(program);
+  EXPECT_EQ(fit::disassemble(*program), "c1 c2 x * exp *");
   EXPECT_EQ(rowText(ui::screen(), 11), std::string(80, ' '));
   EXPECT_EQ(attrAt(ui::screen(), 1, 11), 0x03);
   EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{30, 5}));

@@ -42,7 +42,6 @@ class TableText : public ::testing::Test {
     p.functionLines[0] = function;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
-    fit::toPostfix(code);
     p.evalFrom = from;
     p.evalTo = to;
     Recorder sink;
@@ -63,7 +62,7 @@ class TableText : public ::testing::Test {
   }
 
   fit::Problem p;
-  fit::CompiledFunction code;
+  fit::Program code;
 };
 
 TEST_F(TableText, HeadingsFunctionConstantsAndRows) {

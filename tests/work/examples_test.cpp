@@ -90,10 +90,9 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
       EXPECT_EQ(c.fitMark, '*');
       c.value = std::stod(it->second.at(1));
     }
-    fit::CompiledFunction code;
+    fit::Program code;
     fit::ErrorPosition where;
     ASSERT_EQ(fit::compileText(r.p, r.p.functionLines, code, where), 0);
-    fit::toPostfix(code);
     Real sum = 0;
     Real largest = 0;
     for (int row = 1; row <= r.p.dataCount; ++row) {
@@ -159,7 +158,7 @@ TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
     ASSERT_EQ(r.result, work::DataFileRead::Complete);
     EXPECT_EQ(work::dataFileText(r.p, r.g), fileText(file.string()));
     fit::Problem p = r.p;
-    fit::CompiledFunction code;
+    fit::Program code;
     fit::ErrorPosition where;
     EXPECT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
     EXPECT_GT(p.constantCount, 0);

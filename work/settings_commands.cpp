@@ -1,20 +1,13 @@
 // Settings commands of the main screen: type of fit, output destination, independent variable;
 // the ^P panel and the quit question.
-#include "app/settings_commands.h"
+#include "work/settings_commands.h"
 
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "work/main_screen.h"
 
-namespace vexa::app {
-
-using work::clearMessageRow;
-using work::destinationName;
-using work::drawFunctionLabel;
-using work::drawFunctionLines;
-using work::drawSettings;
-using work::kMessageRow;
+namespace vexa::work {
 
 using fit::problem;
 
@@ -68,7 +61,7 @@ void showCommandPanel() {
     ui::writeText(kPanel[i]);
     ui::clearToEol();
   }
-  ui::readKeyFlush();
+  ui::readKey();
   drawFunctionLines(6, 10);
 }
 
@@ -81,4 +74,4 @@ bool confirmQuit() {
   return false;
 }
 
-}  // namespace vexa::app
+}  // namespace vexa::work

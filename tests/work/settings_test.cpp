@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "app/settings_commands.h"
 #include "fit/problem.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
+#include "work/settings_commands.h"
 
 namespace vexa::testing {
 namespace {

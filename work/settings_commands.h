@@ -3,13 +3,9 @@
 
 #include <string>
 
-#include "work/search_settings.h"
+namespace vexa::work {
 
-namespace vexa::app {
-
-// ^A and ^T live in work/, where the interruption dialog of a search calls them too.
-using work::changeIterationLimits;
-using work::changeNumberFormat;
+// ^A and ^T are in search_settings.h, where the interruption dialog of a search finds them too.
 void nextFitType();                // ^U
 void nextOutputDestination();      // ^O
 void changeIndependentVariable();  // ^V
@@ -21,4 +17,4 @@ bool confirmQuit();
 // Returns the new name (cut to 8 characters) or an empty text when the line gives no valid name.
 std::string cleanVariableName(const std::string& typed);
 
-}  // namespace vexa::app
+}  // namespace vexa::work

@@ -1,14 +1,9 @@
 // Editing the function text in place on rows 14..23 of the main screen.
 #pragma once
 
-namespace vexa::app {
+#include "work/main_screen.h"
 
-// The editing position: column 1..80 and screen row 14..23 (function line = row - 13).
-struct EditPos {
-  int col = 1;
-  int row = 14;
-  int line() const { return row - 13; }
-};
+namespace vexa::work {
 
 // True for the characters that can be typed into the function.
 bool isFunctionChar(char c);
@@ -35,4 +30,4 @@ void findChar(EditPos& pos, char c);
 // end of its line (else column 1 of the next row).
 void keepCursorValid(EditPos& pos);
 
-}  // namespace vexa::app
+}  // namespace vexa::work

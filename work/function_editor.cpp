@@ -1,5 +1,5 @@
 // The function editor: typing with wrap and re-flow, deleting, splitting, joining, moving.
-#include "app/function_editor.h"
+#include "work/function_editor.h"
 
 #include <algorithm>
 #include <string>
@@ -7,16 +7,8 @@
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
-#include "work/main_screen.h"
 
-namespace vexa::app {
-
-using work::clearMessageRow;
-using work::drawFunctionLines;
-using work::kFirstLineRow;
-using work::kLabelRow;
-using work::kLastLineRow;
-using work::kMessageRow;
+namespace vexa::work {
 
 using fit::FUNCTION_LINE_WIDTH;
 using fit::FUNCTION_LINES;
@@ -238,4 +230,4 @@ void keepCursorValid(EditPos& pos) {
   pos.row = std::clamp(pos.row, kFirstLineRow, kLastLineRow);
 }
 
-}  // namespace vexa::app
+}  // namespace vexa::work
