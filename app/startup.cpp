@@ -4,13 +4,14 @@
 #include "app/fatal_report.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
-#include "graph/key_poll.h"
-#include "graph/printer_description.h"
 #include "help/context_help.h"
 #include "help/viewer.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/key_poll.h"
+#include "plot/plot_engine.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
@@ -31,15 +32,8 @@ std::string g_exitMessage;
 
 constexpr const char* kVersionLabel = VEXA_VERSION;
 
-// The display families linked into the program, in the order they are registered.
-constexpr const platform::graphics::DisplayDriver* kLinkedDrivers[] = {
-    &platform::graphics::cgaDriver,    &platform::graphics::egaVgaDriver,
-    &platform::graphics::hercDriver,   &platform::graphics::attDriver,
-    &platform::graphics::pc3270Driver,
-};
-
 void readCommandLine(const std::vector<std::string>& args) {
-  ui::monochrome = !args.empty() && ui::upperStr(args[0]) == "/M";
+  ui::monochrome = !args.empty() && platform::upperStr(args[0]) == "/M";
   ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
 }
 
@@ -47,7 +41,7 @@ void readCommandLine(const std::vector<std::string>& args) {
 // with exit code 1.
 void registerDisplayDrivers() {
   std::string failure;
-  if (registerLinkedDrivers(failure)) return;
+  if (platform::graphics::registerLinkedDrivers(failure)) return;
   g_exitMessage = failure;
   ui::writeText(g_exitMessage);
   platform::endProgram(1);
@@ -59,7 +53,7 @@ void connectGraphics() {
   platform::graphics::setDisplayOutput(
       {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
        [] { ui::device().endGraphics(); }});
-  graph::setKeyPoll([]() -> std::optional<platform::Key> {
+  plot::setKeyPoll([]() -> std::optional<platform::Key> {
     if (!ui::keyPressed()) return std::nullopt;
     return ui::readKey();
   });
@@ -72,23 +66,6 @@ void showBanner() {
 }
 
 }  // namespace
-
-bool registerLinkedDrivers(std::string& failure) {
-  for (const auto* driver : kLinkedDrivers) {
-    const int result = platform::graphics::registerDriver(*driver);
-    if (result < 0) {
-      failure = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
-      return false;
-    }
-  }
-  return true;
-}
-
-void initPlotEngine() {
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::kPrinterDescriptionFile, graph::printerDescription);
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
-}
 
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }
@@ -104,7 +81,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
   ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
   connectGraphics();
-  initPlotEngine();
+  plot::initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
   try {
     help::initHelp();
@@ -115,7 +92,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     registerDisplayDrivers();
     ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
     fit::resetProblem(fit::problem);
-    graph::resetGraphSettings(graph::graphSettings);
+    plot::resetGraphSettings(plot::graphSettings);
     if (afterReset) afterReset();
     drawMainScreen();
     drawFunctionLines();

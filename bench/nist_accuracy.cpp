@@ -23,13 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
 #include "fit/refine.h"
 #include "fit/search.h"
 #include "fit/uncertainty.h"
-#include "graph/graph_settings.h"
-#include "work/data_file.h"
+#include "plot/graph_settings.h"
 
 namespace {
 
@@ -80,9 +80,9 @@ double leastLre(const std::vector<double>& values, const std::vector<double>& ce
 
 bool readProblem(const std::filesystem::path& path, fit::Problem& p) {
   std::ifstream in(path, std::ios::binary);
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   fit::resetProblem(p);
-  return in && work::readDataText(in, p, g) == work::DataFileRead::Complete;
+  return in && files::readDataText(in, p, g) == files::DataFileRead::Complete;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {

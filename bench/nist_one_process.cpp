@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
+#include "batch/batch_run.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
 
   // What a run writes is kept (and dropped), as a pipe would take it.
   std::string out, err;
-  vexa::app::BatchStreams streams;
+  vexa::batch::BatchStreams streams;
   streams.out = [&out](std::string_view text) {
     out.assign(text);
     return true;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     const auto passStart = Clock::now();
     for (std::size_t k = 0; k < files.size(); ++k) {
       const auto start = Clock::now();
-      const int code = vexa::app::runBatch({"--solve", files[k], "--refine", "--json"}, streams);
+      const int code = vexa::batch::runBatch({"--solve", files[k], "--refine", "--json"}, streams);
       fastest[k] = std::min(fastest[k], millisecondsSince(start));
       if (code != 0 && pass == 0) {
         std::fprintf(stderr, "%s: exit code %d\n%s", files[k].c_str(), code, err.c_str());

@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/host_files.h"
 #include "platform/host_text.h"
+#include "platform/keys.h"
 #include "platform/memory.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -138,7 +139,7 @@ void dosPrompt() {
     endCommandLine();
     if (!entered) continue;
     // EXIT ends the shell here: /bin/sh knows only a lower-case exit and would complain.
-    if (ui::upperStr(line) == "EXIT") return;
+    if (platform::upperStr(line) == "EXIT") return;
     runCommand(line, status);
   }
 }

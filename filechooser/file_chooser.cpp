@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "screen/popups.h"
 #include "screen/screen_save.h"
@@ -23,7 +24,6 @@ namespace vexa::filechooser {
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 constexpr int kMaxRows = 19;  // list rows shown at once
@@ -184,45 +184,63 @@ struct ListView {
     drawHeader();
   }
 
-  // Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
-  int run() {
-    rows = std::min(count(), kMaxRows);
-    top = (23 - rows) / 2;
-    drawFrame(true);
-    drawHeader();
-    drawRows();
-    int previous = highlight;
-    bool jumped = false;
-    for (;;) {
-      follow(previous, jumped);
-      previous = highlight;
-      jumped = false;
-      ui::hideCursor();
-      const platform::Key pressed = ui::readKey();
-      if (pressed == key::Esc || pressed == key::Enter) {
-        ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
-        ui::setWindow(1, 1, 80, 25);
-        return pressed == key::Enter ? highlight : 0;
-      }
-      if (!pressed.extended()) {
+  // The moves of the highlight; follow() keeps it inside the list.
+  void toFirst() { highlight = 1; }
+  void toLast() { highlight = count(); }
+  void up() { --highlight; }
+  void down() { ++highlight; }
+  void pageUp() { highlight -= rows; }
+  void pageDown() { highlight += rows; }
+
+  int run();
+};
+
+// The keys of the list; Enter and Esc, without an action, end it. Other characters go to
+// quick find, other extended keys beep.
+constexpr ui::KeyAction<void (ListView::*)()> kListKeys[] = {
+    {key::Home, &ListView::toFirst},
+    {key::End, &ListView::toLast},
+    {key::Up, &ListView::up},
+    {key::Left, &ListView::up},
+    {key::Down, &ListView::down},
+    {key::Right, &ListView::down},
+    {key::PgUp, &ListView::pageUp},
+    {key::PgDn, &ListView::pageDown},
+    {key::F6, &ListView::colourMode},
+    {key::Enter, nullptr},
+    {key::Esc, nullptr},
+};
+
+// Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
+int ListView::run() {
+  rows = std::min(count(), kMaxRows);
+  top = (23 - rows) / 2;
+  drawFrame(true);
+  drawHeader();
+  drawRows();
+  int previous = highlight;
+  bool jumped = false;
+  for (;;) {
+    follow(previous, jumped);
+    previous = highlight;
+    jumped = false;
+    ui::hideCursor();
+    const platform::Key pressed = ui::readKey();
+    const auto* command = ui::findKey(kListKeys, pressed);
+    if (command == nullptr) {
+      if (pressed.extended())
+        ui::beep();
+      else
         quickFindKey(pressed.ch, jumped);
-        continue;
-      }
-      switch (pressed.scan) {
-        case scan::Home: highlight = 1; break;
-        case scan::End: highlight = count(); break;
-        case scan::Up:
-        case scan::Left: --highlight; break;
-        case scan::Down:
-        case scan::Right: ++highlight; break;
-        case scan::PgUp: highlight -= rows; break;
-        case scan::PgDn: highlight += rows; break;
-        case scan::kF6: colourMode(); break;
-        default: ui::beep(); break;
-      }
+    } else if (command->action != nullptr) {
+      (this->*command->action)();
+    } else {
+      ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
+      ui::setWindow(1, 1, 80, 25);
+      return pressed == key::Enter ? highlight : 0;
     }
   }
-};
+}
 
 enum class Picked { Nothing, File, Directory };
 

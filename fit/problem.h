@@ -73,8 +73,11 @@ struct Problem {
   Real searchMax = 1e10;
   Real solveTarget = 0;             // the value f must reach when solving
   std::array<Real, 3> solutionX{};  // x of the last minimum, maximum and solve runs
-  ui::RealFormat realFormat;        // format of every real shown or listed
-  int outputDestination = 1;        // 1 screen, 2 printer, 3 disk
+  // Whether solutionX of each holds where a search ended: false until one has run since the
+  // problem was read, and after a run left before its search.
+  std::array<bool, 3> solutionSearched{};
+  ui::RealFormat realFormat;  // format of every real shown or listed
+  int outputDestination = 1;  // 1 screen, 2 printer, 3 disk
   std::string outputFileName = "vexa.out";
   std::string dataFilePattern = "*.fit";          // the read field (^R)
   std::string dataFileName = "*.fit";             // the save field (^S)

@@ -32,8 +32,9 @@ void orderSearchRange(Problem& p);
 bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end);
 
 // Keeps what a run of the minimum, maximum or solve type found (also after an error or when
-// no search ran): the search variable and the solution x the report lists take run's x.
-// Changes nothing for the fits, whose result is in the constants.
+// no search ran): the search variable and the solution x the report lists take run's x, and
+// the report lists it as a result only when the search ran. Changes nothing for the fits,
+// whose result is in the constants.
 void keepSearchResult(Problem& p, const FitRun& run);
 
 }  // namespace vexa::fit

@@ -37,8 +37,17 @@ const char* solutionWord(FitType type) {
 }
 
 // Where the minimum, maximum or solution found last lies, the value there, the range and,
-// when the solution shows as one of the range ends, the warning.
+// when the solution shows as one of the range ends, the warning; or, when no search of the
+// type has run, a line that says so.
 void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
+  if (!p.solutionSearched[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)]) {
+    std::string word = solutionWord(p.fitType);
+    word.erase(word.find_last_not_of(' ') + 1);
+    sink.lineEnd();
+    sink.text("No search for the " + word + " yet: press ^N to search.");
+    sink.lineEnd();
+    return;
+  }
   const std::string& nm = variableName(p);
   const int nameLength = static_cast<int>(nm.size());
   const SolutionPoint solution = solutionPoint(p, program);
@@ -187,6 +196,14 @@ void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
     return;
   }
   if (allConstants) writeDataTable(p, program, sink);
+}
+
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after) {
+  return reportCopy(kReportEnding, [&](ReportSink& sink) {
+    writeReport(p, program, sink);
+    if (after) after(sink);
+  });
 }
 
 }  // namespace vexa::fit

@@ -1,26 +1,19 @@
-// The graph screen: the menu, the filled-in settings and the drawing of one graph.
+// The graph screen: the menu, and one graph shown or printed.
 #include "graph/graph_screen.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
 #include <string>
 
-#include "fit/block_evaluator.h"
-#include "fit/fit_run.h"
-#include "graph/axes.h"
+#include "fit/problem.h"
 #include "graph/graph_setup.h"
-#include "graph/key_poll.h"
-#include "graph/printer_graphics.h"
-#include "graph/stroke_font.h"
-#include "graph/stroke_text.h"
 #include "help/context_help.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
-#include "platform/printer.h"
+#include "plot/graph_drawing.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_graphics.h"
 #include "screen/colours.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 
 namespace vexa::graph {
 
@@ -28,141 +21,21 @@ namespace {
 
 namespace gr = platform::graphics;
 using platform::ctrl;
-
-// Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr platform::Key kLeaveKeys[] = {ctrl('G'), ctrl('P'), ctrl('Q'), platform::key::F1};
+using plot::kPrinterDevice;
+using plot::kScreenDevice;
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
 constexpr std::uint8_t kDoubleLine = 205;
 
-std::string cut(std::string text) {
-  if (text.size() > kMaxHeadingLength) text.resize(kMaxHeadingLength);
-  return text;
-}
-
-// The automatic range of one axis from the values member of the data pairs.
-void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPair::*value) {
-  if (axis.minimum < axis.maximum) return;
-  const int count = std::min(p.dataCount, fit::MAX_DATA_PAIRS);
-  if (count < 2) {
-    axis.maximum = axis.minimum + 1;
-    return;
-  }
-  Real low = std::numeric_limits<Real>::infinity();
-  Real high = -low;
-  for (int i = 1; i <= count; ++i) {
-    const Real v = p.data[static_cast<std::size_t>(i)].*value;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  // A span of zero would make niceScale divide by it: the value is then put in the middle of a
-  // range a fifth of its size.
-  const Real d = high > low ? (high - low) / 100 : (low == 0 ? 1 : std::fabs(low) / 10);
-  low -= d;
-  high += d;
-  niceScale(low, high, axis.majorDivisions, axis.decimals);
-  axis.minimum = low;
-  axis.maximum = high;
-}
-
-// Reads a waiting key into key; true when it was Esc.
-bool escapePressed(platform::Key& key) {
-  const std::optional<platform::Key> k = pollKey();
-  if (!k) return false;
-  key = *k;
-  return key == platform::key::Esc;
-}
-
-// The titles at 8 characters per inch round the plot area; false after Esc.
-bool drawTitles(PlotState& plot, const GraphSettings& s, platform::Key& key) {
-  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
-  plot.textStyle.charsPerInch = 8;
-  drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
-  if (escapePressed(key)) return false;
-  drawTitle(plot, s.yHeading, kAxisTitleOffset, kYAxisTitle);
-  if (escapePressed(key)) return false;
-  drawTitle(plot, s.heading, kHeadingOffset, kHeading);
-  return !escapePressed(key);
-}
-
-// An octagon at each data pair of the fitting rows, for the two function fits; false after Esc.
-bool drawDataSymbols(PlotState& plot, const fit::Problem& p, platform::Key& key) {
-  if (!fit::isFunctionFit(p.fitType) || p.dataCount <= 0) return true;
-  const fit::RowRange rows = fit::fittingRows(p);
-  for (int i = rows.first; i <= rows.last; ++i) {
-    const fit::DataPair& pair = p.data[static_cast<std::size_t>(i)];
-    plotSymbols(plot, kOctagonSymbol, 1, &pair.x, &pair.y);
-    if (escapePressed(key)) return false;
-  }
-  return true;
-}
-
-// The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
-// x; false after Esc.
-bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::Program& program, platform::Key& key) {
-  constexpr std::size_t kPoints = kCurveSteps + 1;
-  // Working x of every point (the first is the axis value itself) and f's argument there.
-  std::array<Real, kPoints> xs{}, args{}, ys{};
-  std::array<bool, kPoints> failed{};
-  xs[0] = args[0] = s.x.minimum;
-  const Real step = (plot.x.workingMaximum - plot.x.workingMinimum) / kCurveSteps;
-  const Real range = std::fabs(s.x.maximum - s.x.minimum);
-  Real x = plot.x.workingMinimum;
-  for (std::size_t i = 1; i < kPoints; ++i) {
-    x += step;
-    if (std::fabs(x) / range < kZeroSnap) x = 0;  // rounding noise of the sum
-    xs[i] = x;
-    args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
-  }
-  evaluateCurve(p, program, args, ys, failed);
-
-  bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
-  if (penDown) moveToValue(plot, xs[0], ys[0]);
-  // Points beyond the band, such as those next to a pole, are left out, and no line joins the
-  // points on either side of them.
-  const Real low = 2 * plot.y.workingMinimum - plot.y.workingMaximum;
-  const Real high = 2 * plot.y.workingMaximum - plot.y.workingMinimum;
-  for (std::size_t i = 1; i < kPoints; ++i) {
-    Real y = ys[i];
-    // A value at or below 0 has no place on a logarithmic axis: it always breaks the curve.
-    bool inBand = !plot.y.logarithmic || y > 0;
-    if (plot.y.logarithmic && inBand) y = safeLog10(y);
-    inBand = inBand && low < y && y < high;
-    if (inBand) {
-      if (!penDown)
-        moveTo(plot, xs[i], y);
-      else if (!failed[i])
-        lineTo(plot, xs[i], y);
-      penDown = !failed[i];
-    } else {
-      penDown = false;
-    }
-    if (escapePressed(key)) return false;
-  }
-  return true;
-}
-
-// Ends the plot when a graph is left by any way, an exception included.
-struct PlotGuard {
-  PlotState& plot;
-  explicit PlotGuard(PlotState& p) : plot(p) {}
-  PlotGuard(const PlotGuard&) = delete;
-  PlotGuard& operator=(const PlotGuard&) = delete;
-  ~PlotGuard() {
-    if (plot.initialised) endPlot(plot);
-  }
-};
-
 // Shows the finished graph until a key that is not c, C, b or B; those recolour it at once on a
 // display with more than two colours.
-void showUntilKey(GraphSettings& s, platform::Key& key) {
+void showUntilKey(plot::GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
     key = ui::readKey();
-    if (!recolourKey(s, key, maxColour)) return;
+    if (!plot::recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
       gr::setBkColour(s.background);
@@ -170,10 +43,10 @@ void showUntilKey(GraphSettings& s, platform::Key& key) {
   }
 }
 
-void showPlotError(const PlotState& plot) {
+void showPlotError(const plot::PlotState& state) {
   ui::setColour(14);
   ui::gotoXY(kMessageColumn, kMessageRow);
-  ui::writeText(" Error = " + plot.plotErrorText);
+  ui::writeText(" Error = " + state.plotErrorText);
   ui::writeText("    Any key... ");
   ui::readKey();
 }
@@ -195,173 +68,64 @@ void drawMenu(fit::FitType type) {
 
 }  // namespace
 
-void setDefaultHeadings(GraphSettings& settings, const fit::Problem& p) {
-  if (!settings.heading.empty() || !settings.xHeading.empty() || !settings.yHeading.empty()) return;
-  const std::string& name = p.constants[fit::independentSlot].name;
-  settings.heading = cut(std::string(fit::fitTypeText(p.fitType)).substr(3));
-  settings.xHeading = cut(name);
-  settings.yHeading = cut("Data,  f(" + name + ")");
-}
-
-void setAutomaticRanges(GraphSettings& settings, const fit::Problem& p) {
-  automaticRange(settings.x, p, &fit::DataPair::x);
-  automaticRange(settings.y, p, &fit::DataPair::y);
-}
-
-void chooseScreenColours(GraphSettings& settings, int maxColour) {
-  const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
-  if (maxColour <= 1) {
-    settings.colour = highest;
-    return;
-  }
-  if (settings.colour == 0 || settings.colour > maxColour || settings.background > maxColour ||
-      settings.colour == settings.background) {
-    settings.colour = highest;
-    settings.background = 0;
-  }
-}
-
-bool recolourKey(GraphSettings& settings, platform::Key key, int maxColour) {
-  const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
-  const auto down = [highest](std::uint8_t& v) { v = v == 0 ? highest : v - 1; };
-  const auto up = [highest](std::uint8_t& v) { v = v >= highest ? 0 : v + 1; };
-  switch (key.ch) {
-    case 'c': down(settings.colour); return true;
-    case 'C': up(settings.colour); return true;
-    case 'b': down(settings.background); return true;
-    case 'B': up(settings.background); return true;
-    default: return false;
-  }
-}
-
-void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
-                   std::span<Real> ys, std::span<bool> failed) {
-  const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
-  fit::EvalError error;
-  // Each run stops at a failing point; the next goes on from the point after it.
-  for (int start = 0; start < n;) {
-    const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
-    std::fill_n(&failed[at], done, false);
-    start += done;
-    if (start < n) failed[static_cast<std::size_t>(start++)] = true;
-  }
-}
-
-bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::Program& program, platform::Key& key) {
-  setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
-  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
-  drawXAxis(plot, settings.x);
-  if (escapePressed(key)) return false;
-  drawYAxis(plot, settings.y);
-  if (escapePressed(key)) return false;
-  if (!drawTitles(plot, settings, key)) return false;
-  setLineStyle(plot, kSolidPattern, 1, 1.0, true);
-  // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
-  plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
-  if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, program, key);
-}
-
-namespace {
-
-// Begins the plot on device with the margins centring the axes on the page and draws the
-// graph (on the display in the graph's screen colours, inside a dotted frame). False when
-// beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
-// the plot.
-bool beginAndDraw(PlotDevice device, const fit::Program& program, platform::Key& key) {
-  GraphSettings& s = graphSettings;
-  PlotState& plot = plotState;
-  const PrinterDescription& page = printerDescription;
-  plot.x.margin = std::max((page.pageWidth - s.x.length) / 2, kMinimumMargin);
-  plot.y.margin = std::max((page.pageHeight - s.y.length) / 2, kMinimumMargin);
-  beginPlot(plot, s, page, device);
-  if (plot.plotErrorCode != 0) return false;
-  if (device == kScreenDevice) {
-    const int maxColour = gr::getMaxColour();
-    chooseScreenColours(s, maxColour);
-    if (maxColour > 1) {
-      gr::setBkColour(s.background);
-      gr::setColour(s.colour);
-    }
-    gr::dottedRectangle(0, 0, plot.width, plot.height);
-  }
-  return drawGraphContents(plot, s, fit::problem, program, key);
-}
-
-}  // namespace
-
-void drawGraph(PlotDevice device, const fit::Program& program, platform::Key& key) {
-  PlotState& plot = plotState;
-  const PlotGuard guard(plot);
-  if (!beginAndDraw(device, program, key)) {
-    if (plot.plotErrorCode != 0) {
-      showPlotError(plot);
+void drawGraph(plot::PlotDevice device, const fit::Program& program, platform::Key& key) {
+  plot::PlotState& state = plot::plotState;
+  const plot::PlotGuard guard(state);
+  if (!plot::beginAndDrawGraph(device, program, key)) {
+    if (state.plotErrorCode != 0) {
+      showPlotError(state);
       key = {};
     }
     return;
   }
   if (device == kScreenDevice)
-    showUntilKey(graphSettings, key);
+    showUntilKey(plot::graphSettings, key);
   else
-    printRaster(plot.raster, printerDescription, kPrintMargin);
+    plot::printRaster(state.raster, plot::printerDescription, plot::kPrintMargin);
 }
 
-bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
-                      std::string& error) {
-  PlotState& plot = plotState;
-  const PlotGuard guard(plot);
+namespace {
+
+platform::Key showGraph(const fit::Program& program) {
   platform::Key key;
-  const bool drawn = beginAndDraw(kScreenDevice, program, key);
-  error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
-  if (drawn) picture = gr::framebuffer();
-  return drawn;
+  drawGraph(kScreenDevice, program, key);
+  return key;
 }
 
-bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
-  PlotState& plot = plotState;
-  bytes.clear();
-  platform::capturePrinterOutput(&bytes);
-  bool sent = false;
-  {
-    const PlotGuard guard(plot);
-    platform::Key key;
-    if (beginAndDraw(kPrinterDevice, program, key))
-      sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
-    error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
-  }
-  platform::capturePrinterOutput(nullptr);
-  return sent;
+platform::Key printGraph(const fit::Program& program) {
+  ui::setColour(14);
+  ui::gotoXY(kMessageColumn, kMessageRow);
+  ui::writeText("Printing.  <Esc> to cancel.");
+  platform::Key key;
+  drawGraph(kPrinterDevice, program, key);
+  return key;
 }
 
-void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
-  setDefaultHeadings(settings, p);
-  setAutomaticRanges(settings, p);
-}
+// The commands of the menu, which leave the Graph Setup box. Each returns the last key it read,
+// so that the ^Q which closes a graph on the display leaves the menu as ^Q there does.
+constexpr ui::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
+    {ctrl('G'), showGraph},
+    {ctrl('P'), printGraph},
+    {platform::key::F1,
+     [](const fit::Program&) {
+       help::contextHelp(help::kContextGraphMenu);
+       return platform::Key{};
+     }},
+    {ctrl('Q'), nullptr},
+};
+constexpr auto kMenuLeaveKeys = ui::keysOf(kMenuKeys);
+
+}  // namespace
 
 void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
-  prepareGraph(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
+  plot::prepareGraph(plot::graphSettings, p);
+  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    platform::Key key = editGraphSettings(options, p.insertMode);
-    if (key == platform::key::F1) {
-      help::contextHelp(help::kContextGraphMenu);
-      continue;
-    }
-    // After a graph the key is the one that ended it, so that the ^Q which closes a graph on
-    // the display leaves the menu as well.
-    if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, program, key);
-    } else if (key == ctrl('P')) {
-      ui::setColour(14);
-      ui::gotoXY(kMessageColumn, kMessageRow);
-      ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, program, key);
-    }
-    if (key == ctrl('Q')) return;
+    // The box ends on the menu's keys only, so every key it returns has its row.
+    const auto* command = ui::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
+    if (command->action == nullptr || command->action(program) == ctrl('Q')) return;
   }
 }
 

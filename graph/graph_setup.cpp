@@ -6,19 +6,29 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph_settings.h"
-#include "graph/printer_description.h"
 #include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_description.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 
 namespace vexa::graph {
 
+using plot::AxisSettings;
+using plot::displayName;
+using plot::GraphSettings;
+using plot::kGridNames;
+using plot::kMaxHeadingLength;
+using plot::kNumberFormatNames;
+using plot::kResolutionNames;
+using plot::kScaleNames;
+using plot::PrinterDescription;
+
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 // The box: inner area of 76 x 17 cells with its frame's top-left corner at column 1, row 6.
@@ -40,12 +50,6 @@ constexpr int kAxisFirstRow = 9;
 constexpr int kHeadingWidth = 48;
 constexpr int kRealWidth = 10;
 constexpr int kIntWidth = 2;
-
-// Keys that leave a text field besides the caller's: Down, Up, Ctrl-End, Ctrl-Home.
-constexpr platform::Key kTextMoves[] = {key::Down, key::Up, key::CtrlEnd, key::CtrlHome};
-// A number field also leaves with Ctrl-Left and Ctrl-Right, which switch the axis column.
-constexpr platform::Key kNumberMoves[] = {key::Down,      key::Up,      key::CtrlLeft,
-                                          key::CtrlRight, key::CtrlEnd, key::CtrlHome};
 
 // The 95 printable characters a heading may hold: blank to tilde.
 const std::string& printableCharacters() {
@@ -158,23 +162,38 @@ Field fieldAt(int number, GraphSettings& s, const PrinterDescription& page) {
   }
 }
 
-// The field pointer after a navigation key; keys without a move leave it where it is.
-int moveFrom(int number, std::uint8_t scanCode) {
-  switch (scanCode) {
-    case scan::Down: return number == kFieldCount ? 1 : number + 1;
-    case scan::Up:
-      if (number == 1) return kFieldCount;
-      return number == kFirstYField ? kSymbolSizeField : number - 1;
-    case scan::Home:
-    case scan::CtrlHome: return 1;
-    case scan::End:
-    case scan::CtrlEnd: return kFieldCount;
-    case scan::CtrlLeft: return number >= kFirstYField ? number - kAxisFields : number;
-    case scan::CtrlRight:
-      return number > kSymbolSizeField && number < kFirstYField ? number + kAxisFields : number;
-    default: return number;
-  }
+// The moves of the field pointer.
+int nextField(int number) { return number == kFieldCount ? 1 : number + 1; }
+int previousField(int number) {
+  if (number == 1) return kFieldCount;
+  return number == kFirstYField ? kSymbolSizeField : number - 1;
 }
+int firstField(int) { return 1; }
+int lastField(int) { return kFieldCount; }
+int xAxisField(int number) { return number >= kFirstYField ? number - kAxisFields : number; }
+int yAxisField(int number) {
+  return number > kSymbolSizeField && number < kFirstYField ? number + kAxisFields : number;
+}
+
+// The fields a move leaves: a heading keeps Ctrl-Left and Ctrl-Right (its words) and Home and
+// End (its ends), a number only Home and End; a choice has no cursor and leaves with every move.
+enum class Leaves { EveryField, NumbersAndChoices, ChoicesOnly };
+
+struct Move {
+  int (*to)(int number);
+  Leaves from;
+};
+
+constexpr ui::KeyAction<Move> kMoves[] = {
+    {key::Down, {nextField, Leaves::EveryField}},
+    {key::Up, {previousField, Leaves::EveryField}},
+    {key::CtrlHome, {firstField, Leaves::EveryField}},
+    {key::CtrlEnd, {lastField, Leaves::EveryField}},
+    {key::CtrlLeft, {xAxisField, Leaves::NumbersAndChoices}},
+    {key::CtrlRight, {yAxisField, Leaves::NumbersAndChoices}},
+    {key::Home, {firstField, Leaves::ChoicesOnly}},
+    {key::End, {lastField, Leaves::ChoicesOnly}},
+};
 
 // The next value of a cycle; a value outside the list starts it again.
 std::uint8_t nextInCycle(std::uint8_t value, std::size_t count) {
@@ -190,10 +209,12 @@ struct GraphSetup {
 
   Field field(int number) const { return fieldAt(number, settings, page); }
 
-  // The caller's leave keys and moves.
-  std::vector<platform::Key> leaveKeys(std::span<const platform::Key> moves) const {
+  // The keys that leave a field of kind (a heading or a number): the caller's and the moves.
+  std::vector<platform::Key> leaveKeys(Kind kind) const {
+    const Leaves reach = kind == Kind::Text ? Leaves::EveryField : Leaves::NumbersAndChoices;
     std::vector<platform::Key> keys(options.leaveKeys.begin(), options.leaveKeys.end());
-    keys.insert(keys.end(), moves.begin(), moves.end());
+    for (const auto& move : kMoves)
+      if (move.action.from <= reach) keys.push_back(move.key);
     return keys;
   }
 
@@ -250,7 +271,7 @@ struct GraphSetup {
   }
 
   platform::Key editText(const Field& f) {
-    const std::vector<platform::Key> leave = leaveKeys(kTextMoves);
+    const std::vector<platform::Key> leave = leaveKeys(Kind::Text);
     int cursor = 1;
     return ui::lineEdit(*f.text, headingOptions(f, printableCharacters(), leave), insertMode,
                         cursor, headingScroll);
@@ -270,7 +291,7 @@ struct GraphSetup {
   }
 
   platform::Key editNumber(const Field& f) {
-    const std::vector<platform::Key> leave = leaveKeys(kNumberMoves);
+    const std::vector<platform::Key> leave = leaveKeys(f.kind);
     platform::Key end;
     if (f.kind == Kind::Real) {
       ui::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
@@ -299,7 +320,7 @@ struct GraphSetup {
     for (;;) {
       const platform::Key end = edit(field(number));
       if (ui::containsKey(options.leaveKeys, end)) return end;
-      if (end.extended()) number = moveFrom(number, end.scan);
+      if (const auto* move = ui::findKey(kMoves, end)) number = move->action.to(number);
     }
   }
 };
@@ -307,7 +328,7 @@ struct GraphSetup {
 }  // namespace
 
 platform::Key editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
-  GraphSetup screen{options, insertMode, graphSettings, printerDescription};
+  GraphSetup screen{options, insertMode, plot::graphSettings, plot::printerDescription};
   const platform::Key end = screen.run();
   ui::setWindow(1, 1, 80, 25);
   return end;

@@ -87,7 +87,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
 HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
   HelpshowCommand command;
   for (const std::string& arg : args) {
-    const std::string upper = ui::upperStr(arg);
+    const std::string upper = platform::upperStr(arg);
     if (upper == "/C") {
       command.clearScreen = true;
     } else if (upper == "/?") {
@@ -113,7 +113,7 @@ bool hasExtension(std::string_view name) {
 
 std::string helpshowFileName(std::string_view typed, std::string_view extension) {
   const std::string suffix = hasExtension(typed) ? "" : std::string(extension);
-  std::string upper = ui::upperStr(typed) + suffix;
+  std::string upper = platform::upperStr(typed) + suffix;
   if (ui::fileExists(upper)) return upper;
   return std::string(typed) + suffix;
 }

@@ -16,6 +16,7 @@
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "screen/popups.h"
 
@@ -28,10 +29,6 @@ namespace {
 namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::upperCase;
-
-constexpr std::uint8_t kF2 = scan::kF1 + 1;
-constexpr std::uint8_t kF3 = scan::kF1 + 2;
-constexpr std::uint8_t kF4 = scan::kF1 + 3;
 
 // ---- Opening ----
 
@@ -197,48 +194,66 @@ Step find(ViewSession& s) {
   return Step::Redraw;
 }
 
-Step ordinaryKey(ViewSession& s, platform::Key k) {
-  const std::uint8_t ch = k.ch;
-  if (ch >= 'A' && ch <= 'Z') {
-    if (linkCount(s) > 1)
-      selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
-    return Step::Stay;
-  }
-  if (k == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
-  if (k == key::Enter && linkCount(s) > 0) return followLink(s);
+Step turnTo(ViewSession& s, int page) {
+  if (page == s.page) return Step::Stay;
+  s.page = page;
+  return Step::Redraw;
+}
+
+Step select(ViewSession& s, int link) {
+  selectLink(s, link);
   return Step::Stay;
 }
 
-Step extendedKey(ViewSession& s, std::uint8_t code) {
-  const int selected = selectedLink(s);
-  const auto turnTo = [&](int page) {
-    if (page == s.page) return Step::Stay;
-    s.page = page;
-    return Step::Redraw;
-  };
-  switch (code) {
-    case scan::PgUp: return turnTo(std::max(s.page - 1, s.range.first));
-    case scan::PgDn: return turnTo(std::min(s.page + 1, s.range.last));
-    case scan::CtrlPgUp: return turnTo(s.range.first);
-    case scan::CtrlPgDn: return turnTo(s.range.last);
-    case scan::Right: selectLink(s, std::min(selected + 1, linkCount(s))); return Step::Stay;
-    case scan::Down: selectLink(s, linkBelow(s.places, selected)); return Step::Stay;
-    case scan::Left: selectLink(s, std::max(selected - 1, 1)); return Step::Stay;
-    case scan::Up: selectLink(s, linkAbove(s.places, selected)); return Step::Stay;
-    case scan::Home: selectLink(s, 1); return Step::Stay;
-    case scan::End: selectLink(s, linkCount(s)); return Step::Stay;
-    case scan::kF1:
-      if (viewer.currentCategory == 1) return Step::Stay;
-      jumpTo(s, 1, rememberedPage(1));
-      return Step::Redraw;
-    case kF2:
-      printMenu(s);
-      viewer.keepBackground = true;
-      return Step::Redraw;
-    case kF3: return find(s);
-    case kF4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
-    default: break;
-  }
+Step firstCategory(ViewSession& s) {
+  if (viewer.currentCategory == 1) return Step::Stay;
+  jumpTo(s, 1, rememberedPage(1));
+  return Step::Redraw;
+}
+
+Step print(ViewSession& s) {
+  printMenu(s);
+  viewer.keepBackground = true;
+  return Step::Redraw;
+}
+
+Step findAgain(ViewSession& s) {
+  return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
+}
+
+constexpr platform::Key kF2 = platform::extendedKey(scan::kF1 + 1);
+constexpr platform::Key kF3 = platform::extendedKey(scan::kF1 + 2);
+constexpr platform::Key kF4 = platform::extendedKey(scan::kF1 + 3);
+
+// The viewer's keys with a meaning of their own; letters and the bookmark keys follow them.
+constexpr ui::KeyAction<Step (*)(ViewSession&)> kViewerKeys[] = {
+    {key::Backspace, [](ViewSession& s) { return goBack(s) ? Step::Redraw : Step::Stay; }},
+    {key::Enter, [](ViewSession& s) { return linkCount(s) > 0 ? followLink(s) : Step::Stay; }},
+    {key::PgUp, [](ViewSession& s) { return turnTo(s, std::max(s.page - 1, s.range.first)); }},
+    {key::PgDn, [](ViewSession& s) { return turnTo(s, std::min(s.page + 1, s.range.last)); }},
+    {key::CtrlPgUp, [](ViewSession& s) { return turnTo(s, s.range.first); }},
+    {key::CtrlPgDn, [](ViewSession& s) { return turnTo(s, s.range.last); }},
+    {key::Right,
+     [](ViewSession& s) { return select(s, std::min(selectedLink(s) + 1, linkCount(s))); }},
+    {key::Down, [](ViewSession& s) { return select(s, linkBelow(s.places, selectedLink(s))); }},
+    {key::Left, [](ViewSession& s) { return select(s, std::max(selectedLink(s) - 1, 1)); }},
+    {key::Up, [](ViewSession& s) { return select(s, linkAbove(s.places, selectedLink(s))); }},
+    {key::Home, [](ViewSession& s) { return select(s, 1); }},
+    {key::End, [](ViewSession& s) { return select(s, linkCount(s)); }},
+    {key::F1, firstCategory},
+    {kF2, print},
+    {kF3, find},
+    {kF4, findAgain},
+};
+
+// A letter: the next link whose text holds it (on a page of more than one link).
+Step letterKey(ViewSession& s, char letter) {
+  if (linkCount(s) > 1) selectLink(s, letterJump(s.visible, selectedLink(s), letter));
+  return Step::Stay;
+}
+
+// Ctrl-F1..F10 go to a bookmark, Alt-F1..F10 set one on the page shown.
+Step bookmarkKey(ViewSession& s, std::uint8_t code) {
   if (code >= scan::CtrlF1 && code < scan::CtrlF1 + kBookmarkCount) {
     const Bookmark mark = viewer.bookmarks[static_cast<std::size_t>(code - scan::CtrlF1)];
     if (mark.page == 0 || mark.page == s.page) return Step::Stay;
@@ -251,6 +266,13 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
     viewer.keepBackground = true;
     return Step::Redraw;
   }
+  return Step::Stay;
+}
+
+Step act(ViewSession& s, platform::Key k) {
+  if (const auto* command = ui::findKey(kViewerKeys, k)) return command->action(s);
+  if (k.ch >= 'A' && k.ch <= 'Z') return letterKey(s, static_cast<char>(k.ch));
+  if (k.extended()) return bookmarkKey(s, k.scan);
   return Step::Stay;
 }
 
@@ -354,7 +376,7 @@ bool showHelp(int category, std::span<const platform::Key> keys) {
       viewer.helpResult = {k};
       return true;
     }
-    const Step step = k.extended() ? extendedKey(s, k.scan) : ordinaryKey(s, k);
+    const Step step = act(s, k);
     if (step == Step::Leave) return true;
     draw = step == Step::Redraw;
   }

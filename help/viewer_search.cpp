@@ -3,6 +3,7 @@
 
 #include "help/viewer.h"
 #include "help/viewer_session.h"
+#include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/popups.h"
 
@@ -15,14 +16,14 @@ bool searchNext(ViewSession& s) {
   ui::writeText(" Searching: " + viewer.findText);
   // Bodies are compared byte for byte, control bytes included, so a match may run across
   // line ends and colour changes; titles are not searched.
-  const std::string wanted = ui::upperStr(viewer.findText);
+  const std::string wanted = platform::upperStr(viewer.findText);
   Page page;
   for (int k = s.page + 1; k <= viewer.file.pageCount; ++k) {
     if (!readPage(viewer.file, k, page)) {
       readFailed(s);
       return true;
     }
-    if (ui::upperStr(page.body).find(wanted) == std::string::npos) continue;
+    if (platform::upperStr(page.body).find(wanted) == std::string::npos) continue;
     pushHistory(s);
     viewer.currentCategory = categoryOfPage(viewer.file, k);
     s.page = k;

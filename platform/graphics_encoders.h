@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/framebuffer.h"
+#include "platform/output_style.h"
 #include "platform/png_writer.h"
-#include "platform/renderer.h"
 
 namespace vexa::platform {
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vexa::platform::scan {
 
@@ -110,5 +112,15 @@ constexpr std::uint8_t upperCase(std::uint8_t c) {
 }
 // An ordinary key of a letter as its capital; other keys stay as they are.
 constexpr Key upperCase(Key k) { return {upperCase(k.ch), k.scan}; }
+inline std::string upperStr(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upperCase(c);
+  return out;
+}
+inline std::string lowerStr(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = lowerCase(c);
+  return out;
+}
 
 }  // namespace vexa::platform

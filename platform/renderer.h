@@ -8,28 +8,9 @@
 #include <string_view>
 
 #include "platform/device.h"
+#include "platform/output_style.h"
 
 namespace vexa::platform {
-
-// How PC attributes reach the terminal.
-enum class ColourMode : std::uint8_t {
-  Mono,        // no colour: bold for bright, reverse for a background, blink
-  Linux,       // 8 colours with bold as bright (the Linux console)
-  Ansi16,      // the 16 ANSI colours (default)
-  Ansi256,     // the VGA colours from the 256-colour cube
-  TrueColour,  // the exact VGA colours
-};
-
-// How the code page's characters reach the terminal.
-enum class Charset : std::uint8_t {
-  Utf8,   // as UTF-8 (default)
-  Ascii,  // 7-bit only: ASCII stand-ins and the VT100 line-drawing set (see cp437ToAscii)
-};
-
-struct OutputStyle {
-  ColourMode colours = ColourMode::Ansi16;
-  Charset charset = Charset::Utf8;
-};
 
 // The attribute whose black background fills what lies outside the 80 x 25 screen.
 constexpr std::uint8_t kBlackAttr = 0x07;

@@ -283,18 +283,6 @@ bool fileExists(std::string_view name) {
   return in.is_open();
 }
 
-std::string upperStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::upperCase(c);
-  return out;
-}
-
-std::string lowerStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::lowerCase(c);
-  return out;
-}
-
 std::string rightAligned(std::string_view text, std::size_t width) {
   std::string out(text.size() < width ? width - text.size() : 0, ' ');
   out += text;

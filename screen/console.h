@@ -94,8 +94,6 @@ void delay(int ms);
 // ---- Small utilities ----
 // True when name is not empty and names a file that can be opened for reading.
 bool fileExists(std::string_view name);
-std::string upperStr(std::string_view text);
-std::string lowerStr(std::string_view text);
 // text with blanks before it to width characters; a longer text stays whole.
 std::string rightAligned(std::string_view text, std::size_t width);
 // text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.

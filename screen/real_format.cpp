@@ -218,6 +218,16 @@ std::string formatReal(Real value, int width, RealFormat format, bool stripZeros
   return formatRealText(value, width, format, stripZeros).str();
 }
 
+std::string shownNumber(Real value, RealFormat format) {
+  return formatReal(value, 0, format, true);
+}
+
+std::string panelNumber(Real value, RealFormat format) {
+  std::string text = shownNumber(value, format);
+  if (text.size() > kMaxPanelNumber) text.resize(kMaxPanelNumber);
+  return text;
+}
+
 int convertReal(std::string_view text, Real& value) noexcept {
   value = 0;
   const int n = static_cast<int>(text.size());

@@ -52,6 +52,15 @@ RealText scientificToText(Real value, int digits) noexcept;
 RealText formatRealText(Real value, int width, RealFormat format, bool stripZeros) noexcept;
 std::string formatReal(Real value, int width, RealFormat format, bool stripZeros);
 
+// A value as the work screens and reports in a line show it: in format, trailing zeros
+// stripped, no padding.
+std::string shownNumber(Real value, RealFormat format);
+
+// shownNumber cut to kMaxPanelNumber characters: the values of the progress panel and of the
+// progress line of a run without the screen.
+constexpr std::size_t kMaxPanelNumber = 21;
+std::string panelNumber(Real value, RealFormat format);
+
 // Converts a typed number after repairing the forms ".5", "-.5", "7.", "1.e3" and a leading "_".
 // errorPosition 0: success. Otherwise it is the 1-based position, in the repaired text, of the
 // first unusable character (one past the end when the text ends too early), and value is 0.

@@ -193,8 +193,7 @@ std::vector<std::string> functionLinesOf(const std::string& model) {
   return lines;
 }
 
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
-                      graph::GraphSettings& g) {
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g) {
   fit::resetProblem(p);
   const std::vector<std::string> lines = functionLinesOf(modelInVexaSyntax(nist.model));
   for (std::size_t k = 0; k < lines.size(); ++k) p.functionLines[k] = lines[k];
@@ -210,12 +209,12 @@ void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
     p.data[static_cast<std::size_t>(row)] = nist.data[static_cast<std::size_t>(row - 1)];
   p.fitType = fit::FitType::AbsoluteFit;
 
-  graph::setGraphDefaults(g, graph::PrinterDescription{});
-  graph::resetGraphSettings(g);
+  plot::setGraphDefaults(g, plot::PrinterDescription{});
+  plot::resetGraphSettings(g);
   g.heading = (nist.name + " (NIST StRD), start values " + std::to_string(start))
-                  .substr(0, graph::kMaxHeadingLength);
-  g.xHeading = nist.xName.substr(0, graph::kMaxHeadingLength);
-  g.yHeading = nist.yName.substr(0, graph::kMaxHeadingLength);
+                  .substr(0, plot::kMaxHeadingLength);
+  g.xHeading = nist.xName.substr(0, plot::kMaxHeadingLength);
+  g.yHeading = nist.yName.substr(0, plot::kMaxHeadingLength);
 }
 
 std::string certifiedText(const NistProblem& nist) {

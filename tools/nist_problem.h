@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 
 namespace vexa::tools {
 
@@ -52,7 +52,7 @@ std::vector<std::string> functionLinesOf(const std::string& model);
 // The vexa problem for start values `start` (1 or 2): the model, the parameters b1.. marked for
 // fitting with those values, the data, a fit of type 1 (least squares), and graph headings
 // naming the problem.
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, graph::GraphSettings& g);
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g);
 
 // The certified values as plain text, one "key value..." line each (see examples/nist/README).
 std::string certifiedText(const NistProblem& nist);

@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
@@ -20,7 +21,6 @@ using fit::problem;
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
 
@@ -30,11 +30,6 @@ constexpr int kLastRow = kFirstRow + kListRows - 1;
 constexpr int kMarkColumn = 15;
 constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one column right
 constexpr int kFieldWidth = 15;
-
-// Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
-constexpr platform::Key kLeaveKeys[] = {
-    platform::Key{'*'}, platform::Key{'?'}, ctrl('Q'), key::F1,  key::Home, key::Up,
-    key::PgUp,          key::End,           key::Down, key::PgDn};
 
 // A copy of one constant; the screen edits these and writes them back when it is left.
 struct Entry {
@@ -58,7 +53,8 @@ struct ConstantsScreen {
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
     ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
-                         ui::rightAligned(e.name, 8) + e.fitMark + " = " + shownNumber(e.value),
+                         ui::rightAligned(e.name, 8) + e.fitMark + " = " +
+                         ui::shownNumber(e.value, problem.realFormat),
                      1, screenRow);
   }
 
@@ -98,36 +94,22 @@ struct ConstantsScreen {
             [this] { drawList(); }};
   }
 
-  void toggleMark() {
-    Entry& e = entry(current());
-    e.fitMark = e.fitMark == '*' ? ' ' : '*';
-    ui::writeRowFrom(std::string(1, e.fitMark) + " = " + shownNumber(e.value), kMarkColumn,
-                     kFirstRow + row - 1);
-  }
-
-  // The value field of the current entry; returns the key that ended it.
-  platform::Key editValue() {
-    ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
-    field.leaveKeys = kLeaveKeys;
-    return editNumber(entry(current()).value, field);
-  }
-
-  // Runs the editing loop until ^Q or '?'.
-  void run() {
-    for (;;) {
-      const platform::Key end = editValue();
-      if (end.extended()) {
-        if (end == key::F1)
-          help::contextHelp(help::kContextConstants);
-        else
-          list().moveByKey(end.scan);
-        continue;
-      }
-      if (end == platform::Key{'*'} && allowMarking) toggleMark();
-      if (end == key::Enter || end == platform::Key{'*'}) list().moveDown();
-      if (end == ctrl('Q') || end == platform::Key{'?'}) return;
+  // '*': the current constant is marked (or unmarked) when marking is allowed; on to the next.
+  void markAndNext() {
+    if (allowMarking) {
+      Entry& e = entry(current());
+      e.fitMark = e.fitMark == '*' ? ' ' : '*';
+      ui::writeRowFrom(
+          std::string(1, e.fitMark) + " = " + ui::shownNumber(e.value, problem.realFormat),
+          kMarkColumn, kFirstRow + row - 1);
     }
+    next();
   }
+  void next() { list().moveDown(); }
+  void showHelp() { help::contextHelp(help::kContextConstants); }
+
+  platform::Key editValue();
+  void run();
 
   // Copies values and marks back into the slots that still hold the same names.
   void writeBack() const {
@@ -140,6 +122,37 @@ struct ConstantsScreen {
     }
   }
 };
+
+// The keys of the screen. Each ends the value field (the value typed there counts) and then
+// acts; the rows without an action go back to the main screen.
+constexpr ui::KeyAction<void (ConstantsScreen::*)()> kScreenKeys[] = {
+    {key::Enter, &ConstantsScreen::next},  {platform::Key{'*'}, &ConstantsScreen::markAndNext},
+    {key::F1, &ConstantsScreen::showHelp}, {ctrl('Q'), nullptr},
+    {platform::Key{'?'}, nullptr},
+};
+
+// The value field ends on the screen's keys and on the moves through the list.
+constexpr auto kValueLeaveKeys = ui::joinKeys(ui::keysOf(kScreenKeys), ui::keysOf(kListMoves));
+
+// The value field of the current entry; returns the key that ended it.
+platform::Key ConstantsScreen::editValue() {
+  ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
+  field.leaveKeys = kValueLeaveKeys;
+  return editNumber(entry(current()).value, field);
+}
+
+// Runs the editing loop until ^Q or '?'.
+void ConstantsScreen::run() {
+  for (;;) {
+    const platform::Key end = editValue();
+    if (const auto* command = ui::findKey(kScreenKeys, end)) {
+      if (command->action == nullptr) return;
+      (this->*command->action)();
+    } else {
+      list().moveByKey(end);
+    }
+  }
+}
 
 }  // namespace
 

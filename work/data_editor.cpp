@@ -6,21 +6,24 @@
 #include <fstream>
 #include <string>
 
+#include "files/text_data.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "work/file_commands.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
 #include "work/scrolling_list.h"
-#include "work/text_data.h"
 
 namespace vexa::work {
 
+using files::readTextData;
+using files::TextColumns;
 using fit::MAX_DATA_PAIRS;
 using fit::problem;
 
@@ -30,7 +33,6 @@ void resetDataEditorView() { dataView = DataEditorView{}; }
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
 using platform::upperCase;
@@ -51,11 +53,6 @@ constexpr int kBoxWidth = 50;
 constexpr int kBoxHeight = 10;
 constexpr std::uint8_t kBoxAttr = 15;
 constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
-
-constexpr platform::Key kLeaveKeys[] = {
-    ctrl('D'), ctrl('Q'), ctrl('X'), key::Tab,      ctrl('T'),     ctrl('B'), ctrl('R'),
-    ctrl('Y'), ctrl('F'), ctrl('G'), key::F1,       key::Home,     key::Up,   key::PgUp,
-    key::End,  key::Down, key::PgDn, key::CtrlLeft, key::CtrlRight};
 
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
@@ -117,10 +114,10 @@ struct DataEditor {
 
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
-    std::string text =
-        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
+    std::string text = ui::rightAligned(std::to_string(number), 5) + ".      " +
+                       ui::shownNumber(row(number).x, problem.realFormat);
     text.resize(kYColumn - 1, ' ');
-    text += shownNumber(row(number).y);
+    text += ui::shownNumber(row(number).y, problem.realFormat);
     text.resize(kListRight, ' ');
     ui::setWindow(1, 1, 80, 25);
     ui::setColour(rowColour(number));
@@ -384,38 +381,9 @@ struct DataEditor {
 
   // ---- The editing loop ----
 
-  platform::Key editCell() {
-    ui::NumberField field =
-        numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
-                    static_cast<std::uint8_t>(rowColour(current())));
-    field.leaveKeys = kLeaveKeys;
-    ui::setWindow(1, 1, 80, 25);
-    return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
-  }
-
-  // Acts on an extended key that ended a cell.
-  void extendedKey(std::uint8_t code) {
-    switch (code) {
-      case scan::kF1: help::contextHelp(help::kContextDataEditor); break;
-      case scan::CtrlLeft: view.dataColumn = 0; break;
-      case scan::CtrlRight: view.dataColumn = 1; break;
-      default: list().moveByKey(code); break;
-    }
-  }
-
-  // Acts on an ordinary key that ended a cell; false for ^Q and ^D.
-  bool plainKey(platform::Key k) {
-    if (k == key::Enter) enter();
-    if (k == key::Tab) insertRow();
-    if (k == ctrl('X')) deleteRow();
-    if (k == ctrl('T')) markTop();
-    if (k == ctrl('B')) markBottom();
-    if (k == ctrl('Y')) deleteBlock();
-    if (k == ctrl('G')) goToRow();
-    if (k == ctrl('F')) fillColumn();
-    if (k == ctrl('R')) readTextFile();
-    return k != ctrl('Q') && k != ctrl('D');
-  }
+  void showHelp() { help::contextHelp(help::kContextDataEditor); }
+  void toXColumn() { view.dataColumn = 0; }
+  void toYColumn() { view.dataColumn = 1; }
 
   // The view as it was left, brought inside a table that may have changed since.
   void keepViewValid() {
@@ -423,24 +391,59 @@ struct DataEditor {
     view.dataRow = std::clamp(view.dataRow, 1, std::min(kListLines, count() - view.dataTop));
   }
 
-  void run() {
-    if (count() < 1) {
-      problem.dataCount = 1;
-      row(1) = {};
-    }
-    keepViewValid();
-    drawHeader();
-    drawList();
-    view.dataColumn = 0;
-    for (;;) {
-      const platform::Key end = editCell();
-      if (end.extended())
-        extendedKey(end.scan);
-      else if (!plainKey(end))
-        return;
+  platform::Key editCell();
+  void run();
+};
+
+// The keys of the editor. Each ends the cell (the value typed there counts) and then acts; the
+// rows without an action go back to the main screen.
+constexpr ui::KeyAction<void (DataEditor::*)()> kEditorKeys[] = {
+    {key::Enter, &DataEditor::enter},
+    {key::Tab, &DataEditor::insertRow},
+    {ctrl('X'), &DataEditor::deleteRow},
+    {ctrl('T'), &DataEditor::markTop},
+    {ctrl('B'), &DataEditor::markBottom},
+    {ctrl('Y'), &DataEditor::deleteBlock},
+    {ctrl('G'), &DataEditor::goToRow},
+    {ctrl('F'), &DataEditor::fillColumn},
+    {ctrl('R'), &DataEditor::readTextFile},
+    {key::F1, &DataEditor::showHelp},
+    {key::CtrlLeft, &DataEditor::toXColumn},
+    {key::CtrlRight, &DataEditor::toYColumn},
+    {ctrl('Q'), nullptr},
+    {ctrl('D'), nullptr},
+};
+
+// A cell ends on the editor's keys and on the moves through the list.
+constexpr auto kCellLeaveKeys = ui::joinKeys(ui::keysOf(kEditorKeys), ui::keysOf(kListMoves));
+
+platform::Key DataEditor::editCell() {
+  ui::NumberField field = numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1,
+                                      kCellWidth, static_cast<std::uint8_t>(rowColour(current())));
+  field.leaveKeys = kCellLeaveKeys;
+  ui::setWindow(1, 1, 80, 25);
+  return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
+}
+
+void DataEditor::run() {
+  if (count() < 1) {
+    problem.dataCount = 1;
+    row(1) = {};
+  }
+  keepViewValid();
+  drawHeader();
+  drawList();
+  view.dataColumn = 0;
+  for (;;) {
+    const platform::Key end = editCell();
+    if (const auto* command = ui::findKey(kEditorKeys, end)) {
+      if (command->action == nullptr) return;
+      (this->*command->action)();
+    } else {
+      list().moveByKey(end);
     }
   }
-};
+}
 
 }  // namespace
 

@@ -5,17 +5,20 @@
 #include <string>
 
 #include "filechooser/file_chooser.h"
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
 #include "platform/host_files.h"
+#include "plot/graph_settings.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "work/data_editor.h"
-#include "work/data_file.h"
 #include "work/main_screen.h"
 
 namespace vexa::work {
 
+using files::DataFileRead;
+using files::dataFileText;
+using files::readDataText;
 using fit::problem;
 
 namespace {
@@ -62,7 +65,7 @@ bool openRegularFile(const std::string& name, std::ifstream& in) {
 
 void saveDataFile() {
   if (!chooseInField(problem.dataFileName, kSaveRow)) return;
-  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, graph::graphSettings)))
+  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, plot::graphSettings)))
     showMessage("*** Disk access error ***");
 }
 
@@ -75,7 +78,7 @@ void readDataFile() {
     return;
   }
   problem.dataFileName = name;
-  if (readDataText(in, problem, graph::graphSettings) == DataFileRead::NotDataFile) {
+  if (readDataText(in, problem, plot::graphSettings) == DataFileRead::NotDataFile) {
     showFileMessage(name, " = <not a Vexa data file!>");
     problem.dataFileName.clear();
   }

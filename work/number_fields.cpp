@@ -8,8 +8,6 @@ namespace vexa::work {
 
 using fit::problem;
 
-std::string shownNumber(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
 ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
                             std::uint8_t editAttr) {
   ui::NumberField field;

@@ -15,11 +15,9 @@ using fit::problem;
 
 namespace {
 
-constexpr std::size_t kMaxShown = 21;  // progress values are cut to this many characters
-
 // value as the panel shows it, padded with blanks to width (less than 21).
 std::string padded(Real value, std::size_t width) {
-  std::string text = panelNumber(problem, value);
+  std::string text = ui::panelNumber(value, problem.realFormat);
   if (text.size() < width) text.resize(width, ' ');
   return text;
 }
@@ -45,12 +43,6 @@ std::string targetName() {
 
 }  // namespace
 
-std::string panelNumber(const fit::Problem& p, Real value) {
-  std::string text = ui::formatReal(value, 0, p.realFormat, true);
-  if (text.size() > kMaxShown) text.resize(kMaxShown);
-  return text;
-}
-
 void showIterationHeader(const fit::FitRun& run) {
   ui::setColour(3);
   for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
@@ -69,12 +61,15 @@ void showIterationHeader(const fit::FitRun& run) {
                 place.row);
   }
   if (problem.fitType == FitType::Solve)
-    ui::writeAt(
-        ui::rightAligned("f(" + targetName() + ") = " + shownNumber(problem.solveTarget), 24), 12,
-        kPanelFirstRow + 2);
+    ui::writeAt(ui::rightAligned("f(" + targetName() + ") = " +
+                                     ui::shownNumber(problem.solveTarget, problem.realFormat),
+                                 24),
+                12, kPanelFirstRow + 2);
   if (!fit) {
-    ui::writeAt("min = " + shownNumber(problem.searchMin), 30, kPanelFirstRow + 3);
-    ui::writeAt("max = " + shownNumber(problem.searchMax), 30, kPanelFirstRow + 4);
+    ui::writeAt("min = " + ui::shownNumber(problem.searchMin, problem.realFormat), 30,
+                kPanelFirstRow + 3);
+    ui::writeAt("max = " + ui::shownNumber(problem.searchMax, problem.realFormat), 30,
+                kPanelFirstRow + 4);
   }
   ui::gotoXY(1, kPanelMessageRow);
 }

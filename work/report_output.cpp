@@ -12,13 +12,6 @@ namespace vexa::work {
 
 namespace key = platform::key;
 
-namespace {
-
-// Every copy on the channel ends with a form feed, so that a printer starts a new page.
-constexpr std::string_view kFormFeed = "\f";
-
-}  // namespace
-
 platform::Key checkInterrupt() {
   if (!ui::keyPressed()) return {};
   ui::readKey();
@@ -63,17 +56,8 @@ void writeReportCopies(bool toChannel, std::string_view ending,
   ChannelReport channel;
   write(channel);
   channelWrite(ending);
-  channelWrite(kFormFeed);
+  channelWrite(fit::kFormFeed);
   closeOutputChannel();
-}
-
-std::string reportCopy(std::string_view ending,
-                       const std::function<void(fit::ReportSink&)>& write) {
-  fit::TextReport copy;
-  write(copy);
-  copy.out += ending;
-  copy.out += kFormFeed;
-  return copy.out;
 }
 
 void waitAndRedraw() {

@@ -44,10 +44,6 @@ class ChannelReport : public fit::ReportSink {
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write);
 
-// The copy writeReportCopies sends to the channel, as text: write(sink) once into memory with
-// CR LF line ends, then `ending` and a form feed. Never asks to stop.
-std::string reportCopy(std::string_view ending, const std::function<void(fit::ReportSink&)>& write);
-
 // The end of a report command: "    Any key... " from column 1 of the cursor's row, a key, and
 // the main screen drawn again.
 void waitAndRedraw();

@@ -1,10 +1,12 @@
 // The window over a numbered list that the data editor and the constants screen share: the
-// current row moved by one (scrolling the screen's rows), by a page and to either end. The
-// screen owning the list draws it and keeps its own keys.
+// current row moved by one (scrolling the screen's rows), by a page and to either end, with the
+// keys that do so. The screen owning the list draws it and keeps its own keys.
 #pragma once
 
-#include <cstdint>
 #include <functional>
+
+#include "platform/keys.h"
+#include "screen/key_table.h"
 
 namespace vexa::work {
 
@@ -27,8 +29,19 @@ struct ScrollingList {
   void moveDown();
   // The window from row newTop + 1 (at least 1) with the current row on its first line.
   void jumpTo(int newTop);
-  // Acts on Home, End, PgUp, PgDn, Up and Down; false for any other scan code.
-  bool moveByKey(std::uint8_t scanCode);
+  // A page up or down, the first row, the last row.
+  void pageUp();
+  void pageDown();
+  void toFirst();
+  void toLast();
+  // Acts on a key of kListMoves; false for any other key.
+  bool moveByKey(platform::Key k);
+};
+
+inline constexpr ui::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
+    {platform::key::Home, &ScrollingList::toFirst}, {platform::key::End, &ScrollingList::toLast},
+    {platform::key::PgUp, &ScrollingList::pageUp},  {platform::key::PgDn, &ScrollingList::pageDown},
+    {platform::key::Up, &ScrollingList::moveUp},    {platform::key::Down, &ScrollingList::moveDown},
 };
 
 }  // namespace vexa::work

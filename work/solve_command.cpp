@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/main_screen.h"
@@ -29,31 +30,44 @@ using platform::ctrl;
 
 constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
 
-bool endsForm(platform::Key end) { return end == ctrl('N') || end == key::Esc; }
+// Where a key that leaves a field of the start-value form goes.
+enum class FormStep {
+  Next,    // the next field (after the last one, the search)
+  Search,  // the search at once, the fields after this one as they are
+  Cancel,  // no search
+};
 
-// One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
-platform::Key editFormField(Real& value, int row) {
-  static constexpr platform::Key kLeaveKeys[] = {ctrl('N'), key::Esc, key::Down};
+constexpr ui::KeyAction<FormStep> kFormKeys[] = {
+    {key::Enter, FormStep::Next},
+    {key::Down, FormStep::Next},
+    {ctrl('N'), FormStep::Search},
+    {key::Esc, FormStep::Cancel},
+};
+constexpr auto kFormLeaveKeys = ui::keysOf(kFormKeys);
+
+// One field of the form at column 35 of row.
+FormStep editFormField(Real& value, int row) {
   ui::NumberField field = numberField(kFormColumn, row, 15, 3);
-  field.leaveKeys = kLeaveKeys;
-  return editNumber(value, field);
+  field.leaveKeys = kFormLeaveKeys;
+  const auto* step = ui::findKey(kFormKeys, editNumber(value, field));
+  return step != nullptr ? step->action : FormStep::Next;
 }
 
-// The start value, the target (solve type) and the range. Returns the key that ended the
-// form; the range is put in order.
-platform::Key editSearchForm(fit::FitRun& run) {
-  platform::Key end = editFormField(run.fitPoint[0], 19);
+// The start value, the target (solve type) and the range; the range is put in order. Returns
+// how the form was left.
+FormStep editSearchForm(fit::FitRun& run) {
+  FormStep step = editFormField(run.fitPoint[0], 19);
   fit::setSearchStart(problem, run, run.fitPoint[0]);
-  if (problem.fitType == FitType::Solve && !endsForm(end))
-    end = editFormField(problem.solveTarget, 20);
-  if (!endsForm(end)) {
-    end = editFormField(problem.searchMin, 21);
+  if (problem.fitType == FitType::Solve && step == FormStep::Next)
+    step = editFormField(problem.solveTarget, 20);
+  if (step == FormStep::Next) {
+    step = editFormField(problem.searchMin, 21);
     // A range already in order may be kept by leaving the form at its lower end.
-    if (!(problem.searchMax > problem.searchMin && endsForm(end)))
-      end = editFormField(problem.searchMax, 22);
+    if (!(problem.searchMax > problem.searchMin && step != FormStep::Next))
+      step = editFormField(problem.searchMax, 22);
   }
   fit::orderSearchRange(problem);
-  return end;
+  return step;
 }
 
 void showEvaluationError(std::string_view text) {
@@ -72,30 +86,37 @@ void showConstantsDuringSearch(const fit::FitRun& run) {
   constantsScreen(false);
 }
 
+// The commands of the interruption dialog; the rows without one end it.
+constexpr ui::KeyAction<void (*)(fit::FitRun&)> kDialogKeys[] = {
+    {key::F1, [](fit::FitRun&) { help::contextHelp(help::kContextMain); }},
+    {platform::Key{'?'}, [](fit::FitRun& run) { showConstantsDuringSearch(run); }},
+    {ctrl('A'),
+     [](fit::FitRun& run) {
+       changeNumberFormat();
+       showProgress(run);
+     }},
+    {ctrl('T'), [](fit::FitRun&) { changeIterationLimits(); }},
+    {ctrl('N'), nullptr},
+    {key::Esc, nullptr},
+};
+
 // The interruption dialog: asks until ^N (go on) or Esc (abort); '?', ^A, ^T and F1 run their
-// commands meanwhile.
+// commands meanwhile, and any other key asks again.
 fit::PollAnswer interruptionDialog(fit::FitRun& run) {
   platform::Key k;
-  do {
+  for (;;) {
     run.interrupted = true;
     ui::setColour(14);
     ui::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
     ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("^N=Continue, Esc=Abort: \b");
     k = ui::readKey();
-    if (k == key::F1) {
-      help::contextHelp(help::kContextMain);
-    } else if (k == platform::Key{'?'}) {
-      showConstantsDuringSearch(run);
-    } else if (k == ctrl('A')) {
-      changeNumberFormat();
-      showProgress(run);
-    } else if (k == ctrl('T')) {
-      changeIterationLimits();
-    }
+    const auto* command = ui::findKey(kDialogKeys, k);
+    if (command != nullptr && command->action != nullptr) command->action(run);
     ui::setColour(3);
     ui::gotoXY(21, kPanelPromptRow);
-  } while (k != ctrl('N') && k != key::Esc);
+    if (command != nullptr && command->action == nullptr) break;
+  }
   run.interrupted = false;
   ui::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
   ui::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
@@ -130,7 +151,7 @@ void solveCommand() {
   if (!program) return;
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
-  platform::Key formEnd;
+  FormStep formEnd = FormStep::Next;
   if (!fit::prepareSearch(problem, run)) {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
     return;
@@ -139,7 +160,7 @@ void solveCommand() {
     showIterationHeader(run);
     formEnd = editSearchForm(run);
   }
-  if (formEnd != key::Esc) {
+  if (formEnd != FormStep::Cancel) {
     runSearchWithPanel(*program, run);
     ui::gotoXY(1, kPanelPromptRow);
     ui::writeText("    Any key... ");

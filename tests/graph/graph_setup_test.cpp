@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "graph/graph_settings.h"
-#include "graph/printer_description.h"
 #include "platform/headless_device.h"
 #include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_description.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
@@ -18,6 +18,8 @@
 
 namespace vexa::graph {
 namespace {
+
+using namespace plot;  // the settings the screen edits
 
 using testing::attrAt;
 using testing::cursorAt;

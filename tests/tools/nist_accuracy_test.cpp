@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
 #include "fit/refine.h"
 #include "fit/uncertainty.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 #include "tests/fit/nist_certified.h"
-#include "work/data_file.h"
 
 namespace vexa {
 namespace {
@@ -39,10 +39,10 @@ TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
     for (int start = 1; start <= 2; ++start) {
       SCOPED_TRACE(c.name + " from start " + std::to_string(start));
       fit::Problem p;
-      graph::GraphSettings g;
+      plot::GraphSettings g;
       std::ifstream in(directory / (c.name + "-start" + std::to_string(start) + ".fit"),
                        std::ios::binary);
-      ASSERT_EQ(work::readDataText(in, p, g), work::DataFileRead::Complete);
+      ASSERT_EQ(files::readDataText(in, p, g), files::DataFileRead::Complete);
       fit::Program code;
       fit::ErrorPosition where;
       ASSERT_EQ(fit::compileText(p, p.functionLines, code, where), 0);

@@ -63,7 +63,7 @@ TEST(NistProblem, ReadsTheModelStartValuesCertifiedValuesAndData) {
   EXPECT_EQ(nist.data[0].y, 10.07);
 
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   buildVexaProblem(nist, 2, p, g);
   EXPECT_EQ(p.functionLines[0], "b1*(1-exp(-b2*x))+atan(x/(4*atan(1)))+x^2");
   EXPECT_EQ(p.constants[2].name, "b2");

@@ -9,15 +9,15 @@
 #include <map>
 #include <sstream>
 
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 #include "screen/real_format.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
-#include "work/data_file.h"
 
 namespace vexa::testing {
 namespace {
@@ -37,12 +37,12 @@ std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension)
 
 struct Read {
   fit::Problem p;
-  graph::GraphSettings g;
-  work::DataFileRead result;
+  plot::GraphSettings g;
+  files::DataFileRead result;
   explicit Read(const fs::path& file) {
     fit::resetProblem(p);
     std::ifstream in(file, std::ios::binary);
-    result = work::readDataText(in, p, g);
+    result = files::readDataText(in, p, g);
   }
 };
 
@@ -74,7 +74,7 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
     std::string name = file.stem().string();
     name = name.substr(0, name.rfind("-start"));
     const auto cert = certified(kExamples / "nist" / (name + ".cert"));
@@ -155,8 +155,8 @@ TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
-    EXPECT_EQ(work::dataFileText(r.p, r.g), fileText(file.string()));
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
+    EXPECT_EQ(files::dataFileText(r.p, r.g), fileText(file.string()));
     fit::Problem p = r.p;
     fit::Program code;
     fit::ErrorPosition where;

@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_editor.h"
-#include "work/data_file.h"
 
 namespace vexa::testing {
 namespace {
@@ -38,7 +38,7 @@ void placeProblem() {
   for (int r = 1; r <= 40; ++r)
     problem.data[static_cast<std::size_t>(r)] = {0.5 * r, 2.5 - 0.01 * r};
   problem.fitType = fit::FitType::AbsoluteFit;
-  graph::graphSettings.heading = "Decay";
+  plot::graphSettings.heading = "Decay";
 }
 
 std::size_t entriesIn(const std::string& dir) {
@@ -57,7 +57,7 @@ TEST(FileCommands, SavedProblemsReadBackWhole) {
   EXPECT_EQ(rowText(run.screen, 9, 28, 37), " decay.fit");
   EXPECT_EQ(attrAt(run.screen, 29, 9), 12);
   const std::string saved = tree.read("decay.fit");
-  EXPECT_EQ(saved, work::dataFileText(problem, graph::graphSettings));
+  EXPECT_EQ(saved, files::dataFileText(problem, plot::graphSettings));
   EXPECT_EQ(saved.rfind("Vexa data file\r\nx\r\na*exp(b*x)\r\n+c\r\n*** \r\n", 0), 0u);
   EXPECT_EQ(entriesIn(tree.path()), 1u);  // no temporary file left beside it
 
@@ -71,7 +71,7 @@ TEST(FileCommands, SavedProblemsReadBackWhole) {
   EXPECT_EQ(problem.dataCount, 40);
   EXPECT_EQ(problem.data[40].x, 20);
   EXPECT_EQ(problem.fitType, fit::FitType::AbsoluteFit);
-  EXPECT_EQ(graph::graphSettings.heading, "Decay");
+  EXPECT_EQ(plot::graphSettings.heading, "Decay");
   EXPECT_EQ(problem.dataFileName, "decay.fit");
   EXPECT_EQ(problem.dataFilePattern, "decay.fit");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*exp(b*x)");

@@ -1,0 +1,37 @@
+// Messages and outputs of a run without the screen.
+#include "batch/batch_messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/keys.h"
+
+namespace vexa::batch {
+
+void complain(const BatchStreams& streams, std::string_view subject, std::string_view problem) {
+  std::string line = "vexa: ";
+  line += subject;
+  line += ": ";
+  line += problem;
+  line += '\n';
+  streams.err(line);
+}
+
+std::string errorText() {
+  const int number = errno;
+  if (number == 0) return "input/output error";
+  std::string text = std::strerror(number);
+  // strerror's texts start with a capital; in the middle of a message they read better without.
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
+    text[0] = platform::lowerCase(text[0]);
+  return text;
+}
+
+bool writeOutput(const BatchStreams& streams, std::string_view text) {
+  errno = 0;
+  if (streams.out(text)) return true;
+  complain(streams, "standard output", "cannot be written: " + errorText());
+  return false;
+}
+
+}  // namespace vexa::batch

@@ -1,0 +1,392 @@
+// Reading the command line of a run without the screen, and its help text.
+#include "batch/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "platform/keys.h"
+#include "screen/real_format.h"
+
+namespace vexa::batch {
+
+namespace {
+
+// The actions an option may go with, as bits.
+constexpr unsigned kSolve = 1u << static_cast<int>(BatchAction::Solve);
+constexpr unsigned kTable = 1u << static_cast<int>(BatchAction::Table);
+constexpr unsigned kGraph = 1u << static_cast<int>(BatchAction::Graph);
+
+enum class Id : std::uint8_t {
+  Solve,
+  Table,
+  Graph,
+  Help,
+  Version,
+  MaxIter,
+  TolDigit,
+  Decimals,
+  Format,
+  Start,
+  Target,
+  Range,
+  FitType,
+  Save,
+  Json,
+  Refine,
+  Display,
+  Print,
+};
+
+struct OptionSpec {
+  std::string_view name;
+  Id id;
+  int values;                                       // the words that follow it
+  unsigned actions;                                 // the actions it goes with (0: it is an action)
+  std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
+};
+
+constexpr std::array<OptionSpec, 18> kOptions = {{
+    {"--solve", Id::Solve, 1, 0},
+    {"--table", Id::Table, 4, 0},
+    {"--graph", Id::Graph, 1, 0},
+    {"--help", Id::Help, 0, 0, {"-h"}},
+    {"--version", Id::Version, 0, 0, {"-V", "-v"}},
+    {"--max-iter", Id::MaxIter, 1, kSolve},
+    {"--tol-digit", Id::TolDigit, 1, kSolve},
+    {"--decimals", Id::Decimals, 1, kSolve | kTable},
+    {"--format", Id::Format, 1, kSolve | kTable},
+    {"--start", Id::Start, 1, kSolve},
+    {"--target", Id::Target, 1, kSolve},
+    {"--range", Id::Range, 2, kSolve},
+    {"--fit-type", Id::FitType, 1, kSolve},
+    {"--save", Id::Save, 1, kSolve},
+    {"--json", Id::Json, 0, kSolve},
+    {"--refine", Id::Refine, 0, kSolve},
+    {"--display", Id::Display, 1, kGraph},
+    {"--print", Id::Print, 1, kGraph},
+}};
+
+// The display names VEXA_DISPLAY knows, in lower case.
+constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "mcga",
+                                                       "herc", "att", "pc3270"};
+
+// Ends the message of an option vexa does not have, in place of the usual second line.
+constexpr std::string_view kSeeHelp = " (see vexa --help)";
+
+bool isLongOptionWord(std::string_view word) { return word.rfind("--", 0) == 0; }
+
+const OptionSpec* findOption(std::string_view word) {
+  const std::string_view name = word.substr(0, word.find('='));
+  for (const OptionSpec& entry : kOptions) {
+    if (entry.name == name) return &entry;
+    for (std::string_view shortName : entry.shortNames)
+      if (!shortName.empty() && shortName == word) return &entry;
+  }
+  return nullptr;
+}
+
+// The edits (a character typed, left out, changed, or two swapped) that make a into b.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The option a mistyped word most likely meant: the one nearest to it (a cut-short name counts
+// as one edit) when it is near enough and no other is as near; empty otherwise.
+std::string_view closestOption(std::string_view word) {
+  const std::string name = platform::lowerStr(std::string(word.substr(0, word.find('='))));
+  const std::size_t typed = name.size() - 2;  // the letters after "--"
+  const std::size_t limit = typed <= 3 ? 1 : 2;
+  std::string_view best;
+  std::size_t bestDistance = limit + 1;
+  bool tie = false;
+  for (const OptionSpec& entry : kOptions) {
+    std::size_t distance = editDistance(name, entry.name);
+    if (typed >= 3 && entry.name.rfind(name, 0) == 0) distance = std::min<std::size_t>(distance, 1);
+    if (distance < bestDistance) {
+      best = entry.name;
+      bestDistance = distance;
+      tie = false;
+    } else if (distance == bestDistance) {
+      tie = true;
+    }
+  }
+  return tie ? std::string_view{} : best;
+}
+
+// "unknown option '--solv' (see vexa --help)", and on a second line the option meant.
+std::string unknownOption(std::string_view word) {
+  std::string message = "unknown option '" + std::string(word) + "'" + std::string(kSeeHelp);
+  const std::string_view meant = closestOption(word);
+  if (!meant.empty()) message += "\ndid you mean " + std::string(meant) + "?";
+  return message;
+}
+
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& args, BatchOptions& options, std::string& error)
+      : args_(args), options_(options), error_(error) {}
+
+  bool run() {
+    options_ = BatchOptions{};
+    for (std::size_t i = 0; i < args_.size();) {
+      if (!takeOption(i)) return false;
+    }
+    // Reported after the options, so that an option mistyped anywhere is what the user hears.
+    if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
+    if (!haveAction_) return fail("give one of --solve, --table, --graph, --help or --version");
+    for (const OptionSpec* entry : given_) {
+      const unsigned bit = 1u << static_cast<int>(options_.action);
+      if ((entry->actions & bit) == 0)
+        return fail(std::string(entry->name) + " does not go with " +
+                    std::string(actionName(options_.action)));
+    }
+    if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
+        options_.printPath.empty())
+      return fail("--graph needs a PNG file to write, or --print and a printer file");
+    return true;
+  }
+
+ private:
+  // The action options lead the option table, in the order of BatchAction.
+  static std::string_view actionName(BatchAction action) {
+    return kOptions[static_cast<std::size_t>(action)].name;
+  }
+
+  bool fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  // Reads the option at args_[i] and its values; i moves past them.
+  bool takeOption(std::size_t& i) {
+    const std::string& word = args_[i];
+    const OptionSpec* entry = findOption(word);
+    if (entry == nullptr) {
+      if (isLongOptionWord(word)) return fail(unknownOption(word));
+      // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
+      if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty())
+        options_.pngPath = word;
+      else if (unexpected_.empty())
+        unexpected_ = word;
+      ++i;
+      return true;
+    }
+    std::vector<std::string> values;
+    const std::size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      if (entry->values != 1) return fail(std::string(entry->name) + " takes no '=' value");
+      values.push_back(word.substr(equals + 1));
+      ++i;
+    } else {
+      ++i;
+      for (int k = 0; k < entry->values; ++k, ++i) {
+        if (i >= args_.size()) return fail(missingValue(*entry));
+        values.push_back(args_[i]);
+      }
+    }
+    return apply(*entry, values);
+  }
+
+  static std::string missingValue(const OptionSpec& entry) {
+    switch (entry.id) {
+      case Id::Table: return "--table needs a data file, FROM, TO and STEPS";
+      case Id::Range: return "--range needs MIN and MAX";
+      default: return std::string(entry.name) + " needs a value";
+    }
+  }
+
+  bool setAction(BatchAction action, const std::string& file) {
+    if (haveAction_) return fail("give only one of --solve, --table, --graph, --help, --version");
+    haveAction_ = true;
+    options_.action = action;
+    options_.file = file;
+    return true;
+  }
+
+  // A number as a number field reads it ("2.5e-3", ".5", "-.5").
+  bool number(const OptionSpec& entry, const std::string& text, Real& value) {
+    int errorPosition = 0;
+    ui::textToReal(text, value, errorPosition);
+    if (errorPosition == 0 && !text.empty()) return true;
+    return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
+  }
+  bool number(const OptionSpec& entry, const std::string& text, std::optional<Real>& value) {
+    Real r = 0;
+    if (!number(entry, text, r)) return false;
+    value = r;
+    return true;
+  }
+
+  // A whole number low..high.
+  bool whole(const OptionSpec& entry, const std::string& text, int low, int high,
+             std::optional<int>& value) {
+    std::int32_t v = 0;
+    int errorPosition = 0;
+    ui::textToInt(text, v, errorPosition);
+    if (errorPosition != 0 || text.empty() || v < low || v > high)
+      return fail(std::string(entry.name) + " needs a whole number from " + std::to_string(low) +
+                  " to " + std::to_string(high) + ", not '" + text + "'");
+    value = v;
+    return true;
+  }
+
+  bool apply(const OptionSpec& entry, const std::vector<std::string>& v) {
+    if (entry.actions != 0) given_.push_back(&entry);
+    switch (entry.id) {
+      case Id::Solve: return setAction(BatchAction::Solve, v[0]);
+      case Id::Graph: return setAction(BatchAction::Graph, v[0]);
+      case Id::Help: return setAction(BatchAction::Help, {});
+      case Id::Version: return setAction(BatchAction::Version, {});
+      case Id::Table:
+        if (!setAction(BatchAction::Table, v[0])) return false;
+        return number(entry, v[1], options_.tableFrom) && number(entry, v[2], options_.tableTo) &&
+               number(entry, v[3], options_.tableSteps);
+      case Id::MaxIter: return whole(entry, v[0], 1, 9999999, options_.maxIter);
+      case Id::TolDigit: return whole(entry, v[0], 0, 9, options_.tolDigit);
+      case Id::Decimals: return whole(entry, v[0], 0, 9, options_.decimals);
+      case Id::FitType: return whole(entry, v[0], 0, 4, options_.fitType);
+      case Id::Format: return format(v[0]);
+      case Id::Start: return number(entry, v[0], options_.start);
+      case Id::Target: return number(entry, v[0], options_.target);
+      case Id::Range: {
+        Real low = 0, high = 0;
+        if (!number(entry, v[0], low) || !number(entry, v[1], high)) return false;
+        options_.rangeMin = low;
+        options_.rangeMax = high;
+        return true;
+      }
+      case Id::Save: return path(entry, v[0], options_.savePath);
+      case Id::Print: return path(entry, v[0], options_.printPath);
+      case Id::Json: options_.json = true; return true;
+      case Id::Refine: options_.refine = true; return true;
+      case Id::Display: return display(v[0]);
+    }
+    return false;
+  }
+
+  bool path(const OptionSpec& entry, const std::string& text, std::string& target) {
+    if (text.empty()) return fail(std::string(entry.name) + " needs a file name");
+    target = text;
+    return true;
+  }
+
+  bool format(const std::string& text) {
+    const std::string word = platform::lowerStr(text);
+    if (word == "natural")
+      options_.format = ui::RealKind::Natural;
+    else if (word == "scientific")
+      options_.format = ui::RealKind::Scientific;
+    else if (word == "auto")
+      options_.format = ui::RealKind::Auto;
+    else
+      return fail("--format needs natural, scientific or auto, not '" + text + "'");
+    return true;
+  }
+
+  bool display(const std::string& text) {
+    const std::string word = platform::lowerStr(text);
+    for (std::string_view name : kDisplays) {
+      if (word == name) {
+        options_.display = word;
+        return true;
+      }
+    }
+    return fail("--display needs vga, ega, cga, mcga, herc, att or pc3270, not '" + text + "'");
+  }
+
+  const std::vector<std::string>& args_;
+  BatchOptions& options_;
+  std::string& error_;
+  bool haveAction_ = false;
+  std::vector<const OptionSpec*> given_;
+  std::string unexpected_;  // the first word that is neither an option nor one of its values
+};
+
+}  // namespace
+
+bool isBatchCommandLine(const std::vector<std::string>& args) {
+  if (!args.empty() && findOption(args[0]) != nullptr) return true;
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& word) { return isLongOptionWord(word); });
+}
+
+bool parseBatchCommandLine(const std::vector<std::string>& args, BatchOptions& options,
+                           std::string& error) {
+  return Parser(args, options, error).run();
+}
+
+std::string usageErrorText(const std::string& error) {
+  std::string text;
+  std::size_t start = 0;
+  while (start <= error.size()) {
+    const std::size_t end = std::min(error.find('\n', start), error.size());
+    text += "vexa: " + error.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  const std::string firstLine = error.substr(0, error.find('\n'));
+  if (!firstLine.ends_with(kSeeHelp)) text += "Try 'vexa --help' for the options.\n";
+  return text;
+}
+
+std::string usageText() {
+  return R"(Usage: vexa [/M]
+       vexa --solve FILE.fit [--max-iter N] [--tol-digit D] [--fit-type K]
+                  [--start X] [--target T] [--range MIN MAX]
+                  [--decimals D] [--format natural|scientific|auto]
+                  [--save OUT.fit] [--json] [--refine]
+       vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
+       vexa --graph FILE.fit [OUT.png] [--print OUT.prn] [--display NAME]
+       vexa --help | --version
+
+Without options vexa runs on the screen ("/M": monochrome colours). The options
+work on a saved problem without the screen and without a terminal:
+
+  --solve FILE.fit    read the data file, run its type of fit as ^N does and
+                      write the report of ^L to standard output
+    --max-iter N      iteration limit, 1..9999999 (default 500)
+    --tol-digit D     tolerance 10^-D, D = 0..9 (default 4)
+    --fit-type K      0 normalised fit, 1 absolute fit, 2 minimum, 3 maximum,
+                      4 solve f(x) = target (default: the file's type)
+    --start X         start value of types 2..4 (default 0)
+    --target T        the value f must reach, type 4 (default 0)
+    --range MIN MAX   search range of types 2..4 (default: the file's)
+    --save OUT.fit    write the problem with its results to OUT.fit
+    --json            write the result as JSON instead of the report
+    --refine          types 0 and 1: fit by Levenberg-Marquardt from the start
+                      values (the search only when that falls short of a
+                      minimum) and add its result and the constants' standard
+                      errors to the report
+  --table FILE.fit FROM TO STEPS
+                      the evaluation table of ^Y from FROM to TO in STEPS steps
+  --decimals D        decimals of the numbers listed, 0..9 (default 4)
+  --format KIND       natural, scientific or auto (default auto)
+  --graph FILE.fit OUT.png
+                      draw the graph of ^G and write it as a PNG file
+    --print OUT.prn   write the printer stream of a printed graph to OUT.prn
+    --display NAME    vga, ega, cga, mcga, herc, att or pc3270 (default vga)
+  --help, -h          this text
+  --version, -V, -v   the version
+
+Exit codes: 0 done; 1 an output could not be written; 2 a faulty command
+line; 3 the data file cannot be read; 4 it is not a data file; 5 a syntax
+error in the function; 6 no constants marked for fitting; 7 an evaluation
+error; 8 the iteration limit was reached; 9 the solver left the range; 10 the
+graph cannot be drawn with its settings; 11 the polish of --refine stopped
+short of a minimum (with --refine, 7 and 8 give way to its outcome).
+)";
+}
+
+}  // namespace vexa::batch

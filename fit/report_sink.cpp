@@ -1,0 +1,14 @@
+// The copy of a report as text.
+#include "fit/report_sink.h"
+
+namespace vexa::fit {
+
+std::string reportCopy(std::string_view ending, const std::function<void(ReportSink&)>& write) {
+  TextReport copy;
+  write(copy);
+  copy.out += ending;
+  copy.out += kFormFeed;
+  return copy.out;
+}
+
+}  // namespace vexa::fit
