@@ -9,6 +9,7 @@
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "plot/graph_settings.h"
 #include "plot/key_poll.h"
 #include "plot/plot_engine.h"
@@ -59,6 +60,12 @@ void connectGraphics() {
   });
 }
 
+// An output that keeps the program waiting where no screen asks its own question (a PNG file
+// that is a FIFO nobody reads): Esc gives it up, other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
+}
+
 void showBanner() {
   ui::setColour(14);
   ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
@@ -83,6 +90,7 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   connectGraphics();
   plot::initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
   try {
     help::initHelp();
     readCommandLine(args);

@@ -38,7 +38,7 @@ int writePicture(const BatchOptions& options, const BatchStreams& streams,
     return cannotDraw(options, streams, error.empty() ? "drawing stopped" : error);
   errno = 0;
   if (!platform::writePng(picture, options.pngPath)) {
-    complain(streams, options.pngPath, "cannot be written: " + errorText());
+    complainNotWritten(streams, options.pngPath, true);
     return exit_code::kOutputFailed;
   }
   return exit_code::kOk;
@@ -50,8 +50,8 @@ int writePrinterStream(const BatchOptions& options, const BatchStreams& streams,
   if (!plot::drawGraphPrint(program, bytes, error))
     return cannotDraw(options, streams, error.empty() ? "printing stopped" : error);
   errno = 0;
-  if (!platform::replaceFile(options.printPath, bytes)) {
-    complain(streams, options.printPath, "cannot be written: " + errorText());
+  if (!platform::writeOutputFile(options.printPath, bytes)) {
+    complainNotWritten(streams, options.printPath, true);
     return exit_code::kOutputFailed;
   }
   return exit_code::kOk;

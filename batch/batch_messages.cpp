@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_files.h"
 #include "platform/keys.h"
 
 namespace vexa::batch {
@@ -25,6 +26,23 @@ std::string errorText() {
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
     text[0] = platform::lowerCase(text[0]);
   return text;
+}
+
+void complainNotWritten(const BatchStreams& streams, const std::string& path, bool inPlace) {
+  const int error = errno;
+  const bool written = inPlace && platform::fileKind(path) == platform::FileKind::Stream;
+  const std::string refusal = written ? std::string() : platform::replaceRefusal(path);
+  if (!refusal.empty()) {
+    complain(streams, path, "not replaced: it " + refusal);
+    return;
+  }
+  errno = error;
+  if (errno == ECANCELED)
+    complain(streams, path,
+             "cannot be written: it took no bytes for " +
+                 std::to_string((streams.outputWaitMs + 999) / 1000) + " s; gave up");
+  else
+    complain(streams, path, "cannot be written: " + errorText());
 }
 
 bool writeOutput(const BatchStreams& streams, std::string_view text) {

@@ -18,6 +18,7 @@
 #include "fit/table_report.h"
 #include "platform/graphics.h"
 #include "platform/host_files.h"
+#include "platform/output_wait.h"
 #include "platform/standard_streams.h"
 #include "plot/graph_settings.h"
 #include "plot/key_poll.h"
@@ -182,8 +183,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     complain(streams, "--graph", "PNG files are not in this build of vexa (try --print)");
     return exit_code::kUsage;
   }
-  // No keys and no display here: a graph is drawn into the framebuffer alone.
+  // No keys and no display here: a graph is drawn into the framebuffer alone, and an output
+  // that takes no bytes is given up after a while.
   plot::setKeyPoll({});
+  const platform::OutputWaitScope deadline(
+      [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
   if (const int code = loadProblem(options.file, streams)) return code;
   if (const int code = applySettings(options, streams)) return code;

@@ -26,12 +26,17 @@ constexpr int kGraphFailed = 10;  // the plot engine refused the graph's setting
 constexpr int kPolishShort = 11;  // --refine: the polish stopped short of a minimum
 }  // namespace exit_code
 
+// How long a run waits for an output that takes no bytes (a FIFO without a reader, a printer
+// device off line) before it gives the output up.
+constexpr int kOutputWaitSeconds = 30;
+
 // Where a run writes. Tests collect the texts; main uses standardStreams.
 struct BatchStreams {
-  std::function<bool(std::string_view)> out;   // standard output; false when the write failed
-  std::function<void(std::string_view)> err;   // standard error
-  bool errIsTerminal = false;                  // a progress line is drawn only on a terminal
-  std::function<std::int64_t()> milliseconds;  // a steady clock, for the progress line's rate
+  std::function<bool(std::string_view)> out;     // standard output; false when the write failed
+  std::function<void(std::string_view)> err;     // standard error
+  bool errIsTerminal = false;                    // a progress line is drawn only on a terminal
+  std::function<std::int64_t()> milliseconds;    // a steady clock, for the progress line's rate
+  int outputWaitMs = kOutputWaitSeconds * 1000;  // the give-up time of a stalled output
 };
 
 // The process's own standard output and error and a steady clock.

@@ -150,7 +150,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
     errno = 0;
     if (!platform::replaceFile(options.savePath,
                                files::dataFileText(problem, plot::graphSettings))) {
-      complain(streams, options.savePath, std::string("cannot be written: ") + errorText());
+      complainNotWritten(streams, options.savePath, false);
       return exit_code::kOutputFailed;
     }
   }

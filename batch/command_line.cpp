@@ -380,12 +380,17 @@ work on a saved problem without the screen and without a terminal:
   --help, -h          this text
   --version, -V, -v   the version
 
-Exit codes: 0 done; 1 an output could not be written; 2 a faulty command
-line; 3 the data file cannot be read; 4 it is not a data file; 5 a syntax
-error in the function; 6 no constants marked for fitting; 7 an evaluation
-error; 8 the iteration limit was reached; 9 the solver left the range; 10 the
-graph cannot be drawn with its settings; 11 the polish of --refine stopped
-short of a minimum (with --refine, 7 and 8 give way to its outcome).
+A PNG or printer file that is a device or a FIFO is written into in place;
+when it takes no bytes for 30 seconds, the run gives up. --save replaces
+nothing but a regular file.
+
+Exit codes: 0 done; 1 an output could not be written (or took no bytes for
+30 seconds); 2 a faulty command line; 3 the data file cannot be read; 4 it is
+not a data file; 5 a syntax error in the function; 6 no constants marked for
+fitting; 7 an evaluation error; 8 the iteration limit was reached; 9 the
+solver left the range; 10 the graph cannot be drawn with its settings; 11 the
+polish of --refine stopped short of a minimum (with --refine, 7 and 8 give
+way to its outcome).
 )";
 }
 

@@ -283,6 +283,10 @@ Real squaredResidual(Real value, Real y, Residuals kind) {
   const Real r = residual(value, y, kind);
   return r * r;
 }
+Real squaredResidual(Real value, Real y, Residuals kind, const Real* sigma, int i) {
+  const Real r = sigma == nullptr ? residual(value, y, kind) : residual(value, y, kind, sigma[i]);
+  return r * r;
+}
 
 }  // namespace
 
@@ -319,7 +323,7 @@ void evaluateEveryRow(const Problem& p, const Program& program, const Real* x, R
 }
 
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err) {
+                  Residuals kind, EvalError& err, const Real* sigma) {
   err.clear();
   Real sum = 0;
   Real x[kRows];
@@ -327,9 +331,14 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
   for (int start = 0; start < n; start += kRows) {
     const int count = std::min(kRows, n - start);
     const DataPair* pairs = rows + start;
+    const Real* sigmas = sigma == nullptr ? nullptr : sigma + start;
     for (int i = 0; i < count; ++i) x[i] = pairs[i].x;
     if (runBlock(f, p.constants.data(), x, squares, count)) {
-      for (int i = 0; i < count; ++i) squares[i] = squaredResidual(squares[i], pairs[i].y, kind);
+      if (sigmas == nullptr)
+        for (int i = 0; i < count; ++i) squares[i] = squaredResidual(squares[i], pairs[i].y, kind);
+      else
+        for (int i = 0; i < count; ++i)
+          squares[i] = squaredResidual(squares[i], pairs[i].y, kind, sigmas, i);
       // Added in row order, as the loop over the rows adds them.
       for (int i = 0; i < count; ++i) sum = sum + squares[i];
       continue;
@@ -337,15 +346,15 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
     for (int i = 0; i < count; ++i) {
       const Real value = evaluatePrepared(f, p, x[i], err);
       if (!err.empty()) return sum;
-      sum = sum + squaredResidual(value, pairs[i].y, kind);
+      sum = sum + squaredResidual(value, pairs[i].y, kind, sigmas, i);
     }
   }
   return sum;
 }
 
 Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err) {
-  return sumOfSquares(preparedFunction(program), p, rows, n, kind, err);
+                  Residuals kind, EvalError& err, const Real* sigma) {
+  return sumOfSquares(preparedFunction(program), p, rows, n, kind, err, sigma);
 }
 
 }  // namespace vexa::fit

@@ -9,7 +9,7 @@ Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, 
   // Relative residuals keep the plain difference where the data value is 0.
   const RowRange rows = fittingRows(p);
   return sumOfSquares(p, program, p.data.data() + rows.first, rows.count(),
-                      relative ? Residuals::Relative : Residuals::Absolute, err);
+                      relative ? Residuals::Relative : Residuals::Absolute, err, fittingSigma(p));
 }
 
 Real shownForObjective(FitType type, Real objectiveValue) {

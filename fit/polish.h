@@ -60,13 +60,14 @@ struct PolishSettings {
 
 struct PolishResult {
   PolishEnd end = PolishEnd::NotBuilt;
-  int info = 0;            // lmder's code (negative when the polish stopped it)
-  int evaluations = 0;     // residual evaluations by lmder
-  int jacobians = 0;       // evaluations of the derivatives by lmder: one per iteration
-  int refinements = 0;     // Gauss-Newton steps taken after lmder
-  int rejectedFaults = 0;  // trial points at which the function failed, taken as rejected steps
-  Real startSum = 0;       // the sum of squares at the start
-  Real sum = 0;            // the sum of squares at the result
+  int info = 0;             // lmder's code (negative when the polish stopped it)
+  int evaluations = 0;      // residual evaluations by lmder
+  int jacobians = 0;        // evaluations of the derivatives by lmder: one per iteration
+  int refinements = 0;      // Gauss-Newton steps taken after lmder
+  int rejectedFaults = 0;   // trial points at which the function failed, taken as rejected steps
+  bool rowAtATime = false;  // more rows than J is formed for: MINPACK's lmstr ran, not lmder
+  Real startSum = 0;        // the sum of squares at the start
+  Real sum = 0;             // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact
   // minimum, so the smaller the closer (not set when the polish did not run).
   Real orthogonality = 0;

@@ -8,6 +8,8 @@
 #include "help/context_help.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
+#include "platform/printer.h"
 #include "plot/graph_drawing.h"
 #include "plot/graph_settings.h"
 #include "plot/printer_graphics.h"
@@ -51,6 +53,21 @@ void showPlotError(const plot::PlotState& state) {
   ui::readKey();
 }
 
+// A printer error on the message row: the command's last line of error output beside it.
+void showPrinterError() {
+  ui::setColour(14);
+  ui::gotoXY(kMessageColumn, kMessageRow);
+  ui::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
+  ui::writeText("    Any key... ");
+  ui::readKey();
+}
+
+// While the printer keeps a printed graph waiting, Esc gives it up as it cancels the printing;
+// other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
+}
+
 // The menu above the Graph Setup box.
 void drawMenu(fit::FitType type) {
   const std::string name = fit::fitTypeText(type);
@@ -71,17 +88,25 @@ void drawMenu(fit::FitType type) {
 void drawGraph(plot::PlotDevice device, const fit::Program& program, platform::Key& key) {
   plot::PlotState& state = plot::plotState;
   const plot::PlotGuard guard(state);
+  const bool printing = device == kPrinterDevice;
   if (!plot::beginAndDrawGraph(device, program, key)) {
-    if (state.plotErrorCode != 0) {
+    // A wait for the printer given up with Esc is no error to show.
+    if (state.plotErrorCode != 0 && !(printing && platform::printerAbandoned())) {
       showPlotError(state);
       key = {};
     }
     return;
   }
-  if (device == kScreenDevice)
+  if (!printing) {
     showUntilKey(plot::graphSettings, key);
-  else
-    plot::printRaster(state.raster, plot::printerDescription, plot::kPrintMargin);
+    return;
+  }
+  // Closed here, not by the guard, for the printer command's status.
+  const bool sent = plot::printRaster(state.raster, plot::printerDescription, plot::kPrintMargin) !=
+                    plot::PrintResult::OutputError;
+  const bool closed = !state.printerOpened || platform::closePrinter() == 0;
+  state.printerOpened = false;
+  if (!(sent && closed) && !platform::printerAbandoned()) showPrinterError();
 }
 
 namespace {
@@ -96,6 +121,7 @@ platform::Key printGraph(const fit::Program& program) {
   ui::setColour(14);
   ui::gotoXY(kMessageColumn, kMessageRow);
   ui::writeText("Printing.  <Esc> to cancel.");
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
   platform::Key key;
   drawGraph(kPrinterDevice, program, key);
   return key;

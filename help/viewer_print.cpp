@@ -8,6 +8,7 @@
 #include "help/viewer.h"
 #include "help/viewer_session.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -27,17 +28,19 @@ void showOnPromptLine(const std::string& text) {
   ui::writeText(text);
 }
 
+// The message, with a printer command's last line of error output after it.
 void printerNotReady() {
-  showOnPromptLine(" Printer not ready. <ESC> ");
+  const std::string why = platform::lastPrinterError();
+  showOnPromptLine(" Printer not ready. " + (why.empty() ? "" : why.substr(0, 40) + " ") +
+                   "<ESC> ");
   ui::waitForEsc();
 }
 
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
 
-// A key typed while printing: " Interrupt. <Esc> to Abort ", then Esc aborts the job and any
-// other key lets it go on.
-void pollInterrupt(int count) {
-  if (!ui::keyPressed()) return;
+// The interrupt question for a key typed while printing: " Interrupt. <Esc> to Abort ", then
+// Esc aborts the job and any other key lets it go on.
+void askInterrupt(int count) {
   ui::readKey();
   showOnPromptLine(" Interrupt. <Esc> to Abort ");
   if (ui::readKey() == platform::key::Esc) {
@@ -45,6 +48,10 @@ void pollInterrupt(int count) {
     return;
   }
   showOnPromptLine(jobText(count));
+}
+
+void pollInterrupt(int count) {
+  if (ui::keyPressed()) askInterrupt(count);
 }
 
 // Sends one printed line and its end; it counts on the printer page.
@@ -88,15 +95,21 @@ void printPages(ViewSession& s, char letter, int first, int last) {
   ui::gotoXY(2, 1);
   // A report may be going to the printer (context help from its interrupt question): the
   // pages join its stream, which stays open for the rest of the report.
+  const int count = last - first + 1;
+  // While the printer keeps the job waiting, a key asks as a key while printing does; Esc
+  // gives the printer up.
+  const platform::OutputWaitScope asking([count](int) {
+    if (ui::keyWithin(platform::kWaitStepMs)) askInterrupt(count);
+    return viewer.printAborted;
+  });
+  viewer.printAborted = false;
   bool opened = false;
   if (!platform::printerReady(&opened)) {
-    printerNotReady();
+    if (!platform::printerAbandoned()) printerNotReady();
     return;
   }
-  const int count = last - first + 1;
   showOnPromptLine(std::string(" ") + letter + " :" + jobText(count));
   viewer.printedLines = 0;
-  viewer.printAborted = false;
   bool printed = true;
   Page page;
   for (int k = first, number = 1; k <= last && !viewer.printAborted; ++k, ++number) {
@@ -114,7 +127,7 @@ void printPages(ViewSession& s, char letter, int first, int last) {
     }
   }
   if (opened ? platform::closePrinter() != 0 : !platform::printerFlush()) printed = false;
-  if (!printed && !s.error) printerNotReady();
+  if (!printed && !s.error && !platform::printerAbandoned()) printerNotReady();
 }
 
 }  // namespace

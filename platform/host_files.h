@@ -38,14 +38,46 @@ bool isDirectory(const std::string& path);
 // to its end without waiting, unlike a pipe or a device.
 bool isRegularFile(const std::string& path);
 
+// What a path names, following symbolic links.
+enum class FileKind {
+  Missing,  // nothing (a dangling symbolic link included)
+  Regular,  // a regular file
+  Directory,
+  Stream,       // a character device or a FIFO: written in place, never replaced
+  Other,        // a block device or a socket
+  Unreachable,  // a loop of symbolic links, a directory on the way that cannot be searched...
+};
+FileKind fileKind(const std::string& path);
+
+// Why a file may not be replaced by a save, in words that follow its name ("is a device or a
+// FIFO, not a file"), or empty when it may: it does not exist, or it is a regular file with a
+// write permission in its mode that this process has (root too keeps off a file whose mode
+// lets nobody write it).
+std::string replaceRefusal(const std::string& path);
+
 // The entries of directory path that are directories or regular files, "." and ".." left out,
 // in the host's order. False (entries empty) when the directory cannot be read.
 bool listDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
-// Replaces the file at path by contents, or creates it: the bytes go to a new file beside it,
-// which is flushed to the disk and renamed over path only when every write succeeded. A path
-// that is a symbolic link replaces the file it points to. Returns false when anything failed;
-// the file at path is then as it was and the new file is gone.
+// Replaces the file at path by contents, or creates it: the bytes go to a new file beside it
+// (unnamed until it is complete, where the file system allows), which is flushed to the disk
+// and renamed over path only when every write succeeded. A path that is a symbolic link
+// replaces the file it points to. What replaceRefusal refuses is left alone (errno EPERM, or
+// EISDIR for a directory). Returns false when anything failed; the file at path is then as it
+// was and the new file is gone. Temporaries that killed saves of the same file left behind
+// (their process no longer runs) are removed on the way.
 bool replaceFile(const std::string& path, std::string_view contents);
+
+// Writes an output whole: to a character device or a FIFO in place (a printer, a reader at the
+// other end), waiting as output_wait.h describes while it does not take the bytes; anything
+// else through replaceFile. False with errno set when it failed (ECANCELED: the wait was given
+// up).
+bool writeOutputFile(const std::string& path, std::string_view contents);
+
+// The device or FIFO of writeOutputFile, kept open for a stream of writes (writeWaiting of
+// output_wait.h): the descriptor, or -1 with errno set (ECANCELED: the wait was given up).
+int openStreamOutput(const std::string& path);
+// Closes it; false when the close reported an error.
+bool closeStreamOutput(int fd);
 
 }  // namespace vexa::platform

@@ -4,8 +4,10 @@
 #ifdef VEXA_HAVE_PNG
 #include <png.h>
 
-#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "platform/host_files.h"
 #endif
 
 namespace vexa::platform {
@@ -22,8 +24,15 @@ bool canWritePng() {
 
 namespace {
 
+// libpng's output: the bytes gather in memory.
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+void flushNothing(png_structp) {}
+
 // libpng reports errors by longjmp; everything that needs freeing is freed after the jump.
-bool writeRows(std::FILE* file, const Framebuffer& picture) {
+bool encodeRows(std::string& file, const Framebuffer& picture) {
   std::vector<png_byte> row(static_cast<std::size_t>(picture.width));  // outlives the longjmp
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -32,7 +41,7 @@ bool writeRows(std::FILE* file, const Framebuffer& picture) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, appendBytes, flushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
                static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -63,15 +72,10 @@ bool writePng(const Framebuffer& picture, const std::string& path) {
       picture.pixels.size() !=
           static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height))
     return false;
-  // Written beside the target and renamed over it, so that a failure leaves no damaged file.
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = writeRows(file, picture);
-  const bool closed = std::fclose(file) == 0;
-  if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  std::string file;
+  if (!encodeRows(file, picture)) return false;
+  // Encoded whole first, then written as every saved file is: a failure leaves no damaged file.
+  return writeOutputFile(path, file);
 }
 
 #else

@@ -557,7 +557,12 @@ void TerminalDevice::takeWaitingInput() {
 bool TerminalDevice::keyWaiting() {
   service();
   takeWaitingInput();
-  if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
+  // The start of a sequence is a key on its way (a lone Esc is one only once the Esc delay has
+  // passed without more): its rest or that delay is awaited, so that the answer is not no for
+  // a key pressed already.
+  while (decoder_.pending() && !decoder_.hasKey()) {
+    if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
+  }
   return decoder_.hasKey() && !holdingKeys();
 }
 

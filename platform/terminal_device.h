@@ -25,6 +25,8 @@ class TerminalDevice : public Device {
   // Waits for a key. Keys typed while the terminal is too small are held until it is not.
   // A terminal that hangs up ends the program (endProgram(1)).
   Key readKey() override;
+  // Waits only for the rest of a sequence that has begun (at most the Esc delay after its
+  // last byte), so that a lone Esc counts as the key it is.
   bool keyWaiting() override;
   void beep() override;
   void delay(int ms) override;

@@ -32,7 +32,7 @@ std::string cut(std::string text) {
 // The automatic range of one axis from the values member of the data pairs.
 void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPair::*value) {
   if (axis.minimum < axis.maximum) return;
-  const int count = std::min(p.dataCount, fit::MAX_DATA_PAIRS);
+  const int count = std::min(p.dataCount, static_cast<int>(p.data.size()) - 1);
   if (count < 2) {
     axis.maximum = axis.minimum + 1;
     return;

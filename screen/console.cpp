@@ -233,6 +233,11 @@ bool keyPressed() {
   return device().keyWaiting();
 }
 
+bool keyWithin(int ms) {
+  present();
+  return device().waitForKey(ms);
+}
+
 void waitAnyKey() {
   writeText("Any key to return..");
   readKey();

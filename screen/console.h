@@ -81,6 +81,9 @@ void clearScreen(std::uint8_t attr);
 platform::Key readKey();
 // True when a key is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
+// Waits up to ms milliseconds for a key, for a wait on something else that a key may cut short
+// (a printer that does not move); true when a key is waiting.
+bool keyWithin(int ms);
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
 void waitAnyKey();
 // Reads whole keys until one is Y or N in either case; returns 'Y' or 'N'.

@@ -65,7 +65,14 @@ bool openRegularFile(const std::string& name, std::ifstream& in) {
 
 void saveDataFile() {
   if (!chooseInField(problem.dataFileName, kSaveRow)) return;
-  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, plot::graphSettings)))
+  const std::string& name = problem.dataFileName;
+  // A device, a FIFO, a directory or a loop of links is never replaced by a file.
+  const platform::FileKind kind = platform::fileKind(name);
+  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing) {
+    showFileMessage(name, " = <not a file: not saved!>");
+    return;
+  }
+  if (!platform::replaceFile(name, dataFileText(problem, plot::graphSettings)))
     showMessage("*** Disk access error ***");
 }
 

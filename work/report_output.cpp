@@ -35,15 +35,15 @@ bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
-bool ChannelReport::stopRequested() {
-  if (!ui::keyPressed()) return false;
-  // The screen copy is complete by now: the question borrows its last line and gives it back.
+bool askToStop() {
   ui::ScreenSave shown;
   ui::saveScreen(shown);
   const bool stop = checkInterrupt() == key::Esc;
   ui::restoreScreenAndFree(shown);
   return stop;
 }
+
+bool ChannelReport::stopRequested() { return ui::keyPressed() && askToStop(); }
 
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {

@@ -18,6 +18,11 @@ namespace vexa::work {
 // page.
 platform::Key checkInterrupt();
 
+// checkInterrupt's question over the screen as it is, which comes back as it was afterwards:
+// true when it was answered with Esc. For the channel's copy and its waits, which come when the
+// screen's copy is complete and may borrow its last line.
+bool askToStop();
+
 // The report on the screen: window output at the cursor, CR LF line ends, error texts in
 // colour 14; Esc at checkInterrupt stops the listing.
 class ScreenReport : public fit::ReportSink {

@@ -1,12 +1,16 @@
 // --graph against the graph menu: the PNG holds the framebuffer that ^G then ^G shows, for
 // every example and display; --print holds the printer stream of ^G then ^P.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_run.h"
@@ -134,6 +138,36 @@ TEST(BatchGraph, ASettingThePlotEngineRefusesAndAnUnwritableFileAreReported) {
   EXPECT_EQ(b.code, batch::exit_code::kOutputFailed);
   EXPECT_EQ(b.err.rfind("vexa: no/such/dir/x.png: cannot be written: ", 0), 0u) << b.err;
 #endif
+}
+
+TEST(BatchGraph, APrinterFileThatIsAFifoIsWrittenInPlaceOrGivenUp) {
+  const TempTree tree;
+  tree.file("decay.fit", fileText(kExamples / "decay.fit"));
+  ASSERT_EQ(::mkfifo("lp", 0600), 0);
+  const Batch unread = runBatch({"--graph", "decay.fit", "--print", "lp"}, false, 600);
+  EXPECT_EQ(unread.code, batch::exit_code::kOutputFailed);
+  EXPECT_EQ(unread.err, "vexa: lp: cannot be written: it took no bytes for 1 s; gave up\n");
+  std::string got;
+  std::thread reader([&got, &tree] { got = fileText(tree.path() + "/lp"); });
+  const Batch read = runBatch({"--graph", "decay.fit", "--print", "lp"});
+  reader.join();
+  EXPECT_EQ(read.code, 0) << read.err;
+  EXPECT_GT(got.size(), 10000u);
+  EXPECT_TRUE(fs::is_fifo("lp"));
+}
+
+TEST(BatchGraph, AFileOnlyASaveWouldReplaceIsNeverADevice) {
+  const TempTree tree;
+  tree.file("decay.fit", fileText(kExamples / "decay.fit"));
+  if (::geteuid() != 0 || ::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "device nodes cannot be made here";
+  EXPECT_EQ(runBatch({"--graph", "decay.fit", "--print", "null"}).code, 0);
+  const Batch saved = runBatch({"--solve", "decay.fit", "--save", "null"});
+  EXPECT_EQ(saved.code, batch::exit_code::kOutputFailed);
+  EXPECT_NE(saved.err.find("vexa: null: not replaced: it is a device, not a file\n"),
+            std::string::npos)
+      << saved.err;
+  EXPECT_TRUE(fs::is_character_file("null"));
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 namespace vexa::testing {
 
-Batch runBatch(const std::vector<std::string>& args, bool outFails) {
+Batch runBatch(const std::vector<std::string>& args, bool outFails, int outputWaitMs) {
   Batch b;
   batch::BatchStreams streams;
+  streams.outputWaitMs = outputWaitMs;
   streams.out = [&](std::string_view text) {
     ++b.outWrites;
     if (outFails) return false;

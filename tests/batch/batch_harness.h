@@ -15,7 +15,9 @@ struct Batch {
 };
 
 // Runs the batch mode with the command-line arguments args; with outFails every write to the
-// output stream fails (a closed pipe or a full disk) and nothing is collected from it.
-Batch runBatch(const std::vector<std::string>& args, bool outFails = false);
+// output stream fails (a closed pipe or a full disk) and nothing is collected from it. An output
+// that takes no bytes is given up after outputWaitMs.
+Batch runBatch(const std::vector<std::string>& args, bool outFails = false,
+               int outputWaitMs = 30000);
 
 }  // namespace vexa::testing

@@ -26,7 +26,8 @@ struct NistCertified {
 // Every problem of examples/nist, in the order of the directory.
 std::vector<NistCertified> nistCertified();
 
-// A fit of type `type` of text over rows, every constant marked, the run's variables collected.
+// A fit of type `type` of text over rows (any number of them), every constant marked, the run's
+// variables collected.
 struct TestFit {
   Problem p;
   Program code;
@@ -40,6 +41,8 @@ struct TestFit {
 
   // Sets the run's point and the variables' constants, in name order.
   void set(const std::vector<Real>& values);
+  // Gives the rows the standard deviations sigma, one per row.
+  void weigh(const std::vector<Real>& sigma);
   // The value of variable k's constant.
   Real constant(int k) const;
 };

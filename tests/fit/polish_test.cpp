@@ -91,6 +91,66 @@ TEST_F(Polish, ReachesTheLeastSquaresSolutionOfBothFitTypes) {
   }
 }
 
+TEST_F(Polish, WeightsEachResidualByItsSigma) {
+  std::vector<DataPair> rows;
+  std::vector<Real> sigma;
+  std::vector<long double> weight;
+  for (int i = 0; i < 40; ++i) {
+    const Real x = 0.25 * i;
+    rows.push_back({x, 3 - 0.7 * x + 0.11 * x * x + 0.05 * std::sin(3.1 * i)});
+    sigma.push_back(0.01 + 0.02 * (i % 5));
+    weight.push_back(1 / (static_cast<long double>(sigma.back()) * sigma.back()));
+  }
+  const std::vector<Real> expected = quadraticLeastSquares(rows, weight);
+  TestFit fit("a+b*x+c*x^2", rows);
+  fit.weigh(sigma);
+  fit.set({100, 100, -100});
+  const PolishResult r = polishFit(fit.p, fit.code, fit.run);
+  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_LT(relativeError(fit.constant(k), expected[static_cast<std::size_t>(k)]), 1e-12) << k;
+  // The sum is the chi-square: the weighted sum the objective measures.
+  EXPECT_EQ(r.sum, sumOf(fit));
+  Real chiSquare = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Real x = rows[i].x;
+    const Real d =
+        (fit.constant(0) + fit.constant(1) * x + fit.constant(2) * x * x - rows[i].y) / sigma[i];
+    chiSquare += d * d;
+  }
+  EXPECT_LT(relativeError(r.sum, chiSquare), 1e-12);
+}
+
+// Beyond 2000 rows lmstr takes J a row at a time and the steps after it work on R of J's QR.
+// NIST's problems with every row repeated until there are more than 2000 have the minimum of
+// the rows once, which lmder reaches on J whole; from a start away from it the steps after
+// lmstr need the curvature too.
+TEST_F(Polish, ManyRowsTakeTheDerivativesARowAtATimeToTheSameMinimum) {
+  for (const testing::NistCertified& nist : testing::nistCertified()) {
+    if (nist.name != "Misra1a" && nist.name != "MGH09" && nist.name != "Eckerle4") continue;
+    SCOPED_TRACE(nist.name);
+    std::vector<DataPair> many;
+    while (many.size() <= std::size_t{MAX_DATA_PAIRS})
+      many.insert(many.end(), nist.rows.begin(), nist.rows.end());
+    const Real copies = static_cast<Real>(many.size() / nist.rows.size());
+    std::vector<Real> start;
+    for (Real v : nist.values) start.push_back(v * 1.02);
+    TestFit once(nist.functionText(), nist.rows), repeated(nist.functionText(), many);
+    once.set(start);
+    repeated.set(start);
+    const PolishResult a = polishFit(once.p, once.code, once.run);
+    const PolishResult b = polishFit(repeated.p, repeated.code, repeated.run);
+    EXPECT_FALSE(a.rowAtATime);
+    EXPECT_TRUE(b.rowAtATime);
+    EXPECT_TRUE(polishConverged(a.end)) << polishEndText(a.end);
+    EXPECT_TRUE(polishConverged(b.end)) << polishEndText(b.end);
+    for (int k = 0; k < once.run.fitVarCount; ++k)
+      EXPECT_LT(relativeError(repeated.constant(k), once.constant(k)), 1e-11) << k;
+    EXPECT_LT(relativeError(b.sum, copies * a.sum), 1e-11);
+    EXPECT_EQ(b.sum, sumOf(repeated));
+  }
+}
+
 TEST_F(Polish, RecoversTheConstantsOfExactData) {
   std::vector<DataPair> rows;
   for (int i = 0; i < 30; ++i) rows.push_back({0.2 * i, 5 * std::exp(-0.3 * 0.2 * i) + 1});

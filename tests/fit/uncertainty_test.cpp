@@ -141,5 +141,55 @@ TEST(Uncertainties, MatchNistsCertifiedDeviationsAtTheCertifiedValues) {
   }
 }
 
+// Beyond 2000 rows the derivatives are folded into R a block of rows at a time. With every row
+// of a NIST problem k times over, S and J^T J are k times those of the rows once and the degrees
+// of freedom k m - p: the covariance is that of the rows once times (m - p) / (k m - p), and
+// with the scale of given standard deviations, (J^T J)^-1, that of the rows once over k.
+TEST(Uncertainties, ManyRowsGiveTheCovarianceOfTheirDerivativesInBlocks) {
+  for (const testing::NistCertified& c : testing::nistCertified()) {
+    if (c.name != "Misra1a" && c.name != "MGH09" && c.name != "Thurber") continue;
+    SCOPED_TRACE(c.name);
+    std::vector<DataPair> many;
+    while (many.size() <= std::size_t{MAX_DATA_PAIRS})
+      many.insert(many.end(), c.rows.begin(), c.rows.end());
+    const Real k = static_cast<Real>(many.size() / c.rows.size());
+    const Real m = static_cast<Real>(c.rows.size()), p = static_cast<Real>(c.values.size());
+    Fit once(c.functionText(), c.rows), repeated(c.functionText(), many);
+    once.set(c.values);
+    repeated.set(c.values);
+    for (CovarianceScale scale : {CovarianceScale::ReducedChiSquare, CovarianceScale::Absolute}) {
+      const Uncertainties a = fitUncertainties(once.p, once.code, once.run, scale);
+      const Uncertainties b = fitUncertainties(repeated.p, repeated.code, repeated.run, scale);
+      ASSERT_EQ(b.status, CovarianceStatus::Computed) << covarianceStatusText(b.status);
+      EXPECT_EQ(b.rows, static_cast<int>(many.size()));
+      EXPECT_LT(relativeError(b.sumOfSquares, k * a.sumOfSquares), 1e-12);
+      EXPECT_LT(relativeError(b.condition, a.condition), 1e-6);
+      const Real factor = scale == CovarianceScale::Absolute ? 1 / k : (m - p) / (k * m - p);
+      for (std::size_t i = 0; i < c.values.size(); ++i) {
+        EXPECT_LT(relativeError(b.standardError[i], a.standardError[i] * std::sqrt(factor)), 1e-10)
+            << i;
+        for (std::size_t j = 0; j < c.values.size(); ++j)
+          EXPECT_NEAR(b.correlation[i][j], a.correlation[i][j], 1e-10) << i << " " << j;
+      }
+    }
+  }
+}
+
+TEST(Uncertainties, TheAbsoluteScaleLeavesOutTheSpreadOfTheResiduals) {
+  const std::vector<DataPair> rows = {{1, 2.1}, {2, 3.9}, {3, 6.2}, {4, 7.8}, {5, 10.1}, {7, 13.8}};
+  Fit fit("a+b*x", rows);
+  fit.set({0.1, 1.9});
+  const Uncertainties scaled = fitUncertainties(fit.p, fit.code, fit.run);
+  const Uncertainties absolute =
+      fitUncertainties(fit.p, fit.code, fit.run, CovarianceScale::Absolute);
+  ASSERT_EQ(absolute.status, CovarianceStatus::Computed);
+  EXPECT_EQ(absolute.scale, CovarianceScale::Absolute);
+  EXPECT_EQ(absolute.variance, scaled.variance);  // still reported: the reduced chi-square
+  for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t j = 0; j < 2; ++j)
+      EXPECT_LT(relativeError(absolute.covariance[i][j], scaled.covariance[i][j] / scaled.variance),
+                1e-14);
+}
+
 }  // namespace
 }  // namespace vexa::fit

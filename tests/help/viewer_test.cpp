@@ -473,6 +473,20 @@ TEST_F(ViewerTest, PrinterNotReady) {
   EXPECT_EQ(rowText(screen(), 5, 11, 36), " Printer not ready. <ESC> ");
 }
 
+TEST_F(ViewerTest, APrinterCommandThatHangsIsGivenUpAndOneThatFailsSaysWhy) {
+  // It never ends: a key while printing waits for it asks the interrupt question, and Esc
+  // there gives the printer up without the not-ready message.
+  env_.set("VEXA_PRINTER", "|exec sleep 1000");
+  start("{F2}c{Wait}x{Esc}{Wait}{Esc}");
+  ASSERT_TRUE(show(3));
+  EXPECT_TRUE(viewer.printAborted);
+  EXPECT_TRUE(platform::printerAbandoned());
+  env_.set("VEXA_PRINTER", "|cat >/dev/null; echo 'lp: printer off line' >&2; exit 1");
+  start("{F2}c");
+  ASSERT_FALSE(show(3));  // the keys ran out at the message
+  EXPECT_EQ(rowText(screen(), 2, 1, 42), "\xBA Printer not ready. lp: printer off line ");
+}
+
 TEST_F(ViewerTest, OpeningDialogueAsksForAnotherFile) {
   testing::TempTree tree;
   tree.file("guide.hlp", testing::fileText(kViewerFile));

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vexa::platform {
@@ -115,6 +117,33 @@ TEST(TerminalDevice, ReadsKeysIncludingTypeAheadAndALoneEsc) {
   const std::int64_t start = device->nowMs();
   EXPECT_EQ(keyText(device->readKey()), "27:1");
   EXPECT_GE(device->nowMs() - start, 20);  // waited for the rest of a sequence first
+}
+
+TEST(TerminalDevice, TheStartOfAKeyIsAKeyWaiting) {
+  // A poll that finds a lone Esc, or the first bytes of a sequence, answers yes for the key
+  // they make (a search, a listing or a slide show polls and must see it at once). The Esc
+  // delay is long enough here for the rest of a sequence to come in a second write.
+  Environment env;
+  env.set("ESCDELAY", "300");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_FALSE(device->keyWaiting());
+  pty.type("\x1b");
+  EXPECT_TRUE(device->keyWaiting());
+  EXPECT_EQ(keyText(device->readKey()), "27:1");
+  EXPECT_FALSE(device->keyWaiting());
+  pty.type("\x1b[1;5");
+  std::thread rest([&pty] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pty.type("D");
+  });
+  EXPECT_TRUE(device->keyWaiting());
+  rest.join();
+  EXPECT_EQ(keyText(device->readKey()), "0:115");  // Ctrl-Left, not Esc and the rest typed
+  EXPECT_FALSE(device->keyWaiting());
 }
 
 TEST(TerminalDevice, SendsOnlyChangedCells) {

@@ -1,9 +1,15 @@
 // Forked children for tests.
 #include "tests/support/child_process.h"
 
+#include <dirent.h>
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace vexa::testing {
 
@@ -26,6 +32,24 @@ bool passesInChild(const std::function<bool()>& body, bool asNobody) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool groupRuns(int pgid) {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return ::kill(-pgid, 0) == 0;
+  bool runs = false;
+  while (const dirent* entry = ::readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid pgrp ...: the name may hold blanks, so read after its ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    int parent = 0, group = 0;
+    if (fields >> state >> parent >> group && group == pgid && state != 'Z') runs = true;
+  }
+  ::closedir(proc);
+  return runs;
 }
 
 bool permissionsCanBeTested() {
