@@ -2,6 +2,7 @@
 #include "app/startup.h"
 
 #include "app/fatal_report.h"
+#include "core/text.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
@@ -34,8 +35,9 @@ std::string g_exitMessage;
 constexpr const char* kVersionLabel = VEXA_VERSION;
 
 void readCommandLine(const std::vector<std::string>& args) {
-  ui::monochrome = !args.empty() && platform::upperStr(args[0]) == "/M";
-  ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
+  screen::monochrome = !args.empty() && core::upperCase(args[0]) == "/M";
+  screen::windowColours =
+      screen::monochrome ? screen::monoWindowColours : screen::colourWindowColours;
 }
 
 // Registers every linked driver; on a failure writes "<name>: <message>" and ends the program
@@ -44,7 +46,7 @@ void registerDisplayDrivers() {
   std::string failure;
   if (platform::graphics::registerLinkedDrivers(failure)) return;
   g_exitMessage = failure;
-  ui::writeText(g_exitMessage);
+  screen::writeText(g_exitMessage);
   platform::endProgram(1);
 }
 
@@ -52,23 +54,23 @@ void registerDisplayDrivers() {
 // console's keyboard for its cancel checks.
 void connectGraphics() {
   platform::graphics::setDisplayOutput(
-      {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
-       [] { ui::device().endGraphics(); }});
+      {[](const platform::Framebuffer& picture) { screen::device().presentGraphics(picture); },
+       [] { screen::device().endGraphics(); }});
   plot::setKeyPoll([]() -> std::optional<platform::Key> {
-    if (!ui::keyPressed()) return std::nullopt;
-    return ui::readKey();
+    if (!screen::keyPressed()) return std::nullopt;
+    return screen::readKey();
   });
 }
 
 // An output that keeps the program waiting where no screen asks its own question (a PNG file
 // that is a FIFO nobody reads): Esc gives it up, other keys are dropped.
 bool escapeWhileWaiting(int) {
-  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
+  return screen::keyWithin(platform::kWaitStepMs) && screen::readKey() == platform::key::Esc;
 }
 
 void showBanner() {
-  ui::setColour(14);
-  ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
+  screen::setColour(14);
+  screen::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
   work::mainScreen.bannerShown = true;
 }
 
@@ -82,11 +84,12 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   g_exitMessage.clear();
   work::resetMainScreen();
   work::resetDataEditorView();
-  ui::monochrome = false;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::monochrome = false;
+  screen::attachDevice(device);
+  screen::initPopups();
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
-  ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
+  screen::windowColours =
+      screen::isColour() ? screen::colourWindowColours : screen::monoWindowColours;
   connectGraphics();
   plot::initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
@@ -95,25 +98,25 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
     help::initHelp();
     readCommandLine(args);
     fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";
-    ui::setWindow(1, 1, 80, 25);
-    ui::clearWindow();
+    screen::setWindow(1, 1, 80, 25);
+    screen::clearWindow();
     registerDisplayDrivers();
-    ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
+    screen::fieldAttribute = screen::isColour() ? 0x30 : 0x70;
     fit::resetProblem(fit::problem);
     plot::resetGraphSettings(plot::graphSettings);
     if (afterReset) afterReset();
     drawMainScreen();
     drawFunctionLines();
     showBanner();
-    ui::gotoXY(1, kFirstLineRow);
+    screen::gotoXY(1, kFirstLineRow);
     work::commandLoop();
-    ui::clearScreen(ui::startupAttr);
-    ui::gotoXY(1, 22);
-    ui::present();
+    screen::clearScreen(screen::startupAttr);
+    screen::gotoXY(1, 22);
+    screen::present();
     return 0;
   } catch (const platform::ProgramExit& exit) {
     if (!exit.message.empty()) g_exitMessage = exit.message;
-    ui::present();
+    screen::present();
     return exit.code;
   }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/index.h"
 #include "fit/polish.h"
 #include "fit/solution_report.h"
 #include "fit/uncertainty.h"
@@ -20,6 +21,7 @@ namespace vexa::batch {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using core::index;
 
 // The fit type's name without its number: "Function fit (normalised)".
 std::string fitTypeName(fit::FitType type) {
@@ -43,11 +45,11 @@ Json constantList(const fit::Problem& p, const SolveResult& result) {
   const bool errors = result.refined && u.status == fit::CovarianceStatus::Computed;
   Json list = Json::array();
   for (int j = 0; j < p.constantCount; ++j) {
-    const int slot = p.constantOrder[static_cast<std::size_t>(j)];
-    const fit::Constant& c = p.constants[static_cast<std::size_t>(slot)];
+    const int slot = p.constantOrder[index(j)];
+    const fit::Constant& c = p.constants[index(slot)];
     const int k = variableOf(result.run, slot);
     Json entry = {{"name", c.name}, {"value", c.value}, {"fitted", k >= 0}};
-    if (errors && k >= 0) entry["standardError"] = u.standardError[static_cast<std::size_t>(k)];
+    if (errors && k >= 0) entry["standardError"] = u.standardError[index(k)];
     list.push_back(entry);
   }
   return list;
@@ -91,13 +93,13 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result, Json& o
     Json names = Json::array(), errors = Json::array(), covariance = Json::array(),
          correlation = Json::array();
     for (int i = 0; i < run.fitVarCount; ++i) {
-      const auto ui = static_cast<std::size_t>(i);
-      names.push_back(p.constants[static_cast<std::size_t>(run.fitVarSlot[ui])].name);
+      const auto ui = index(i);
+      names.push_back(p.constants[index(run.fitVarSlot[ui])].name);
       errors.push_back(u.standardError[ui]);
       Json covarianceRow = Json::array(), correlationRow = Json::array();
       for (int j = 0; j < run.fitVarCount; ++j) {
-        covarianceRow.push_back(u.covariance[ui][static_cast<std::size_t>(j)]);
-        correlationRow.push_back(u.correlation[ui][static_cast<std::size_t>(j)]);
+        covarianceRow.push_back(u.covariance[ui][index(j)]);
+        correlationRow.push_back(u.correlation[ui][index(j)]);
       }
       covariance.push_back(covarianceRow);
       correlation.push_back(correlationRow);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/text.h"
 #include "platform/host_files.h"
 #include "platform/keys.h"
 
@@ -24,7 +25,7 @@ std::string errorText() {
   std::string text = std::strerror(number);
   // strerror's texts start with a capital; in the middle of a message they read better without.
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
-    text[0] = platform::lowerCase(text[0]);
+    text[0] = core::lowerCase(text[0]);
   return text;
 }
 

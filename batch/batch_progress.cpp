@@ -3,16 +3,16 @@
 
 #include <chrono>
 
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 namespace vexa::batch {
 
 std::string progressText(const fit::Problem& p, const fit::FitRun& run) {
   std::string line = "iteration " + std::to_string(run.iteration);
   line += fit::isFunctionFit(p.fitType) ? "   SSQ err = " : "   f value = ";
-  line += ui::panelNumber(run.shownValue, p.realFormat);
-  if (run.iteration > 0) line += "   spread = " + ui::panelNumber(run.spread, p.realFormat);
-  line += "   tol = " + ui::panelNumber(p.tol, p.realFormat);
+  line += core::panelNumber(run.shownValue, p.realFormat);
+  if (run.iteration > 0) line += "   spread = " + core::panelNumber(run.spread, p.realFormat);
+  line += "   tol = " + core::panelNumber(p.tol, p.realFormat);
   return line;
 }
 

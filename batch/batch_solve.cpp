@@ -6,6 +6,7 @@
 #include "batch/batch_json.h"
 #include "batch/batch_messages.h"
 #include "batch/batch_progress.h"
+#include "core/real_format.h"
 #include "files/data_file.h"
 #include "fit/polish.h"
 #include "fit/polish_report.h"
@@ -15,7 +16,6 @@
 #include "fit/uncertainty.h"
 #include "platform/host_files.h"
 #include "plot/graph_settings.h"
-#include "screen/real_format.h"
 
 namespace vexa::batch {
 
@@ -47,10 +47,10 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
     case SearchEnd::RangeGiveUp:
       complain(streams, result.file,
                "no solution in the range " +
-                   ui::shownNumber(problem.searchMin, problem.realFormat) + " to " +
-                   ui::shownNumber(problem.searchMax, problem.realFormat) +
+                   core::shownNumber(problem.searchMin, problem.realFormat) + " to " +
+                   core::shownNumber(problem.searchMax, problem.realFormat) +
                    ": the solver left it ten times and stopped at " +
-                   ui::shownNumber(run.fitPoint[0], problem.realFormat));
+                   core::shownNumber(run.fitPoint[0], problem.realFormat));
       return exit_code::kRangeGiveUp;
     case SearchEnd::Finished:
     case SearchEnd::Aborted: break;
@@ -59,7 +59,7 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
   complain(streams, result.file,
            "** MAXIT EXCEEDED **: " + std::to_string(problem.maxIter) +
                " iterations without the spread falling to the tolerance " +
-               ui::shownNumber(problem.tol, problem.realFormat));
+               core::shownNumber(problem.tol, problem.realFormat));
   return exit_code::kIterationLimit;
 }
 

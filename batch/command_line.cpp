@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/real_format.h"
+#include "core/text.h"
 #include "platform/keys.h"
-#include "screen/real_format.h"
 
 namespace vexa::batch {
 
@@ -106,7 +107,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
 // The option a mistyped word most likely meant: the one nearest to it (a cut-short name counts
 // as one edit) when it is near enough and no other is as near; empty otherwise.
 std::string_view closestOption(std::string_view word) {
-  const std::string name = platform::lowerStr(std::string(word.substr(0, word.find('='))));
+  const std::string name = core::lowerCase(std::string(word.substr(0, word.find('='))));
   const std::size_t typed = name.size() - 2;  // the letters after "--"
   const std::size_t limit = typed <= 3 ? 1 : 2;
   std::string_view best;
@@ -219,7 +220,7 @@ class Parser {
   // A number as a number field reads it ("2.5e-3", ".5", "-.5").
   bool number(const OptionSpec& entry, const std::string& text, Real& value) {
     int errorPosition = 0;
-    ui::textToReal(text, value, errorPosition);
+    core::textToReal(text, value, errorPosition);
     if (errorPosition == 0 && !text.empty()) return true;
     return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
   }
@@ -235,7 +236,7 @@ class Parser {
              std::optional<int>& value) {
     std::int32_t v = 0;
     int errorPosition = 0;
-    ui::textToInt(text, v, errorPosition);
+    core::textToInt(text, v, errorPosition);
     if (errorPosition != 0 || text.empty() || v < low || v > high)
       return fail(std::string(entry.name) + " needs a whole number from " + std::to_string(low) +
                   " to " + std::to_string(high) + ", not '" + text + "'");
@@ -284,20 +285,20 @@ class Parser {
   }
 
   bool format(const std::string& text) {
-    const std::string word = platform::lowerStr(text);
+    const std::string word = core::lowerCase(text);
     if (word == "natural")
-      options_.format = ui::RealKind::Natural;
+      options_.format = core::RealKind::Natural;
     else if (word == "scientific")
-      options_.format = ui::RealKind::Scientific;
+      options_.format = core::RealKind::Scientific;
     else if (word == "auto")
-      options_.format = ui::RealKind::Auto;
+      options_.format = core::RealKind::Auto;
     else
       return fail("--format needs natural, scientific or auto, not '" + text + "'");
     return true;
   }
 
   bool display(const std::string& text) {
-    const std::string word = platform::lowerStr(text);
+    const std::string word = core::lowerCase(text);
     for (std::string_view name : kDisplays) {
       if (word == name) {
         options_.display = word;

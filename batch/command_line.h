@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/real.h"
-#include "screen/real_format.h"
+#include "core/real.h"
+#include "core/real_format.h"
 
 namespace vexa::batch {
 
@@ -34,7 +34,7 @@ struct BatchOptions {
 
   // How numbers are listed (--solve, --table).
   std::optional<int> decimals;
-  std::optional<ui::RealKind> format;
+  std::optional<core::RealKind> format;
 
   // The table (--table FILE FROM TO STEPS).
   Real tableFrom = 0, tableTo = 0, tableSteps = 0;

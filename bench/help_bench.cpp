@@ -104,8 +104,8 @@ BENCHMARK(BM_ReadEveryPage)->Unit(benchmark::kMillisecond);
 // The viewer over the big file on a headless device, pages without pauses.
 platform::HeadlessDevice& viewerOnBigFile() {
   static platform::HeadlessDevice device;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::attachDevice(device);
+  screen::initPopups();
   help::initHelp();
   help::saveAppScreen();
   help::openHelp(bigHelpFile());

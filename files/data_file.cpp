@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "core/real_format.h"
 #include "files/text_input.h"
-#include "screen/real_format.h"
 
 namespace vexa::files {
 
@@ -13,7 +13,7 @@ namespace {
 using fit::MAX_CONSTANTS;
 using fit::MAX_DATA_PAIRS;
 
-constexpr ui::RealFormat kFileFormat{ui::RealKind::Auto, 9};
+constexpr core::RealFormat kFileFormat{core::RealKind::Auto, 9};
 constexpr std::size_t kLongLine = 255;
 constexpr std::string_view kBlanks = " \t";
 
@@ -21,14 +21,14 @@ constexpr std::string_view kBlanks = " \t";
 
 struct Writer {
   std::string text;
-  const ui::RealFormat display;
+  const core::RealFormat display;
 
   void line(std::string_view s) {
     text += s;
     text += "\r\n";
   }
-  static std::string real(Real v) { return ui::formatReal(v, 0, kFileFormat, true); }
-  std::string shown(Real v) const { return ui::formatReal(v, 0, display, true); }
+  static std::string real(Real v) { return core::formatReal(v, 0, kFileFormat, true); }
+  std::string shown(Real v) const { return core::formatReal(v, 0, display, true); }
   static std::string integer(int v) { return std::to_string(v); }
 
   // An axis field written for x and y on one line, followed by its comment.

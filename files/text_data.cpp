@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "core/real_format.h"
 #include "files/text_input.h"
-#include "screen/real_format.h"
 
 namespace vexa::files {
 
@@ -25,7 +25,7 @@ bool takeNumber(std::string_view& s, Real& value) {
   const std::string_view field = s.substr(0, end);
   s.remove_prefix(end == std::string_view::npos ? s.size() : end + 1);
   int errorPosition = 0;
-  ui::textToReal(field, value, errorPosition);
+  core::textToReal(field, value, errorPosition);
   return errorPosition == 0;
 }
 

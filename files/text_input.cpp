@@ -1,7 +1,7 @@
 // Lines and number tokens from a text stream.
 #include "files/text_input.h"
 
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 namespace vexa::files {
 
@@ -56,7 +56,7 @@ bool TextInput::readReal(Real& value) {
   std::string token;
   if (!readToken(token)) return false;
   int errorPosition = 0;
-  ui::textToReal(token, value, errorPosition);
+  core::textToReal(token, value, errorPosition);
   return errorPosition == 0;
 }
 
@@ -64,7 +64,7 @@ bool TextInput::readInteger(std::int32_t& value) {
   std::string token;
   if (!readToken(token)) return false;
   int errorPosition = 0;
-  ui::textToInt(token, value, errorPosition);
+  core::textToInt(token, value, errorPosition);
   return errorPosition == 0;
 }
 

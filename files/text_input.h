@@ -8,7 +8,7 @@
 #include <istream>
 #include <string>
 
-#include "platform/real.h"
+#include "core/real.h"
 
 namespace vexa::files {
 

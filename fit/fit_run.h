@@ -8,9 +8,9 @@
 #include <functional>
 #include <string_view>
 
+#include "core/real.h"
 #include "fit/evaluator.h"
 #include "fit/problem.h"
-#include "platform/real.h"
 
 namespace vexa::fit {
 

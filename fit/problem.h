@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/real.h"
-#include "screen/real_format.h"
+#include "core/real.h"
+#include "core/real_format.h"
 
 namespace vexa::fit {
 
@@ -79,8 +79,8 @@ struct Problem {
   // Whether solutionX of each holds where a search ended: false until one has run since the
   // problem was read, and after a run left before its search.
   std::array<bool, 3> solutionSearched{};
-  ui::RealFormat realFormat;  // format of every real shown or listed
-  int outputDestination = 1;  // 1 screen, 2 printer, 3 disk
+  core::RealFormat realFormat;  // format of every real shown or listed
+  int outputDestination = 1;    // 1 screen, 2 printer, 3 disk
   std::string outputFileName = "vexa.out";
   std::string dataFilePattern = "*.fit";          // the read field (^R)
   std::string dataFileName = "*.fit";             // the save field (^S)

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 
@@ -16,7 +16,7 @@ namespace {
 const std::string& variableName(const Problem& p) { return p.constants[independentSlot].name; }
 
 std::string shown(const Problem& p, Real value, bool stripZeros, int width = 0) {
-  return ui::formatReal(value, width, p.realFormat, stripZeros);
+  return core::formatReal(value, width, p.realFormat, stripZeros);
 }
 
 const char* title(FitType type) {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/block_evaluator.h"
 #include "fit/solution_report.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 
@@ -18,7 +18,7 @@ namespace {
 constexpr Real kZeroSnap = 1e-8;
 
 std::string shown(const Problem& p, Real value, int width) {
-  return ui::formatReal(value, width, p.realFormat, false);
+  return core::formatReal(value, width, p.realFormat, false);
 }
 
 }  // namespace

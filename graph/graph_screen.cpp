@@ -36,7 +36,7 @@ void showUntilKey(plot::GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
-    key = ui::readKey();
+    key = screen::readKey();
     if (!plot::recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
@@ -46,41 +46,41 @@ void showUntilKey(plot::GraphSettings& s, platform::Key& key) {
 }
 
 void showPlotError(const plot::PlotState& state) {
-  ui::setColour(14);
-  ui::gotoXY(kMessageColumn, kMessageRow);
-  ui::writeText(" Error = " + state.plotErrorText);
-  ui::writeText("    Any key... ");
-  ui::readKey();
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText(" Error = " + state.plotErrorText);
+  screen::writeText("    Any key... ");
+  screen::readKey();
 }
 
 // A printer error on the message row: the command's last line of error output beside it.
 void showPrinterError() {
-  ui::setColour(14);
-  ui::gotoXY(kMessageColumn, kMessageRow);
-  ui::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
-  ui::writeText("    Any key... ");
-  ui::readKey();
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
+  screen::writeText("    Any key... ");
+  screen::readKey();
 }
 
 // While the printer keeps a printed graph waiting, Esc gives it up as it cancels the printing;
 // other keys are dropped.
 bool escapeWhileWaiting(int) {
-  return ui::keyWithin(platform::kWaitStepMs) && ui::readKey() == platform::key::Esc;
+  return screen::keyWithin(platform::kWaitStepMs) && screen::readKey() == platform::key::Esc;
 }
 
 // The menu above the Graph Setup box.
 void drawMenu(fit::FitType type) {
   const std::string name = fit::fitTypeText(type);
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(10);
-  ui::clearWindow();
-  ui::writeAt("Plot graph for type of fit = " + name, 6, 1);
-  ui::writeAt(std::string(name.size() + 30, static_cast<char>(kDoubleLine)), 5, 2);
-  ui::setColour(7);
-  ui::writeAt("^G = Draw graph on screen", 9, 3);
-  ui::writeAt("^P = Print graph", 9, 4);
-  ui::writeAt("^Q = Quit (return to main screen)", 40, 3);
-  ui::writeAt("cCbB = Change graph color/background", 38, 4);
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(10);
+  screen::clearWindow();
+  screen::writeAt("Plot graph for type of fit = " + name, 6, 1);
+  screen::writeAt(std::string(name.size() + 30, static_cast<char>(kDoubleLine)), 5, 2);
+  screen::setColour(7);
+  screen::writeAt("^G = Draw graph on screen", 9, 3);
+  screen::writeAt("^P = Print graph", 9, 4);
+  screen::writeAt("^Q = Quit (return to main screen)", 40, 3);
+  screen::writeAt("cCbB = Change graph color/background", 38, 4);
 }
 
 }  // namespace
@@ -118,9 +118,9 @@ platform::Key showGraph(const fit::Program& program) {
 }
 
 platform::Key printGraph(const fit::Program& program) {
-  ui::setColour(14);
-  ui::gotoXY(kMessageColumn, kMessageRow);
-  ui::writeText("Printing.  <Esc> to cancel.");
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText("Printing.  <Esc> to cancel.");
   const platform::OutputWaitScope asking(escapeWhileWaiting);
   platform::Key key;
   drawGraph(kPrinterDevice, program, key);
@@ -129,7 +129,7 @@ platform::Key printGraph(const fit::Program& program) {
 
 // The commands of the menu, which leave the Graph Setup box. Each returns the last key it read,
 // so that the ^Q which closes a graph on the display leaves the menu as ^Q there does.
-constexpr ui::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
+constexpr screen::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
     {ctrl('G'), showGraph},
     {ctrl('P'), printGraph},
     {platform::key::F1,
@@ -139,18 +139,18 @@ constexpr ui::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
      }},
     {ctrl('Q'), nullptr},
 };
-constexpr auto kMenuLeaveKeys = ui::keysOf(kMenuKeys);
+constexpr auto kMenuLeaveKeys = screen::keysOf(kMenuKeys);
 
 }  // namespace
 
 void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
   plot::prepareGraph(plot::graphSettings, p);
-  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, ui::fieldAttribute, 7};
+  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, screen::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
     // The box ends on the menu's keys only, so every key it returns has its row.
-    const auto* command = ui::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
+    const auto* command = screen::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
     if (command->action == nullptr || command->action(program) == ctrl('Q')) return;
   }
 }

@@ -184,7 +184,7 @@ struct Move {
   Leaves from;
 };
 
-constexpr ui::KeyAction<Move> kMoves[] = {
+constexpr screen::KeyAction<Move> kMoves[] = {
     {key::Down, {nextField, Leaves::EveryField}},
     {key::Up, {previousField, Leaves::EveryField}},
     {key::CtrlHome, {firstField, Leaves::EveryField}},
@@ -219,9 +219,9 @@ struct GraphSetup {
   }
 
   // The options of lineEdit for a heading; allowed empty only draws it.
-  ui::LineEditOptions headingOptions(const Field& f, std::string_view allowed,
-                                     std::span<const platform::Key> leave) const {
-    ui::LineEditOptions o;
+  screen::LineEditOptions headingOptions(const Field& f, std::string_view allowed,
+                                         std::span<const platform::Key> leave) const {
+    screen::LineEditOptions o;
     o.allowed = allowed;
     o.leaveKeys = leave;
     o.column = f.column - 1;
@@ -235,35 +235,36 @@ struct GraphSetup {
   }
 
   void showValue(const Field& f) {
-    ui::setColour(options.normalAttr);
+    screen::setColour(options.normalAttr);
     switch (f.kind) {
-      case Kind::Cycle: ui::writeAt(displayName(f.names, *f.byte), f.column, f.row); break;
+      case Kind::Cycle: screen::writeAt(displayName(f.names, *f.byte), f.column, f.row); break;
       case Kind::Text: {
         // Drawing through the editor cuts a heading longer than 80 characters in the record.
         int cursor = 1;
         int scroll = 1;
-        ui::lineEdit(*f.text, headingOptions(f, {}, {}), insertMode, cursor, scroll);
+        screen::lineEdit(*f.text, headingOptions(f, {}, {}), insertMode, cursor, scroll);
         break;
       }
-      case Kind::Integer: ui::writeAt(std::to_string(*f.byte), f.column, f.row); break;
+      case Kind::Integer: screen::writeAt(std::to_string(*f.byte), f.column, f.row); break;
       case Kind::Real:
-        ui::writeAt(ui::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
+        screen::writeAt(core::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
         break;
     }
   }
 
   void drawScreen() {
-    ui::setColour(options.labelColour);
-    ui::drawBox(" Graph Setup ", true, 2, ui::textAttr, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight);
-    for (const Label& label : kLabels) ui::writeAt(label.text, label.column, label.row);
+    screen::setColour(options.labelColour);
+    screen::drawBox(" Graph Setup ", true, 2, screen::textAttr, kBoxColumn, kBoxRow, kBoxWidth,
+                    kBoxHeight);
+    for (const Label& label : kLabels) screen::writeAt(label.text, label.column, label.row);
     for (int number = 1; number <= kFieldCount; ++number) showValue(field(number));
   }
 
   // Enter steps the value on; any other key goes back for navigation.
   platform::Key editCycle(const Field& f) {
     for (;;) {
-      ui::gotoXY(f.column, f.row);
-      const platform::Key k = ui::readKey();
+      screen::gotoXY(f.column, f.row);
+      const platform::Key k = screen::readKey();
       if (k != key::Enter) return k;
       *f.byte = nextInCycle(*f.byte, f.names.size());
       showValue(f);
@@ -273,13 +274,13 @@ struct GraphSetup {
   platform::Key editText(const Field& f) {
     const std::vector<platform::Key> leave = leaveKeys(Kind::Text);
     int cursor = 1;
-    return ui::lineEdit(*f.text, headingOptions(f, printableCharacters(), leave), insertMode,
-                        cursor, headingScroll);
+    return screen::lineEdit(*f.text, headingOptions(f, printableCharacters(), leave), insertMode,
+                            cursor, headingScroll);
   }
 
-  ui::NumberField numberField(const Field& f, int width,
-                              std::span<const platform::Key> leave) const {
-    ui::NumberField nf;
+  screen::NumberField numberField(const Field& f, int width,
+                                  std::span<const platform::Key> leave) const {
+    screen::NumberField nf;
     nf.leaveKeys = leave;
     nf.replaceFirst = true;
     nf.editAttr = options.editAttr;
@@ -294,14 +295,14 @@ struct GraphSetup {
     const std::vector<platform::Key> leave = leaveKeys(f.kind);
     platform::Key end;
     if (f.kind == Kind::Real) {
-      ui::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
-                   numberField(f, kRealWidth, leave), insertMode, end);
+      screen::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
+                       numberField(f, kRealWidth, leave), insertMode, end);
     } else {
       // A byte beyond the limits (from a data file) is offered at its nearer limit.
       const auto shown = static_cast<std::int16_t>(std::clamp<int>(*f.byte, f.minimum, f.maximum));
-      const std::int16_t value = ui::readInt(shown, static_cast<std::int16_t>(f.minimum),
-                                             static_cast<std::int16_t>(f.maximum),
-                                             numberField(f, kIntWidth, leave), insertMode, end);
+      const std::int16_t value = screen::readInt(shown, static_cast<std::int16_t>(f.minimum),
+                                                 static_cast<std::int16_t>(f.maximum),
+                                                 numberField(f, kIntWidth, leave), insertMode, end);
       *f.byte = static_cast<std::uint8_t>(value);
     }
     return end;
@@ -319,8 +320,8 @@ struct GraphSetup {
     int number = 1;
     for (;;) {
       const platform::Key end = edit(field(number));
-      if (ui::containsKey(options.leaveKeys, end)) return end;
-      if (const auto* move = ui::findKey(kMoves, end)) number = move->action.to(number);
+      if (screen::containsKey(options.leaveKeys, end)) return end;
+      if (const auto* move = screen::findKey(kMoves, end)) number = move->action.to(number);
     }
   }
 };
@@ -330,7 +331,7 @@ struct GraphSetup {
 platform::Key editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
   GraphSetup screen{options, insertMode, plot::graphSettings, plot::printerDescription};
   const platform::Key end = screen.run();
-  ui::setWindow(1, 1, 80, 25);
+  screen::setWindow(1, 1, 80, 25);
   return end;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include "core/real_format.h"
 #include "platform/keys.h"
 #include "screen/line_edit.h"
-#include "screen/real_format.h"
 
 namespace vexa::graph {
 
@@ -15,7 +15,7 @@ namespace vexa::graph {
 struct GraphSetupOptions {
   std::span<const platform::Key> leaveKeys;  // keys that end the screen (the menu: ^G ^P ^Q F1)
   std::uint8_t labelColour = 3;              // frame and labels, through setColour
-  ui::RealFormat realFormat;       // how the reals are shown and edited (trailing zeros off)
+  core::RealFormat realFormat;     // how the reals are shown and edited (trailing zeros off)
   std::uint8_t editAttr = 0x30;    // a field while it is edited
   std::uint8_t normalAttr = 0x07;  // the values, and a field once it is left
 };

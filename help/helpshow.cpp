@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/text.h"
 #include "help/viewer.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -30,13 +31,13 @@ struct StartScreen {
 // the attribute and cursor row of the start.
 void finish(const StartScreen& start, bool restore) {
   if (restore) restoreAppScreen();
-  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  ui::textAttr = start.attr;
-  ui::gotoXY(1, start.row);
+  screen::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  screen::textAttr = start.attr;
+  screen::gotoXY(1, start.row);
 }
 
 void clearIfAsked(const HelpshowRun& run) {
-  if (run.command.clearScreen) ui::clearWindow();
+  if (run.command.clearScreen) screen::clearWindow();
 }
 
 // Shows the help file until Esc; ^R draws the page shown again.
@@ -69,10 +70,10 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
       return;
     }
     int action = step.action;
-    if (ui::keyPressed()) {
-      if (ui::readKey() == key::Esc) action = kEndRestored;
+    if (screen::keyPressed()) {
+      if (screen::readKey() == key::Esc) action = kEndRestored;
     } else {
-      ui::delay(std::max(step.delay, 0) * 10);
+      screen::delay(std::max(step.delay, 0) * 10);
     }
     if (action == kEndRestored || action == kEndAsIs) {
       finish(start, action == kEndRestored);
@@ -87,7 +88,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
 HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
   HelpshowCommand command;
   for (const std::string& arg : args) {
-    const std::string upper = platform::upperStr(arg);
+    const std::string upper = core::upperCase(arg);
     if (upper == "/C") {
       command.clearScreen = true;
     } else if (upper == "/?") {
@@ -113,8 +114,8 @@ bool hasExtension(std::string_view name) {
 
 std::string helpshowFileName(std::string_view typed, std::string_view extension) {
   const std::string suffix = hasExtension(typed) ? "" : std::string(extension);
-  std::string upper = platform::upperStr(typed) + suffix;
-  if (ui::fileExists(upper)) return upper;
+  std::string upper = core::upperCase(typed) + suffix;
+  if (screen::fileExists(upper)) return upper;
   return std::string(typed) + suffix;
 }
 
@@ -135,15 +136,15 @@ bool prepareHelpshow(const std::vector<std::string>& args, HelpshowRun& run, std
 }
 
 int runHelpshow(HelpshowRun& run, platform::Device& device) {
-  ui::monochrome = false;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::monochrome = false;
+  screen::attachDevice(device);
+  screen::initPopups();
   int code = 0;
   try {
     initHelp();
     viewer.printLinkOn = kEmphasisOn;
     viewer.printLinkOff = kEmphasisOff;
-    const StartScreen start{ui::textAttr, ui::whereY() - 1};
+    const StartScreen start{screen::textAttr, screen::whereY() - 1};
     if (run.command.slideFile.empty())
       interactive(run, start);
     else
@@ -152,7 +153,7 @@ int runHelpshow(HelpshowRun& run, platform::Device& device) {
     run.exitMessage = exit.message;
     code = exit.code;
   }
-  ui::present();
+  screen::present();
   return code;
 }
 

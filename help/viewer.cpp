@@ -112,7 +112,7 @@ void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
     std::uint8_t status = 0;
     dos::runCommandShown(link.command, status);
     if (value == action::kCommandWaitNext || value == action::kCommandWait || status != 0)
-      ui::waitAnyKey();
+      screen::waitAnyKey();
   }
   const int selected = selectedLink(s);
   if ((value == action::kCommandWaitNext || value == action::kCommandNext) &&
@@ -123,12 +123,12 @@ void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
 
 // The command prompt on the page's first line.
 void commandPrompt() {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(1, 1);
-  ui::clearToEol();
-  ui::writeText(" DOS command, or <Enter> for shell\r\n");
-  ui::clearToEol();
-  ui::writeText(" >");
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(1, 1);
+  screen::clearToEol();
+  screen::writeText(" DOS command, or <Enter> for shell\r\n");
+  screen::clearToEol();
+  screen::writeText(" >");
   dos::dosPrompt();
 }
 
@@ -175,19 +175,19 @@ Step followLink(ViewSession& s) {
 // The next key: from keys while they last, else from the keyboard. Ordinary keys come
 // upper-cased.
 platform::Key nextKey(std::span<const platform::Key>& keys) {
-  if (keys.empty()) return upperCase(ui::readKey());
+  if (keys.empty()) return upperCase(screen::readKey());
   const platform::Key k = keys.front();
   keys = keys.subspan(1);
   return upperCase(k);
 }
 
 Step find(ViewSession& s) {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(2, 1);
-  ui::writeText(" Find: ");
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(2, 1);
+  screen::writeText(" Find: ");
   const PageWindow& w = viewer.look.window;
   std::string text = viewer.findText;
-  if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
+  if (!screen::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
     return leaveWith({key::Esc});
   viewer.findText = text.substr(0, kMaxFindText);
   if (s.page < viewer.file.pageCount) searchNext(s);
@@ -226,7 +226,7 @@ constexpr platform::Key kF3 = platform::extendedKey(scan::kF1 + 2);
 constexpr platform::Key kF4 = platform::extendedKey(scan::kF1 + 3);
 
 // The viewer's keys with a meaning of their own; letters and the bookmark keys follow them.
-constexpr ui::KeyAction<Step (*)(ViewSession&)> kViewerKeys[] = {
+constexpr screen::KeyAction<Step (*)(ViewSession&)> kViewerKeys[] = {
     {key::Backspace, [](ViewSession& s) { return goBack(s) ? Step::Redraw : Step::Stay; }},
     {key::Enter, [](ViewSession& s) { return linkCount(s) > 0 ? followLink(s) : Step::Stay; }},
     {key::PgUp, [](ViewSession& s) { return turnTo(s, std::max(s.page - 1, s.range.first)); }},
@@ -270,7 +270,7 @@ Step bookmarkKey(ViewSession& s, std::uint8_t code) {
 }
 
 Step act(ViewSession& s, platform::Key k) {
-  if (const auto* command = ui::findKey(kViewerKeys, k)) return command->action(s);
+  if (const auto* command = screen::findKey(kViewerKeys, k)) return command->action(s);
   if (k.ch >= 'A' && k.ch <= 'Z') return letterKey(s, static_cast<char>(k.ch));
   if (k.extended()) return bookmarkKey(s, k.scan);
   return Step::Stay;
@@ -291,36 +291,37 @@ void saveAppScreen() {
     viewer.appScreen.cells =
         std::make_unique<platform::Cell[]>(platform::kScreenRows * platform::kScreenColumns);
   }
-  std::memcpy(viewer.appScreen.cells.get(), ui::screen().cells, sizeof ui::screen().cells);
+  std::memcpy(viewer.appScreen.cells.get(), screen::screen().cells, sizeof screen::screen().cells);
 }
 
 void restoreAppScreen() {
   if (!viewer.appScreen.empty())
-    std::memcpy(ui::screen().cells, viewer.appScreen.cells.get(), sizeof ui::screen().cells);
-  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  ui::textAttr = ui::startupAttr;
-  ui::gotoXY(1, 24);
+    std::memcpy(screen::screen().cells, viewer.appScreen.cells.get(),
+                sizeof screen::screen().cells);
+  screen::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  screen::textAttr = screen::startupAttr;
+  screen::gotoXY(1, 24);
 }
 
 void openHelp(std::string path) {
   viewer.helpOpen = false;
   viewer.file = HelpFile{};
   const std::size_t name = nameStart(path);
-  if (name > 0 && !ui::fileExists(hostPath(path)) && ui::fileExists(path.substr(name)))
+  if (name > 0 && !screen::fileExists(hostPath(path)) && screen::fileExists(path.substr(name)))
     path = path.substr(name);
   OpenResult result = tryOpen(path);
   while (result != OpenResult::Opened) {
-    ui::drawPanel("", true, 2, ui::panelAttr, 12, 10, 52, 2, ui::kNoArrows, 0);
-    ui::writeText(kNotFoundPrompt);
-    ui::writeText("\r\n");
-    ui::gotoXY(2, 2);
-    if (!ui::promptEdit(path, kMaxPathTyped)) {
+    screen::drawPanel("", true, 2, screen::panelAttr, 12, 10, 52, 2, screen::kNoArrows, 0);
+    screen::writeText(kNotFoundPrompt);
+    screen::writeText("\r\n");
+    screen::gotoXY(2, 2);
+    if (!screen::promptEdit(path, kMaxPathTyped)) {
       viewer.file = HelpFile{};  // nothing of a failed attempt stays open
       return;
     }
     if (path.find('.', nameStart(path)) == std::string::npos) path += ".hlp";
     result = tryOpen(path);
-    if (result != OpenResult::Opened) ui::beep();
+    if (result != OpenResult::Opened) screen::beep();
     restoreAppScreen();
   }
   viewer.helpOpen = true;
@@ -365,14 +366,14 @@ bool showHelp(int category, std::span<const platform::Key> keys) {
     s.page = std::clamp(s.page, s.range.first, s.range.last);
     if (draw) drawPage(s);
     rememberedPage(viewer.currentCategory) = s.page;
-    ui::hideCursor();
+    screen::hideCursor();
     if (slideStep && pending.empty()) return !s.error;
     viewer.keepBackground = false;
     if (!s.error && s.loaded != s.page) loadPage(s);
     if (s.error) return false;
 
     const platform::Key k = nextKey(pending);
-    if (ui::containsKey(viewer.helpExitKeys, k) || k == key::Esc) {
+    if (screen::containsKey(viewer.helpExitKeys, k) || k == key::Esc) {
       viewer.helpResult = {k};
       return true;
     }

@@ -69,10 +69,10 @@ struct ViewerState {
   std::string printLinkOff;
   std::vector<platform::Key> helpExitKeys;  // keys that make showHelp return
   HelpResult helpResult;                    // how the last call ended
-  bool keepBackground = false;  // the next page is drawn without the caller's screen around it
-  ui::ScreenSave appScreen;     // the caller's screen (saveAppScreen); empty: none
-  PageLook look;                // window and attributes of the page in force
-  int printedLines = 0;         // lines on the current printer page
+  bool keepBackground = false;   // the next page is drawn without the caller's screen around it
+  screen::ScreenSave appScreen;  // the caller's screen (saveAppScreen); empty: none
+  PageLook look;                 // window and attributes of the page in force
+  int printedLines = 0;          // lines on the current printer page
   bool printAborted = false;
 };
 

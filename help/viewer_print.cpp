@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "help/page_print.h"
 #include "help/viewer.h"
 #include "help/viewer_session.h"
@@ -23,9 +24,9 @@ constexpr int kMaxLinesPerPage = 255;
 
 // Replaces the prompt line's text from column 1 of the line the cursor is on.
 void showOnPromptLine(const std::string& text) {
-  ui::writeText("\r");
-  ui::clearToEol();
-  ui::writeText(text);
+  screen::writeText("\r");
+  screen::clearToEol();
+  screen::writeText(text);
 }
 
 // The message, with a printer command's last line of error output after it.
@@ -33,7 +34,7 @@ void printerNotReady() {
   const std::string why = platform::lastPrinterError();
   showOnPromptLine(" Printer not ready. " + (why.empty() ? "" : why.substr(0, 40) + " ") +
                    "<ESC> ");
-  ui::waitForEsc();
+  screen::waitForEsc();
 }
 
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
@@ -41,9 +42,9 @@ std::string jobText(int count) { return " Printing " + std::to_string(count) + "
 // The interrupt question for a key typed while printing: " Interrupt. <Esc> to Abort ", then
 // Esc aborts the job and any other key lets it go on.
 void askInterrupt(int count) {
-  ui::readKey();
+  screen::readKey();
   showOnPromptLine(" Interrupt. <Esc> to Abort ");
-  if (ui::readKey() == platform::key::Esc) {
+  if (screen::readKey() == platform::key::Esc) {
     viewer.printAborted = true;
     return;
   }
@@ -51,7 +52,7 @@ void askInterrupt(int count) {
 }
 
 void pollInterrupt(int count) {
-  if (ui::keyPressed()) askInterrupt(count);
+  if (screen::keyPressed()) askInterrupt(count);
 }
 
 // Sends one printed line and its end; it counts on the printer page.
@@ -91,15 +92,15 @@ bool completePrinterPage(const PageWindow& window) {
 
 // Prints pages first..last to the printer; letter is the menu letter the status line shows.
 void printPages(ViewSession& s, char letter, int first, int last) {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(2, 1);
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(2, 1);
   // A report may be going to the printer (context help from its interrupt question): the
   // pages join its stream, which stays open for the rest of the report.
   const int count = last - first + 1;
   // While the printer keeps the job waiting, a key asks as a key while printing does; Esc
   // gives the printer up.
   const platform::OutputWaitScope asking([count](int) {
-    if (ui::keyWithin(platform::kWaitStepMs)) askInterrupt(count);
+    if (screen::keyWithin(platform::kWaitStepMs)) askInterrupt(count);
     return viewer.printAborted;
   });
   viewer.printAborted = false;
@@ -113,14 +114,14 @@ void printPages(ViewSession& s, char letter, int first, int last) {
   bool printed = true;
   Page page;
   for (int k = first, number = 1; k <= last && !viewer.printAborted; ++k, ++number) {
-    ui::gotoXY(27, 1);
-    ui::writeText(std::to_string(number));
+    screen::gotoXY(27, 1);
+    screen::writeText(std::to_string(number));
     if (!readPage(viewer.file, k, page)) {
       readFailed(s);
       break;
     }
     PageLook look = viewer.look;  // the page's own window; the page shown keeps its look
-    applyTrailer(page.trailer, ui::isColour(), look);
+    applyTrailer(page.trailer, screen::isColour(), look);
     if (!printPage(page, look.window, count) || !completePrinterPage(look.window)) {
       printed = false;
       break;
@@ -143,16 +144,16 @@ void printChoice(ViewSession& s, char letter) {
 
 void printMenu(ViewSession& s) {
   for (;;) {
-    ui::textAttr = viewer.look.selectedAttr;
-    ui::gotoXY(1, 1);
-    ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
-    ui::clearToEol();
-    const char choice = platform::upperCase(static_cast<char>(ui::readKey().ch));
+    screen::textAttr = viewer.look.selectedAttr;
+    screen::gotoXY(1, 1);
+    screen::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
+    screen::clearToEol();
+    const char choice = core::upperCase(static_cast<char>(screen::readKey().ch));
     switch (choice) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");
         auto lines = static_cast<std::int16_t>(viewer.linesPerPage);
-        if (ui::promptInt(lines, kMaxLinesTyped))
+        if (screen::promptInt(lines, kMaxLinesTyped))
           viewer.linesPerPage = std::clamp<int>(lines, 1, kMaxLinesPerPage);
         continue;
       }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+
+#include "core/text.h"
 
 namespace vexa::platform::scan {
 
@@ -99,28 +99,7 @@ constexpr Key CtrlHome = extendedKey(scan::CtrlHome);
 constexpr Key CtrlPgUp = extendedKey(scan::CtrlPgUp);
 }  // namespace key
 
-// Letters in the other case; every other character, code page 437's accented letters
-// included, stays as it is (keys, names and answers are compared in plain ASCII).
-constexpr char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char lowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-constexpr std::uint8_t upperCase(std::uint8_t c) {
-  return static_cast<std::uint8_t>(upperCase(static_cast<char>(c)));
-}
 // An ordinary key of a letter as its capital; other keys stay as they are.
-constexpr Key upperCase(Key k) { return {upperCase(k.ch), k.scan}; }
-inline std::string upperStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upperCase(c);
-  return out;
-}
-inline std::string lowerStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lowerCase(c);
-  return out;
-}
+constexpr Key upperCase(Key k) { return {core::upperCase(k.ch), k.scan}; }
 
 }  // namespace vexa::platform

@@ -1,5 +1,5 @@
-// How a terminal is written to: its colours and its character set. The renderer of the screen
-// and the encoders of pictures in text cells both follow it.
+// How a terminal is written to: its colours, its character set and how it scrolls. The
+// renderer of the screen and the encoders of pictures in text cells both follow it.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +21,17 @@ enum class Charset : std::uint8_t {
   Ascii,  // 7-bit only: ASCII stand-ins and the VT100 line-drawing set (see cp437ToAscii)
 };
 
+// How rows that moved between frames reach the terminal.
+enum class ScrollForm : std::uint8_t {
+  None,          // written again, cell by cell
+  Index,         // a scrolling region (CSI r) scrolled with CSI n S and CSI n T
+  InsertDelete,  // a scrolling region and delete / insert line (CSI n M, CSI n L) at its top
+};
+
 struct OutputStyle {
   ColourMode colours = ColourMode::Ansi16;
   Charset charset = Charset::Utf8;
+  ScrollForm scroll = ScrollForm::None;
 };
 
 }  // namespace vexa::platform

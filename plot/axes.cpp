@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/real_format.h"
 #include "plot/stroke_text.h"
-#include "screen/real_format.h"
 
 namespace vexa::plot {
 
 std::string formatLabel(Real value, int decimals, int format) {
-  const ui::RealKind kind = format == 0   ? ui::RealKind::Natural
-                            : format == 1 ? ui::RealKind::Scientific
-                                          : ui::RealKind::Auto;
-  return ui::formatReal(value, 0, ui::RealFormat{kind, static_cast<std::int16_t>(decimals)}, true);
+  const core::RealKind kind = format == 0   ? core::RealKind::Natural
+                              : format == 1 ? core::RealKind::Scientific
+                                            : core::RealKind::Auto;
+  return core::formatReal(value, 0, core::RealFormat{kind, static_cast<std::int16_t>(decimals)},
+                          true);
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/real.h"
+#include "core/real.h"
 #include "plot/printer_description.h"
 
 namespace vexa::plot {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/real.h"
+#include "core/real.h"
 #include "plot/graph_settings.h"
 #include "plot/printer_graphics.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 namespace vexa::plot {
 
@@ -30,7 +30,7 @@ std::vector<std::string_view> tokens(std::string_view line) {
 
 bool readInteger(std::string_view token, std::int32_t& value) {
   int errorPosition = 0;
-  ui::textToInt(token, value, errorPosition);
+  core::textToInt(token, value, errorPosition);
   return errorPosition == 0;
 }
 
@@ -38,7 +38,7 @@ bool readInteger(std::string_view token, std::int32_t& value) {
 bool readPageSize(std::string_view line, Real& value) {
   const auto t = tokens(line);
   Real v = 0;
-  if (t.empty() || ui::convertReal(t[0], v) != 0 || !(v > 0) || !std::isfinite(v)) return false;
+  if (t.empty() || core::convertReal(t[0], v) != 0 || !(v > 0) || !std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/real.h"
+#include "core/real.h"
 
 namespace vexa::plot {
 

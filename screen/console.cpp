@@ -3,11 +3,10 @@
 #include "platform/keys.h"
 
 #include <cassert>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 bool monochrome = false;
 std::uint8_t startupAttr = 0x07;
@@ -95,8 +94,6 @@ void present() {
 }
 
 // ---- Screen and colours ----
-
-std::uint16_t videoSegment() { return 0xB800; }
 
 bool isColour() { return !monochrome && device().colourCount() >= 8; }
 
@@ -302,6 +299,4 @@ std::string cutMarked(std::string text, std::size_t width) {
   return text;
 }
 
-Real log10(Real x) { return std::log(x) / std::log(10.0); }
-
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/real.h"
 #include "platform/device.h"
-#include "platform/real.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 using platform::Cell;
 using platform::ScreenBuffer;
@@ -31,8 +31,6 @@ ScreenBuffer& screen();
 void present();
 
 // ---- Screen and colours ----
-// Segment of the text buffer on the PC (colour text mode).
-std::uint16_t videoSegment();
 // True unless `monochrome` is set or the display shows fewer than 8 colours.
 bool isColour();
 // Sets the current attribute, mapped for monochrome displays: >= 16 reverse (0x70),
@@ -101,6 +99,5 @@ bool fileExists(std::string_view name);
 std::string rightAligned(std::string_view text, std::size_t width);
 // text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.
 std::string cutMarked(std::string text, std::size_t width);
-Real log10(Real x);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

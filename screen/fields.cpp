@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 namespace {
 
@@ -67,16 +67,16 @@ void drawPrompt(const std::string& text, int maxLength, int column, int row) {
 
 }  // namespace
 
-Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
+Real readReal(Real& value, Real minimum, Real maximum, core::RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, platform::Key& end) {
-  std::string text = formatReal(value, 0, format, stripZeros);
+  std::string text = core::formatReal(value, 0, format, stripZeros);
   const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
   end = editNumber(text, kRealCharacters, field, place, insertMode);
   Real result = value;
   if (text != start) {
     int errorPosition = 0;
-    textToReal(text, result, errorPosition);
+    core::textToReal(text, result, errorPosition);
     if (errorPosition != 0) result = 0;
   }
   if (minimum != 0 || maximum != 0) {
@@ -85,7 +85,7 @@ Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool s
     else if (result > maximum)
       result = maximum;
   }
-  showResult(formatReal(result, 0, format, stripZeros), text, place);
+  showResult(core::formatReal(result, 0, format, stripZeros), text, place);
   value = result;
   return result;
 }
@@ -99,7 +99,7 @@ std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maxi
   std::int32_t typed = value;
   if (text != start) {
     int errorPosition = 0;
-    textToInt(text, typed, errorPosition);
+    core::textToInt(text, typed, errorPosition);
     if (errorPosition != 0) typed = 0;
   }
   if (minimum == 0 && maximum == 0) {
@@ -192,7 +192,7 @@ bool promptInt(std::int16_t& value, int maxLength) {
     if (!promptEdit(text, maxLength)) return false;
     std::int32_t typed = 0;
     int errorPosition = 0;
-    textToInt(text, typed, errorPosition);
+    core::textToInt(text, typed, errorPosition);
     if (errorPosition == 0) {
       value = static_cast<std::int16_t>(std::clamp<std::int32_t>(typed, INT16_MIN, INT16_MAX));
       return true;
@@ -201,4 +201,4 @@ bool promptInt(std::int16_t& value, int maxLength) {
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/real.h"
+#include "core/real_format.h"
 #include "platform/keys.h"
-#include "platform/real.h"
 #include "screen/line_edit.h"
-#include "screen/real_format.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // Characters a numeric field lets the user type.
 inline constexpr std::string_view kRealCharacters = "-0.123456789eE+";
@@ -39,7 +39,7 @@ struct NumberField {
 // shown, rounded or cut text). Unless both limits are 0 the result is clamped to
 // minimum..maximum. The result is shown
 // again formatted, stored in value and returned; `end` tells the key that ended the edit.
-Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
+Real readReal(Real& value, Real minimum, Real maximum, core::RealFormat format, bool stripZeros,
               const NumberField& field, bool& insertMode, platform::Key& end);
 
 // Edits a 16-bit integer shown in decimal. An invalid text gives 0; an unedited field keeps the
@@ -59,4 +59,4 @@ bool promptEdit(std::string& text, int maxLength);
 // true with the new value after Enter, false with value unchanged after Esc.
 bool promptInt(std::int16_t& value, int maxLength);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -8,7 +8,7 @@
 
 #include "platform/keys.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 template <typename Action>
 struct KeyAction {
@@ -42,4 +42,4 @@ constexpr std::array<platform::Key, N + M> joinKeys(const std::array<platform::K
   return keys;
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 platform::Key lastEditKey;
 
@@ -214,4 +214,4 @@ platform::Key lineEdit(std::string& text, const LineEditOptions& options, bool& 
   return lastEditKey;
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

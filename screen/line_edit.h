@@ -10,7 +10,7 @@
 
 #include "platform/keys.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // The last key read by any lineEdit call.
 extern platform::Key lastEditKey;
@@ -50,4 +50,4 @@ bool containsKey(std::span<const platform::Key> keys, platform::Key k);
 platform::Key lineEdit(std::string& text, const LineEditOptions& options, bool& insertMode,
                        int& cursor, int& scroll);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -9,7 +9,7 @@
 #include "screen/line_edit.h"
 #include "screen/screen_save.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 int messageRow = 10;
 std::uint8_t messageBorderAttr = 0x70;
@@ -207,4 +207,4 @@ void waitForEsc() {
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -10,7 +10,7 @@
 
 #include "platform/keys.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // ---- Toolkit state of the pop-ups (one copy for the whole program) ----
 extern int messageRow;                  // top row of messageBox's frame, 1..23; moved by the user
@@ -48,4 +48,4 @@ void messageWindow(std::string_view text);
 // in "<ESC>".
 void waitForEsc();
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

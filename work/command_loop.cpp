@@ -29,7 +29,7 @@ namespace {
 // ^F: reads the character to find unless the last find is being repeated, then searches.
 void findCommand(EditPos& pos) {
   if (!mainScreen.findRepeat) {
-    mainScreen.findChar = static_cast<char>(ui::readKey().ch);
+    mainScreen.findChar = static_cast<char>(screen::readKey().ch);
     mainScreen.findRepeat = true;
   }
   findChar(pos, mainScreen.findChar);
@@ -96,13 +96,13 @@ bool dispatch(Key k, EditPos& pos) {
 
 void commandLoop() {
   EditPos& pos = mainScreen.editor;
-  pos = {ui::whereX(), ui::whereY()};
+  pos = {screen::whereX(), screen::whereY()};
   keepCursorValid(pos);
   for (;;) {
     showLineNumber(pos.line());
-    ui::gotoXY(pos.col, pos.row);
-    ui::setColour(3);
-    Key k = ui::readKey();
+    screen::gotoXY(pos.col, pos.row);
+    screen::setColour(3);
+    Key k = screen::readKey();
     if (mainScreen.findRepeat && !k.extended() &&
         k == Key{static_cast<std::uint8_t>(mainScreen.findChar)})
       k = ctrl('F');

@@ -52,34 +52,34 @@ struct ConstantsScreen {
   // "    3.      ab* = 2.5": number, name, mark and value, the rest of the row cleared.
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
-    ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
-                         ui::rightAligned(e.name, 8) + e.fitMark + " = " +
-                         ui::shownNumber(e.value, problem.realFormat),
-                     1, screenRow);
+    screen::writeRowFrom(screen::rightAligned(std::to_string(number), 5) + "." +
+                             screen::rightAligned(e.name, 8) + e.fitMark + " = " +
+                             core::shownNumber(e.value, problem.realFormat),
+                         1, screenRow);
   }
 
   void drawList() {
-    ui::setColour(3);
+    screen::setColour(3);
     int line = 1;
     for (; line <= kListRows && top + line <= count(); ++line)
       writeEntry(top + line, kFirstRow + line - 1);
     if (line <= kListRows) {
-      ui::gotoXY(1, kFirstRow + line - 1);
-      ui::clearToEol();
+      screen::gotoXY(1, kFirstRow + line - 1);
+      screen::clearToEol();
     }
   }
 
   void drawHeader() {
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(3);
-    ui::clearWindow();
-    ui::writeAt(" Assign values to the " + std::to_string(count()) + " constants", 1, 1);
-    ui::writeAt(std::string(35, '*'), 1, 2);
-    ui::writeAt(" ^Q,? = Quit,    * = Mark as a variable for function fitting.", 1, 3);
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(3);
+    screen::clearWindow();
+    screen::writeAt(" Assign values to the " + std::to_string(count()) + " constants", 1, 1);
+    screen::writeAt(std::string(35, '*'), 1, 2);
+    screen::writeAt(" ^Q,? = Quit,    * = Mark as a variable for function fitting.", 1, 3);
   }
 
   // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
-  void scrollList(bool down) { ui::scrollArea(1, kFirstRow, 80, kLastRow, down); }
+  void scrollList(bool down) { screen::scrollArea(1, kFirstRow, 80, kLastRow, down); }
 
   // The window over the list; a jump always redraws it.
   ScrollingList list() {
@@ -99,8 +99,8 @@ struct ConstantsScreen {
     if (allowMarking) {
       Entry& e = entry(current());
       e.fitMark = e.fitMark == '*' ? ' ' : '*';
-      ui::writeRowFrom(
-          std::string(1, e.fitMark) + " = " + ui::shownNumber(e.value, problem.realFormat),
+      screen::writeRowFrom(
+          std::string(1, e.fitMark) + " = " + core::shownNumber(e.value, problem.realFormat),
           kMarkColumn, kFirstRow + row - 1);
     }
     next();
@@ -125,18 +125,19 @@ struct ConstantsScreen {
 
 // The keys of the screen. Each ends the value field (the value typed there counts) and then
 // acts; the rows without an action go back to the main screen.
-constexpr ui::KeyAction<void (ConstantsScreen::*)()> kScreenKeys[] = {
+constexpr screen::KeyAction<void (ConstantsScreen::*)()> kScreenKeys[] = {
     {key::Enter, &ConstantsScreen::next},  {platform::Key{'*'}, &ConstantsScreen::markAndNext},
     {key::F1, &ConstantsScreen::showHelp}, {ctrl('Q'), nullptr},
     {platform::Key{'?'}, nullptr},
 };
 
 // The value field ends on the screen's keys and on the moves through the list.
-constexpr auto kValueLeaveKeys = ui::joinKeys(ui::keysOf(kScreenKeys), ui::keysOf(kListMoves));
+constexpr auto kValueLeaveKeys =
+    screen::joinKeys(screen::keysOf(kScreenKeys), screen::keysOf(kListMoves));
 
 // The value field of the current entry; returns the key that ended it.
 platform::Key ConstantsScreen::editValue() {
-  ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
+  screen::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
   field.leaveKeys = kValueLeaveKeys;
   return editNumber(entry(current()).value, field);
 }
@@ -145,7 +146,7 @@ platform::Key ConstantsScreen::editValue() {
 void ConstantsScreen::run() {
   for (;;) {
     const platform::Key end = editValue();
-    if (const auto* command = ui::findKey(kScreenKeys, end)) {
+    if (const auto* command = screen::findKey(kScreenKeys, end)) {
       if (command->action == nullptr) return;
       (this->*command->action)();
     } else {
@@ -167,7 +168,7 @@ void constantsScreen(bool allowMarking) {
     screen.entries.push_back({slot, c.name, c.value, c.fitMark});
   }
   if (screen.entries.empty()) {
-    ui::setWindow(1, 1, 80, 25);
+    screen::setWindow(1, 1, 80, 25);
     showMessage("No constants defined.   ");
     return;
   }

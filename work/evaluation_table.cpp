@@ -26,12 +26,12 @@ using platform::ctrl;
 // next prompt goes.
 platform::Key editRowField(Real& value) {
   static constexpr platform::Key kLeaveKeys[] = {ctrl('Y'), key::Esc};
-  ui::NumberField field = numberField(0, 0, 10, 14);
+  screen::NumberField field = numberField(0, 0, 10, 14);
   field.leaveKeys = kLeaveKeys;
-  const int column = ui::whereX();
+  const int column = screen::whereX();
   const platform::Key end = editNumber(value, field);
-  ui::gotoXY(column + 1 + static_cast<int>(ui::shownNumber(value, problem.realFormat).size()),
-             kMessageRow);
+  screen::gotoXY(column + 1 + static_cast<int>(core::shownNumber(value, problem.realFormat).size()),
+                 kMessageRow);
   return end;
 }
 
@@ -42,8 +42,8 @@ bool askRange() {
   const std::string prompts[] = {"Evaluate : from " + name + " = ", "  to " + name + " = ",
                                  "  steps = "};
   for (int i = 0; i < 3; ++i) {
-    ui::setColour(14);
-    ui::writeText(prompts[i]);
+    screen::setColour(14);
+    screen::writeText(prompts[i]);
     const platform::Key end = editRowField(*values[i]);
     if (end == key::Esc) {
       clearMessageRow();
@@ -61,7 +61,7 @@ void evaluationTable() {
   if (!program) return;
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) return;
-  ui::gotoXY(1, kMessageRow);
+  screen::gotoXY(1, kMessageRow);
   if (!askRange()) {
     if (toChannel) closeOutputChannel();
     return;

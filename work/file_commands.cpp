@@ -33,8 +33,8 @@ constexpr std::size_t kMessageRoom = 79 - 15;  // the row less "    Any key... "
 // Lets the user pick a name in the settings field on row `row`, whose text is name; redraws the
 // settings. False when the choice was cancelled or the name emptied.
 bool chooseInField(std::string& name, int row) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::gotoXY(kFieldColumn, row);
+  screen::setWindow(1, 1, 80, 25);
+  screen::gotoXY(kFieldColumn, row);
   const bool chosen = chooseFileName(name, kFieldWidth);
   drawSettings();
   return chosen;
@@ -53,8 +53,8 @@ void showFileMessage(const std::string& name, std::string_view complaint) {
 bool chooseFileName(std::string& name, int width) {
   std::string prompt;
   bool cancelled = false;
-  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, ui::fieldAttribute, width,
-                          ui::windowColours);
+  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, screen::fieldAttribute,
+                          width, screen::windowColours);
   return !cancelled && !name.empty();
 }
 

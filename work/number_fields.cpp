@@ -1,16 +1,16 @@
 // Showing and editing the problem's numbers.
 #include "work/number_fields.h"
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 
 namespace vexa::work {
 
 using fit::problem;
 
-ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
-                            std::uint8_t editAttr) {
-  ui::NumberField field;
+screen::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
+                                std::uint8_t editAttr) {
+  screen::NumberField field;
   field.replaceFirst = true;
   field.editAttr = editAttr;
   field.doneAttr = doneAttr;
@@ -20,9 +20,9 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
   return field;
 }
 
-platform::Key editNumber(Real& value, const ui::NumberField& field) {
+platform::Key editNumber(Real& value, const screen::NumberField& field) {
   platform::Key end;
-  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+  screen::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
   return end;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "platform/keys.h"
@@ -28,7 +29,7 @@ constexpr std::size_t kMessageRoom = 79 - 15;
 int errorNumber() { return errno != 0 ? errno : EIO; }
 
 // While the channel keeps the report waiting, a key brings the report's interrupt question.
-bool askWhileWaiting(int) { return ui::keyWithin(platform::kWaitStepMs) && askToStop(); }
+bool askWhileWaiting(int) { return screen::keyWithin(platform::kWaitStepMs) && askToStop(); }
 
 // The printer's error, with the command's own last line of error output beside it.
 void showPrinterError() { showMessage(platform::withPrinterError(kPrinterError, kMessageRoom)); }
@@ -48,9 +49,9 @@ int openPrinterChannel() {
 
 // Asks what to do with an existing report file; returns 'O', 'A' or another (upper-cased) key.
 char askAboutExistingFile() {
-  ui::setColour(14);
-  ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = platform::upperCase(static_cast<char>(ui::readKey().ch));
+  screen::setColour(14);
+  screen::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
+  const char answer = core::upperCase(static_cast<char>(screen::readKey().ch));
   clearMessageRow();
   return answer;
 }
@@ -113,7 +114,7 @@ int openOutputChannel() {
   const platform::OutputWaitScope asking(askWhileWaiting);
   outputChannel = OutputChannel{};
   outputChannel.destination = fit::problem.outputDestination;
-  ui::gotoXY(1, kMessageRow);
+  screen::gotoXY(1, kMessageRow);
   if (outputChannel.destination == 2) return openPrinterChannel();
   if (outputChannel.destination == 3) return openDiskChannel();
   return kChannelReady;
@@ -165,13 +166,13 @@ bool closeOutputChannel() {
   outputChannel.isOpen = false;
   if (!ok && !abandoned) {
     // The report is on the screen: the message borrows its row 11 and gives it back.
-    ui::ScreenSave shown;
-    ui::saveScreen(shown);
+    screen::ScreenSave shown;
+    screen::saveScreen(shown);
     if (outputChannel.destination == 2)
       showPrinterError();
     else
       showMessage(kDiskError);
-    ui::restoreScreenAndFree(shown);
+    screen::restoreScreenAndFree(shown);
   }
   return ok;
 }

@@ -13,22 +13,22 @@ namespace vexa::work {
 namespace key = platform::key;
 
 platform::Key checkInterrupt() {
-  if (!ui::keyPressed()) return {};
-  ui::readKey();
-  ui::writeText("*** Interrupt.  Esc=Abort :  \b");
-  const platform::Key k = ui::readKey();
+  if (!screen::keyPressed()) return {};
+  screen::readKey();
+  screen::writeText("*** Interrupt.  Esc=Abort :  \b");
+  const platform::Key k = screen::readKey();
   if (k == key::F1) help::contextHelp(help::kContextMain);
-  ui::writeText("\r");
-  ui::clearToEol();
+  screen::writeText("\r");
+  screen::clearToEol();
   return k;
 }
 
-void ScreenReport::text(std::string_view text) { ui::writeText(text); }
-void ScreenReport::lineEnd() { ui::writeText("\r\n"); }
+void ScreenReport::text(std::string_view text) { screen::writeText(text); }
+void ScreenReport::lineEnd() { screen::writeText("\r\n"); }
 void ScreenReport::errorText(std::string_view text) {
-  ui::setColour(14);
-  ui::writeText(text);
-  ui::setColour(3);
+  screen::setColour(14);
+  screen::writeText(text);
+  screen::setColour(3);
 }
 bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 
@@ -36,20 +36,20 @@ void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
 bool askToStop() {
-  ui::ScreenSave shown;
-  ui::saveScreen(shown);
+  screen::ScreenSave shown;
+  screen::saveScreen(shown);
   const bool stop = checkInterrupt() == key::Esc;
-  ui::restoreScreenAndFree(shown);
+  screen::restoreScreenAndFree(shown);
   return stop;
 }
 
-bool ChannelReport::stopRequested() { return ui::keyPressed() && askToStop(); }
+bool ChannelReport::stopRequested() { return screen::keyPressed() && askToStop(); }
 
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(3);
-  ui::clearWindow();
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(3);
+  screen::clearWindow();
   ScreenReport screen;
   write(screen);
   if (!toChannel) return;
@@ -61,8 +61,8 @@ void writeReportCopies(bool toChannel, std::string_view ending,
 }
 
 void waitAndRedraw() {
-  ui::writeText("\r    Any key... ");
-  ui::readKey();
+  screen::writeText("\r    Any key... ");
+  screen::readKey();
   redrawMainScreen();
 }
 

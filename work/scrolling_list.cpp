@@ -47,7 +47,7 @@ void ScrollingList::toLast() {
 }
 
 bool ScrollingList::moveByKey(platform::Key k) {
-  const auto* move = ui::findKey(kListMoves, k);
+  const auto* move = screen::findKey(kListMoves, k);
   if (move == nullptr) return false;
   (this->*move->action)();
   return true;

@@ -38,7 +38,7 @@ struct ScrollingList {
   bool moveByKey(platform::Key k);
 };
 
-inline constexpr ui::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
+inline constexpr screen::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
     {platform::key::Home, &ScrollingList::toFirst}, {platform::key::End, &ScrollingList::toLast},
     {platform::key::PgUp, &ScrollingList::pageUp},  {platform::key::PgDn, &ScrollingList::pageDown},
     {platform::key::Up, &ScrollingList::moveUp},    {platform::key::Down, &ScrollingList::moveDown},

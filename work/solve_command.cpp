@@ -37,19 +37,19 @@ enum class FormStep {
   Cancel,  // no search
 };
 
-constexpr ui::KeyAction<FormStep> kFormKeys[] = {
+constexpr screen::KeyAction<FormStep> kFormKeys[] = {
     {key::Enter, FormStep::Next},
     {key::Down, FormStep::Next},
     {ctrl('N'), FormStep::Search},
     {key::Esc, FormStep::Cancel},
 };
-constexpr auto kFormLeaveKeys = ui::keysOf(kFormKeys);
+constexpr auto kFormLeaveKeys = screen::keysOf(kFormKeys);
 
 // One field of the form at column 35 of row.
 FormStep editFormField(Real& value, int row) {
-  ui::NumberField field = numberField(kFormColumn, row, 15, 3);
+  screen::NumberField field = numberField(kFormColumn, row, 15, 3);
   field.leaveKeys = kFormLeaveKeys;
-  const auto* step = ui::findKey(kFormKeys, editNumber(value, field));
+  const auto* step = screen::findKey(kFormKeys, editNumber(value, field));
   return step != nullptr ? step->action : FormStep::Next;
 }
 
@@ -71,10 +71,10 @@ FormStep editSearchForm(fit::FitRun& run) {
 }
 
 void showEvaluationError(std::string_view text) {
-  ui::setColour(14);
-  ui::gotoXY(1, kPanelMessageRow);
-  ui::writeText("ERROR: " + std::string(text) + " \b");
-  ui::setColour(3);
+  screen::setColour(14);
+  screen::gotoXY(1, kPanelMessageRow);
+  screen::writeText("ERROR: " + std::string(text) + " \b");
+  screen::setColour(3);
 }
 
 // '?' in the dialog: the constants screen with the best values seen so far; fit marks cannot
@@ -87,7 +87,7 @@ void showConstantsDuringSearch(const fit::FitRun& run) {
 }
 
 // The commands of the interruption dialog; the rows without one end it.
-constexpr ui::KeyAction<void (*)(fit::FitRun&)> kDialogKeys[] = {
+constexpr screen::KeyAction<void (*)(fit::FitRun&)> kDialogKeys[] = {
     {key::F1, [](fit::FitRun&) { help::contextHelp(help::kContextMain); }},
     {platform::Key{'?'}, [](fit::FitRun& run) { showConstantsDuringSearch(run); }},
     {ctrl('A'),
@@ -106,20 +106,20 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
   platform::Key k;
   for (;;) {
     run.interrupted = true;
-    ui::setColour(14);
-    ui::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
-    ui::gotoXY(1, kPanelPromptRow);
-    ui::writeText("^N=Continue, Esc=Abort: \b");
-    k = ui::readKey();
-    const auto* command = ui::findKey(kDialogKeys, k);
+    screen::setColour(14);
+    screen::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
+    screen::gotoXY(1, kPanelPromptRow);
+    screen::writeText("^N=Continue, Esc=Abort: \b");
+    k = screen::readKey();
+    const auto* command = screen::findKey(kDialogKeys, k);
     if (command != nullptr && command->action != nullptr) command->action(run);
-    ui::setColour(3);
-    ui::gotoXY(21, kPanelPromptRow);
+    screen::setColour(3);
+    screen::gotoXY(21, kPanelPromptRow);
     if (command != nullptr && command->action == nullptr) break;
   }
   run.interrupted = false;
-  ui::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
-  ui::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
+  screen::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
+  screen::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
   return k == key::Esc ? fit::PollAnswer::Abort : fit::PollAnswer::GoOn;
 }
 
@@ -135,13 +135,13 @@ fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run)
   };
   const fit::SearchEnd end = fit::runSearch(problem, program, run, hooks);
   if (fit::iterationLimitReached(problem, run, end))
-    ui::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
+    screen::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
   return end;
 }
 
 fit::PollAnswer keyboardCheck(fit::FitRun& run) {
-  if (!ui::keyPressed()) return fit::PollAnswer::GoOn;
-  ui::readKey();
+  if (!screen::keyPressed()) return fit::PollAnswer::GoOn;
+  screen::readKey();
   return interruptionDialog(run);
 }
 
@@ -162,9 +162,9 @@ void solveCommand() {
   }
   if (formEnd != FormStep::Cancel) {
     runSearchWithPanel(*program, run);
-    ui::gotoXY(1, kPanelPromptRow);
-    ui::writeText("    Any key... ");
-    ui::readKey();
+    screen::gotoXY(1, kPanelPromptRow);
+    screen::writeText("    Any key... ");
+    screen::readKey();
   }
   drawFunctionLines();
   fit::keepSearchResult(problem, run);

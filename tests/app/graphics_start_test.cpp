@@ -38,7 +38,7 @@ TEST_F(GraphicsStartInDirectory, PrinterDescriptionSetsThePageOfTheGraphDefaults
 
 TEST(GraphicsStart, PicturesAndKeysGoThroughTheConsolesDevice) {
   runVexa("");
-  auto& device = static_cast<platform::HeadlessDevice&>(ui::device());
+  auto& device = static_cast<platform::HeadlessDevice&>(screen::device());
   ASSERT_EQ(gr::openGraph(), gr::grOk);
   EXPECT_TRUE(device.showingGraphics());
   gr::putPixel(5, 6, 3);

@@ -91,7 +91,7 @@ TEST(CommandLine, SolveTakesItsSettingsInAnyOrder) {
   EXPECT_EQ(o.maxIter, 2000);
   EXPECT_EQ(o.tolDigit, 7);
   EXPECT_EQ(o.decimals, 3);
-  EXPECT_EQ(o.format, ui::RealKind::Scientific);
+  EXPECT_EQ(o.format, core::RealKind::Scientific);
   EXPECT_EQ(o.start, -0.5);
   EXPECT_EQ(o.target, 1e-3);
   EXPECT_EQ(o.rangeMin, 5);  // put in order by the run, as the form does
@@ -112,7 +112,7 @@ TEST(CommandLine, TableAndGraphTakeTheirWords) {
   EXPECT_EQ(t.tableFrom, -1);
   EXPECT_EQ(t.tableTo, 2.5);
   EXPECT_EQ(t.tableSteps, 10);
-  EXPECT_EQ(t.format, ui::RealKind::Auto);
+  EXPECT_EQ(t.format, core::RealKind::Auto);
 
   const BatchOptions g = parsed({"--graph", "p.fit", "out.png", "--display", "HERC"});
   EXPECT_EQ(g.action, BatchAction::Graph);

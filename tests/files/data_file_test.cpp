@@ -80,7 +80,7 @@ TEST(DataFile, AxisLengthsAndRangesFollowTheDisplayFormatOtherRealsNineDecimals)
   r.p.constants[1] = {"k", 3.14159265358979, ' '};
   r.g.x.length = 6.123456;
   r.g.y.minimum = -0.000123456;
-  r.p.realFormat = {ui::RealKind::Natural, 2};
+  r.p.realFormat = {core::RealKind::Natural, 2};
   const std::string text = dataFileText(r.p, r.g);
   EXPECT_NE(text.find("\r\n3.141592654  k\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\n6.12 5  x,y axis lengths\r\n"), std::string::npos);

@@ -49,7 +49,7 @@ class GraphMenu : public ::testing::Test {
 
   testing::VexaRun run(std::string_view script) { return runVexa(script, options); }
   static const platform::HeadlessDevice& device() {
-    return static_cast<const platform::HeadlessDevice&>(ui::device());
+    return static_cast<const platform::HeadlessDevice&>(screen::device());
   }
   std::string printed() const { return tree_.read("graph.prn"); }
 
@@ -238,8 +238,8 @@ TEST_F(GraphMenu, PrintingWritesTheSameGraphToThePrinter) {
     problemSetup();
     setKeyPoll([&] {
       if (row5.empty()) {
-        row5 = rowTrimmed(ui::screen(), 5);
-        attr = attrAt(ui::screen(), 2, 5);
+        row5 = rowTrimmed(screen::screen(), 5);
+        attr = attrAt(screen::screen(), 2, 5);
       }
       return std::nullopt;
     });

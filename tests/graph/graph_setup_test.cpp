@@ -76,7 +76,7 @@ class GraphSetupTest : public ::testing::Test {
   // What the graph menu passes: ^G ^P ^Q, F1, cyan labels.
   static constexpr platform::Key kMenuKeys[] = {platform::ctrl('G'), platform::ctrl('P'),
                                                 platform::ctrl('Q'), platform::key::F1};
-  GraphSetupOptions options{kMenuKeys, 3, {ui::RealKind::Auto, 4}, 0x30, 0x07};
+  GraphSetupOptions options{kMenuKeys, 3, {core::RealKind::Auto, 4}, 0x30, 0x07};
   bool insertMode = true;
   platform::HeadlessDevice* device_ = nullptr;
 };
@@ -133,7 +133,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
   graphSettings.x.majorDivisions = 8;
   graphSettings.y.scale = kLogarithmic;
   graphSettings.y.grid = 7;  // beyond the list, as a data file may hold it
-  options.realFormat = {ui::RealKind::Scientific, 2};
+  options.realFormat = {core::RealKind::Scientific, 2};
   const platform::ScreenBuffer& shown = open("");
   auto at = [&](int column, int row, std::size_t length) {
     return rowText(shown, screenRow(row), screenColumn(column),
@@ -153,7 +153,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
   // Enter on the unknown grid value starts the cycle again.
   run("{Up}{Enter}{^Q}");
   EXPECT_EQ(graphSettings.y.grid, kNoGrid);
-  EXPECT_EQ(rowText(ui::screen(), screenRow(17), screenColumn(50), screenColumn(54)), "None ");
+  EXPECT_EQ(rowText(screen::screen(), screenRow(17), screenColumn(50), screenColumn(54)), "None ");
 }
 
 TEST_F(GraphSetupTest, MonochromeLabelsAreNormalText) {
@@ -234,9 +234,9 @@ TEST_F(GraphSetupTest, EnterStepsACycleField) {
     EXPECT_EQ(*c.value, c.expected);
     const std::string name = c.name;
     const int column = screenColumn(c.column);
-    EXPECT_EQ(
-        rowText(ui::screen(), screenRow(c.row), column, column + static_cast<int>(name.size()) - 1),
-        name);
+    EXPECT_EQ(rowText(screen::screen(), screenRow(c.row), column,
+                      column + static_cast<int>(name.size()) - 1),
+              name);
   }
   // Enter on the last field never reaches the first.
   run("{Up}{Enter*2}{^Q}");
@@ -284,7 +284,7 @@ TEST_F(GraphSetupTest, NumbersAreClampedToTheirLimits) {
 
 TEST_F(GraphSetupTest, ClampedNumbersAreShownAsStored) {
   run("{Down*5}20{Down}{Down*8}0.5{Up}0{^Q}");
-  const platform::ScreenBuffer& shown = ui::screen();
+  const platform::ScreenBuffer& shown = screen::screen();
   EXPECT_EQ(rowText(shown, screenRow(9), screenColumn(32), screenColumn(35)), "6.5 ");
   EXPECT_EQ(rowText(shown, screenRow(9), screenColumn(50), screenColumn(52)), "1  ");
   EXPECT_EQ(graphSettings.y.length, 1.0);
@@ -326,7 +326,7 @@ TEST_F(GraphSetupTest, AHeadingNeverExceedsEightyCharacters) {
   const std::string typed(100, 'a');
   run("{Down}" + typed + "{^Q}");
   EXPECT_EQ(graphSettings.heading, std::string(80, 'a'));
-  const platform::ScreenBuffer& shown = ui::screen();
+  const platform::ScreenBuffer& shown = screen::screen();
   // The field shows the end of the text, marked on the left.
   EXPECT_EQ(rowText(shown, screenRow(3), screenColumn(26), screenColumn(75)),
             kLeftMark + std::string(48, 'a') + ' ');
@@ -355,9 +355,9 @@ TEST_F(GraphSetupTest, OnlyTheCallersKeysLeave) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    ui::setWindow(10, 10, 20, 20);
+    screen::setWindow(10, 10, 20, 20);
     EXPECT_EQ(run(c.script), c.key);
-    const ui::Window window = ui::currentWindow();
+    const screen::Window window = screen::currentWindow();
     EXPECT_EQ(std::vector<int>({window.left, window.top, window.right, window.bottom}),
               std::vector<int>({1, 1, 80, 25}));
   }
@@ -375,7 +375,7 @@ TEST_F(GraphSetupTest, ValuesAreStoredAsEachFieldIsLeft) {
   EXPECT_EQ(graphSettings.x.minimum, 3);
   EXPECT_EQ(graphSettings.x.maximum, 4);
   // An edited field is shown in the normal attribute again.
-  EXPECT_EQ(attrAt(ui::screen(), screenColumn(32), screenRow(10)), 0x07);
+  EXPECT_EQ(attrAt(screen::screen(), screenColumn(32), screenRow(10)), 0x07);
   const platform::ScreenBuffer& shown = open("{Down*6}");
   EXPECT_EQ(attrAt(shown, screenColumn(32), screenRow(10)), 0x30);  // the field being edited
 }

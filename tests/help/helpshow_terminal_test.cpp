@@ -1,5 +1,7 @@
 // helpshow on a pseudo-terminal, where keys arrive as bytes through the key decoder: a slide
-// show's Esc typed during a wait.
+// show's Esc typed during a wait, and keys typed while the terminal is too small.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +26,14 @@ class HelpshowOnATerminal : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(pty_.ok());
     tree_.file("demo1.hlp", testing::fileText(kViewerFile));
+  }
+  // A test that failed half-way leaves helpshow waiting: the hang-up ends it.
+  void TearDown() override {
+    if (code_.valid() &&
+        code_.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      pty_.closeMaster();
+      code_.wait();
+    }
   }
 
   // Starts helpshow with args on the pseudo-terminal; its exit code comes from finish().
@@ -67,6 +77,25 @@ TEST_F(HelpshowOnATerminal, EscDuringAWaitEndsTheShowAfterThatWait) {
   pty_.type("\x1b");
   EXPECT_EQ(finish(), 0);
   EXPECT_EQ(pageShown(), 2);
+}
+
+TEST_F(HelpshowOnATerminal, KeysTypedAtTheSizeNoticeAreDroppedWithABeep) {
+  pty_.resize(64, 18);
+  start({"demo1"});
+  output_ = pty_.outputUntil("80 x 25");
+  ASSERT_NE(output_.find("this one is 64 x 18"), std::string::npos) << output_;
+  pty_.type("\x1b");  // would end helpshow
+  output_ = pty_.outputUntil("\a");
+  EXPECT_NE(output_.find('\a'), std::string::npos);
+  EXPECT_NE(code_.wait_for(std::chrono::milliseconds(100)), std::future_status::ready);
+  pty_.resize(80, 25);
+  raise(SIGWINCH);  // the pseudo-terminal is not ours: deliver the signal by hand
+  output_ = pty_.outputUntil("Contents");
+  EXPECT_NE(output_.find("Contents"), std::string::npos) << "the page came back";
+  EXPECT_NE(code_.wait_for(std::chrono::milliseconds(100)), std::future_status::ready)
+      << "the Esc typed at the notice was kept";
+  pty_.type("\x1b");
+  EXPECT_EQ(finish(), 0);
 }
 
 }  // namespace

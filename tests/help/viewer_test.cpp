@@ -62,10 +62,10 @@ class ViewerTest : public ::testing::Test {
   // Attaches the keys of script, starts the viewer over a screen of dots and opens path.
   platform::HeadlessDevice& start(std::string_view script, const std::string& path = kViewerFile) {
     device_ = &testing::attachScript(script);
-    ui::initPopups();
+    screen::initPopups();
     initHelp();
-    ui::setColour(0x07);
-    for (int row = 1; row <= 25; ++row) ui::writeAt(std::string(80, '.'), 1, row);
+    screen::setColour(0x07);
+    for (int row = 1; row <= 25; ++row) screen::writeAt(std::string(80, '.'), 1, row);
     saveAppScreen();
     try {
       openHelp(path);
@@ -94,7 +94,7 @@ class ViewerTest : public ::testing::Test {
   static std::uint8_t selectedOn(int page) {
     return viewer.selectedLink[static_cast<std::size_t>(page - 1)];
   }
-  static const platform::ScreenBuffer& screen() { return ui::screen(); }
+  static const platform::ScreenBuffer& screen() { return screen::screen(); }
 
   platform::HeadlessDevice* device_ = nullptr;
   testing::Environment env_;
@@ -233,8 +233,8 @@ TEST_F(ViewerTest, EachTransitionUncoversThePageInItsOrder) {
     tree.file("t.hlp", std::string(bytes.begin(), bytes.end()));
 
     RecordingDevice device(testing::keys("{Wait}{Esc}"));
-    ui::attachDevice(device);
-    ui::initPopups();
+    screen::attachDevice(device);
+    screen::initPopups();
     initHelp();
     openHelp(tree.path() + "/t.hlp");
     ASSERT_TRUE(viewer.helpOpen);

@@ -197,7 +197,7 @@ TEST(TerminalDevice, CharacterSetFromTheLocale) {
   }
 }
 
-TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
+TEST(TerminalDevice, TooSmallShowsANoticeAndDropsKeysUntilResized) {
   Pty pty(40, 10);
   ASSERT_TRUE(pty.ok());
   std::string error;
@@ -212,15 +212,21 @@ TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   const std::string black(sgrFor(kBlackAttr, device->colourMode()));
   EXPECT_TRUE(contains(notice, "\x1b[?25l" + black + "\x1b[2J")) << notice;
   EXPECT_TRUE(contains(notice, "\x1b[10;1H" + std::string(40, ' '))) << notice;
+  // A key typed at the notice would act on a screen nobody sees: it is dropped with a beep,
+  // also when it is read only once the terminal has its new size.
   pty.type("a");
   EXPECT_FALSE(device->keyWaiting());
+  EXPECT_EQ(pty.output(), "\a");
+  pty.type("b");
   pty.resize(100, 30);
   raise(SIGWINCH);  // the pseudo-terminal is not ours: deliver the signal by hand
-  EXPECT_TRUE(device->keyWaiting());
+  EXPECT_FALSE(device->keyWaiting());
   const std::string repaint = pty.output();
+  EXPECT_TRUE(contains(repaint, "\a"));
   EXPECT_TRUE(contains(repaint, "\x1b[2J"));  // the area beyond 80 x 25 is cleared
   EXPECT_TRUE(contains(repaint, "Hello"));
-  EXPECT_EQ(keyText(device->readKey()), "97:0");
+  pty.type("c");
+  EXPECT_EQ(keyText(device->readKey()), "99:0");
 }
 
 TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -232,7 +238,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_NE(device, nullptr) << error;
   device->present(screenWith("Hello"));
   pty.output();
-  suspendTerminal();
+  device->suspend();
   EXPECT_TRUE(leftScreen(pty.output()));
   EXPECT_TRUE(sameSettings(pty.settings(), before));
   device->present(screenWith("World"));  // remembered, not shown
@@ -240,7 +246,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   pty.type("z");  // read as a single key, without waiting for a line
   EXPECT_EQ(keyText(device->readKey()), "122:0");
   EXPECT_TRUE(sameSettings(pty.settings(), before));
-  resumeTerminal();
+  device->resume();
   const std::string back = pty.output();
   EXPECT_TRUE(contains(back, kAlternateOn));
   EXPECT_TRUE(contains(back, "World"));

@@ -8,7 +8,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using testing::keys;
@@ -193,4 +193,4 @@ TEST_F(ConsoleTest, PollsPresentAtMostEvery16Milliseconds) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

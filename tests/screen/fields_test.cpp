@@ -11,7 +11,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using testing::attrAt;
@@ -42,7 +42,7 @@ class FieldsTest : public ::testing::Test {
   }
 
   NumberField field;
-  RealFormat format{RealKind::Auto, 4};
+  core::RealFormat format{core::RealKind::Auto, 4};
   bool insertMode = true;
   platform::Key end;
   platform::HeadlessDevice* device_ = nullptr;
@@ -112,7 +112,7 @@ TEST_F(FieldsTest, AnUntouchedFieldKeepsItsValueToTheLastDigit) {
 TEST_F(FieldsTest, ReadRealKeepsAValueLongerThanItsField) {
   // 1.23456789e-5 in Auto with 9 decimals is 13 characters; the field shows its first 10.
   field.width = 10;
-  format = {RealKind::Auto, 9};
+  format = {core::RealKind::Auto, 9};
   EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Enter}"), 1.23456789e-5);
   EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Right}{Enter}"), 1.23456789e-5);
   EXPECT_EQ(rowText(screen(), 4, 11, 24), "1.23456789e-5 ");
@@ -237,4 +237,4 @@ TEST_F(PromptTest, PromptIntStaysUntilANumberIsGiven) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -12,7 +12,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using platform::Key;
@@ -278,4 +278,4 @@ TEST_F(LineEditTest, AttributesAndCounter) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

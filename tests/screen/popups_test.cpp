@@ -15,7 +15,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using platform::Key;
@@ -359,4 +359,4 @@ TEST_F(PopupTest, PopupStateStartsFromTheDisplay) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -9,12 +9,12 @@
 #include <map>
 #include <sstream>
 
+#include "core/real_format.h"
 #include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/problem.h"
 #include "plot/graph_settings.h"
-#include "screen/real_format.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
@@ -133,15 +133,15 @@ TEST(Examples, EveryNistProblemReadsWithCtrlRAndShowsItsModelStartValuesAndData)
       const fit::Constant& c = expected.p.constants[static_cast<std::size_t>(k)];
       EXPECT_EQ(rowTrimmed(run.screen, 4 + k),
                 "    " + std::to_string(k) + ".      " + c.name +
-                    "* = " + ui::formatReal(c.value, 0, problem.realFormat, true));
+                    "* = " + core::formatReal(c.value, 0, problem.realFormat, true));
     }
 
     run = runVexa(open + "{^D}");
     const fit::DataPair& pair = expected.p.data[1];
     EXPECT_EQ(rowText(run.screen, 5, 1, 51), [&] {
-      std::string row = "    1.      " + ui::formatReal(pair.x, 0, problem.realFormat, true);
+      std::string row = "    1.      " + core::formatReal(pair.x, 0, problem.realFormat, true);
       row.resize(32, ' ');
-      row += ui::formatReal(pair.y, 0, problem.realFormat, true);
+      row += core::formatReal(pair.y, 0, problem.realFormat, true);
       row.resize(51, ' ');
       return row;
     }());

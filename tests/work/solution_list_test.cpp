@@ -178,14 +178,14 @@ TEST(ChannelCopy, AKeyAsksOnTheLastLineAndGivesTheLineBack) {
   for (const char* answer : {"x", "{Esc}"}) {
     SCOPED_TRACE(answer);
     attachScript(std::string(" ") + answer);
-    ui::setWindow(1, 1, 80, 25);
-    ui::clearWindow();
-    ui::gotoXY(1, 14);
-    ui::writeText(last);
+    screen::setWindow(1, 1, 80, 25);
+    screen::clearWindow();
+    screen::gotoXY(1, 14);
+    screen::writeText(last);
     work::ChannelReport channel;
     EXPECT_EQ(channel.stopRequested(), std::string(answer) == "{Esc}");
-    EXPECT_EQ(rowTrimmed(ui::screen(), 14), last);
-    EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{21, 14}));
+    EXPECT_EQ(rowTrimmed(screen::screen(), 14), last);
+    EXPECT_EQ(cursorAt(screen::screen()), (CursorPos{21, 14}));
   }
   attachScript("");
   EXPECT_FALSE(work::ChannelReport().stopRequested());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
@@ -259,9 +259,9 @@ TEST(SolveCommand, QuestionMarkThenEscKeepsTheBestValuesOrWhatWasTyped) {
   run = runVexa("{^N} ?*{^Q}{Esc}", options);  // '*' only moves on: marks cannot change here
   EXPECT_EQ(constant("a").fitMark, '*');
   EXPECT_EQ(shownA, "    1.       a* = " +
-                        ui::formatReal(constant("a").value, 0, problem.realFormat, true));
+                        core::formatReal(constant("a").value, 0, problem.realFormat, true));
   EXPECT_EQ(shownB, "    2.       b* = " +
-                        ui::formatReal(constant("b").value, 0, problem.realFormat, true));
+                        core::formatReal(constant("b").value, 0, problem.realFormat, true));
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
 
   run = runVexa("{^N} ?7{Enter}{^Q}{Esc}", options);

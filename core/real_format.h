@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/real.h"
+#include "core/real.h"
 
-namespace vexa::ui {
+namespace vexa::core {
 
 enum class RealKind : std::int16_t { Natural = 0, Scientific = 1, Auto = 2 };
 
@@ -18,11 +18,6 @@ struct RealFormat {
   RealKind kind = RealKind::Auto;  // display kind
   std::int16_t decimals = 4;       // decimal places; each kind uses them its own way
 };
-
-// The range of the problem's number type (a 6-byte real: 39-bit mantissa, exponent -128..126).
-// Typed numbers and literals beyond kRealMax are refused; smaller than kRealMin become 0.
-constexpr Real kRealMax = 0x1.fffffffffep126;  // about 1.7014118346e38
-constexpr Real kRealMin = 0x1p-128;            // about 2.9387358771e-39
 
 constexpr int kMaxSignificantDigits = 11;  // no conversion shows more
 constexpr int kMaxText = 255;              // longest text a conversion gives
@@ -76,4 +71,4 @@ int convertReal(std::string_view text, Real& value) noexcept;
 // errorPosition 0: success; otherwise the 1-based position of the first bad character and 0.
 void textToInt(std::string_view text, std::int32_t& value, int& errorPosition) noexcept;
 
-}  // namespace vexa::ui
+}  // namespace vexa::core

@@ -1,12 +1,14 @@
 // Number formatting and parsing. Every shown digit comes from one decimal expansion of the value
 // (see decimalDigits), rounded half up on the digit after the last one kept.
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-namespace vexa::ui {
+#include "core/index.h"
+
+namespace vexa::core {
 namespace {
 
 // The decimal expansion a value is shown from: the value correctly rounded to 15 significant
@@ -34,7 +36,7 @@ Digits decimalDigits(Real value) noexcept {
   const char* p = buf;
   r.d[0] = *p++;
   ++p;  // '.'
-  for (int i = 1; i < kSourceDigits; ++i) r.d[static_cast<std::size_t>(i)] = *p++;
+  for (int i = 1; i < kSourceDigits; ++i) r.d[index(i)] = *p++;
   ++p;  // 'e'
   bool negativeExponent = *p++ == '-';
   int e = 0;
@@ -52,17 +54,16 @@ void roundDigits(Digits& r, int keep) noexcept {
     r.zero = true;
     return;
   }
-  bool up = r.d[static_cast<std::size_t>(keep)] >= '5';
-  for (int i = keep; i < kSourceDigits; ++i) r.d[static_cast<std::size_t>(i)] = '0';
+  bool up = r.d[index(keep)] >= '5';
+  for (int i = keep; i < kSourceDigits; ++i) r.d[index(i)] = '0';
   if (!up) {
     r.zero = keep == 0;
     return;
   }
   int i = keep - 1;
-  while (i >= 0 && r.d[static_cast<std::size_t>(i)] == '9')
-    r.d[static_cast<std::size_t>(i--)] = '0';
+  while (i >= 0 && r.d[index(i)] == '9') r.d[index(i--)] = '0';
   if (i >= 0) {
-    ++r.d[static_cast<std::size_t>(i)];
+    ++r.d[index(i)];
   } else {  // carry out of the first digit
     r.d[0] = '1';
     ++r.exponent;
@@ -71,34 +72,32 @@ void roundDigits(Digits& r, int keep) noexcept {
 
 // The digit of the rounded expansion at the decimal place 10^place.
 char digitAt(const Digits& r, int place) noexcept {
-  int index = r.exponent - place;
-  if (r.zero || index < 0 || index >= kSourceDigits) return '0';
-  return r.d[static_cast<std::size_t>(index)];
+  const int at = r.exponent - place;
+  if (r.zero || at < 0 || at >= kSourceDigits) return '0';
+  return r.d[index(at)];
 }
 
 // Small editing helpers on a RealText; writes beyond kMaxText are dropped.
 void put(RealText& t, char c) noexcept {
-  if (t.length < kMaxText) t.chars[static_cast<std::size_t>(t.length++)] = c;
+  if (t.length < kMaxText) t.chars[index(t.length++)] = c;
 }
 void put(RealText& t, std::string_view s) noexcept {
   for (char c : s) put(t, c);
 }
 int find(const RealText& t, std::string_view s, int from = 0) noexcept {
-  auto at = t.view().find(s, static_cast<std::size_t>(from));
+  auto at = t.view().find(s, index(from));
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 void erase(RealText& t, int at) noexcept {
-  std::memmove(&t.chars[static_cast<std::size_t>(at)], &t.chars[static_cast<std::size_t>(at) + 1],
-               static_cast<std::size_t>(t.length - at - 1));
+  std::memmove(&t.chars[index(at)], &t.chars[index(at) + 1], index(t.length - at - 1));
   --t.length;
 }
 void padLeft(RealText& t, int width) noexcept {
   if (width > kMaxText) width = kMaxText;
   int pad = width - t.length;
   if (pad <= 0) return;
-  std::memmove(&t.chars[static_cast<std::size_t>(pad)], &t.chars[0],
-               static_cast<std::size_t>(t.length));
-  for (int i = 0; i < pad; ++i) t.chars[static_cast<std::size_t>(i)] = ' ';
+  std::memmove(&t.chars[index(pad)], &t.chars[0], index(t.length));
+  for (int i = 0; i < pad; ++i) t.chars[index(i)] = ' ';
   t.length += pad;
 }
 
@@ -151,7 +150,7 @@ RealText scientificToText(Real value, int digits) noexcept {
   put(t, r.negative ? '-' : ' ');
   put(t, r.d[0]);
   put(t, '.');
-  for (int i = 1; i < n; ++i) put(t, r.d[static_cast<std::size_t>(i)]);
+  for (int i = 1; i < n; ++i) put(t, r.d[index(i)]);
   put(t, 'E');
   put(t, r.exponent < 0 ? '-' : '+');
   int e = r.exponent < 0 ? -r.exponent : r.exponent;
@@ -191,22 +190,22 @@ RealText formatRealText(Real value, int width, RealFormat format, bool stripZero
     // 4. Scientific, then its text is tidied.
     t = scientificToText(value, decimals + 1);
     int at = find(t, "E");
-    if (at >= 0) t.chars[static_cast<std::size_t>(at)] = 'e';
+    if (at >= 0) t.chars[index(at)] = 'e';
     while ((at = find(t, "+")) >= 0) erase(t, at);
     while ((at = find(t, "e0")) >= 0) erase(t, at + 1);
     while ((at = find(t, "e-0")) >= 0) erase(t, at + 2);
-    if (t.length > 0 && t.chars[static_cast<std::size_t>(t.length - 1)] == 'e') --t.length;
+    if (t.length > 0 && t.chars[index(t.length - 1)] == 'e') --t.length;
     if (stripZeros)
       while ((at = find(t, "0e", 1)) >= 0) erase(t, at);
   }
 
   // 5. Trailing zeros of a plain fraction.
   if (stripZeros && find(t, "e") < 0 && find(t, ".") >= 0)
-    while (t.length > 0 && t.chars[static_cast<std::size_t>(t.length - 1)] == '0') --t.length;
+    while (t.length > 0 && t.chars[index(t.length - 1)] == '0') --t.length;
   // 6. Leading blanks.
   while (t.length > 0 && t.chars[0] == ' ') erase(t, 0);
   // 7. A point with nothing after it.
-  if (t.length > 0 && t.chars[static_cast<std::size_t>(t.length - 1)] == '.') --t.length;
+  if (t.length > 0 && t.chars[index(t.length - 1)] == '.') --t.length;
   int at = find(t, ".e");
   if (at >= 0) erase(t, at);
   // 8. Right-aligned in the width.
@@ -231,15 +230,14 @@ std::string panelNumber(Real value, RealFormat format) {
 int convertReal(std::string_view text, Real& value) noexcept {
   value = 0;
   const int n = static_cast<int>(text.size());
-  auto at = [&](int i) { return i < n ? text[static_cast<std::size_t>(i)] : '\0'; };
+  auto at = [&](int i) { return i < n ? text[index(i)] : '\0'; };
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   auto fail = [&](int i) { return i + 1; };  // 1-based position of character i
 
   int i = 0;
   while (at(i) == ' ' && i < n) ++i;
   bool negative = false;
-  if (i < n && (at(i) == '+' || at(i) == '-' || at(i) == ' '))
-    negative = text[static_cast<std::size_t>(i++)] == '-';
+  if (i < n && (at(i) == '+' || at(i) == '-' || at(i) == ' ')) negative = text[index(i++)] == '-';
   const int numberStart = i;
   if (!isDigit(at(i))) return fail(i);
   // Power of ten of the first non-zero digit, to tell overflow from underflow.
@@ -272,8 +270,7 @@ int convertReal(std::string_view text, Real& value) noexcept {
   if ((at(i) == 'E' || at(i) == 'e') && i < n) {
     ++i;
     bool negativeExponent = false;
-    if ((at(i) == '+' || at(i) == '-') && i < n)
-      negativeExponent = text[static_cast<std::size_t>(i++)] == '-';
+    if ((at(i) == '+' || at(i) == '-') && i < n) negativeExponent = text[index(i++)] == '-';
     if (!isDigit(at(i))) return fail(i);
     while (isDigit(at(i))) {
       exponent = exponent * 10 + (at(i) - '0');
@@ -306,7 +303,7 @@ int convertReal(std::string_view text, Real& value) noexcept {
 
 void textToReal(std::string_view text, Real& value, int& errorPosition) noexcept {
   value = 0;
-  if (text.size() > static_cast<std::size_t>(kMaxText)) {  // longer than any text field holds
+  if (text.size() > index(kMaxText)) {  // longer than any text field holds
     errorPosition = kMaxText + 1;
     return;
   }
@@ -336,7 +333,7 @@ void textToReal(std::string_view text, Real& value, int& errorPosition) noexcept
 void textToInt(std::string_view text, std::int32_t& value, int& errorPosition) noexcept {
   value = 0;
   const int n = static_cast<int>(text.size());
-  auto at = [&](int i) { return i < n ? text[static_cast<std::size_t>(i)] : '\0'; };
+  auto at = [&](int i) { return i < n ? text[index(i)] : '\0'; };
   int i = 0;
   while (i < n && at(i) == ' ') ++i;
   bool negative = false;
@@ -377,4 +374,4 @@ void textToInt(std::string_view text, std::int32_t& value, int& errorPosition) n
   errorPosition = 0;
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::core

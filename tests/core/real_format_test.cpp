@@ -1,12 +1,12 @@
 // Number formatting and parsing: the display kinds, the two conversions they rest on, and the
 // conversions of typed text.
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-namespace vexa::ui {
+namespace vexa::core {
 namespace {
 
 constexpr RealFormat natural(int decimals) {
@@ -221,4 +221,4 @@ TEST(TextToInt, DecimalHexAndErrors) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::core
