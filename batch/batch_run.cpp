@@ -3,7 +3,6 @@
 #include "batch/batch_run.h"
 
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 
 #include "batch/batch_graph.h"
@@ -34,39 +33,27 @@ constexpr const char* kVersion = VEXA_VERSION;
 
 constexpr std::size_t kMaxDataFileBytes = 16u << 20;
 
-// Reads the whole file into text. False with the reason in `why`.
+// Reads the whole file into text. False with the reason in `why`. A pipe may bring the file
+// (vexa --solve /dev/stdin), a FIFO that nobody writes is empty rather than waited for, and a
+// device such as /dev/zero that never ends stops at a size no data file comes near.
 bool readWholeFile(const std::string& file, std::string& text, std::string& why) {
-  if (platform::isDirectory(file)) {
+  if (platform::readWholeFile(file, kMaxDataFileBytes, text)) {
+    if (!text.empty()) return true;
+    why = "it is empty";
+    return false;
+  }
+  if (errno == EISDIR)
     why = "is a directory";
-    return false;
-  }
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) {
-    if (errno == 0) errno = ENOENT;
+  else if (errno == EFBIG)
+    why = "it is larger than any data file (over 16 MiB)";
+  else
     why = errorText();
-    return false;
-  }
-  // A pipe may bring the file (vexa --solve /dev/stdin), but a device such as /dev/zero never
-  // ends: no data file comes near this size.
-  text.clear();
-  char block[64 * 1024];
-  while (in.read(block, sizeof block) || in.gcount() > 0) {
-    text.append(block, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxDataFileBytes) {
-      why = "it is larger than any data file (over 16 MiB)";
-      return false;
-    }
-  }
-  if (in.bad()) {
-    why = errorText();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 // The records as start-up leaves them, then the data file read into them as ^R reads it.
-int loadProblem(const std::string& file, const BatchStreams& streams) {
+int loadProblem(const std::string& file, const BatchStreams& streams,
+                files::DataFileLosses& losses) {
   plot::initPlotEngine();
   fit::resetProblem(problem);
   plot::resetGraphSettings(plot::graphSettings);
@@ -76,7 +63,7 @@ int loadProblem(const std::string& file, const BatchStreams& streams) {
     return exit_code::kUnreadable;
   }
   std::istringstream in(text);
-  const files::DataFileRead read = files::readDataText(in, problem, plot::graphSettings);
+  const files::DataFileRead read = files::readDataText(in, problem, plot::graphSettings, &losses);
   if (read == files::DataFileRead::NotDataFile) {
     complain(streams, file,
              "not a Vexa data file (its first line is not \"" +
@@ -88,6 +75,15 @@ int loadProblem(const std::string& file, const BatchStreams& streams) {
     complain(streams, file,
              "warning: the file ends early or holds a number that cannot be read; what follows "
              "it keeps its start values");
+  const auto passedOver = [&](int lost, int kept, const char* what) {
+    if (lost > 0)
+      complain(streams, file,
+               "warning: only the first " + std::to_string(kept) + " of its " +
+                   std::to_string(kept + lost) + " " + what +
+                   " were read (a problem holds no more)");
+  };
+  passedOver(losses.constants, fit::MAX_CONSTANTS, "constants");
+  passedOver(losses.pairs, fit::MAX_DATA_PAIRS, "data pairs");
   return exit_code::kOk;
 }
 
@@ -148,6 +144,19 @@ int tabulate(const BatchOptions& options, const BatchStreams& streams,
   return writeOutput(streams, text) ? exit_code::kOk : exit_code::kOutputFailed;
 }
 
+// Runs the action on the problem read.
+int runAction(const BatchOptions& options, const BatchStreams& streams,
+              const fit::Program& program) {
+  switch (options.action) {
+    case BatchAction::Solve: return solveProblem(options, streams, program);
+    case BatchAction::Table: return tabulate(options, streams, program);
+    case BatchAction::Graph: return drawProblemGraph(options, streams, program);
+    case BatchAction::Help:
+    case BatchAction::Version: break;
+  }
+  return exit_code::kOk;
+}
+
 }  // namespace
 
 BatchStreams standardStreams() {
@@ -189,18 +198,19 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   const platform::OutputWaitScope deadline(
       [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
-  if (const int code = loadProblem(options.file, streams)) return code;
+  files::DataFileLosses losses;
+  if (const int code = loadProblem(options.file, streams, losses)) return code;
   if (const int code = applySettings(options, streams)) return code;
+  // A problem that lost part of its file is never saved over a file that may have held it all.
+  if (losses.any() && !options.savePath.empty()) {
+    complain(streams, options.savePath,
+             "not written: " + options.file + " was not read whole (see the warning)");
+    options.savePath.clear();
+  }
   fit::Program program;
   if (const int code = compileProblem(options.file, streams, program)) return code;
-  switch (options.action) {
-    case BatchAction::Solve: return solveProblem(options, streams, program);
-    case BatchAction::Table: return tabulate(options, streams, program);
-    case BatchAction::Graph: return drawProblemGraph(options, streams, program);
-    case BatchAction::Help:
-    case BatchAction::Version: break;
-  }
-  return exit_code::kOk;
+  const int code = runAction(options, streams, program);
+  return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
 }
 
 }  // namespace vexa::batch

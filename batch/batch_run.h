@@ -24,6 +24,8 @@ constexpr int kIterationLimit = 8;
 constexpr int kRangeGiveUp = 9;   // the solver left the range ten times
 constexpr int kGraphFailed = 10;  // the plot engine refused the graph's settings
 constexpr int kPolishShort = 11;  // --refine: the polish stopped short of a minimum
+constexpr int kDataDropped = 12;  // the file held more constants or pairs than a problem keeps
+constexpr int kNoData = 13;       // a fit of a problem without data pairs
 }  // namespace exit_code
 
 // How long a run waits for an output that takes no bytes (a FIFO without a reader, a printer

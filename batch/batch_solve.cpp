@@ -112,6 +112,11 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
              "no constants marked for fitting: mark them with '*' after their values");
     return exit_code::kNoMarkedConstants;
   }
+  if (!fit::hasDataToFit(problem)) {
+    complain(streams, options.file,
+             "no data to fit: the fitting block holds no data pairs (nothing was changed)");
+    return exit_code::kNoData;
+  }
   if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, result.run);
 
   ProgressLine progress(problem, streams);

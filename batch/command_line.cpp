@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
+#include "core/real.h"
 #include "core/real_format.h"
 #include "core/text.h"
 #include "platform/keys.h"
@@ -222,6 +225,13 @@ class Parser {
     int errorPosition = 0;
     core::textToReal(text, value, errorPosition);
     if (errorPosition == 0 && !text.empty()) return true;
+    // A number beyond the reals the program keeps is a number all the same: say what fits.
+    double wide = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+    if (end == text.data() + text.size() && text.find_first_of("0123456789") != std::string::npos &&
+        (error == std::errc::result_out_of_range || std::fabs(wide) > core::kRealMax))
+      return fail(std::string(entry.name) + " needs a number from -1.7e38 to 1.7e38, not '" + text +
+                  "'");
     return fail(std::string(entry.name) + " needs a number, not '" + text + "'");
   }
   bool number(const OptionSpec& entry, const std::string& text, std::optional<Real>& value) {
@@ -386,12 +396,14 @@ when it takes no bytes for 30 seconds, the run gives up. --save replaces
 nothing but a regular file.
 
 Exit codes: 0 done; 1 an output could not be written (or took no bytes for
-30 seconds); 2 a faulty command line; 3 the data file cannot be read; 4 it is
-not a data file; 5 a syntax error in the function; 6 no constants marked for
-fitting; 7 an evaluation error; 8 the iteration limit was reached; 9 the
-solver left the range; 10 the graph cannot be drawn with its settings; 11 the
-polish of --refine stopped short of a minimum (with --refine, 7 and 8 give
-way to its outcome).
+30 seconds); 2 a faulty command line; 3 the data file cannot be read (or is
+empty); 4 it is not a data file; 5 a syntax error in the function; 6 no
+constants marked for fitting; 7 an evaluation error; 8 the iteration limit was
+reached; 9 the solver left the range; 10 the graph cannot be drawn with its
+settings; 11 the polish of --refine stopped short of a minimum (with --refine,
+7 and 8 give way to its outcome); 12 the file holds more than 127 constants or
+2000 data pairs (the first ones are used, --save is refused); 13 a fit without
+data.
 )";
 }
 

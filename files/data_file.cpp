@@ -121,7 +121,7 @@ void readFunction(Reader& r, fit::Problem& p) {
   }
 }
 
-void readConstants(Reader& r, fit::Problem& p) {
+void readConstants(Reader& r, fit::Problem& p, int& passedOver) {
   int n = 0;
   r.count(n);
   r.endLine();
@@ -131,14 +131,18 @@ void readConstants(Reader& r, fit::Problem& p) {
     std::string rest;
     if (r.ok) r.text.readLine(rest, kLongLine);
     // Constants beyond the table are read and passed over, so that the lines after them count.
-    if (!r.ok || i > MAX_CONSTANTS) continue;
+    if (!r.ok) continue;
+    if (i > MAX_CONSTANTS) {
+      ++passedOver;
+      continue;
+    }
     fit::Constant& c = p.constants[static_cast<std::size_t>(i)];
     c.value = value;
     readMarkAndName(rest, c);
   }
 }
 
-void readData(Reader& r, fit::Problem& p) {
+void readData(Reader& r, fit::Problem& p, int& passedOver) {
   int m = 0;
   r.count(m);
   r.endLine();
@@ -151,6 +155,8 @@ void readData(Reader& r, fit::Problem& p) {
     if (r.ok && row <= MAX_DATA_PAIRS) {
       p.data[static_cast<std::size_t>(row)] = pair;
       stored = row;
+    } else if (r.ok) {
+      ++passedOver;
     }
   }
   // Only rows read whole count; rows after a failed one would still be the old data.
@@ -214,7 +220,19 @@ std::string dataFileText(const fit::Problem& p, const plot::GraphSettings& g) {
   return std::move(w.text);
 }
 
-DataFileRead readDataText(std::istream& in, fit::Problem& p, plot::GraphSettings& g) {
+std::string lossMessage(const DataFileLosses& losses) {
+  const std::string constants = std::to_string(MAX_CONSTANTS) + " constants";
+  const std::string pairs = std::to_string(MAX_DATA_PAIRS) + " data pairs";
+  if (losses.constants > 0 && losses.pairs > 0)
+    return "Only the first " + constants + " and " + pairs + " were read.";
+  if (losses.constants > 0) return "Only the first " + constants + " were read.";
+  if (losses.pairs > 0) return "Only the first " + pairs + " were read.";
+  return {};
+}
+
+DataFileRead readDataText(std::istream& in, fit::Problem& p, plot::GraphSettings& g,
+                          DataFileLosses* losses) {
+  DataFileLosses passedOver;
   clearFunctionAndConstants(p);
   p.solutionSearched = {};  // what searches found belongs to the problem read over
   p.blockFirst = 1;
@@ -231,9 +249,10 @@ DataFileRead readDataText(std::istream& in, fit::Problem& p, plot::GraphSettings
     if (fit::isVariableName(name)) p.constants[fit::independentSlot].name = std::string(name);
   }
   if (r.ok) readFunction(r, p);
-  readConstants(r, p);
+  readConstants(r, p, passedOver.constants);
   recountConstants(p);
-  readData(r, p);  // no pairs at all when the reading stopped before them
+  readData(r, p, passedOver.pairs);  // no pairs at all when the reading stopped before them
+  if (losses != nullptr) *losses = passedOver;
 
   r.real(p.searchMin);
   r.real(p.searchMax);

@@ -26,12 +26,24 @@ enum class DataFileRead {
   Stopped,      // a number that could not be read (or the end of the file) stopped the reading
 };
 
+// What a reading passed over because the problem's tables were full.
+struct DataFileLosses {
+  int constants = 0;  // constants after the first 127
+  int pairs = 0;      // data pairs after the first 2000
+  bool any() const { return constants > 0 || pairs > 0; }
+};
+
 // Reads a data file into p and g. The function text and the constants are cleared first, and
 // the fitting block becomes 1..2000, whatever the file holds. Fields after a number that cannot
 // be read keep their values, except that the data pairs are dropped when the reading stopped
 // before them; counts beyond the tables (127 constants, 2000 pairs) keep what fits and pass
-// over the rest. A name, a function line or a heading is cut to its length; every axis length
-// is at least 1 afterwards. Lines may end in CR LF or LF.
-DataFileRead readDataText(std::istream& in, fit::Problem& p, plot::GraphSettings& g);
+// over the rest, which *losses counts for a message. A name, a function line or a heading is
+// cut to its length; every axis length is at least 1 afterwards. Lines may end in CR LF or LF.
+DataFileRead readDataText(std::istream& in, fit::Problem& p, plot::GraphSettings& g,
+                          DataFileLosses* losses = nullptr);
+
+// The one-line message for losses ("Only the first 2000 data pairs were read."), empty when
+// nothing was lost.
+std::string lossMessage(const DataFileLosses& losses);
 
 }  // namespace vexa::files

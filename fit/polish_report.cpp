@@ -21,6 +21,15 @@ std::string number(Real value, int digits) {
   return std::string(text, end);
 }
 
+// A correlation with three decimals; one far outside -1..1 (a fit near singular) in the
+// shortest form instead, so that the text stays short.
+std::string correlationText(Real c) {
+  if (!(std::fabs(c) < 1e6)) return number(c, 3);
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
+  return std::string(text, end);
+}
+
 std::string counted(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -107,10 +116,8 @@ void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties&
   for (int i = 0; i < n; ++i) {
     sink.field(nameOf(p, run, i), 10);
     for (int j = 0; j <= i; ++j) {
-      char text[16];
       const Real c = u.correlation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
-      sink.field(std::string_view(text, static_cast<std::size_t>(end - text)), width);
+      sink.field(correlationText(c), width);
     }
     sink.lineEnd();
   }

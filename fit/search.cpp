@@ -19,6 +19,10 @@ bool prepareSearch(Problem& p, FitRun& run) {
   return collectFitVariables(p, run) > 0;
 }
 
+bool hasDataToFit(const Problem& p) {
+  return !isFunctionFit(p.fitType) || fittingRows(p).count() > 0;
+}
+
 void setSearchStart(Problem& p, FitRun& run, Real x) {
   run.fitPoint[0] = x;
   p.constants[searchSlot].value = x;

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,6 +277,42 @@ bool writeOutputFile(const std::string& path, std::string_view contents) {
   const bool closed = closeStreamOutput(fd);
   if (!ok) errno = error;
   return ok && closed;
+}
+
+bool readWholeFile(const std::string& path, std::size_t limit, std::string& text) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return false;
+  }
+  char block[64 * 1024];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n > 0) {
+      text.append(block, static_cast<std::size_t>(n));
+      if (text.size() > limit) {
+        error = EFBIG;
+        break;
+      }
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      error = errno;
+      break;
+    }
+    pollfd p{fd, POLLIN, 0};  // a writer that has not written yet
+    ::poll(&p, 1, -1);
+  }
+  ::close(fd);
+  errno = error;
+  return error == 0;
 }
 
 int openStreamOutput(const std::string& path) { return openStreamWaiting(path, O_APPEND); }

@@ -74,6 +74,12 @@ bool replaceFile(const std::string& path, std::string_view contents);
 // up).
 bool writeOutputFile(const std::string& path, std::string_view contents);
 
+// Reads all of path into text: a file, or a pipe, a FIFO or a device read to its end. A FIFO
+// is opened without waiting for a writer: one that nobody has open for writing reads as empty,
+// and one with a writer is read as long as the writer keeps it open. False with errno set:
+// EISDIR for a directory, EFBIG when there is more than limit bytes.
+bool readWholeFile(const std::string& path, std::size_t limit, std::string& text);
+
 // The device or FIFO of writeOutputFile, kept open for a stream of writes (writeWaiting of
 // output_wait.h): the descriptor, or -1 with errno set (ECANCELED: the wait was given up).
 int openStreamOutput(const std::string& path);

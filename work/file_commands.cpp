@@ -85,13 +85,16 @@ void readDataFile() {
     return;
   }
   problem.dataFileName = name;
-  if (readDataText(in, problem, plot::graphSettings) == DataFileRead::NotDataFile) {
+  files::DataFileLosses losses;
+  if (readDataText(in, problem, plot::graphSettings, &losses) == DataFileRead::NotDataFile) {
     showFileMessage(name, " = <not a Vexa data file!>");
     problem.dataFileName.clear();
   }
   resetDataEditorView();
   mainScreen.editor = EditPos{};
   redrawMainScreen();
+  // What the tables could not hold is said over the problem as it was read.
+  if (losses.any()) showMessage(files::lossMessage(losses));
 }
 
 void chooseOutputFile() { chooseInField(problem.outputFileName, kOutputRow); }

@@ -156,6 +156,10 @@ void solveCommand() {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
     return;
   }
+  if (!fit::hasDataToFit(problem)) {
+    showMessage("No data to fit.");
+    return;
+  }
   if (!functionFit) {
     showIterationHeader(run);
     formEnd = editSearchForm(run);

@@ -3,13 +3,19 @@
 // input has its exit code and message; the progress line keeps its rate.
 #include "batch/batch_run.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_json.h"
@@ -323,6 +329,82 @@ TEST(BatchErrors, EveryBadInputHasItsExitCodeAndMessage) {
   }
 }
 
+TEST(BatchErrors, AFifoThatNobodyWritesIsAnEmptyFileNotAWait) {
+  const TempTree tree;
+  ASSERT_EQ(::mkfifo("in.fit", 0600), 0);
+  tree.file("empty.fit", "");
+  for (const char* file : {"in.fit", "empty.fit"}) {
+    const Batch b = runBatch({"--solve", file});
+    EXPECT_EQ(b.code, batch::exit_code::kUnreadable);
+    EXPECT_EQ(b.err, std::string("vexa: ") + file + ": cannot be read: it is empty\n");
+  }
+  // One that a writer holds open is read to the writer's end, however long it pauses. (A
+  // reader held open here lets the writer in before the run starts.)
+  const std::string text = problemFile("a*x", 1, '*', FitType::AbsoluteFit);
+  const int lettingIn = ::open("in.fit", O_RDONLY | O_NONBLOCK);
+  std::promise<void> firstHalf;
+  std::thread writer([&] {
+    const int fd = ::open("in.fit", O_WRONLY);
+    const std::size_t half = text.size() / 2;
+    bool ok = ::write(fd, text.data(), half) == static_cast<ssize_t>(half);
+    firstHalf.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ok = ok && ::write(fd, text.data() + half, text.size() - half) ==
+                   static_cast<ssize_t>(text.size() - half);
+    ::close(fd);
+    EXPECT_TRUE(ok);
+  });
+  firstHalf.get_future().wait();
+  ::close(lettingIn);
+  const Batch b = runBatch({"--solve", "in.fit"});
+  writer.join();
+  EXPECT_EQ(b.code, 0) << b.err;
+}
+
+TEST(BatchErrors, AFitWithoutDataIsNoSuccess) {
+  const TempTree tree;
+  std::string none = problemFile("a*x", 1, '*', FitType::AbsoluteFit);
+  std::string unreadable = none;
+  const std::size_t pairs = none.find("3 data pairs.");
+  ASSERT_NE(pairs, std::string::npos);
+  none.replace(pairs, 1, "0");
+  unreadable.replace(unreadable.find("1  2", pairs), 4, "1e999  2");  // the first row
+  tree.file("none.fit", none);
+  tree.file("unreadable.fit", unreadable);
+  for (const char* file : {"none.fit", "unreadable.fit"}) {
+    SCOPED_TRACE(file);
+    const Batch b = runBatch({"--solve", file, "--save", "out.fit"});
+    EXPECT_EQ(b.code, batch::exit_code::kNoData);
+    EXPECT_NE(b.err.find(std::string("vexa: ") + file +
+                         ": no data to fit: the fitting block holds no data pairs"),
+              std::string::npos)
+        << b.err;
+    EXPECT_EQ(b.out, "");
+    EXPECT_EQ(tree.read("out.fit"), "<missing>");
+  }
+}
+
+TEST(BatchErrors, AFileLargerThanAProblemIsReadInPartAndNeverSavedOverAnother) {
+  const TempTree tree;
+  std::string text = problemFile("a*x", 1, '*', FitType::AbsoluteFit);
+  const std::size_t pairs = text.find("3 data pairs.\r\n");
+  std::string rows;
+  for (int row = 1; row <= 2500; ++row)
+    rows += std::to_string(row) + "  " + std::to_string(2 * row) + "\r\n";
+  text.replace(pairs, text.find("Min/max") - pairs, "2500 data pairs.\r\n" + rows + "0 1   ");
+  tree.file("big.fit", text);
+  Batch b = runBatch({"--solve", "big.fit", "--save", "out.fit"});
+  EXPECT_EQ(b.code, batch::exit_code::kDataDropped);
+  EXPECT_EQ(b.err,
+            "vexa: big.fit: warning: only the first 2000 of its 2500 data pairs were read (a "
+            "problem holds no more)\n"
+            "vexa: out.fit: not written: big.fit was not read whole (see the warning)\n");
+  EXPECT_NE(b.out.find("Function Values"), std::string::npos);  // the report of what was read
+  EXPECT_EQ(tree.read("out.fit"), "<missing>");
+  b = runBatch({"--table", "big.fit", "0", "1", "1"});
+  EXPECT_EQ(b.code, batch::exit_code::kDataDropped);
+}
+
 TEST(BatchErrors, SyntaxErrorShowsTheLineAndMarksTheFaultyCharacter) {
   const TempTree tree;
   tree.file("in.fit", problemFile("a*x+*2", 1, '*', FitType::AbsoluteFit));
@@ -353,6 +435,10 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--solve", "a.fit", "--format", "roman"},
        "--format needs natural, scientific or auto, not 'roman'"},
       {{"--solve", "a.fit", "--range", "1"}, "--range needs MIN and MAX"},
+      {{"--solve", "a.fit", "--range", "-1e308", "1"},
+       "--range needs a number from -1.7e38 to 1.7e38, not '-1e308'"},
+      {{"--solve", "a.fit", "--start", "2e999"},
+       "--start needs a number from -1.7e38 to 1.7e38, not '2e999'"},
       {{"--table", "a.fit", "0", "1", "2", "--json"}, "--json does not go with --table"},
       {{"--solve", "a.fit", "--print", "a.prn"}, "--print does not go with --solve"},
       {{"--solve", "a.fit", "--json=yes"}, "--json takes no '=' value"},

@@ -308,7 +308,14 @@ TEST(DataFile, CountsBeyondTheTablesKeepWhatFitsAndReadOn) {
   for (int row = 1; row <= 2005; ++row) text += std::to_string(row) + "  1\r\n";
   text += "-2 2   Min/max range for x\r\n";
   Records r;
-  EXPECT_EQ(readText(text, r), DataFileRead::Stopped);  // the file ends after the range
+  std::istringstream in(text);
+  DataFileLosses losses;
+  EXPECT_EQ(readDataText(in, r.p, r.g, &losses), DataFileRead::Stopped);  // ends after the range
+  EXPECT_EQ(losses.constants, 3);
+  EXPECT_EQ(losses.pairs, 5);
+  EXPECT_EQ(lossMessage(losses), "Only the first 127 constants and 2000 data pairs were read.");
+  EXPECT_EQ(lossMessage({0, 1}), "Only the first 2000 data pairs were read.");
+  EXPECT_EQ(lossMessage({}), "");
   EXPECT_EQ(r.p.constantCount, 127);
   EXPECT_EQ(r.p.constants[127].name, "c127");
   EXPECT_EQ(r.p.constants[127].value, 127);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit/compiler.h"
+#include "fit/polish_report.h"
 #include "nist_certified.h"
 
 namespace vexa::fit {
@@ -189,6 +190,32 @@ TEST(Uncertainties, TheAbsoluteScaleLeavesOutTheSpreadOfTheResiduals) {
     for (std::size_t j = 0; j < 2; ++j)
       EXPECT_LT(relativeError(absolute.covariance[i][j], scaled.covariance[i][j] / scaled.variance),
                 1e-14);
+}
+
+TEST(Uncertainties, TheReportPrintsACorrelationOfAnySize) {
+  // Correlations lie within -1..1 in theory; a near-singular fit can still bring any value, and
+  // a fixed form of 1e12 and more would not fit a short buffer.
+  Problem p;
+  resetProblem(p);
+  p.constants[1] = {"a", 1, '*'};
+  p.constants[2] = {"b", 2, '*'};
+  FitRun run;
+  run.fitVarCount = 2;
+  run.fitVarSlot = {1, 2};
+  RefinedFit refined;
+  refined.result.polish.end = PolishEnd::SumConverged;
+  refined.result.fromStartValues.end = PolishEnd::SumConverged;
+  Uncertainties& u = refined.uncertainties;
+  u.status = CovarianceStatus::Computed;
+  u.variables = 2;
+  u.rows = 5;
+  u.correlation = {{{1, 0}, {-3.5e12, 1}}};
+  TextReport report;
+  writePolishReport(p, run, refined, report);
+  const std::string& out = report.out;
+  const std::size_t row = out.rfind("\r\n         b");
+  ASSERT_NE(row, std::string::npos) << out;
+  EXPECT_EQ(out.substr(row + 2, out.find("\r\n", row + 2) - row - 2), "         b-3.5e+12   1.000");
 }
 
 }  // namespace

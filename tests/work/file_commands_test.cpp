@@ -135,6 +135,18 @@ TEST(FileCommands, AFileThatIsNoDataFileLeavesNoFunctionAndNoConstants) {
   EXPECT_EQ(rowTrimmed(run.screen, 11), "");
 }
 
+TEST(FileCommands, AFileLargerThanTheTablesSaysWhatWasRead) {
+  const TempTree tree;
+  std::string text = "Vexa data file\r\nx\r\na*x\r\n*** \r\n1 constants...\r\n1 *a\r\n";
+  text += "2500 data pairs.\r\n";
+  for (int row = 1; row <= 2500; ++row) text += std::to_string(row) + "  1\r\n";
+  tree.file("big.fit", text);
+  const VexaRun run = runVexa("{^R}big.fit{Enter}");
+  EXPECT_EQ(rowTrimmed(run.screen, 11), "Only the first 2000 data pairs were read.    Any key...");
+  EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x");  // over the problem as it was read
+  EXPECT_EQ(problem.dataCount, 2000);
+}
+
 TEST(FileCommands, CtrlKChoosesTheOutputFile) {
   TempTree tree;
   VexaRun run = runVexa("{^K}report.txt{Enter}");

@@ -127,6 +127,25 @@ TEST(SolveCommand, NoMarkedConstantsSaySo) {
   EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
 }
 
+TEST(SolveCommand, AFitWithoutDataSaysSoAndChangesNothing) {
+  // No pairs at all, and pairs that all lie outside the fitting block.
+  for (const int blockFirst : {1, 6}) {
+    SCOPED_TRACE(blockFirst);
+    RunOptions options = lineFit(FitType::NormalisedFit);
+    const auto place = options.setup;
+    options.setup = [place, blockFirst] {
+      place();
+      if (blockFirst == 1) problem.dataCount = 0;
+      problem.blockFirst = blockFirst;
+    };
+    const VexaRun run = runVexa("{^N}", options);
+    EXPECT_EQ(rowTrimmed(run.screen, 11), "No data to fit.    Any key...");
+    EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
+    EXPECT_EQ(constant("a").value, 1);
+    EXPECT_EQ(constant("b").value, 0);
+  }
+}
+
 TEST(SolveCommand, MinimumAndMaximumEditStartAndRangeFirst) {
   // The form while it waits for the start value: the panel with its range labels.
   VexaRun run = runVexa("{^N}", searchOf(FitType::FindMinimum, "(x-2)*(x-2)+1"));
