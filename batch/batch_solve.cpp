@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "batch/batch_fit.h"
+#include "batch/batch_graph.h"
 #include "batch/batch_json.h"
 #include "batch/batch_messages.h"
 #include "batch/batch_progress.h"
@@ -65,14 +67,15 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
 
 // --refine: the polish from the start values, the search only when that falls short of a
 // minimum (with the progress line), and the uncertainties where the fit ends.
-void refine(const fit::SearchHooks& search, SolveResult& result) {
+void refine(const fit::SearchHooks& search, fit::CovarianceScale scale, SolveResult& result) {
   result.refined = true;
   fit::RefineHooks hooks;
   hooks.search = search;
   fit::RefineResult& refined = result.refinedFit.result;
   refined = fit::refineFit(problem, result.program, result.run, hooks);
   result.end = refined.searchEnd;
-  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.program, result.run);
+  result.refinedFit.uncertainties =
+      fit::fitUncertainties(problem, result.program, result.run, scale);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -105,7 +108,7 @@ const char* endName(const SolveResult& result) {
 int solveProblem(const BatchOptions& options, const BatchStreams& streams,
                  const fit::Program& program) {
   SolveResult result;
-  result.file = options.file;
+  result.file = options.action == BatchAction::Fit ? fitDataName(options) : options.file;
   result.program = program;
   if (!fit::prepareSearch(problem, result.run)) {
     complain(streams, options.file,
@@ -123,7 +126,10 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
   fit::SearchHooks hooks;
   hooks.progress = [&progress](const fit::FitRun& run) { progress.update(run); };
   if (options.refine)
-    refine(hooks, result);
+    refine(hooks,
+           options.absoluteSigma ? fit::CovarianceScale::Absolute
+                                 : fit::CovarianceScale::ReducedChiSquare,
+           result);
   else
     result.end = fit::runSearch(problem, result.program, result.run, hooks);
   progress.finish();
@@ -158,6 +164,10 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
       complainNotWritten(streams, options.savePath, false);
       return exit_code::kOutputFailed;
     }
+  }
+  // The graph of the result, with the constants the fit left.
+  if (!options.pngPath.empty() || !options.printPath.empty()) {
+    if (const int drawn = drawProblemGraph(options, streams, result.program)) return drawn;
   }
   return code;
 }
