@@ -553,4 +553,14 @@ pairs (the first ones are used, --save is refused); 13 a fit without data.
 )";
 }
 
+std::vector<std::string_view> optionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& entry : kOptions) {
+    names.push_back(entry.name);
+    for (std::string_view shortName : entry.shortNames)
+      if (!shortName.empty()) names.push_back(shortName);
+  }
+  return names;
+}
+
 }  // namespace vexa::batch
