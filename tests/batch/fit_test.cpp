@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -213,6 +214,33 @@ TEST_F(BatchFit, ManyRowsAreFittedButNotListed) {
   EXPECT_NE(b.out.find("MINPACK's lmstr"), std::string::npos);
   EXPECT_EQ(fit::problem.dataCount, 2500);
   EXPECT_EQ(fit::fittingRows(fit::problem).count(), 2500);
+}
+
+// No limit on the rows but the memory: a million rows down standard input.
+TEST_F(BatchFit, AMillionRowsAreHeldAndFitted) {
+  constexpr int kRows = 1'000'000;
+  std::string text;
+  text.reserve(std::size_t{kRows} * 40);
+  char line[64];
+  for (int i = 0; i < kRows; ++i) {
+    const double x = 10.0 * i / kRows;
+    const int n = std::snprintf(line, sizeof line, "%.9g %.9g\n", x,
+                                80 * std::exp(-0.3 * x) + 5 + 0.5 * std::sin(1e3 * x));
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  std::istringstream in(std::move(text));
+  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
+  const Batch b = runBatch({"--fit", "a*exp(-b*x)+c", "-", "--set", "a=50,b=0.1"});
+  std::cin.rdbuf(saved);
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(fit::problem.dataCount, kRows);
+  EXPECT_NE(b.out.find("    1000000 data rows, not listed"), std::string::npos);
+  const auto value = [](int k) {
+    return fit::problem.constants[fit::problem.constantOrder[static_cast<std::size_t>(k)]].value;
+  };
+  EXPECT_NEAR(value(0), 80, 0.01);
+  EXPECT_NEAR(value(1), 0.3, 1e-4);
+  EXPECT_NEAR(value(2), 5, 0.01);
 }
 
 TEST_F(BatchFit, SaveKeepsTheFitAndRefusesWhatADataFileCannotHold) {
