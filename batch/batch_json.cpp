@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/index.h"
+#include "fit/fit_figures.h"
 #include "fit/polish.h"
 #include "fit/solution_report.h"
 #include "fit/uncertainty.h"
@@ -40,7 +41,8 @@ int variableOf(const fit::FitRun& run, int slot) {
 
 // Every constant in name order with its value, whether the search moved it and, after a
 // refined fit with uncertainties, the standard error of those it moved.
-Json constantList(const fit::Problem& p, const SolveResult& result) {
+Json constantList(const fit::Problem& p, const SolveResult& result,
+                  const fit::FitFigures& figures) {
   const fit::Uncertainties& u = result.refinedFit.uncertainties;
   const bool errors = result.refined && u.status == fit::CovarianceStatus::Computed;
   Json list = Json::array();
@@ -50,18 +52,22 @@ Json constantList(const fit::Problem& p, const SolveResult& result) {
     const int k = variableOf(result.run, slot);
     Json entry = {{"name", c.name}, {"value", c.value}, {"fitted", k >= 0}};
     if (errors && k >= 0) entry["standardError"] = u.standardError[index(k)];
+    if (errors && k >= 0 && figures.intervals)
+      entry["confidenceInterval"] = {figures.low[index(k)], figures.high[index(k)]};
     list.push_back(entry);
   }
   return list;
 }
 
 // --refine: how the polish ended, and the uncertainties at its result.
-void addRefinedFigures(const fit::Problem& p, const SolveResult& result, Json& out) {
+void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
+                       const fit::FitFigures& figures, Json& out) {
   const fit::PolishResult& r = result.refinedFit.polish;
   Json polish = {
       {"end", fit::polishEndText(r.end)},
       {"converged", fit::polishConverged(r.end)},
       {"info", r.info},
+      {"method", r.rowAtATime ? "lmstr" : "lmder"},
       {"iterations", r.jacobians},
       {"evaluations", r.evaluations},
       {"newtonSteps", r.refinements},
@@ -79,6 +85,12 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result, Json& o
   Json uncertainties = {{"status", fit::covarianceStatusText(u.status)},
                         {"computed", u.status == fit::CovarianceStatus::Computed}};
   if (u.rows > u.variables) uncertainties["degreesOfFreedom"] = u.rows - u.variables;
+  uncertainties["weighted"] = figures.weighted;
+  uncertainties["chiSquare"] = figures.sumOfSquares;
+  if (figures.degreesOfFreedom > 0) uncertainties["reducedChiSquare"] = figures.reducedSum;
+  uncertainties["rSquared"] = figures.rSquared;  // null when every y is the same
+  uncertainties["covarianceScale"] =
+      u.scale == fit::CovarianceScale::Absolute ? "absolute" : "reduced chi-square";
   if (u.status == fit::CovarianceStatus::Computed ||
       u.status == fit::CovarianceStatus::IllConditioned ||
       u.status == fit::CovarianceStatus::Singular)
@@ -104,6 +116,15 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result, Json& o
     uncertainties["standardErrors"] = errors;
     uncertainties["covariance"] = covariance;
     uncertainties["correlation"] = correlation;
+    if (figures.intervals) {
+      Json intervals = Json::array();
+      for (int i = 0; i < run.fitVarCount; ++i)
+        intervals.push_back(
+            {figures.low[static_cast<std::size_t>(i)], figures.high[static_cast<std::size_t>(i)]});
+      uncertainties["confidenceLevel"] = fit::kConfidenceLevel;
+      uncertainties["tQuantile"] = figures.tQuantile;
+      uncertainties["confidenceIntervals"] = intervals;
+    }
   }
   out["uncertainties"] = uncertainties;
 }
@@ -147,12 +168,16 @@ std::string solveResultJson(const fit::Problem& p, const SolveResult& result) {
   out["maxIter"] = p.maxIter;
   out["tol"] = p.tol;
   out["variable"] = p.constants[fit::independentSlot].name;
-  out["constants"] = constantList(p, result);
+  const fit::FitFigures figures =
+      result.refined
+          ? fit::fitFigures(p, result.refinedFit.uncertainties, result.run.fitVarSlot.data())
+          : fit::FitFigures{};
+  out["constants"] = constantList(p, result, figures);
   if (fit::isFunctionFit(p.fitType))
     addFitFigures(p, result, out);
   else
     addSolutionFigures(p, result, out);
-  if (result.refined) addRefinedFigures(p, result, out);
+  if (result.refined) addRefinedFigures(p, result, figures, out);
   // Texts of the problem are code page 437 bytes: anything else than ASCII is replaced rather
   // than refused.
   return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

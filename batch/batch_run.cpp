@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <sstream>
 
+#include "batch/batch_fit.h"
 #include "batch/batch_graph.h"
 #include "batch/batch_json.h"
 #include "batch/batch_messages.h"
@@ -114,7 +115,7 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
 }
 
 // Compiles the function into program; a syntax error is shown with the line and a mark under
-// the faulty character.
+// the faulty character, after the name of where the function came from.
 int compileProblem(const std::string& file, const BatchStreams& streams, fit::Program& program) {
   fit::ErrorPosition where;
   const int error = fit::compileText(problem, problem.functionLines, program, where);
@@ -149,6 +150,7 @@ int runAction(const BatchOptions& options, const BatchStreams& streams,
               const fit::Program& program) {
   switch (options.action) {
     case BatchAction::Solve: return solveProblem(options, streams, program);
+    case BatchAction::Fit: return fitColumns(options, streams, program);
     case BatchAction::Table: return tabulate(options, streams, program);
     case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
@@ -199,8 +201,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   const platform::OutputWaitScope deadline(
       [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
+  const bool fitting = options.action == BatchAction::Fit;
   files::DataFileLosses losses;
-  if (const int code = loadProblem(options.file, streams, losses)) return code;
+  if (const int code =
+          fitting ? startFit(options, streams) : loadProblem(options.file, streams, losses))
+    return code;
   if (const int code = applySettings(options, streams)) return code;
   // A problem that lost part of its file is never saved over a file that may have held it all.
   if (losses.any() && !options.savePath.empty()) {
@@ -209,7 +214,8 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     options.savePath.clear();
   }
   fit::Program program;
-  if (const int code = compileProblem(options.file, streams, program)) return code;
+  if (const int code = compileProblem(fitting ? "--fit" : options.file, streams, program))
+    return code;
   const int code = runAction(options, streams, program);
   return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
 }

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "batch/batch_fit.h"
+#include "batch/batch_graph.h"
 #include "batch/batch_json.h"
 #include "batch/batch_messages.h"
 #include "batch/batch_progress.h"
@@ -64,11 +66,12 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
 
 // --refine: the polish from the search's result (or its best point, after an evaluation error)
 // and the uncertainties where it ends.
-void refine(const fit::FitPoint& start, SolveResult& result) {
+void refine(const fit::FitPoint& start, fit::CovarianceScale scale, SolveResult& result) {
   result.refined = true;
   result.refinedFit.polish =
       fit::polishSearchResult(problem, result.program, result.run, result.end, start);
-  result.refinedFit.uncertainties = fit::fitUncertainties(problem, result.program, result.run);
+  result.refinedFit.uncertainties =
+      fit::fitUncertainties(problem, result.program, result.run, scale);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -96,7 +99,7 @@ const char* endName(const SolveResult& result) {
 int solveProblem(const BatchOptions& options, const BatchStreams& streams,
                  const fit::Program& program) {
   SolveResult result;
-  result.file = options.file;
+  result.file = options.action == BatchAction::Fit ? fitDataName(options) : options.file;
   result.program = program;
   if (!fit::prepareSearch(problem, result.run)) {
     complain(streams, options.file,
@@ -119,7 +122,11 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
   result.limitReached = fit::iterationLimitReached(problem, result.run, result.end);
   fit::keepSearchResult(problem, result.run);
 
-  if (options.refine) refine(start, result);
+  if (options.refine)
+    refine(start,
+           options.absoluteSigma ? fit::CovarianceScale::Absolute
+                                 : fit::CovarianceScale::ReducedChiSquare,
+           result);
 
   // Saved unless the constants hold a point where f fails.
   const bool saving = !options.savePath.empty();
@@ -148,6 +155,10 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
       complainNotWritten(streams, options.savePath, false);
       return exit_code::kOutputFailed;
     }
+  }
+  // The graph of the result, with the constants the fit left.
+  if (!options.pngPath.empty() || !options.printPath.empty()) {
+    if (const int drawn = drawProblemGraph(options, streams, result.program)) return drawn;
   }
   return code;
 }

@@ -11,6 +11,8 @@
 #include "core/real.h"
 #include "core/real_format.h"
 #include "core/text.h"
+#include "files/column_data.h"
+#include "fit/problem.h"
 #include "platform/keys.h"
 
 namespace vexa::batch {
@@ -21,6 +23,9 @@ namespace {
 constexpr unsigned kSolve = 1u << static_cast<int>(BatchAction::Solve);
 constexpr unsigned kTable = 1u << static_cast<int>(BatchAction::Table);
 constexpr unsigned kGraph = 1u << static_cast<int>(BatchAction::Graph);
+constexpr unsigned kFit = 1u << static_cast<int>(BatchAction::Fit);
+// The actions after which --graph and --print draw the graph of the result.
+constexpr unsigned kDrawsAfter = kSolve | kFit;
 
 enum class Id : std::uint8_t {
   Solve,
@@ -28,6 +33,15 @@ enum class Id : std::uint8_t {
   Graph,
   Help,
   Version,
+  Fit,
+  XColumn,
+  YColumn,
+  SigmaColumn,
+  Variable,
+  Set,
+  Fix,
+  Relative,
+  AbsoluteSigma,
   MaxIter,
   TolDigit,
   Decimals,
@@ -51,25 +65,34 @@ struct OptionSpec {
   std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
-constexpr std::array<OptionSpec, 18> kOptions = {{
+constexpr std::array<OptionSpec, 27> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
     {"--help", Id::Help, 0, 0, {"-h"}},
     {"--version", Id::Version, 0, 0, {"-V", "-v"}},
-    {"--max-iter", Id::MaxIter, 1, kSolve},
-    {"--tol-digit", Id::TolDigit, 1, kSolve},
-    {"--decimals", Id::Decimals, 1, kSolve | kTable},
-    {"--format", Id::Format, 1, kSolve | kTable},
+    {"--fit", Id::Fit, 2, 0},
+    {"--x", Id::XColumn, 1, kFit},
+    {"--y", Id::YColumn, 1, kFit},
+    {"--sigma", Id::SigmaColumn, 1, kFit},
+    {"--var", Id::Variable, 1, kFit},
+    {"--set", Id::Set, 1, kFit},
+    {"--fix", Id::Fix, 1, kFit},
+    {"--relative", Id::Relative, 0, kFit},
+    {"--absolute-sigma", Id::AbsoluteSigma, 0, kFit},
+    {"--max-iter", Id::MaxIter, 1, kSolve | kFit},
+    {"--tol-digit", Id::TolDigit, 1, kSolve | kFit},
+    {"--decimals", Id::Decimals, 1, kSolve | kTable | kFit},
+    {"--format", Id::Format, 1, kSolve | kTable | kFit},
     {"--start", Id::Start, 1, kSolve},
     {"--target", Id::Target, 1, kSolve},
     {"--range", Id::Range, 2, kSolve},
     {"--fit-type", Id::FitType, 1, kSolve},
-    {"--save", Id::Save, 1, kSolve},
-    {"--json", Id::Json, 0, kSolve},
-    {"--refine", Id::Refine, 0, kSolve},
-    {"--display", Id::Display, 1, kGraph},
-    {"--print", Id::Print, 1, kGraph},
+    {"--save", Id::Save, 1, kSolve | kFit},
+    {"--json", Id::Json, 0, kSolve | kFit},
+    {"--refine", Id::Refine, 0, kSolve | kFit},
+    {"--display", Id::Display, 1, kGraph | kDrawsAfter},
+    {"--print", Id::Print, 1, kGraph | kDrawsAfter},
 }};
 
 // The display names VEXA_DISPLAY knows, in lower case.
@@ -150,7 +173,9 @@ class Parser {
     }
     // Reported after the options, so that an option mistyped anywhere is what the user hears.
     if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
-    if (!haveAction_) return fail("give one of --solve, --table, --graph, --help or --version");
+    if (graphGiven_ && !takeGraph()) return false;
+    if (!haveAction_)
+      return fail("give one of --solve, --fit, --table, --graph, --help or --version");
     for (const OptionSpec* entry : given_) {
       const unsigned bit = 1u << static_cast<int>(options_.action);
       if ((entry->actions & bit) == 0)
@@ -160,6 +185,10 @@ class Parser {
     if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
         options_.printPath.empty())
       return fail("--graph needs a PNG file to write, or --print and a printer file");
+    if (!options_.display.empty() && options_.pngPath.empty() && options_.printPath.empty())
+      return fail("--display needs --graph OUT.png or --print OUT.prn");
+    if (options_.absoluteSigma && options_.sigmaColumn.empty())
+      return fail("--absolute-sigma needs --sigma, the column of standard deviations it takes");
     return true;
   }
 
@@ -174,6 +203,23 @@ class Parser {
     return false;
   }
 
+  // --graph alone draws the problem of its file (the PNG file a word of its own after it);
+  // with --solve or --fit its value is the PNG file of the result's graph.
+  bool takeGraph() {
+    if (!haveAction_) {
+      haveAction_ = true;
+      options_.action = BatchAction::Graph;
+      options_.file = graphWord_;
+      options_.pngPath = graphPicture_;
+      return true;
+    }
+    const unsigned bit = 1u << static_cast<int>(options_.action);
+    if ((kDrawsAfter & bit) == 0)
+      return fail("--graph does not go with " + std::string(actionName(options_.action)));
+    if (!graphPicture_.empty()) return fail("unexpected argument '" + graphPicture_ + "'");
+    return path(*findOption("--graph"), graphWord_, options_.pngPath);
+  }
+
   // Reads the option at args_[i] and its values; i moves past them.
   bool takeOption(std::size_t& i) {
     const std::string& word = args_[i];
@@ -181,8 +227,8 @@ class Parser {
     if (entry == nullptr) {
       if (isLongOptionWord(word)) return fail(unknownOption(word));
       // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
-      if (haveAction_ && options_.action == BatchAction::Graph && options_.pngPath.empty())
-        options_.pngPath = word;
+      if (graphGiven_ && graphPicture_.empty())
+        graphPicture_ = word;
       else if (unexpected_.empty())
         unexpected_ = word;
       ++i;
@@ -207,13 +253,14 @@ class Parser {
   static std::string missingValue(const OptionSpec& entry) {
     switch (entry.id) {
       case Id::Table: return "--table needs a data file, FROM, TO and STEPS";
+      case Id::Fit: return "--fit needs a function and a data file (- for standard input)";
       case Id::Range: return "--range needs MIN and MAX";
       default: return std::string(entry.name) + " needs a value";
     }
   }
 
   bool setAction(BatchAction action, const std::string& file) {
-    if (haveAction_) return fail("give only one of --solve, --table, --graph, --help, --version");
+    if (haveAction_) return fail("give only one of --solve, --fit, --table, --help, --version");
     haveAction_ = true;
     options_.action = action;
     options_.file = file;
@@ -258,7 +305,20 @@ class Parser {
     if (entry.actions != 0) given_.push_back(&entry);
     switch (entry.id) {
       case Id::Solve: return setAction(BatchAction::Solve, v[0]);
-      case Id::Graph: return setAction(BatchAction::Graph, v[0]);
+      case Id::Fit: options_.function = v[0]; return setAction(BatchAction::Fit, v[1]);
+      case Id::Graph:
+        if (graphGiven_) return fail("give --graph only once");
+        graphGiven_ = true;
+        graphWord_ = v[0];
+        return true;
+      case Id::XColumn: return column(entry, v[0], options_.xColumn);
+      case Id::YColumn: return column(entry, v[0], options_.yColumn);
+      case Id::SigmaColumn: return column(entry, v[0], options_.sigmaColumn);
+      case Id::Variable: return name(entry, v[0], options_.variable);
+      case Id::Set: return startValues(entry, v[0]);
+      case Id::Fix: return fixedConstants(entry, v[0]);
+      case Id::Relative: options_.relative = true; return true;
+      case Id::AbsoluteSigma: options_.absoluteSigma = true; return true;
       case Id::Help: return setAction(BatchAction::Help, {});
       case Id::Version: return setAction(BatchAction::Version, {});
       case Id::Table:
@@ -286,6 +346,65 @@ class Parser {
       case Id::Display: return display(v[0]);
     }
     return false;
+  }
+
+  // A column: its number from 1, or the name a header line gives it.
+  bool column(const OptionSpec& entry, const std::string& text, std::string& target) {
+    if (text.empty() || (files::isColumnNumber(text) && text.find_first_not_of('0') == text.npos))
+      return fail(std::string(entry.name) +
+                  " needs a column number from 1 or a column name, not '" + text + "'");
+    target = text;
+    return true;
+  }
+
+  // A name as the function uses it: capitals are lowered as on the main screen.
+  bool name(const OptionSpec& entry, const std::string& text, std::string& target) {
+    target = core::lowerCase(text);
+    if (fit::isVariableName(target) && target.size() <= fit::kMaxNameLength) return true;
+    return fail(std::string(entry.name) + " needs a name of up to " +
+                std::to_string(fit::kMaxNameLength) +
+                " letters and digits, starting with a letter, not '" + text + "'");
+  }
+
+  // The words of a list separated by commas.
+  static std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t comma = text.find(',', start);
+      words.push_back(text.substr(start, comma - start));
+      if (comma == std::string::npos) return words;
+      start = comma + 1;
+    }
+  }
+
+  // --set a=80,b=0.2: start values; a constant set again takes the later value.
+  bool startValues(const OptionSpec& entry, const std::string& text) {
+    for (const std::string& pair : commaList(text)) {
+      const std::size_t equals = pair.find('=');
+      if (equals == std::string::npos)
+        return fail("--set needs NAME=VALUE, pairs separated by commas, not '" + pair + "'");
+      std::string constant;
+      Real value = 0;
+      if (!name(entry, pair.substr(0, equals), constant)) return false;
+      const std::string number = pair.substr(equals + 1);
+      int errorPosition = 0;
+      core::textToReal(number, value, errorPosition);
+      if (errorPosition != 0 || number.empty())
+        return fail("--set needs a number for " + constant + ", not '" + number + "'");
+      options_.startValues.emplace_back(constant, value);
+    }
+    return true;
+  }
+
+  // --fix c,d: constants held at their values.
+  bool fixedConstants(const OptionSpec& entry, const std::string& text) {
+    for (const std::string& word : commaList(text)) {
+      std::string constant;
+      if (!name(entry, word, constant)) return false;
+      options_.fixed.push_back(constant);
+    }
+    return true;
   }
 
   bool path(const OptionSpec& entry, const std::string& text, std::string& target) {
@@ -324,6 +443,9 @@ class Parser {
   bool haveAction_ = false;
   std::vector<const OptionSpec*> given_;
   std::string unexpected_;  // the first word that is neither an option nor one of its values
+  bool graphGiven_ = false;
+  std::string graphWord_;     // the value of --graph
+  std::string graphPicture_;  // the first word of its own after --graph
 };
 
 }  // namespace
@@ -357,7 +479,11 @@ std::string usageText() {
        vexa --solve FILE.fit [--max-iter N] [--tol-digit D] [--fit-type K]
                   [--start X] [--target T] [--range MIN MAX]
                   [--decimals D] [--format natural|scientific|auto]
-                  [--save OUT.fit] [--json] [--refine]
+                  [--save OUT.fit] [--json] [--refine] [--graph OUT.png]
+       vexa --fit FUNCTION DATA [--x COL] [--y COL] [--sigma COL] [--var NAME]
+                  [--set a=V,b=V] [--fix c,d] [--relative] [--absolute-sigma]
+                  [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
+                  [--save OUT.fit] [--json] [--graph OUT.png] [--print OUT.prn]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
        vexa --graph FILE.fit [OUT.png] [--print OUT.prn] [--display NAME]
        vexa --help | --version
@@ -377,8 +503,28 @@ work on a saved problem without the screen and without a terminal:
     --save OUT.fit    write the problem with its results to OUT.fit
     --json            write the result as JSON instead of the report
     --refine          types 0 and 1: polish the fit after the search (Levenberg-
-                      Marquardt) and add its result and the constants' standard
-                      errors to the report
+                      Marquardt) and add its result, the constants' standard
+                      errors and confidence intervals, the sum of squares over
+                      the degrees of freedom and R^2 to the report
+    --graph OUT.png   with --solve or --fit: draw the graph of the result (the
+                      fitted function over every data row) as a PNG file; with
+                      --print OUT.prn, or that alone, its printer stream
+  --fit FUNCTION DATA fit the function, as typed on the main screen, to columns
+                      of the text file DATA (- for standard input): numbers
+                      separated by blanks, tabs, commas or semicolons, lines
+                      starting with # skipped, a first line of names allowed;
+                      always polished, reported as --solve --refine reports
+    --x COL, --y COL  the columns of x and y: a number from 1 or a name of the
+                      first line (default 1 and 2)
+    --sigma COL       the column of each y's standard deviation: a weighted fit
+                      of the sum of ((y - f(x)) / sigma)^2
+    --absolute-sigma  take the sigmas as the data's own: the standard errors are
+                      not scaled by the reduced chi-square
+    --var NAME        the variable's name in the function (default x)
+    --set a=V,b=V     start values; every constant not set starts at 1
+    --fix c,d         constants held at their values; all others are fitted
+                      (at most 10)
+    --relative        the normalised fit (type 0) instead of the absolute one
   --table FILE.fit FROM TO STEPS
                       the evaluation table of ^Y from FROM to TO in STEPS steps
   --decimals D        decimals of the numbers listed, 0..9 (default 4)
@@ -396,14 +542,24 @@ nothing but a regular file.
 
 Exit codes: 0 done; 1 an output could not be written (or took no bytes for
 30 seconds); 2 a faulty command line; 3 the data file cannot be read (or is
-empty); 4 it is not a data file; 5 a syntax error in the function; 6 no
-constants marked for fitting; 7 an evaluation error; 8 the iteration limit was
-reached; 9 the solver left the range; 10 the graph cannot be drawn with its
-settings; 11 the polish of --refine stopped short of a minimum (with --refine,
-7 and 8 give way to its outcome); 12 the file holds more than 127 constants or
-2000 data pairs (the first ones are used, --save is refused); 13 a fit without
-data.
+empty; with --fit: or holds a value that is no number); 4 it is not a data
+file; 5 a syntax error in the function; 6 no constants marked for fitting; 7
+an evaluation error; 8 the iteration limit was reached; 9 the solver left the
+range; 10 the graph cannot be drawn with its settings; 11 the polish of
+--refine (and --fit) stopped short of a minimum (with --refine, 7 and 8 give
+way to its outcome); 12 the file holds more than 127 constants or 2000 data
+pairs (the first ones are used, --save is refused); 13 a fit without data.
 )";
+}
+
+std::vector<std::string_view> optionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& entry : kOptions) {
+    names.push_back(entry.name);
+    for (std::string_view shortName : entry.shortNames)
+      if (!shortName.empty()) names.push_back(shortName);
+  }
+  return names;
 }
 
 }  // namespace vexa::batch

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "fit/fit_figures.h"
+
 namespace vexa::fit {
 
 namespace {
@@ -42,7 +44,8 @@ void line(ReportSink& sink, const std::string& text) {
 }
 
 void writeOutcome(const PolishResult& r, ReportSink& sink) {
-  line(sink, "  Levenberg-Marquardt (MINPACK's lmder) from the search's result:");
+  line(sink, std::string("  Levenberg-Marquardt (MINPACK's ") + (r.rowAtATime ? "lmstr" : "lmder") +
+                 ") from the search's result:");
   std::string end = std::string("  ") + polishEndText(r.end);
   if (r.end == PolishEnd::StartFailed) end += ": " + std::string(r.evalError.view());
   line(sink, end);
@@ -72,6 +75,43 @@ void writeConstants(const Problem& p, const FitRun& run, const Uncertainties& u,
     }
     sink.lineEnd();
   }
+}
+
+// The constants' confidence intervals, or why there are none.
+void writeIntervals(const Problem& p, const FitRun& run, const FitFigures& f, ReportSink& sink) {
+  if (!confidenceIntervalsAvailable()) {
+    line(sink,
+         "  no confidence intervals: not in this build (they need Boost.Math, "
+         "libboost-math-dev)");
+    return;
+  }
+  line(sink, "  " + number(100 * kConfidenceLevel, 3) + "% confidence intervals (Student's t " +
+                 number(f.tQuantile, 6) + ", " + counted(f.degreesOfFreedom, "degree", "degrees") +
+                 " of freedom):");
+  for (int k = 0; k < run.fitVarCount; ++k) {
+    sink.field(nameOf(p, run, k), 10);
+    sink.text("   ");
+    sink.field(number(f.low[static_cast<std::size_t>(k)], 15), 21);
+    sink.text("  to  ");
+    sink.text(number(f.high[static_cast<std::size_t>(k)], 15));
+    sink.lineEnd();
+  }
+}
+
+// The sum of squares (the chi-square of a weighted fit) over the degrees of freedom, and R^2.
+void writeFigures(const FitFigures& f, const Uncertainties& u, ReportSink& sink) {
+  std::string sum = std::string(f.weighted ? "  chi-square " : "  sum of squares ") +
+                    number(f.sumOfSquares, 6) + " with " +
+                    counted(f.degreesOfFreedom, "degree", "degrees") + " of freedom";
+  if (f.degreesOfFreedom > 0)
+    sum += std::string(f.weighted ? ", reduced chi-square " : ", per degree ") +
+           number(f.reducedSum, 6);
+  line(sink, sum);
+  line(sink, "  R^2 " + number(f.rSquared, 6));
+  if (f.weighted && u.status == CovarianceStatus::Computed)
+    line(sink, u.scale == CovarianceScale::Absolute
+                   ? "  standard errors from the standard deviations as given"
+                   : "  standard errors scaled by the reduced chi-square");
 }
 
 void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties& u,
@@ -106,6 +146,12 @@ void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& re
   sink.lineEnd();
   writeConstants(p, run, u, sink);
   sink.lineEnd();
+  const FitFigures figures = fitFigures(p, u, run.fitVarSlot.data());
+  if (u.status == CovarianceStatus::Computed) {
+    writeIntervals(p, run, figures, sink);
+    sink.lineEnd();
+  }
+  writeFigures(figures, u, sink);
   if (u.status != CovarianceStatus::Computed) {
     line(sink, std::string("  no standard errors: ") + covarianceStatusText(u.status));
     return;

@@ -1,6 +1,7 @@
 // The report of a polished fit, written after the solution report: how the polish ended, the
-// constants to every digit the arithmetic holds with their standard errors, the residual
-// standard deviation, the condition of J^T J and the correlations.
+// constants to every digit the arithmetic holds with their standard errors and confidence
+// intervals, the sum of squares (the chi-square of a weighted fit) over the degrees of freedom,
+// R^2, the residual standard deviation, the condition of J^T J and the correlations.
 #pragma once
 
 #include "fit/fit_run.h"

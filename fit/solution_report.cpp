@@ -81,8 +81,21 @@ void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
 }
 
 // The headings, one row per data pair of the block with the function's value and the error,
-// and the standard deviation of the errors over all dataCount rows.
+// and the standard deviation of the errors over all dataCount rows. A block of more rows than
+// the data table of the screen holds (a fit from the command line) is not listed: a line says
+// how many rows it has.
 void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) {
+  if (fittingRows(p).count() > MAX_DATA_PAIRS) {
+    const BlockResiduals table = blockResiduals(p, program);
+    sink.text("    " + std::to_string(table.rows.count()) +
+              " data rows, not listed (a report lists " + std::to_string(MAX_DATA_PAIRS) +
+              " at most)");
+    sink.lineEnd();
+    sink.lineEnd();
+    sink.field("Std Dev =", 50);
+    sink.text(" " + shown(p, table.standardDeviation, false, 14));
+    return;
+  }
   const std::string& nm = variableName(p);
   const int w = (static_cast<int>(nm.size()) + 1) / 2;
   const std::string fx = "f(" + nm + ")";

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/child_groups.h"
 #include "platform/output_wait.h"
 
 extern char** environ;
@@ -120,6 +121,7 @@ int startCommand(const char* command) {
     ::close(pipeFds[1]);
     return error;
   }
+  addChildGroup(g_command);
   // Non-blocking, so that a command that stops reading keeps no write waiting for ever.
   ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
   g_fd = pipeFds[1];
@@ -141,6 +143,7 @@ int finishCommand() {
       error = EIO;
     }
   }
+  if (g_command > 0) removeChildGroup(g_command);
   if (error == EIO && g_commandOutput >= 0) g_commandError = lastLineOf(g_commandOutput);
   if (g_commandOutput >= 0) ::close(g_commandOutput);
   g_command = -1;

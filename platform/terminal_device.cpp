@@ -17,6 +17,7 @@
 #include <exception>
 #include <vector>
 
+#include "platform/child_groups.h"
 #include "platform/graphics_encoders.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
@@ -153,6 +154,7 @@ bool isCrashSignal(int sig) {
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   if (g.suspended && (sig == SIGINT || sig == SIGQUIT)) return;
+  signalChildGroups(sig == SIGHUP ? SIGHUP : SIGTERM);  // the commands end with the program
   leaveTerminal();
   struct sigaction previous = g_previous[sig];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;

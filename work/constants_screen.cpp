@@ -144,14 +144,7 @@ platform::Key ConstantsScreen::editValue() {
 
 // Runs the editing loop until ^Q or '?'.
 void ConstantsScreen::run() {
-  for (;;) {
-    const platform::Key end = editValue();
-    if (const auto* command = screen::findKey(kScreenKeys, end)) {
-      if (command->action == nullptr) return;
-      (this->*command->action)();
-    } else {
-      list().moveByKey(end);
-    }
+  while (actOnListKey(*this, kScreenKeys, editValue())) {
   }
 }
 

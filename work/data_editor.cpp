@@ -439,14 +439,7 @@ void DataEditor::run() {
   drawHeader();
   drawList();
   view.dataColumn = 0;
-  for (;;) {
-    const platform::Key end = editCell();
-    if (const auto* command = screen::findKey(kEditorKeys, end)) {
-      if (command->action == nullptr) return;
-      (this->*command->action)();
-    } else {
-      list().moveByKey(end);
-    }
+  while (actOnListKey(*this, kEditorKeys, editCell())) {
   }
 }
 

@@ -3,6 +3,7 @@
 // keys that do so. The screen owning the list draws it and keeps its own keys.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/keys.h"
@@ -38,10 +39,26 @@ struct ScrollingList {
   bool moveByKey(platform::Key k);
 };
 
+// The keys that move through a list.
 inline constexpr screen::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
     {platform::key::Home, &ScrollingList::toFirst}, {platform::key::End, &ScrollingList::toLast},
     {platform::key::PgUp, &ScrollingList::pageUp},  {platform::key::PgDn, &ScrollingList::pageDown},
     {platform::key::Up, &ScrollingList::moveUp},    {platform::key::Down, &ScrollingList::moveDown},
 };
+
+// One key on a screen with a list (screen.list() gives it): the key's row of table runs its
+// member function, a key without a row moves through the list. False for a row without an
+// action, which ends the screen.
+template <typename Screen, std::size_t N>
+bool actOnListKey(Screen& screen, const screen::KeyAction<void (Screen::*)()> (&table)[N],
+                  platform::Key k) {
+  if (const auto* command = screen::findKey(table, k)) {
+    if (command->action == nullptr) return false;
+    (screen.*command->action)();
+  } else {
+    screen.list().moveByKey(k);
+  }
+  return true;
+}
 
 }  // namespace vexa::work

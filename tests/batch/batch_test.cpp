@@ -420,8 +420,8 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--solve", "a.fit", "b.fit"}, "unexpected argument 'b.fit'"},
       {{"--solve", "a.fit", "--table", "a.fit", "0", "1", "2"},
-       "give only one of --solve, --table, --graph, --help, --version"},
-      {{"--json"}, "give one of --solve, --table, --graph, --help or --version"},
+       "give only one of --solve, --fit, --table, --help, --version"},
+      {{"--json"}, "give one of --solve, --fit, --table, --graph, --help or --version"},
       {{"--table", "a.fit", "0", "1"}, "--table needs a data file, FROM, TO and STEPS"},
       {{"--table", "a.fit", "0", "x", "2"}, "--table needs a number, not 'x'"},
       {{"--solve", "a.fit", "--max-iter", "0"},
@@ -440,7 +440,28 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--solve", "a.fit", "--start", "2e999"},
        "--start needs a number from -1.7e38 to 1.7e38, not '2e999'"},
       {{"--table", "a.fit", "0", "1", "2", "--json"}, "--json does not go with --table"},
-      {{"--solve", "a.fit", "--print", "a.prn"}, "--print does not go with --solve"},
+      {{"--table", "a.fit", "0", "1", "2", "--print", "a.prn"}, "--print does not go with --table"},
+      {{"--table", "a.fit", "0", "1", "2", "--graph", "a.png"}, "--graph does not go with --table"},
+      {{"--solve", "a.fit", "--graph", "a.png", "b.png"}, "unexpected argument 'b.png'"},
+      {{"--solve", "a.fit", "--display", "ega"},
+       "--display needs --graph OUT.png or --print OUT.prn"},
+      {{"--graph", "a.fit", "--graph", "b.fit"}, "give --graph only once"},
+      {{"--fit", "a*x"}, "--fit needs a function and a data file (- for standard input)"},
+      {{"--fit", "a*x", "d.csv", "--fit-type", "0"}, "--fit-type does not go with --fit"},
+      {{"--fit", "a*x", "d.csv", "--x", "0"},
+       "--x needs a column number from 1 or a column name, not '0'"},
+      {{"--fit", "a*x", "d.csv", "--sigma="},
+       "--sigma needs a column number from 1 or a column name, not ''"},
+      {{"--fit", "a*x", "d.csv", "--var", "2t"},
+       "--var needs a name of up to 8 letters and digits, starting with a letter, not '2t'"},
+      {{"--fit", "a*x", "d.csv", "--set", "a"},
+       "--set needs NAME=VALUE, pairs separated by commas, not 'a'"},
+      {{"--fit", "a*x", "d.csv", "--set", "a=1,b=x"}, "--set needs a number for b, not 'x'"},
+      {{"--fit", "a*x", "d.csv", "--fix", "a,,b"},
+       "--fix needs a name of up to 8 letters and digits, starting with a letter, not ''"},
+      {{"--fit", "a*x", "d.csv", "--absolute-sigma"},
+       "--absolute-sigma needs --sigma, the column of standard deviations it takes"},
+      {{"--solve", "a.fit", "--sigma", "3"}, "--sigma does not go with --solve"},
       {{"--solve", "a.fit", "--json=yes"}, "--json takes no '=' value"},
       {{"--solve", "a.fit", "--save="}, "--save needs a file name"},
   };
@@ -467,9 +488,11 @@ TEST(BatchHelp, HelpAndVersionGoToStandardOutput) {
   const Batch help = runBatch({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: vexa [/M]\n", 0), 0u);
-  for (const char* option : {"--solve", "--table", "--graph", "--max-iter", "--tol-digit",
-                             "--decimals", "--format", "--start", "--target", "--range",
-                             "--fit-type", "--save", "--json", "--refine", "--display", "--print"})
+  for (const char* option : {"--solve",          "--table",  "--graph", "--max-iter", "--tol-digit",
+                             "--decimals",       "--format", "--start", "--target",   "--range",
+                             "--fit-type",       "--save",   "--json",  "--refine",   "--display",
+                             "--print",          "--fit",    "--x",     "--y",        "--sigma",
+                             "--absolute-sigma", "--var",    "--set",   "--fix",      "--relative"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   EXPECT_EQ(runBatch({"--version"}).out, std::string("vexa ") + VEXA_VERSION + "\n");
 }

@@ -146,7 +146,9 @@ class Installed(unittest.TestCase):
     def test_programs_pages_and_examples_are_where_linux_users_look(self):
         for path in ("bin/vexa", "bin/helpshow", "share/man/man1/vexa.1",
                      "share/man/man1/helpshow.1", "share/doc/vexa/examples/decay.fit",
-                     "share/doc/vexa/examples/nist/Misra1a-start1.fit"):
+                     "share/doc/vexa/examples/nist/Misra1a-start1.fit",
+                     "share/bash-completion/completions/vexa",
+                     "share/bash-completion/completions/helpshow"):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
         # The help files the build compiles: vexa's own where it looks, the demo by its show.
         for built, installed in (("vexa_s.hlp", "share/vexa/vexa_s.hlp"),

@@ -24,9 +24,7 @@ namespace vexa::help {
 namespace {
 
 using testing::attrAt;
-namespace key = platform::key;
-
-const HelpResult kEndedByEsc{key::Esc};
+const HelpResult kEndedByEsc{platform::key::Esc};
 using testing::rowText;
 using testing::rowTrimmed;
 

@@ -24,7 +24,6 @@ using testing::cursorAt;
 using testing::keys;
 using testing::rowText;
 namespace key = platform::key;
-namespace scan = platform::scan;
 
 constexpr Key kEnter[] = {key::Enter};
 

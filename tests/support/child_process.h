@@ -13,6 +13,8 @@ bool passesInChild(const std::function<bool()>& body, bool asNobody = false);
 // True when some process of the process group pgid still runs (zombies that wait to be
 // reaped by whoever adopted them do not count).
 bool groupRuns(int pgid);
+// The same for the one process pid.
+bool processRuns(int pid);
 
 // True when the child of passesInChild will be bound by file permissions (not root, or root
 // able to become nobody).
