@@ -3,6 +3,7 @@ one that --help names, the ones a typed start fits) and file names after them; h
 files, then slide shows, and /c."""
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -49,7 +50,7 @@ class Completion(unittest.TestCase):
                          ["--range"])
         # Every option the help text names is offered, and nothing that is no option.
         usage = subprocess.run([VEXA, "--help"], capture_output=True, text=True).stdout
-        named = {w.strip("[],.|()") for w in usage.split() if w.startswith("-")}
+        named = set(re.findall(r"(?:^|[\s\[(|,])(--?[A-Za-z][A-Za-z0-9-]*)", usage))
         offered = set(complete(VEXA_COMPLETION, ["vexa", "-"], self.dir))
         self.assertEqual(named - offered, set())
         self.assertTrue(all(o.startswith("-") for o in offered), offered)
