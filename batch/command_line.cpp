@@ -502,8 +502,9 @@ work on a saved problem without the screen and without a terminal:
     --range MIN MAX   search range of types 2..4 (default: the file's)
     --save OUT.fit    write the problem with its results to OUT.fit
     --json            write the result as JSON instead of the report
-    --refine          types 0 and 1: polish the fit after the search (Levenberg-
-                      Marquardt) and add its result, the constants' standard
+    --refine          types 0 and 1: fit by Levenberg-Marquardt from the start
+                      values (the search only when that falls short of a
+                      minimum) and add its result, the constants' standard
                       errors and confidence intervals, the sum of squares over
                       the degrees of freedom and R^2 to the report
     --graph OUT.png   with --solve or --fit: draw the graph of the result (the
