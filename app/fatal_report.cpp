@@ -12,8 +12,8 @@ namespace vexa::app {
 
 void reportFatalError(std::string_view message) {
   const std::string text = "Fatal Error: " + std::string(message);
-  ui::setColour(14);
-  ui::writeText("\r\n" + text);
+  screen::setColour(14);
+  screen::writeText("\r\n" + text);
   if (work::outputChannel.isOpen) {
     work::channelWrite("\r\n" + text + "\r\n");
     work::closeOutputChannel();

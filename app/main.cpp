@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_run.h"
-#include "app/command_line.h"
 #include "app/startup.h"
+#include "batch/batch_run.h"
+#include "batch/command_line.h"
 #include "platform/terminal_device.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   // A run from the command line needs no terminal: it works in a pipeline too.
-  if (vexa::app::isBatchCommandLine(args))
-    return vexa::app::runBatch(args, vexa::app::standardStreams());
+  if (vexa::batch::isBatchCommandLine(args))
+    return vexa::batch::runBatch(args, vexa::batch::standardStreams());
   std::string error;
   auto terminal = vexa::platform::openTerminal(error);
   if (!terminal) {

@@ -2,15 +2,18 @@
 #include "app/startup.h"
 
 #include "app/fatal_report.h"
+#include "core/text.h"
 #include "fit/fatal_error.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
-#include "graph/key_poll.h"
-#include "graph/printer_description.h"
 #include "help/context_help.h"
 #include "help/viewer.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
+#include "platform/keys.h"
+#include "platform/output_wait.h"
+#include "plot/graph_settings.h"
+#include "plot/key_poll.h"
+#include "plot/plot_engine.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "screen/popups.h"
@@ -31,25 +34,19 @@ std::string g_exitMessage;
 
 constexpr const char* kVersionLabel = VEXA_VERSION;
 
-// The display families linked into the program, in the order they are registered.
-constexpr const platform::graphics::DisplayDriver* kLinkedDrivers[] = {
-    &platform::graphics::cgaDriver,    &platform::graphics::egaVgaDriver,
-    &platform::graphics::hercDriver,   &platform::graphics::attDriver,
-    &platform::graphics::pc3270Driver,
-};
-
 void readCommandLine(const std::vector<std::string>& args) {
-  ui::monochrome = !args.empty() && ui::upperStr(args[0]) == "/M";
-  ui::windowColours = ui::monochrome ? ui::monoWindowColours : ui::colourWindowColours;
+  screen::monochrome = !args.empty() && core::upperCase(args[0]) == "/M";
+  screen::windowColours =
+      screen::monochrome ? screen::monoWindowColours : screen::colourWindowColours;
 }
 
 // Registers every linked driver; on a failure writes "<name>: <message>" and ends the program
 // with exit code 1.
 void registerDisplayDrivers() {
   std::string failure;
-  if (registerLinkedDrivers(failure)) return;
+  if (platform::graphics::registerLinkedDrivers(failure)) return;
   g_exitMessage = failure;
-  ui::writeText(g_exitMessage);
+  screen::writeText(g_exitMessage);
   platform::endProgram(1);
 }
 
@@ -57,35 +54,27 @@ void registerDisplayDrivers() {
 // console's keyboard for its cancel checks.
 void connectGraphics() {
   platform::graphics::setDisplayOutput(
-      {[](const platform::Framebuffer& picture) { ui::device().presentGraphics(picture); },
-       [] { ui::device().endGraphics(); }});
-  graph::setKeyPoll([] { return ui::keyPressed() ? int{ui::readKeyFlush()} : -1; });
+      {[](const platform::Framebuffer& picture) { screen::device().presentGraphics(picture); },
+       [] { screen::device().endGraphics(); }});
+  plot::setKeyPoll([]() -> std::optional<platform::Key> {
+    if (!screen::keyPressed()) return std::nullopt;
+    return screen::readKey();
+  });
+}
+
+// An output that keeps the program waiting where no screen asks its own question (a PNG file
+// that is a FIFO nobody reads): Esc gives it up, other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return screen::keyWithin(platform::kWaitStepMs) && screen::readKey() == platform::key::Esc;
 }
 
 void showBanner() {
-  ui::setColour(14);
-  ui::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
+  screen::setColour(14);
+  screen::writeAt(std::string("Vexa ") + kVersionLabel, 29, kMessageRow);
   work::mainScreen.bannerShown = true;
 }
 
 }  // namespace
-
-bool registerLinkedDrivers(std::string& failure) {
-  for (const auto* driver : kLinkedDrivers) {
-    const int result = platform::graphics::registerDriver(*driver);
-    if (result < 0) {
-      failure = std::string(driver->name) + ": " + platform::graphics::graphErrorMsg(result);
-      return false;
-    }
-  }
-  return true;
-}
-
-void initPlotEngine() {
-  graph::printerDescription = graph::PrinterDescription{};
-  graph::readPrinterDescription(graph::kPrinterDescriptionFile, graph::printerDescription);
-  graph::setGraphDefaults(graph::graphSettings, graph::printerDescription);
-}
 
 const std::string& exitMessage() { return g_exitMessage; }
 void setExitMessage(const std::string& message) { g_exitMessage = message; }
@@ -95,37 +84,39 @@ int runVexa(const std::vector<std::string>& args, platform::Device& device,
   g_exitMessage.clear();
   work::resetMainScreen();
   work::resetDataEditorView();
-  ui::monochrome = false;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::monochrome = false;
+  screen::attachDevice(device);
+  screen::initPopups();
   fit::setFatalErrorHandler([](std::string_view message) { reportFatalError(message); });
-  ui::windowColours = ui::isColour() ? ui::colourWindowColours : ui::monoWindowColours;
+  screen::windowColours =
+      screen::isColour() ? screen::colourWindowColours : screen::monoWindowColours;
   connectGraphics();
-  initPlotEngine();
+  plot::initPlotEngine();
   help::setHelpFilePath([] { return fit::problem.helpFilePath; });
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
   try {
     help::initHelp();
     readCommandLine(args);
     fit::problem.helpFilePath = "\\vexa\\vexa_s.hlp";
-    ui::setWindow(1, 1, 80, 25);
-    ui::clearWindow();
+    screen::setWindow(1, 1, 80, 25);
+    screen::clearWindow();
     registerDisplayDrivers();
-    ui::fieldAttribute = ui::isColour() ? 0x30 : 0x70;
+    screen::fieldAttribute = screen::isColour() ? 0x30 : 0x70;
     fit::resetProblem(fit::problem);
-    graph::resetGraphSettings(graph::graphSettings);
+    plot::resetGraphSettings(plot::graphSettings);
     if (afterReset) afterReset();
     drawMainScreen();
     drawFunctionLines();
     showBanner();
-    ui::gotoXY(1, kFirstLineRow);
+    screen::gotoXY(1, kFirstLineRow);
     work::commandLoop();
-    ui::clearScreen(ui::startupAttr);
-    ui::gotoXY(1, 22);
-    ui::present();
+    screen::clearScreen(screen::startupAttr);
+    screen::gotoXY(1, 22);
+    screen::present();
     return 0;
   } catch (const platform::ProgramExit& exit) {
     if (!exit.message.empty()) g_exitMessage = exit.message;
-    ui::present();
+    screen::present();
     return exit.code;
   }
 }

@@ -16,15 +16,6 @@ namespace vexa::app {
 int runVexa(const std::vector<std::string>& args, platform::Device& device,
             const std::function<void()>& afterReset = {});
 
-// Registers the display drivers linked into the program, in their order. False at the first
-// that fails, with its display name, ": " and the graphics kernel's message in failure.
-bool registerLinkedDrivers(std::string& failure);
-
-// The plot engine's start: the built-in page, the printer description file "printer.grf" of
-// the current directory (a missing file keeps the built-in values) and the graph defaults,
-// which take the page size.
-void initPlotEngine();
-
 // A message for the standard error stream once the terminal is restored (empty when none).
 const std::string& exitMessage();
 void setExitMessage(const std::string& message);

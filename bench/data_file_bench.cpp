@@ -5,15 +5,15 @@
 #include <sstream>
 #include <string>
 
-#include "work/data_file.h"
+#include "files/data_file.h"
 
 namespace {
 
 using namespace vexa;
 
-void fullProblem(fit::Problem& p, graph::GraphSettings& g) {
+void fullProblem(fit::Problem& p, plot::GraphSettings& g) {
   fit::resetProblem(p);
-  graph::setGraphDefaults(g, graph::PrinterDescription{});
+  plot::setGraphDefaults(g, plot::PrinterDescription{});
   for (int k = 0; k < fit::FUNCTION_LINES; ++k)
     p.functionLines[static_cast<std::size_t>(k)] = "+c" + std::to_string(k) + "*exp(-x/7.5)";
   for (int k = 1; k <= fit::MAX_CONSTANTS; ++k)
@@ -25,11 +25,11 @@ void fullProblem(fit::Problem& p, graph::GraphSettings& g) {
 
 void BM_WriteDataFile(benchmark::State& state) {
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   fullProblem(p, g);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string text = work::dataFileText(p, g);
+    const std::string text = files::dataFileText(p, g);
     bytes += text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -39,12 +39,12 @@ BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDataFile(benchmark::State& state) {
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   fullProblem(p, g);
-  const std::string text = work::dataFileText(p, g);
+  const std::string text = files::dataFileText(p, g);
   for (auto _ : state) {
     std::istringstream in(text);
-    benchmark::DoNotOptimize(work::readDataText(in, p, g));
+    benchmark::DoNotOptimize(files::readDataText(in, p, g));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }

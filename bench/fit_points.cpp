@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "bench/decay_problem.h"
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/objective.h"
 #include "fit/search.h"
-#include "graph/graph_settings.h"
-#include "work/data_file.h"
+#include "plot/graph_settings.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ int fail(const std::string& message) {
 int writeDecay(const char* path) {
   fit::Problem p;
   bench::placeDecayFit(p);
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   std::ofstream out(path, std::ios::binary);
-  out << work::dataFileText(p, g);
+  out << files::dataFileText(p, g);
   return out ? 0 : fail(std::string("cannot write ") + path);
 }
 
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--decay") return writeDecay(argv[2]);
   if (argc < 3) return fail("usage: fit_points FILE.fit OUT.points [--tol-digit D] [--max-iter N]");
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   std::ifstream in(argv[1], std::ios::binary);
-  if (work::readDataText(in, p, g) != work::DataFileRead::Complete)
+  if (files::readDataText(in, p, g) != files::DataFileRead::Complete)
     return fail(std::string("cannot read ") + argv[1]);
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string option = argv[i];

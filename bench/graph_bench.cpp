@@ -9,14 +9,15 @@
 #include <string>
 
 #include "fit/compiler.h"
-#include "graph/graph_screen.h"
-#include "graph/key_poll.h"
-#include "graph/plot_engine.h"
-#include "graph/printer_graphics.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/graphics_encoders.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
+#include "plot/graph_drawing.h"
+#include "plot/key_poll.h"
+#include "plot/plot_engine.h"
+#include "plot/printer_graphics.h"
 #include "tests/support/sample_graph.h"
 
 namespace {
@@ -26,25 +27,25 @@ namespace gr = platform::graphics;
 
 constexpr int kSymbols = 2000;
 
-void drawOnce(graph::PlotDevice device, benchmark::State& state) {
-  const graph::PrinterDescription page;
-  graph::PlotState plot;
-  graph::GraphSettings settings = testing::sampleGraphSettings(page);
-  settings.resolution = graph::kHigh;
+void drawOnce(plot::PlotDevice device, benchmark::State& state) {
+  const plot::PrinterDescription page;
+  plot::PlotState plot;
+  plot::GraphSettings settings = testing::sampleGraphSettings(page);
+  settings.resolution = plot::kHigh;
   if (!testing::beginSamplePlot(plot, settings, page, device)) {
     state.SkipWithError(plot.plotErrorText.c_str());
     return;
   }
   testing::drawSampleGraph(plot, settings, kSymbols);
-  benchmark::DoNotOptimize(device == graph::kScreenDevice ? gr::framebuffer().pixels.data()
-                                                          : plot.raster.first.data());
-  graph::endPlot(plot);
+  benchmark::DoNotOptimize(device == plot::kScreenDevice ? gr::framebuffer().pixels.data()
+                                                         : plot.raster.first.data());
+  plot::endPlot(plot);
 }
 
 void drawGraphVga(benchmark::State& state) {
   gr::registerDriver(gr::egaVgaDriver);
   gr::setDisplayOutput({});
-  for (auto _ : state) drawOnce(graph::kScreenDevice, state);
+  for (auto _ : state) drawOnce(plot::kScreenDevice, state);
 }
 BENCHMARK(drawGraphVga)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +53,7 @@ void drawGraphHighRaster(benchmark::State& state) {
   std::string printed;
   platform::capturePrinterOutput(&printed);
   for (auto _ : state) {
-    drawOnce(graph::kPrinterDevice, state);
+    drawOnce(plot::kPrinterDevice, state);
     printed.clear();
   }
   platform::capturePrinterOutput(nullptr);
@@ -65,7 +66,7 @@ BENCHMARK(drawGraphHighRaster)->Unit(benchmark::kMillisecond);
 void graphScreenDrawingVga(benchmark::State& state) {
   gr::registerDriver(gr::egaVgaDriver);
   gr::setDisplayOutput({});
-  graph::setKeyPoll([] { return -1; });
+  plot::setKeyPoll([] { return std::nullopt; });
   fit::Problem p;
   fit::resetProblem(p);
   fit::FunctionText text;
@@ -78,21 +79,21 @@ void graphScreenDrawingVga(benchmark::State& state) {
   for (int i = 1; i <= fit::MAX_DATA_PAIRS; ++i)
     p.data[static_cast<std::size_t>(i)] = {0.01 * i, std::sin(0.013 * i)};
   p.dataCount = fit::MAX_DATA_PAIRS;
-  const graph::PrinterDescription page;
+  const plot::PrinterDescription page;
   for (auto _ : state) {
-    graph::GraphSettings settings;
-    graph::setGraphDefaults(settings, page);
-    graph::resetGraphSettings(settings);
-    graph::setAutomaticRanges(settings, p);
-    graph::PlotState plot;
+    plot::GraphSettings settings;
+    plot::setGraphDefaults(settings, page);
+    plot::resetGraphSettings(settings);
+    plot::setAutomaticRanges(settings, p);
+    plot::PlotState plot;
     plot.x.margin = (page.pageWidth - settings.x.length) / 2;
     plot.y.margin = (page.pageHeight - settings.y.length) / 2;
-    graph::beginPlot(plot, settings, page, graph::kScreenDevice);
-    std::uint8_t key = 0;
-    benchmark::DoNotOptimize(graph::drawGraphContents(plot, settings, p, code, key));
-    graph::endPlot(plot);
+    plot::beginPlot(plot, settings, page, plot::kScreenDevice);
+    platform::Key key;
+    benchmark::DoNotOptimize(plot::drawGraphContents(plot, settings, p, code, key));
+    plot::endPlot(plot);
   }
-  graph::setKeyPoll({});
+  plot::setKeyPoll({});
 }
 BENCHMARK(graphScreenDrawingVga)->Unit(benchmark::kMillisecond);
 
@@ -101,13 +102,13 @@ const platform::Framebuffer& vgaFrame() {
   static const platform::Framebuffer frame = [] {
     gr::registerDriver(gr::egaVgaDriver);
     gr::setDisplayOutput({});
-    const graph::PrinterDescription page;
-    graph::PlotState plot;
-    graph::GraphSettings settings = testing::sampleGraphSettings(page);
-    testing::beginSamplePlot(plot, settings, page, graph::kScreenDevice);
+    const plot::PrinterDescription page;
+    plot::PlotState plot;
+    plot::GraphSettings settings = testing::sampleGraphSettings(page);
+    testing::beginSamplePlot(plot, settings, page, plot::kScreenDevice);
     testing::drawSampleGraph(plot, settings, kSymbols);
     platform::Framebuffer fb = gr::framebuffer();
-    graph::endPlot(plot);
+    plot::endPlot(plot);
     return fb;
   }();
   return frame;

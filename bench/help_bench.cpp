@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "help/help_file.h"
 #include "help/page_render.h"
 #include "help/viewer.h"
 #include "platform/headless_device.h"
+#include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/popups.h"
 #include "tools/help_compiler/help_book.h"
@@ -102,8 +104,8 @@ BENCHMARK(BM_ReadEveryPage)->Unit(benchmark::kMillisecond);
 // The viewer over the big file on a headless device, pages without pauses.
 platform::HeadlessDevice& viewerOnBigFile() {
   static platform::HeadlessDevice device;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::attachDevice(device);
+  screen::initPopups();
   help::initHelp();
   help::saveAppScreen();
   help::openHelp(bigHelpFile());
@@ -113,10 +115,10 @@ platform::HeadlessDevice& viewerOnBigFile() {
 
 void BM_ViewerTurnPage(benchmark::State& state) {
   viewerOnBigFile();
-  const std::string next("\0\x51", 2), previous("\0\x49", 2);
+  const platform::Key next[] = {platform::key::PgDn}, previous[] = {platform::key::PgUp};
   bool forward = true;
   for (auto _ : state) {
-    help::showHelp(help::kSlideCategory, forward ? next : previous);
+    help::showHelp(help::kSlideCategory, forward ? std::span(next) : std::span(previous));
     forward = !forward;
   }
 }
@@ -128,7 +130,7 @@ void BM_ViewerSearchNotFound(benchmark::State& state) {
   const platform::Key esc{27, 1};
   for (auto _ : state) {
     device.addKeys({{0, 62}, esc, esc});  // F4, Esc after " Not found. <ESC>", Esc to leave
-    help::showHelp(1, "");
+    help::showHelp(1);
   }
 }
 BENCHMARK(BM_ViewerSearchNotFound)->Unit(benchmark::kMillisecond);

@@ -147,7 +147,7 @@ void BM_SolveCommandHeadless(benchmark::State& state) {
   fit::Problem start;
   placeDecayFit(start);
   platform::HeadlessDevice device;
-  ui::attachDevice(device);
+  screen::attachDevice(device);
   std::int64_t fitIterations = 0, runs = 0;
   for (auto _ : state) {
     fit::problem = start;
@@ -171,7 +171,7 @@ std::int64_t panelSearch(const fit::Problem& start) {
   fit::FitRun run;
   fit::collectFitVariables(fit::problem, run);
   if (work::runSearchWithPanel(code, run) != fit::SearchEnd::Finished) std::abort();
-  ui::present();
+  screen::present();
   return run.iteration;
 }
 
@@ -190,7 +190,7 @@ std::int64_t runPanelSearches(benchmark::State& state) {
 
 void BM_PanelSearchHeadless(benchmark::State& state) {
   platform::HeadlessDevice device;
-  ui::attachDevice(device);
+  screen::attachDevice(device);
   const std::int64_t fitIterations = runPanelSearches(state);
   state.counters["presents_per_fit_iteration"] =
       static_cast<double>(device.presents()) / static_cast<double>(fitIterations);
@@ -246,12 +246,12 @@ void BM_PanelSearchTerminal(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  ui::attachDevice(*device);
+  screen::attachDevice(*device);
   const std::int64_t fitIterations = runPanelSearches(state);
   state.counters["bytes_per_fit_iteration"] =
       static_cast<double>(pty.bytes()) / static_cast<double>(fitIterations);
   platform::HeadlessDevice detached;
-  ui::attachDevice(detached);
+  screen::attachDevice(detached);
 }
 BENCHMARK(BM_PanelSearchTerminal)->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "core/text.h"
 #include "dos/command_screen.h"
 #include "platform/command_runner.h"
 #include "platform/device.h"
 #include "platform/host_files.h"
 #include "platform/host_text.h"
+#include "platform/keys.h"
 #include "platform/memory.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -35,8 +37,8 @@ std::string directoryPrompt() { return platform::hostToCp437(platform::currentDi
 
 // Columns from the cursor to the window's right edge, less one: the width of a prompt's field.
 int roomOnLine() {
-  const ui::Window window = ui::currentWindow();
-  return std::max(0, window.right - (window.left - 1 + ui::whereX()));
+  const screen::Window window = screen::currentWindow();
+  return std::max(0, window.right - (window.left - 1 + screen::whereX()));
 }
 
 // Writes a captured command's output at the cursor: line feeds end lines, tabs move to the next
@@ -45,12 +47,12 @@ void writeCaptured(std::string_view output) {
   for (const char c : platform::hostToCp437(output)) {
     const auto code = static_cast<unsigned char>(c);
     if (c == '\n') {
-      ui::writeText("\r\n");
+      screen::writeText("\r\n");
     } else if (c == '\t') {
-      ui::writeText(
-          std::string(static_cast<std::size_t>(kTabWidth - (ui::whereX() - 1) % kTabWidth), ' '));
+      screen::writeText(std::string(
+          static_cast<std::size_t>(kTabWidth - (screen::whereX() - 1) % kTabWidth), ' '));
     } else if (c == '\r' || c == '\b' || (code >= 0x20 && code != 0x7F)) {
-      ui::writeChar(c);
+      screen::writeChar(c);
     }
   }
 }
@@ -66,23 +68,23 @@ std::string_view dosErrorText(int code) {
 
 void checkMemory(std::uint32_t bytes) {
   if (platform::freeMemory() >= bytes) return;
-  ui::writeText(kNotEnoughMemoryMessage);
-  ui::writeText("\r\n");
+  screen::writeText(kNotEnoughMemoryMessage);
+  screen::writeText("\r\n");
   platform::endProgram(0, std::string(kNotEnoughMemoryMessage));
 }
 
 void showDosError(std::uint8_t code) {
   if (code == 0) return;
-  ui::writeText("Dos error " + std::to_string(code) + ".  ");
-  ui::writeText(dosErrorText(code));
+  screen::writeText("Dos error " + std::to_string(code) + ".  ");
+  screen::writeText(dosErrorText(code));
 }
 
 void runCommand(std::string_view command, std::uint8_t& status) {
   status = 1;
   if (command.empty()) return;
   const std::string& shell = platform::commandShell();
-  if (!ui::fileExists(shell)) {
-    ui::writeText(platform::hostToCp437(shell) + " not found.");
+  if (!screen::fileExists(shell)) {
+    screen::writeText(platform::hostToCp437(shell) + " not found.");
     return;
   }
   CommandScreen handover;
@@ -105,9 +107,9 @@ void runCommand(std::string_view command, std::uint8_t& status) {
 
 void runCommandShown(std::string_view command, std::uint8_t& status) {
   CommandScreen handover;
-  ui::clearScreen(ui::startupAttr);
-  ui::writeText(directoryPrompt());
-  ui::writeText(command);
+  screen::clearScreen(screen::startupAttr);
+  screen::writeText(directoryPrompt());
+  screen::writeText(command);
   endCommandLine();
   runCommand(command, status);
 }
@@ -115,30 +117,30 @@ void runCommandShown(std::string_view command, std::uint8_t& status) {
 void dosPrompt() {
   const int width = roomOnLine();
   std::string text;
-  if (!ui::promptEdit(text, width)) return;
+  if (!screen::promptEdit(text, width)) return;
   CommandScreen handover;
-  ui::clearScreen(ui::startupAttr);
+  screen::clearScreen(screen::startupAttr);
   std::uint8_t status = 0;
   if (!text.empty()) {
     runCommandShown(text, status);
-    ui::waitAnyKey();
+    screen::waitAnyKey();
     return;
   }
-  ui::writeText("DOS shell - type EXIT to return");
+  screen::writeText("DOS shell - type EXIT to return");
   endCommandLine();
-  ui::writeText(platform::hostToCp437(platform::systemNameAndRelease()));
+  screen::writeText(platform::hostToCp437(platform::systemNameAndRelease()));
   endCommandLine();
   endCommandLine();
   for (;;) {
-    ui::writeText(directoryPrompt());
+    screen::writeText(directoryPrompt());
     // A long directory leaves less room than the caller's field had: the field never runs
     // past the edge of the screen.
     std::string line;
-    const bool entered = ui::promptEdit(line, std::min(width, roomOnLine()));
+    const bool entered = screen::promptEdit(line, std::min(width, roomOnLine()));
     endCommandLine();
     if (!entered) continue;
     // EXIT ends the shell here: /bin/sh knows only a lower-case exit and would complain.
-    if (ui::upperStr(line) == "EXIT") return;
+    if (core::upperCase(line) == "EXIT") return;
     runCommand(line, status);
   }
 }

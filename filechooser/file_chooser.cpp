@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "screen/popups.h"
 #include "screen/screen_save.h"
@@ -23,7 +24,6 @@ namespace vexa::filechooser {
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 constexpr int kMaxRows = 19;  // list rows shown at once
@@ -34,23 +34,22 @@ constexpr int kJumpContext = 8;  // a jump below the rows shows this many entrie
 
 // Shows text in a message box that waits for Esc, in the toolkit's message colours.
 void tellUser(const std::string& text) {
-  std::uint8_t pressed = 0;
-  ui::messageBox(text, ui::kEscOnly, pressed, ui::messageBorderAttr, ui::messageTextAttr);
+  screen::messageBox(text, screen::kEscOnly, screen::messageBorderAttr, screen::messageTextAttr);
 }
 
 // The pop-up list of one directory and the user's moves through it.
 struct ListView {
-  ListView(const FileList& entries, ui::WindowColours& listColours, const ui::ScreenSave& under,
-           std::string header)
+  ListView(const FileList& entries, screen::WindowColours& listColours,
+           const screen::ScreenSave& under, std::string header)
       : list(entries), colours(listColours), background(under), path(std::move(header)) {}
 
   const FileList& list;
-  ui::WindowColours& colours;
-  const ui::ScreenSave& background;  // the screen under the list, for the colour bar's row
-  std::string path;                  // header line 1
-  int rows = 1;                      // entries visible at once
-  int top = 1;                       // screen row of the frame's top line
-  int first = 1;                     // first visible entry
+  screen::WindowColours& colours;
+  const screen::ScreenSave& background;  // the screen under the list, for the colour bar's row
+  std::string path;                      // header line 1
+  int rows = 1;                          // entries visible at once
+  int top = 1;                           // screen row of the frame's top line
+  int first = 1;                         // first visible entry
   int highlight = 1;
   std::string quickFind;
 
@@ -59,33 +58,34 @@ struct ListView {
   int screenRowOf(int entry) const { return top + 2 + entry - first + 1; }
 
   void drawFrame(bool clear) {
-    ui::drawBox("Choose file", clear, 2, colours.border, kFrameColumn, top, kInnerWidth, rows + 2);
-    ui::setWindow(1, 1, 80, 25);
+    screen::drawBox("Choose file", clear, 2, colours.border, kFrameColumn, top, kInnerWidth,
+                    rows + 2);
+    screen::setWindow(1, 1, 80, 25);
   }
 
   // The blank column just inside the frame's left side.
   void drawInnerEdge() {
-    ui::setColour(colours.border);
-    for (int r = top + 1; r <= top + rows + 2; ++r) ui::writeAt(" ", kFrameColumn + 1, r);
+    screen::setColour(colours.border);
+    for (int r = top + 1; r <= top + rows + 2; ++r) screen::writeAt(" ", kFrameColumn + 1, r);
   }
 
   void drawHeader() {
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(colours.header);
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(colours.header);
     std::string line1 = path;
     std::string line2 = quickFind.empty() ? countsLine(list) : "Quick find : " + quickFind;
     line1.resize(kRowWidth, ' ');
     line2.resize(kRowWidth, ' ');
-    ui::writeAt(line1, kRowColumn, top + 1);
-    ui::writeAt(line2, kRowColumn, top + 2);
+    screen::writeAt(line1, kRowColumn, top + 1);
+    screen::writeAt(line2, kRowColumn, top + 2);
   }
 
   void drawRow(int entry) {
     if (entry < first || entry > lastVisible() || entry < 1 || entry > count()) return;
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(entry == highlight ? colours.cursor : colours.text);
-    ui::writeAt(entryRow(list.entries[static_cast<std::size_t>(entry - 1)]), kRowColumn,
-                screenRowOf(entry));
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(entry == highlight ? colours.cursor : colours.text);
+    screen::writeAt(entryRow(list.entries[static_cast<std::size_t>(entry - 1)]), kRowColumn,
+                    screenRowOf(entry));
   }
 
   void drawRows() {
@@ -94,8 +94,8 @@ struct ListView {
 
   // Moves the visible rows one line: down (a blank line at the top) or up.
   void scrollRows(bool down) {
-    ui::setColour(colours.text);
-    ui::scrollArea(kRowColumn, top + 3, kRowColumn + kRowWidth - 1, top + rows + 2, down);
+    screen::setColour(colours.text);
+    screen::scrollArea(kRowColumn, top + 3, kRowColumn + kRowWidth - 1, top + rows + 2, down);
   }
 
   // Brings the view in line with a highlight that moved from `previous`; a quick-find jump
@@ -146,21 +146,20 @@ struct ListView {
                                           &colours.cursor};
     int part = 0;
     for (;;) {
-      std::uint8_t pressed = 0;
-      bool extended = false;
-      ui::pickColour(std::string(" \x18\x19 ") + kParts[part], pressed, extended, *attrs[part]);
-      if (!extended) break;
-      if (pressed == scan::Up)
+      const platform::Key pressed =
+          screen::pickColour(std::string(" \x18\x19 ") + kParts[part], *attrs[part]);
+      if (!pressed.extended()) break;
+      if (pressed == key::Up)
         part = (part + 3) % 4;
-      else if (pressed == scan::Down)
+      else if (pressed == key::Down)
         part = (part + 1) % 4;
-      else if (pressed == scan::Left || pressed == scan::Right || pressed == scan::CtrlLeft ||
-               pressed == scan::CtrlRight)
+      else if (pressed == key::Left || pressed == key::Right || pressed == key::CtrlLeft ||
+               pressed == key::CtrlRight)
         redrawPart(part);
     }
     // The colour bar's row gets back what was under it.
-    ui::restoreOutside(background, 1, 1, 80, 24);
-    ui::setWindow(1, 1, 80, 25);
+    screen::restoreOutside(background, 1, 1, 80, 24);
+    screen::setWindow(1, 1, 80, 25);
     drawHeader();
   }
 
@@ -178,60 +177,78 @@ struct ListView {
         jumped = true;
       } else {
         quickFind.clear();
-        ui::beep();
+        screen::beep();
       }
     } else {
-      ui::beep();
+      screen::beep();
     }
     drawHeader();
   }
 
-  // Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
-  int run() {
-    rows = std::min(count(), kMaxRows);
-    top = (23 - rows) / 2;
-    drawFrame(true);
-    drawHeader();
-    drawRows();
-    int previous = highlight;
-    bool jumped = false;
-    for (;;) {
-      follow(previous, jumped);
-      previous = highlight;
-      jumped = false;
-      ui::hideCursor();
-      const std::uint8_t pressed = ui::readKey();
-      if (pressed == key::Esc || pressed == key::Enter) {
-        ui::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
-        ui::setWindow(1, 1, 80, 25);
-        return pressed == key::Enter ? highlight : 0;
-      }
-      if (pressed != 0) {
-        quickFindKey(pressed, jumped);
-        continue;
-      }
-      switch (ui::readKey()) {
-        case scan::Home: highlight = 1; break;
-        case scan::End: highlight = count(); break;
-        case scan::Up:
-        case scan::Left: --highlight; break;
-        case scan::Down:
-        case scan::Right: ++highlight; break;
-        case scan::PgUp: highlight -= rows; break;
-        case scan::PgDn: highlight += rows; break;
-        case scan::kF6: colourMode(); break;
-        default: ui::beep(); break;
-      }
+  // The moves of the highlight; follow() keeps it inside the list.
+  void toFirst() { highlight = 1; }
+  void toLast() { highlight = count(); }
+  void up() { --highlight; }
+  void down() { ++highlight; }
+  void pageUp() { highlight -= rows; }
+  void pageDown() { highlight += rows; }
+
+  int run();
+};
+
+// The keys of the list; Enter and Esc, without an action, end it. Other characters go to
+// quick find, other extended keys beep.
+constexpr screen::KeyAction<void (ListView::*)()> kListKeys[] = {
+    {key::Home, &ListView::toFirst},
+    {key::End, &ListView::toLast},
+    {key::Up, &ListView::up},
+    {key::Left, &ListView::up},
+    {key::Down, &ListView::down},
+    {key::Right, &ListView::down},
+    {key::PgUp, &ListView::pageUp},
+    {key::PgDn, &ListView::pageDown},
+    {key::F6, &ListView::colourMode},
+    {key::Enter, nullptr},
+    {key::Esc, nullptr},
+};
+
+// Runs the list until Enter (returns the highlighted entry) or Esc (returns 0).
+int ListView::run() {
+  rows = std::min(count(), kMaxRows);
+  top = (23 - rows) / 2;
+  drawFrame(true);
+  drawHeader();
+  drawRows();
+  int previous = highlight;
+  bool jumped = false;
+  for (;;) {
+    follow(previous, jumped);
+    previous = highlight;
+    jumped = false;
+    screen::hideCursor();
+    const platform::Key pressed = screen::readKey();
+    const auto* command = screen::findKey(kListKeys, pressed);
+    if (command == nullptr) {
+      if (pressed.extended())
+        screen::beep();
+      else
+        quickFindKey(pressed.ch, jumped);
+    } else if (command->action != nullptr) {
+      (this->*command->action)();
+    } else {
+      screen::drawBox("", false, 1, colours.border, kFrameColumn, top, kInnerWidth, rows + 1);
+      screen::setWindow(1, 1, 80, 25);
+      return pressed == key::Enter ? highlight : 0;
     }
   }
-};
+}
 
 enum class Picked { Nothing, File, Directory };
 
 // Lists directory with pattern and lets the user pick. A picked file's name goes into name; a
 // picked directory becomes `directory`, to be listed next with the same pattern.
 Picked listAndChoose(std::string& directory, const std::string& pattern, std::string& name,
-                     ui::WindowColours& colours, const ui::ScreenSave& background) {
+                     screen::WindowColours& colours, const screen::ScreenSave& background) {
   std::vector<platform::DirectoryEntry> found;
   if (!platform::listDirectory(directory, found)) {
     tellUser(shownName(directory) + " = Invalid path");
@@ -244,7 +261,7 @@ Picked listAndChoose(std::string& directory, const std::string& pattern, std::st
   }
   ListView view(list, colours, background, shownPath(directory, pattern));
   const int chosen = view.run();
-  ui::setWindow(1, 1, 80, 25);
+  screen::setWindow(1, 1, 80, 25);
   if (chosen == 0) return Picked::Nothing;
   const FileEntry& entry = list.entries[static_cast<std::size_t>(chosen - 1)];
   if (!entry.directory) {
@@ -261,13 +278,13 @@ Picked listAndChoose(std::string& directory, const std::string& pattern, std::st
 // The name field: the prompt, then the name edited until Enter or Esc. True after Esc.
 bool editName(std::string& name, const std::string& prompt, bool& insertMode,
               std::uint8_t attribute, int width) {
-  ui::setColour(attribute);
-  ui::writeText(prompt);
-  ui::LineEditOptions field;
+  screen::setColour(attribute);
+  screen::writeText(prompt);
+  screen::LineEditOptions field;
   field.allowed = kFileNameCharacters;
-  field.leaveKeys = ui::kEscOnly;
-  field.column = ui::whereX();
-  field.row = ui::whereY();
+  field.leaveKeys = screen::kEscOnly;
+  field.column = screen::whereX();
+  field.row = screen::whereY();
   field.maxLength = 255;
   field.width = width;
   field.replaceFirst = true;
@@ -275,14 +292,13 @@ bool editName(std::string& name, const std::string& prompt, bool& insertMode,
   field.doneAttr = attribute;
   int cursor = static_cast<int>(name.size()) + 1;
   int scroll = 1;
-  const ui::EditEnd end = ui::lineEdit(name, field, insertMode, cursor, scroll);
-  return end.endedBy(key::Esc);
+  return screen::lineEdit(name, field, insertMode, cursor, scroll) == key::Esc;
 }
 
 }  // namespace
 
 void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool& cancelled,
-                std::uint8_t attribute, int width, ui::WindowColours& colours) {
+                std::uint8_t attribute, int width, screen::WindowColours& colours) {
   const std::string nameGiven = name;
   const std::string startDirectory = platform::currentDirectory();
   cancelled = false;
@@ -317,10 +333,10 @@ void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool&
   // A file is picked from lists until one is chosen; a picked directory is listed next.
   while (!cancelled && hasWildcards(name)) {
     lastPattern = name;
-    ui::ScreenSave save;
-    ui::saveScreen(save);
+    screen::ScreenSave save;
+    screen::saveScreen(save);
     const Picked picked = listAndChoose(directory, lastPattern, name, colours, save);
-    ui::restoreScreenAndFree(save);
+    screen::restoreScreenAndFree(save);
     if (picked == Picked::Nothing) cancelled = true;
     if (picked == Picked::File) break;  // even a file whose name holds "*" or "?"
   }

@@ -23,6 +23,6 @@ namespace vexa::filechooser {
 //   width       visible width of the field
 //   colours     the list's colours (border, text, header, cursor); F6 in the list changes them
 void chooseFile(std::string& name, std::string& pattern, bool& insertMode, bool& cancelled,
-                std::uint8_t attribute, int width, ui::WindowColours& colours);
+                std::uint8_t attribute, int width, screen::WindowColours& colours);
 
 }  // namespace vexa::filechooser

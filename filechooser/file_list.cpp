@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "platform/cp437.h"
 
@@ -89,6 +90,113 @@ std::string sizeText(std::uint64_t size) {
   return std::string(kSizeColumns - text.size(), ' ') + text;
 }
 
+// What a row whose name is longer than kNameColumns shows at its end, and the room left for the
+// name before it: a blank at each end of the row and one before this text.
+std::string longRowEnd(const FileEntry& entry) {
+  if (entry.directory) return "< sub-dir >";
+  const std::string size = sizeText(entry.size);
+  return size.substr(size.find_first_not_of(' '));
+}
+std::size_t longNameRoom(const FileEntry& entry) {
+  return kRowWidth - 3 - longRowEnd(entry).size();
+}
+
+bool isLongName(const FileEntry& entry) { return entry.shown.size() > kNameColumns; }
+bool needsCut(const FileEntry& entry) {
+  return isLongName(entry) && entry.shown.size() > longNameRoom(entry);
+}
+
+// The first tail length to try when name is cut to room characters: a third of them, at least
+// its extension, and at least one character of the start.
+std::size_t firstTail(std::string_view name, std::size_t room) {
+  std::size_t tail = (room - 1) / 3;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && name.size() - dot < room / 2)
+    tail = std::max(tail, name.size() - dot);
+  return std::min(tail, room - 2);
+}
+
+// How much of their start and of their end two names share.
+struct Shared {
+  std::size_t start;
+  std::size_t end;
+};
+Shared shared(std::string_view a, std::string_view b) {
+  const std::size_t most = std::min(a.size(), b.size());
+  Shared s{0, 0};
+  while (s.start < most && a[s.start] == b[s.start]) ++s.start;
+  while (s.end < most && a[a.size() - 1 - s.end] == b[b.size() - 1 - s.end]) ++s.end;
+  return s;
+}
+
+// The label of a name longer than room: its start, the cut mark and its end, or, when every such
+// text is taken or leaves it alike to a name of others (they share more than room characters
+// at both ends), its start, a part of its middle and its end between two marks.
+std::string cutLabel(std::string_view name, std::size_t room, const std::vector<Shared>& others,
+                     const std::set<std::string>& taken) {
+  const auto cut = [&](std::size_t head, std::size_t tail) {
+    return std::string(name.substr(0, head)) + kCutMark +
+           std::string(name.substr(name.size() - tail));
+  };
+  // Alike to none of others: a name cut with the same head and tail shows the same text only
+  // when the two share at least that much of their start and their end.
+  const auto apart = [&](std::size_t head, std::size_t tail) {
+    return std::none_of(others.begin(), others.end(),
+                        [&](const Shared& s) { return head <= s.start && tail <= s.end; });
+  };
+  const std::size_t first = firstTail(name, room);
+  std::vector<std::size_t> tails;
+  for (std::size_t t = first; t <= room - 2; ++t) tails.push_back(t);
+  for (std::size_t t = first - 1; t >= 1; --t) tails.push_back(t);
+  for (std::size_t tail : tails) {
+    const std::string text = cut(room - 1 - tail, tail);
+    if (apart(room - 1 - tail, tail) && taken.count(text) == 0) return text;
+  }
+  // The middle part nearest to where the name parts from the names most like it.
+  std::size_t parts = 0;
+  for (const Shared& s : others) parts = std::max(parts, s.start);
+  const std::size_t end = (room - 2) / 3;
+  const std::size_t middle = room - 2 - 2 * end;
+  std::vector<std::size_t> starts;
+  for (std::size_t m = end + 1; m + middle + end < name.size(); ++m) starts.push_back(m);
+  const auto distance = [&](std::size_t m) {
+    const std::size_t centre = m + middle / 2;
+    return centre > parts ? centre - parts : parts - centre;
+  };
+  std::stable_sort(starts.begin(), starts.end(),
+                   [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+  for (std::size_t m : starts) {
+    const std::string text = std::string(name.substr(0, end)) + kCutMark +
+                             std::string(name.substr(m, middle)) + kCutMark +
+                             std::string(name.substr(name.size() - end));
+    if (taken.count(text) == 0) return text;
+  }
+  return cut(room - 1 - first, first);
+}
+
+// Labels every entry whose name is too long for its row, each unlike every other row's name.
+void labelLongNames(std::vector<FileEntry>& entries) {
+  std::set<std::string> taken;
+  std::vector<FileEntry*> cut;
+  for (FileEntry& e : entries) {
+    if (needsCut(e))
+      cut.push_back(&e);
+    else if (isLongName(e))
+      taken.insert(e.shown);
+  }
+  for (FileEntry* e : cut) {
+    const std::size_t room = longNameRoom(*e);
+    // Only names cut to the same width can show the same text: the mark stands elsewhere in
+    // the others.
+    std::vector<Shared> others;
+    for (const FileEntry* other : cut)
+      if (other != e && longNameRoom(*other) == room)
+        others.push_back(shared(e->shown, other->shown));
+    e->label = cutLabel(e->shown, room, others, taken);
+    taken.insert(e->label);
+  }
+}
+
 // " 5 Mar 2024   14:07": day in 2, month, year in 5, hour in 5, ":" and the minute in 2.
 std::string dateText(const platform::FileTime& t) {
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -115,9 +223,9 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
   for (const platform::DirectoryEntry& e : found) {
     if (e.name.empty() || e.name.front() == '.') continue;
     if (e.directory)
-      directories.push_back({e.name + "/", shownName(e.name) + "/", true, 0, {}});
+      directories.push_back({e.name + "/", shownName(e.name) + "/", true, 0, {}, {}});
     else if (matchesPattern(e.name, pattern))
-      files.push_back({e.name, shownName(e.name), false, e.size, e.time});
+      files.push_back({e.name, shownName(e.name), false, e.size, e.time, {}});
   }
   std::sort(directories.begin(), directories.end(), byName);
   std::sort(files.begin(), files.end(), byName);
@@ -129,7 +237,7 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
     list.cut = true;
   }
   if (withParent)
-    directories.push_back({std::string(kParentName), std::string(kParentName), true, 0, {}});
+    directories.push_back({std::string(kParentName), std::string(kParentName), true, 0, {}, {}});
   const std::size_t fileRoom = kMaxEntries - directories.size();
   if (files.size() > fileRoom) {
     files.resize(fileRoom);
@@ -140,6 +248,7 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
   list.entries = std::move(files);
   list.entries.insert(list.entries.end(), std::make_move_iterator(directories.begin()),
                       std::make_move_iterator(directories.end()));
+  labelLongNames(list.entries);
   return list;
 }
 
@@ -179,8 +288,18 @@ std::string shownName(std::string_view hostName) {
 }
 
 std::string entryRow(const FileEntry& entry) {
-  std::string row = " " + nameColumns(entry);
-  row += entry.directory ? " < sub-dir >" : sizeText(entry.size) + "   " + dateText(entry.time);
+  std::string row;
+  if (isLongName(entry)) {
+    const std::size_t room = longNameRoom(entry);
+    std::string name = entry.shown;
+    if (needsCut(entry))
+      name = entry.label.size() == room ? entry.label : cutLabel(entry.shown, room, {}, {});
+    name.resize(room, ' ');
+    row = " " + name + " " + longRowEnd(entry);
+  } else {
+    row = " " + nameColumns(entry);
+    row += entry.directory ? " < sub-dir >" : sizeText(entry.size) + "   " + dateText(entry.time);
+  }
   row.resize(kRowWidth, ' ');
   return row;
 }

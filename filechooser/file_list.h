@@ -33,6 +33,7 @@ struct FileEntry {
   bool directory = false;
   std::uint64_t size = 0;
   platform::FileTime time;
+  std::string label;  // a name too long for its row as the row shows it (see buildFileList)
 };
 
 struct FileList {
@@ -49,7 +50,9 @@ bool matchesPattern(std::string_view name, std::string_view pattern);
 
 // The list of a directory: its subdirectories, the parent entry "../" when withParent, and the
 // files matching pattern; entries whose names start with "." are hidden. At most kMaxEntries
-// entries: directories first (the parent kept), then files, each kept in name order.
+// entries: directories first (the parent kept), then files, each kept in name order. Every name
+// too long for its row gets its label: cut with kCutMark so that no two rows show the same
+// text, keeping as much of the name's end as tells it from the names like it.
 FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::string_view pattern,
                        bool withParent);
 
@@ -58,8 +61,10 @@ FileList buildFileList(const std::vector<platform::DirectoryEntry>& found, std::
 // every character takes exactly one cell.
 std::string shownName(std::string_view hostName);
 
-// The row of entry: a blank, the name in kNameColumns columns, then the size and the date and
-// time of a file or " < sub-dir >" for a directory, padded to kRowWidth.
+// The row of entry, kRowWidth characters: a blank, the name in kNameColumns columns, then the
+// size and the date and time of a file or " < sub-dir >" for a directory. A longer name takes
+// the room of the columns after it, with only the size or "< sub-dir >" at the row's end; a
+// name too long even for that shows its label (without one, cut as it would be alone).
 std::string entryRow(const FileEntry& entry);
 
 // Header line 1: directory (ending in "/") and pattern, at most kMaxShownPath characters.

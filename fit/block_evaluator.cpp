@@ -65,9 +65,12 @@ struct Workspace {
   const Real* result;  // the function's rows, or its one value
   bool resultPerRow;
   alignas(64) Lanes y;         // a sum of squares: the data values of the block's rows
+  alignas(64) Lanes sigma;     // and their standard deviations, when weighted
   alignas(64) Lanes residual;  // the last block's f - y, not added yet
   alignas(64) Lanes residualY;
+  alignas(64) Lanes residualSigma;
   int residualCount;
+  bool weighted;            // each residual is divided by its row's standard deviation
   bool relative;            // the residuals are divided by y (where it is not 0)
   bool lastMakesResiduals;  // the function's last node writes the residuals itself
   Real sum;                 // what the squares are added to
@@ -85,6 +88,7 @@ template <Side SIDE>
     const Real y = w.residualY[i];
     if (y != 0) r = r / y;
   }
+  if (w.weighted) r = r / w.residualSigma[i];
   return sum + r * r;
 }
 
@@ -239,6 +243,7 @@ bool squareRootKernel(const RowStep& s, int lanes) {
   const Reals y = load(w.y + i);
   store(w.residual + i, value - y);
   store(w.residualY + i, y);
+  if (w.weighted) store(w.residualSigma + i, load(w.sigma + i));
 }
 
 // The function's last node, a OP b, when a sum of squares needs only its residuals: they go to
@@ -392,6 +397,7 @@ int padX(int n) {
   Workspace& w = workspace;
   std::fill(w.x + n, w.x + lanes, w.x[n - 1]);
   std::fill(w.y + n, w.y + lanes, w.y[n - 1]);
+  if (w.weighted) std::fill(w.sigma + n, w.sigma + lanes, w.sigma[n - 1]);
   return lanes;
 }
 
@@ -462,20 +468,23 @@ void evaluateEveryRow(const Problem& p, const Program& program, const Real* x, R
 }
 
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err) {
+                  Residuals kind, EvalError& err, const Real* sigma) {
   err.clear();
   Workspace& w = workspace;
   w.sum = 0;
   w.residualCount = 0;
+  w.weighted = sigma != nullptr;
   const bool blocks = n > 0 && startCall(f, p, true, kind);
   for (int start = 0; start < n; start += kRows) {
     const int count = std::min(kRows, n - start);
     const DataPair* pairs = rows + start;
+    const Real* sigmas = sigma == nullptr ? nullptr : sigma + start;
     if (blocks) {
       for (int i = 0; i < count; ++i) {
         w.x[i] = pairs[i].x;
         w.y[i] = pairs[i].y;
       }
+      if (sigmas != nullptr) std::copy_n(sigmas, count, w.sigma);
       const int lanes = padX(count);
       const bool ran = runBlock(lanes);
       addSquaresFrom(w, 0);  // those no kernel of the block added
@@ -489,7 +498,8 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
     for (int i = 0; i < count; ++i) {
       const Real value = evaluatePrepared(f, p, pairs[i].x, err);
       if (!err.empty()) return w.sum;
-      const Real r = residual(value, pairs[i].y, kind);
+      const Real r = sigmas == nullptr ? residual(value, pairs[i].y, kind)
+                                       : residual(value, pairs[i].y, kind, sigmas[i]);
       w.sum = w.sum + r * r;
     }
   }
@@ -498,8 +508,8 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
 }
 
 Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err) {
-  return sumOfSquares(preparedFunction(program), p, rows, n, kind, err);
+                  Residuals kind, EvalError& err, const Real* sigma) {
+  return sumOfSquares(preparedFunction(program), p, rows, n, kind, err, sigma);
 }
 
 }  // namespace vexa::fit

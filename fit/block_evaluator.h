@@ -52,16 +52,22 @@ inline Real residual(Real value, Real y, Residuals kind) {
   const Real r = value - y;
   return dividesBy(y, kind) ? r / y : r;
 }
+// The same for a row whose y has the standard deviation sigma: that error over sigma, so that a
+// sum of squares of such residuals is the chi-square of the fit.
+inline Real residual(Real value, Real y, Residuals kind, Real sigma) {
+  return residual(value, y, kind) / sigma;
+}
 
 // The fit objective over rows[0 .. n-1]: S = 0, then for each row in turn S = S + r * r, with
-// r as `kind` says. The same bits as that loop written with evaluatePrepared. Stops at the first
-// row whose evaluation fails: err holds its error text and the result is the sum of the rows
-// before it. err is empty when every row succeeded.
+// r as `kind` says, over sigma[i] when sigma is given (one per row). The same bits as that loop
+// written with evaluatePrepared. Stops at the first row whose evaluation fails: err holds its
+// error text and the result is the sum of the rows before it. err is empty when every row
+// succeeded.
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err);
+                  Residuals kind, EvalError& err, const Real* sigma = nullptr);
 
 // The same for a program, decoded as evaluateFunction decodes it (preparedFunction).
 Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,
-                  Residuals kind, EvalError& err);
+                  Residuals kind, EvalError& err, const Real* sigma = nullptr);
 
 }  // namespace vexa::fit

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/real.h"
 #include "fit/expression_code.h"
-#include "platform/real.h"
 
 namespace vexa::fit {
 

@@ -3,10 +3,10 @@
 // so each step is a small function below and compileText shows the loop itself.
 #include "fit/compiler.h"
 
+#include "core/text.h"
 #include "fit/compiler_infix.h"
 
-#include "platform/keys.h"
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 namespace vexa::fit {
 
@@ -60,7 +60,7 @@ void advance(Reader& r) {
     // Capitals are read as the function editor types them: in lower case.
     char c = r.text[static_cast<std::size_t>(r.pos.line - 1)]
                    [static_cast<std::size_t>(r.pos.column - 1)];
-    r.cur = platform::lowerCase(c);
+    r.cur = core::lowerCase(c);
   }
 }
 
@@ -395,7 +395,7 @@ void parseNumberText(std::string_view text, Real& value, int& status) noexcept {
     return;
   }
   // The same repairs and conversion as a typed number.
-  ui::textToReal(body, value, status);
+  core::textToReal(body, value, status);
 }
 
 }  // namespace vexa::fit

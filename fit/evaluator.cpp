@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/real_format.h"
 #include "fit/compiler.h"
 #include "fit/fatal_error.h"
 #include "fit/operations.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 
@@ -75,7 +75,7 @@ int stackEffect(StepOp op) {
   err.append("!");
   err.append(word);
   err.append("(");
-  err.append(ui::formatRealText(argument, 0, p.realFormat, true).view());
+  err.append(core::formatRealText(argument, 0, p.realFormat, true).view());
   err.append(")");
   return 0;
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/real.h"
 #include "fit/evaluator.h"
 #include "fit/problem.h"
-#include "platform/real.h"
 
 namespace vexa::fit {
 
@@ -44,6 +44,7 @@ struct FitRun {
   Real spread = 0;             // the convergence measure compared with tol
   Real bestObjective = 0;      // lowest result value the progress display has seen
   Real shownValue = 0;         // the sum of squares (fits) or f (the other types) on show
+  bool searched = false;       // the search ran (however it ended)
   bool restartAllowed = true;  // a fit may restart once from where it converged
   bool interrupted = false;    // the interruption dialog is open
   int rangeHits = 0;           // times the solver's new point fell outside the range

@@ -303,7 +303,7 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
 
 int residualJacobian(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
                      const DataPair* rows, int n, Residuals kind, Real* residual, Real* jacobian,
-                     int ld, EvalError& err) {
+                     int ld, EvalError& err, const Real* sigma) {
   Gradient g;
   for (int i = 0; i < n; ++i) {
     const Real value = evaluateGradient(f, p, v, rows[i].x, g, err);
@@ -314,6 +314,9 @@ int residualJacobian(const PreparedFunction& f, const Problem& p, const Gradient
     for (int k = 0; k < v.count; ++k)
       jacobian[k * ld + i] =
           relative ? g[static_cast<std::size_t>(k)] / y : g[static_cast<std::size_t>(k)];
+    if (sigma == nullptr) continue;
+    residual[i] = fit::residual(value, y, kind, sigma[i]);
+    for (int k = 0; k < v.count; ++k) jacobian[k * ld + i] /= sigma[i];
   }
   return n;
 }

@@ -34,11 +34,12 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
                       Real x, Gradient& gradient, EvalError& err);
 
 // The fit residuals and their derivatives over rows[0 .. n-1]: residual[i] = f(x) - y, divided
-// by y when kind is Relative and y is not 0, as the fit objective measures it; jacobian[k * ld +
-// i] = d residual[i] / d(constant v.slot[k]) (one column of ld reals per variable). Returns the
-// first row whose evaluation fails, with its error text in err, or n.
+// by y when kind is Relative and y is not 0, then by sigma[i] when sigma is given, as the fit
+// objective measures it; jacobian[k * ld + i] = d residual[i] / d(constant v.slot[k]) (one
+// column of ld reals per variable). Returns the first row whose evaluation fails, with its
+// error text in err, or n.
 int residualJacobian(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
                      const DataPair* rows, int n, Residuals kind, Real* residual, Real* jacobian,
-                     int ld, EvalError& err);
+                     int ld, EvalError& err, const Real* sigma = nullptr);
 
 }  // namespace vexa::fit

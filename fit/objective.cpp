@@ -12,7 +12,7 @@ Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, 
   // Relative residuals keep the plain difference where the data value is 0.
   const RowRange rows = fittingRows(p);
   return sumOfSquares(p, program, p.data.data() + rows.first, rows.count(),
-                      relative ? Residuals::Relative : Residuals::Absolute, err);
+                      relative ? Residuals::Relative : Residuals::Absolute, err, fittingSigma(p));
 }
 
 Real shownForObjective(FitType type, Real objectiveValue) {
@@ -39,7 +39,7 @@ Real objective(Problem& p, const Program& program, FitRun& run, FitPoint& point)
   if (isFunctionFit(p.fitType)) {
     const RowRange rows = fittingRows(p);
     run.result = sumOfSquares(searchFunction(p, program, run), p, p.data.data() + rows.first,
-                              rows.count(), residualsOf(p.fitType), run.evalError);
+                              rows.count(), residualsOf(p.fitType), run.evalError, fittingSigma(p));
     return run.result;
   }
   Real& x = point[0];

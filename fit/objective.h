@@ -11,8 +11,8 @@
 namespace vexa::fit {
 
 // Sum over the rows of p's fitting block of (f(x) - y)^2, each residual divided by y first when
-// relative and y is not 0. Stops at the first evaluation error (err then holds its text) and
-// returns the sum so far. An empty block gives 0.
+// relative and y is not 0, and by the row's sigma when p has them. Stops at the first evaluation
+// error (err then holds its text) and returns the sum so far. An empty block gives 0.
 Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err);
 
 // How a function fit of this type measures each row's error.

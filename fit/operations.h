@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "platform/real.h"
-#include "screen/real_format.h"
+#include "core/real.h"
+#include "core/real_format.h"
 
 namespace vexa::fit::ops {
 
@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 // Beyond the range of Real, or not a number at all.
-[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= ui::kRealMax); }
+[[gnu::always_inline]] inline bool beyondReal(Real r) { return !(std::fabs(r) <= core::kRealMax); }
 
 // ---- Binary operations: a is the left operand, b the right one ----
 
@@ -175,7 +175,7 @@ using Reals = Real __attribute__((vector_size(2 * sizeof(Real))));
 using Words = std::int64_t __attribute__((vector_size(2 * sizeof(Real))));
 
 constexpr std::int64_t kMagnitude = 0x7fff'ffff'ffff'ffff;  // all but the sign
-constexpr std::int64_t kRealMaxBits = std::bit_cast<std::int64_t>(ui::kRealMax);
+constexpr std::int64_t kRealMaxBits = std::bit_cast<std::int64_t>(core::kRealMax);
 
 [[gnu::always_inline]] inline Words magnitudeBits(Reals r) {
   return std::bit_cast<Words>(r) & kMagnitude;

@@ -1,8 +1,10 @@
 // The polish through MINPACK's lmder. lmder asks for the residuals at trial points and for the
 // derivatives at the points it accepts; both come from the compiled function (the residuals a
-// block at a time, the derivatives in forward mode). A trial point at which the function fails
-// is answered with residuals far larger than the current ones, which lmder takes as a failed
-// step: it shrinks its trust region and tries a shorter one.
+// block at a time, the derivatives in forward mode). A fit of more rows than J is formed for
+// runs lmstr instead, which takes the derivatives a row at a time (they are worked out a block
+// of rows at a time all the same) and keeps only an n x n triangle of them. A trial point at which
+// the function fails is answered with residuals far larger than the current ones, which lmder takes
+// as a failed step: it shrinks its trust region and tries a shorter one.
 //
 // lmder judges its steps by the sum of squares, which in double precision cannot tell apart
 // points closer to the minimum than about sqrt(epsilon) standard errors: there it stops, on its
@@ -11,13 +13,17 @@
 // digits there.
 #include "fit/polish.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fit/block_evaluator.h"
 #include "fit/gradient.h"
 #include "fit/objective.h"
+#include "fit/reduced_jacobian.h"
 #include "fit/scaled_svd.h"
 
 #ifdef VEXA_HAVE_CMINPACK
@@ -47,9 +53,10 @@ constexpr const char* kEndTexts[] = {
     "stopped at the edge of where the function is defined, short of a minimum",
     "stopped where the constants are not determined: J^T J is singular there",
     "stopped where the steps no longer reduce the sum of squares, but short of a minimum",
+    "interrupted before it reached a minimum",
 };
 static_assert(sizeof kEndTexts / sizeof kEndTexts[0] ==
-              static_cast<std::size_t>(PolishEnd::NotStationary) + 1);
+              static_cast<std::size_t>(PolishEnd::Interrupted) + 1);
 
 }  // namespace
 
@@ -67,8 +74,8 @@ bool polishAvailable() { return true; }
 namespace {
 
 // Each residual of a trial point at which the function fails: its norm exceeds ten times any
-// norm of real residuals (at most 2000 rows of at most 1e76 each), so lmder counts the step as
-// a failure of the worst kind and shortens the next one at least tenfold.
+// norm of real residuals (rows of at most 1e76 each), so lmder counts the step as a failure of
+// the worst kind and shortens the next one at least tenfold.
 constexpr Real kFaultResidual = 1e200;
 constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // A point counts as a minimum only where the residuals are orthogonal to every derivative to
@@ -77,89 +84,154 @@ constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // it only cannot leave, such as the edge of the region where f is defined.
 constexpr Real kMaxCosine = 1e-4;
 constexpr Real kRoundingResiduals = 1000;
+// What the callbacks return to end lmder or lmstr: -1 for derivatives that are not finite, -2
+// when the poll asked to stop. MINPACK hands the value back as its info code.
+constexpr int kDerivativesFailed = -1;
+constexpr int kPollStopped = -2;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// What lmder's callback and the refinement need: the problem, the decoded function, the rows.
+// What the callbacks of lmder and lmstr and the refinement need: the problem, the decoded
+// function, the rows.
 struct PolishWork {
   Problem& p;
   PreparedFunction f;
   GradientVariables v;
   const DataPair* rows;
+  const Real* sigma;  // the rows' standard deviations; nullptr when they have none
   int m;
   Residuals kind;
-  std::vector<Real> x;        // the rows' x values
-  std::vector<Real> scratch;  // residuals that lmder must not see
+  // More than kWholeJacobianRows rows: lmstr takes J a row at a time, and the refinement works
+  // on R of J's QR decomposition (fit/reduced_jacobian.h) in place of J.
+  bool reduced = false;
+  std::vector<Real> scratch;  // residuals that lmder must not see (J whole only)
+  // lmstr's rows of J, worked out a block at a time: rows chunkFirst .. + kJacobianChunkRows.
+  std::vector<Real> chunkResidual, chunkJacobian;
+  int chunkFirst = -1;
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
   int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
+  const PolishPoll* poll = nullptr;
+  int evaluations = 0;  // of the residuals by lmder or lmstr, for the poll
+  Real lowestSum = std::numeric_limits<Real>::infinity();
+
+  Real sigmaOf(int i) const { return sigma == nullptr ? 1 : sigma[i]; }
 };
 
 void setConstants(PolishWork& w, const Real* point) {
   for (int k = 0; k < w.v.count; ++k) w.p.constants[at(w.v.slot[at(k)])].value = point[k];
 }
 
+bool allFinite(const Real* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(values[i])) return false;
+  return true;
+}
+
 // The residuals at the constants' current values into r; false when the function fails, or a
-// relative residual leaves the range of doubles (a data value near 0).
+// residual leaves the range of doubles (a data value near 0, a tiny sigma).
 bool residuals(PolishWork& w, Real* r) {
   EvalError err;
-  if (evaluateRows(w.f, w.p, w.x.data(), r, w.m, err) != w.m) return false;
+  Real x[kEvalBlockRows];
+  for (int first = 0; first < w.m; first += kEvalBlockRows) {
+    const int count = std::min(kEvalBlockRows, w.m - first);
+    for (int i = 0; i < count; ++i) x[i] = w.rows[first + i].x;
+    if (evaluateRows(w.f, w.p, x, r + first, count, err) != count) return false;
+  }
   for (int i = 0; i < w.m; ++i) {
-    r[i] = residual(r[i], w.rows[i].y, w.kind);
+    r[i] = w.sigma == nullptr ? residual(r[i], w.rows[i].y, w.kind)
+                              : residual(r[i], w.rows[i].y, w.kind, w.sigma[i]);
     if (!std::isfinite(r[i])) return false;
   }
   return true;
 }
 
-// Residuals into r and derivatives into jacobian (columns of m) at the constants' current
-// values; false when the function fails or a residual or a derivative is not finite.
-bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
+// Residuals into r and derivatives into jacobian (columns of ld) of `count` rows from `first`
+// at the constants' current values; false when the function fails or a residual or a
+// derivative is not finite.
+bool derivatives(PolishWork& w, int first, int count, Real* r, Real* jacobian, int ld) {
   EvalError err;
-  if (residualJacobian(w.f, w.p, w.v, w.rows, w.m, w.kind, r, jacobian, ld, err) != w.m)
+  if (residualJacobian(w.f, w.p, w.v, w.rows + first, count, w.kind, r, jacobian, ld, err,
+                       w.sigma == nullptr ? nullptr : w.sigma + first) != count)
     return false;
-  for (int i = 0; i < w.m; ++i)
-    if (!std::isfinite(r[i])) return false;
+  if (!allFinite(r, count)) return false;
   for (int k = 0; k < w.v.count; ++k)
-    for (int i = 0; i < w.m; ++i)
-      if (!std::isfinite(jacobian[static_cast<std::ptrdiff_t>(k) * ld + i])) return false;
+    if (!allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * ld, count)) return false;
   return true;
+}
+bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
+  return derivatives(w, 0, w.m, r, jacobian, ld);
+}
+
+// A trial point's residuals for lmder or lmstr: those of f, or where f fails there residuals
+// that make the step a failed one. Then the poll: returns what the callback returns.
+int trialResiduals(PolishWork& w, const Real* point, Real* fvec) {
+  setConstants(w, point);
+  ++w.evaluations;
+  if (!residuals(w, fvec)) {
+    ++w.rejectedFaults;
+    w.lastFaultAfter = w.acceptedPoints;
+    for (int i = 0; i < w.m; ++i) fvec[i] = kFaultResidual;
+  } else if (*w.poll) {
+    Real sum = 0;
+    for (int i = 0; i < w.m; ++i) sum += fvec[i] * fvec[i];
+    w.lowestSum = std::fmin(w.lowestSum, sum);
+  }
+  return *w.poll && (*w.poll)(w.evaluations, w.lowestSum) ? kPollStopped : 0;
 }
 
 // lmder's callback: iflag 1 asks for the residuals at point, iflag 2 for the derivatives.
-int lmderCallback(void* data, int m, int, const Real* point, Real* fvec, Real* fjac, int ldfjac,
+int lmderCallback(void* data, int, int, const Real* point, Real* fvec, Real* fjac, int ldfjac,
                   int iflag) {
   auto& w = *static_cast<PolishWork*>(data);
-  setConstants(w, point);
-  if (iflag == 1) {
-    if (!residuals(w, fvec)) {
-      ++w.rejectedFaults;
-      w.lastFaultAfter = w.acceptedPoints;
-      for (int i = 0; i < m; ++i) fvec[i] = kFaultResidual;
-    }
-    return 0;
-  }
+  if (iflag == 1) return trialResiduals(w, point, fvec);
   if (iflag != 2) return 0;
+  setConstants(w, point);
   ++w.acceptedPoints;
   // lmder asks for derivatives only at points whose residuals it has, so f succeeds there.
-  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : -1;
+  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : kDerivativesFailed;
+}
+
+// lmstr's callback: iflag 1 asks for the residuals at point, iflag i > 1 for row i - 2 of the
+// derivatives there (0-based), the rows in order from the first.
+int lmstrCallback(void* data, int, int n, const Real* point, Real* fvec, Real* fjrow, int iflag) {
+  auto& w = *static_cast<PolishWork*>(data);
+  if (iflag == 1) return trialResiduals(w, point, fvec);
+  const int row = iflag - 2;
+  if (row < 0) return 0;
+  if (row == 0) {
+    ++w.acceptedPoints;
+    w.chunkFirst = -1;  // a new point: the rows held are another point's
+  }
+  if (w.chunkFirst < 0 || row >= w.chunkFirst + kJacobianChunkRows) {
+    setConstants(w, point);
+    w.chunkFirst = row;
+    if (!derivatives(w, row, std::min(kJacobianChunkRows, w.m - row), w.chunkResidual.data(),
+                     w.chunkJacobian.data(), kJacobianChunkRows))
+      return kDerivativesFailed;
+  }
+  for (int k = 0; k < n; ++k)
+    fjrow[k] = w.chunkJacobian[at(k) * at(kJacobianChunkRows) + at(row - w.chunkFirst)];
+  return 0;
 }
 
 PolishEnd endOfInfo(int info) {
+  if (info == kPollStopped) return PolishEnd::Interrupted;
   if (info < 0) return PolishEnd::DerivativesNotFinite;
   if (info > 8) return PolishEnd::ImproperInput;
   return static_cast<PolishEnd>(static_cast<int>(PolishEnd::ImproperInput) + info);
 }
 
-// The largest |J_k . r| / (|J_k| |r|) over the columns k: how far r is from orthogonal to them.
-Real orthogonality(const Real* r, const Real* jacobian, int m, int n) {
-  Real rr = 0;
-  for (int i = 0; i < m; ++i) rr += r[i] * r[i];
+// The largest |J_k . r| / (|J_k| |r|) over the columns k: how far r is from orthogonal to them,
+// where rr is |r|^2. With R and Q^T r in place of J and r (`rows` n) it is the same measure,
+// since R^T Q^T r = J^T r and R's columns are as long as J's.
+Real orthogonality(const Real* r, const Real* jacobian, int rows, int n, Real rr) {
   if (rr == 0) return 0;
   Real largest = 0;
   for (int k = 0; k < n; ++k) {
-    const Real* column = jacobian + static_cast<std::ptrdiff_t>(k) * m;
+    const Real* column = jacobian + static_cast<std::ptrdiff_t>(k) * rows;
     Real jr = 0, jj = 0;
-    for (int i = 0; i < m; ++i) {
+    for (int i = 0; i < rows; ++i) {
       jr += column[i] * r[i];
       jj += column[i] * column[i];
     }
@@ -169,58 +241,131 @@ Real orthogonality(const Real* r, const Real* jacobian, int m, int n) {
 }
 
 // The sum of squares of residuals r and the reach of their rounding: each residual is a
-// difference of f and y (f = y + r, or y (1 + r) for a relative one), good to a few units of
-// rounding of the larger of the two.
+// difference of f and y (f = y + r, or y (1 + r) for a relative one, r before its division by
+// sigma), good to a few units of rounding of the larger of the two.
 struct SumOfSquares {
   Real sum = 0;
   Real rounding = 0;  // how far rounding may move the sum
   Real noise = 0;     // how far rounding may move the residuals (their vector's length)
 };
 
-SumOfSquares measureSum(const PolishWork& w, const Real* r) {
-  SumOfSquares s;
-  Real crossed = 0, sizes = 0;
-  for (int i = 0; i < w.m; ++i) {
-    s.sum += r[i] * r[i];
-    const Real y = w.rows[i].y;
-    const Real size = dividesBy(y, w.kind) ? std::fmax(std::fabs(1 + r[i]), 1)
-                                           : std::fmax(std::fabs(y + r[i]), std::fabs(y));
-    crossed += std::fabs(r[i]) * size;
+// SumOfSquares a row at a time, in row order.
+struct SumMeasure {
+  Real sum = 0, crossed = 0, sizes = 0;
+
+  void add(Real r, Real y, Real sigma, Residuals kind) {
+    sum += r * r;
+    const Real plain = r * sigma;
+    const Real size = (dividesBy(y, kind) ? std::fmax(std::fabs(1 + plain), 1)
+                                          : std::fmax(std::fabs(y + plain), std::fabs(y))) /
+                      sigma;
+    crossed += std::fabs(r) * size;
     sizes += size * size;
   }
-  s.rounding = 16 * kEpsilon * (crossed + s.sum);
-  s.noise = 8 * kEpsilon * std::sqrt(sizes);
-  return s;
+  SumOfSquares result() const {
+    return {sum, 16 * kEpsilon * (crossed + sum), 8 * kEpsilon * std::sqrt(sizes)};
+  }
+};
+
+SumOfSquares measureSum(const PolishWork& w, const Real* r) {
+  SumMeasure s;
+  for (int i = 0; i < w.m; ++i) s.add(r[i], w.rows[i].y, w.sigmaOf(i), w.kind);
+  return s.result();
+}
+
+// The residuals and the derivatives at a point as the steps after lmder take them: r and J
+// (m rows), or with w.reduced Q^T r and R (n rows), with the sum of squares and the
+// orthogonality of the residuals to the derivatives there.
+struct Linearised {
+  int rows = 0;
+  std::vector<Real> r;
+  std::vector<Real> jacobian;  // column k at jacobian[k * rows]
+  SumOfSquares sum;
+  Real orthogonality = 0;
+
+  Real columnSquares(int k) const {
+    Real jj = 0;
+    for (int i = 0; i < rows; ++i) {
+      const Real d = jacobian[at(k) * at(rows) + at(i)];
+      jj += d * d;
+    }
+    return jj;
+  }
+};
+
+// lin at the constants' current values; false when f fails or something is not finite there.
+bool linearise(PolishWork& w, Linearised& lin) {
+  const int n = w.v.count;
+  if (!w.reduced) {
+    lin.rows = w.m;
+    lin.r.resize(at(w.m));
+    lin.jacobian.resize(at(w.m) * at(n));
+    if (!derivatives(w, lin.r.data(), lin.jacobian.data(), w.m)) return false;
+    lin.sum = measureSum(w, lin.r.data());
+  } else {
+    ReducedJacobian reduced(n);
+    SumMeasure sum;
+    EvalError err;
+    bool finite = true;
+    const int done = jacobianInChunks(
+        w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind,
+        [&](int first, int count, const Real* r, const Real* jacobian) {
+          finite = allFinite(r, count);
+          for (int k = 0; finite && k < n; ++k)
+            finite =
+                allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);
+          if (!finite) return false;
+          for (int i = 0; i < count; ++i)
+            sum.add(r[i], w.rows[first + i].y, w.sigmaOf(first + i), w.kind);
+          reduced.addRows(jacobian, kJacobianChunkRows, r, count);
+          return true;
+        },
+        err);
+    if (done != w.m) return false;
+    lin.rows = n;
+    lin.r.assign(reduced.qtr.begin(), reduced.qtr.begin() + n);
+    lin.jacobian = std::move(reduced.r);
+    lin.sum = sum.result();
+  }
+  lin.orthogonality = orthogonality(lin.r.data(), lin.jacobian.data(), lin.rows, n, lin.sum.sum);
+  return true;
+}
+
+// The step along constant k for the second derivatives: sqrt(epsilon) of the constant, or of
+// the change that moves the residuals by their length.
+Real curvatureStep(const std::vector<Real>& point, int k, const Linearised& lin, Real sign) {
+  const Real scale =
+      point[at(k)] != 0 ? std::fabs(point[at(k)]) : std::sqrt(lin.sum.sum / lin.columnSquares(k));
+  return point[at(k)] + sign * std::sqrt(kEpsilon) * scale;
+}
+
+void symmetrise(SmallMatrix& t, int n) {
+  for (int j = 0; j < n; ++j)
+    for (int k = j + 1; k < n; ++k)
+      t[at(j)][at(k)] = t[at(k)][at(j)] = (t[at(j)][at(k)] + t[at(k)][at(j)]) / 2;
 }
 
 // The curvature term of the Hessian of half the sum of squares at point: the sum over the rows
 // of residual r_i times the second derivatives of r_i, here as forward differences of the exact
-// first ones (jacobian, at point) along each constant. Zero along a constant where f fails on
+// first ones (lin's, at point) along each constant. Zero along a constant where f fails on
 // both sides of the difference.
-SmallMatrix residualCurvature(PolishWork& w, const std::vector<Real>& point, const Real* r,
-                              const Real* jacobian) {
+SmallMatrix wholeCurvature(PolishWork& w, const std::vector<Real>& point, const Linearised& lin) {
   const int m = w.m;
   const int n = w.v.count;
+  const Real* r = lin.r.data();
   SmallMatrix t{};
   std::vector<Real> shifted(point), shiftedJacobian(at(m) * at(n));
-  Real rr = 0;
-  for (int i = 0; i < m; ++i) rr += r[i] * r[i];
   for (int k = 0; k < n; ++k) {
-    // sqrt(epsilon) of the constant, or of the change that moves the residuals by their length.
-    const Real* column = jacobian + static_cast<std::ptrdiff_t>(k) * m;
-    Real jj = 0;
-    for (int i = 0; i < m; ++i) jj += column[i] * column[i];
-    const Real scale = point[at(k)] != 0 ? std::fabs(point[at(k)]) : std::sqrt(rr / jj);
     bool done = false;
     for (Real sign : {1.0, -1.0}) {
-      shifted[at(k)] = point[at(k)] + sign * std::sqrt(kEpsilon) * scale;
+      shifted[at(k)] = curvatureStep(point, k, lin, sign);
       const Real h = shifted[at(k)] - point[at(k)];
       setConstants(w, shifted.data());
       if (h == 0 || !std::isfinite(h) ||
           !derivatives(w, w.scratch.data(), shiftedJacobian.data(), m))
         continue;
       for (int j = 0; j < n; ++j) {
-        const Real* before = jacobian + static_cast<std::ptrdiff_t>(j) * m;
+        const Real* before = lin.jacobian.data() + static_cast<std::ptrdiff_t>(j) * m;
         const Real* after = shiftedJacobian.data() + static_cast<std::ptrdiff_t>(j) * m;
         Real sum = 0;
         for (int i = 0; i < m; ++i) sum += r[i] * (after[i] - before[i]);
@@ -233,10 +378,64 @@ SmallMatrix residualCurvature(PolishWork& w, const std::vector<Real>& point, con
     if (!done)
       for (int j = 0; j < n; ++j) t[at(j)][at(k)] = 0;
   }
-  for (int j = 0; j < n; ++j)
-    for (int k = j + 1; k < n; ++k)
-      t[at(j)][at(k)] = t[at(k)][at(j)] = (t[at(j)][at(k)] + t[at(k)][at(j)]) / 2;
+  symmetrise(t, n);
   return t;
+}
+
+// The same with the rows a block at a time (w.reduced): each block's residuals and derivatives
+// at point, then its derivatives at each shifted point, for every constant in one walk.
+SmallMatrix reducedCurvature(PolishWork& w, const std::vector<Real>& point, const Linearised& lin) {
+  const int n = w.v.count;
+  SmallMatrix t{};
+  std::array<bool, MAX_FIT_VARIABLES> found{};
+  std::vector<Real> r(kJacobianChunkRows), before(at(kJacobianChunkRows) * at(n)),
+      after(before.size()), scratch(kJacobianChunkRows);
+  for (Real sign : {1.0, -1.0}) {
+    std::array<std::vector<Real>, MAX_FIT_VARIABLES> shifted;
+    std::array<Real, MAX_FIT_VARIABLES> h{};
+    std::array<bool, MAX_FIT_VARIABLES> active{};
+    SmallMatrix sums{};
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+      if (found[at(k)]) continue;
+      shifted[at(k)] = point;
+      shifted[at(k)][at(k)] = curvatureStep(point, k, lin, sign);
+      h[at(k)] = shifted[at(k)][at(k)] - point[at(k)];
+      active[at(k)] = h[at(k)] != 0 && std::isfinite(h[at(k)]);
+      any = any || active[at(k)];
+    }
+    if (!any) break;
+    for (int first = 0; first < w.m; first += kJacobianChunkRows) {
+      const int count = std::min(kJacobianChunkRows, w.m - first);
+      setConstants(w, point.data());
+      if (!derivatives(w, first, count, r.data(), before.data(), kJacobianChunkRows)) return t;
+      for (int k = 0; k < n; ++k) {
+        if (!active[at(k)]) continue;
+        setConstants(w, shifted[at(k)].data());
+        if (!derivatives(w, first, count, scratch.data(), after.data(), kJacobianChunkRows)) {
+          active[at(k)] = false;
+          continue;
+        }
+        for (int j = 0; j < n; ++j) {
+          const std::size_t column = at(j) * at(kJacobianChunkRows);
+          for (int i = 0; i < count; ++i)
+            sums[at(j)][at(k)] += r[at(i)] * (after[column + at(i)] - before[column + at(i)]);
+        }
+      }
+    }
+    for (int k = 0; k < n; ++k) {
+      if (!active[at(k)]) continue;
+      found[at(k)] = true;
+      for (int j = 0; j < n; ++j) t[at(j)][at(k)] = sums[at(j)][at(k)] / h[at(k)];
+    }
+  }
+  symmetrise(t, n);
+  return t;
+}
+
+SmallMatrix residualCurvature(PolishWork& w, const std::vector<Real>& point,
+                              const Linearised& lin) {
+  return w.reduced ? reducedCurvature(w, point, lin) : wholeCurvature(w, point, lin);
 }
 
 // The length of a step in the scaled constants (each change times its column length).
@@ -265,32 +464,31 @@ struct Refinement {
 // the residuals, or one that does not halve. point and the constants end at the last point taken.
 Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   Refinement result;
-  const int m = w.m;
   const int n = w.v.count;
-  std::vector<Real> r(at(m)), jacobian(at(m) * at(n)), trialR(at(m)), trialJacobian(at(m) * at(n));
+  Linearised lin, trialLin;
   std::vector<Real> step(at(n)), trial(at(n));
   setConstants(w, point.data());
-  if (!derivatives(w, r.data(), jacobian.data(), m)) return result;
-  SumOfSquares sum = measureSum(w, r.data());
-  result.orthogonality = orthogonality(r.data(), jacobian.data(), m, n);
-  result.atRounding = std::sqrt(sum.sum) <= kRoundingResiduals * sum.noise;
+  if (!linearise(w, lin)) return result;
+  result.orthogonality = lin.orthogonality;
+  result.atRounding = std::sqrt(lin.sum.sum) <= kRoundingResiduals * lin.sum.noise;
   SmallMatrix curvature{};
   bool newton = false;
   Real lastLength = std::numeric_limits<Real>::infinity();
   auto becomeNewton = [&] {
-    curvature = residualCurvature(w, point, r.data(), jacobian.data());
+    curvature = residualCurvature(w, point, lin);
     newton = true;
   };
   for (;;) {
-    const ScaledSvd svd = scaledSvd(jacobian.data(), m, m, n);
+    ScaledSvd svd = scaledSvd(lin.jacobian.data(), lin.rows, lin.rows, n);
+    svd.rows = w.m;
     if (svd.rankDeficient()) {
       result.undetermined = true;
       break;
     }
     if (result.steps >= maxSteps || result.orthogonality == 0) break;
-    if (!newtonStep(svd, r.data(), curvature, step.data())) break;
+    if (!newtonStep(svd, lin.r.data(), curvature, step.data())) break;
     const Real length = scaledLength(svd, step);
-    if (length <= sum.noise) break;
+    if (length <= lin.sum.noise) break;
     if (!newton && length > lastLength / 10) {
       becomeNewton();
       continue;
@@ -303,22 +501,17 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     }
     if (!moved) break;
     setConstants(w, trial.data());
-    const bool evaluated = derivatives(w, trialR.data(), trialJacobian.data(), m);
-    const SumOfSquares trialSum = measureSum(w, trialR.data());
-    const Real trialOrthogonality =
-        evaluated ? orthogonality(trialR.data(), trialJacobian.data(), m, n) : 0;
-    if (!evaluated || trialSum.sum > sum.sum + sum.rounding ||
-        !(trialOrthogonality < result.orthogonality)) {
+    const bool evaluated = linearise(w, trialLin);
+    if (!evaluated || trialLin.sum.sum > lin.sum.sum + lin.sum.rounding ||
+        !(trialLin.orthogonality < result.orthogonality)) {
       if (newton) break;
       becomeNewton();
       continue;
     }
     point = trial;
-    r.swap(trialR);
-    jacobian.swap(trialJacobian);
-    sum = trialSum;
-    result.orthogonality = trialOrthogonality;
-    result.atRounding = std::sqrt(sum.sum) <= kRoundingResiduals * sum.noise;
+    std::swap(lin, trialLin);
+    result.orthogonality = lin.orthogonality;
+    result.atRounding = std::sqrt(lin.sum.sum) <= kRoundingResiduals * lin.sum.noise;
     lastLength = length;
     ++result.steps;
   }
@@ -326,10 +519,35 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   return result;
 }
 
+// MINPACK's lmder (J whole) or lmstr (J a row at a time) from point; returns its info code.
+int runMinpack(PolishWork& w, std::vector<Real>& point, std::vector<Real>& fvec,
+               const PolishSettings& settings, int& nfev, int& njev) {
+  const int m = w.m;
+  const int n = w.v.count;
+  std::vector<Real> diag(at(n)), qtf(at(n)), wa1(at(n)), wa2(at(n)), wa3(at(n)), wa4(at(m));
+  std::vector<int> ipvt(at(n));
+  const int maxfev = settings.maxEvaluations > 0 ? settings.maxEvaluations : 200 * (n + 1);
+  constexpr int kScaleByDerivatives = 1;  // mode 1: it scales the constants itself
+  if (!w.reduced) {
+    std::vector<Real> fjac(at(m) * at(n));
+    return lmder(lmderCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), m, settings.ftol,
+                 settings.xtol, settings.gtol, maxfev, diag.data(), kScaleByDerivatives,
+                 settings.stepBound, 0, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(),
+                 wa2.data(), wa3.data(), wa4.data());
+  }
+  std::vector<Real> fjac(at(n) * at(n));
+  w.chunkResidual.resize(kJacobianChunkRows);
+  w.chunkJacobian.resize(at(kJacobianChunkRows) * at(n));
+  return lmstr(lmstrCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), n, settings.ftol,
+               settings.xtol, settings.gtol, maxfev, diag.data(), kScaleByDerivatives,
+               settings.stepBound, 0, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
+               wa3.data(), wa4.data());
+}
+
 }  // namespace
 
 PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
-                       const PolishSettings& settings) {
+                       const PolishSettings& settings, const PolishPoll& poll) {
   PolishResult result;
   const int n = run.fitVarCount;
   if (!isFunctionFit(p.fitType) || n < 1) {
@@ -359,30 +577,29 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                preparedFunction(program),
                gradientVariables(run.fitVarSlot.data(), n),
                p.data.data() + block.first,
+               fittingSigma(p),
                m,
                residualsOf(p.fitType),
-               std::vector<Real>(at(m)),
-               std::vector<Real>(at(m))};
-  for (int i = 0; i < m; ++i) w.x[at(i)] = w.rows[i].x;
+               m > kWholeJacobianRows,
+               {},
+               {},
+               {}};
+  if (!w.reduced) w.scratch.resize(at(m));
+  w.poll = &poll;
+  result.rowAtATime = w.reduced;
   // How far rounding may move the start's sum: a result within that is no worse.
-  if (!residuals(w, w.scratch.data())) {
-    result.evalError.append("!Overflow");  // a relative residual beyond the range of doubles
+  std::vector<Real> fvec(at(m));
+  if (!residuals(w, fvec.data())) {
+    result.evalError.append("!Overflow");  // a weighted residual beyond the range of doubles
     result.end = PolishEnd::StartFailed;
     return result;
   }
-  const Real startRounding = measureSum(w, w.scratch.data()).rounding;
+  const Real startRounding = measureSum(w, fvec.data()).rounding;
 
   std::vector<Real> point(start.begin(), start.begin() + n);
-  std::vector<Real> fvec(at(m)), fjac(at(m) * at(n)), diag(at(n)), qtf(at(n)), wa1(at(n)),
-      wa2(at(n)), wa3(at(n)), wa4(at(m));
-  std::vector<int> ipvt(at(n));
-  const int maxfev = settings.maxEvaluations > 0 ? settings.maxEvaluations : 200 * (n + 1);
-  constexpr int kScaleByDerivatives = 1;  // lmder's mode 1: it scales the constants itself
   int nfev = 0, njev = 0;
-  result.info = lmder(lmderCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), m,
-                      settings.ftol, settings.xtol, settings.gtol, maxfev, diag.data(),
-                      kScaleByDerivatives, settings.stepBound, 0, &nfev, &njev, ipvt.data(),
-                      qtf.data(), wa1.data(), wa2.data(), wa3.data(), wa4.data());
+  result.info = runMinpack(w, point, fvec, settings, nfev, njev);
+  fvec = {};  // lmstr's residuals of many rows are not needed again
   result.evaluations = nfev;
   result.jacobians = njev;
   result.rejectedFaults = w.rejectedFaults;
@@ -424,42 +641,13 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   return result;
 }
 
-PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
-                                const FitPoint& start, const PolishSettings& settings) {
-  // fitBest is set once the search's start has been evaluated: after that, the first of the
-  // evaluations it counts.
-  if (end != SearchEnd::Finished) run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
-  PolishResult first = polishFit(p, program, run, settings);
-  if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
-  FitRun again = run;
-  again.fitPoint = start;
-  PolishResult second = polishFit(p, program, again, settings);
-  const bool secondBetter = polishConverged(second.end) ||
-                            (second.end > PolishEnd::StartFailed && second.sum < first.sum);
-  PolishResult& kept = secondBetter ? second : first;
-  kept.evaluations = first.evaluations + second.evaluations;
-  kept.jacobians = first.jacobians + second.jacobians;
-  kept.refinements = first.refinements + second.refinements;
-  kept.rejectedFaults = first.rejectedFaults + second.rejectedFaults;
-  kept.startSum = first.startSum;
-  kept.secondStart = secondBetter;
-  // again is run after the first polish with a second one on top: the whole record moves.
-  if (secondBetter) run = again;
-  setFitConstants(p, run, run.fitPoint);
-  return kept;
-}
-
 #else
 
 bool polishAvailable() { return false; }
 
-PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&) {
+PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&,
+                       const PolishPoll&) {
   return {};  // PolishEnd::NotBuilt
-}
-
-PolishResult polishSearchResult(Problem&, const Program&, FitRun&, SearchEnd, const FitPoint&,
-                                const PolishSettings&) {
-  return {};
 }
 
 #endif

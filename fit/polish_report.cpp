@@ -5,6 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "fit/fit_figures.h"
+#include "fit/search.h"
+
 namespace vexa::fit {
 
 namespace {
@@ -16,6 +19,15 @@ std::string number(Real value, int digits) {
   char text[40];
   const auto end =
       std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return std::string(text, end);
+}
+
+// A correlation with three decimals; one far outside -1..1 (a fit near singular) in the
+// shortest form instead, so that the text stays short.
+std::string correlationText(Real c) {
+  if (!(std::fabs(c) < 1e6)) return number(c, 3);
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
   return std::string(text, end);
 }
 
@@ -32,18 +44,49 @@ void line(ReportSink& sink, const std::string& text) {
   sink.lineEnd();
 }
 
-void writeOutcome(const PolishResult& r, ReportSink& sink) {
-  line(sink, "  Levenberg-Marquardt (MINPACK's lmder) from the search's result:");
+// How one polish ended, with the evaluator's text when it could not start, and its counts when
+// it ran.
+void writePolish(const PolishResult& r, ReportSink& sink) {
   std::string end = std::string("  ") + polishEndText(r.end);
   if (r.end == PolishEnd::StartFailed) end += ": " + std::string(r.evalError.view());
   line(sink, end);
   if (r.end <= PolishEnd::StartFailed) return;
   line(sink, "  " + counted(r.jacobians, "iteration", "iterations") + ", " +
-                 counted(r.evaluations, "residual evaluation", "residual evaluations") + ", " +
+                 counted(r.evaluations, "evaluation", "evaluations") + ", " +
                  counted(r.refinements, "Newton step", "Newton steps") + ", " +
                  counted(r.rejectedFaults, "trial point", "trial points") + " where f fails");
-  if (r.secondStart) line(sink, "  (the search's start values led further: polished from them)");
-  line(sink, "  sum of squares " + number(r.sum, 15) + " (after the search " +
+}
+
+// How the search that ran after the first polish ended.
+std::string searchOutcome(const Problem& p, const RefineResult& r) {
+  const FitRun& run = r.search;
+  const std::string iteration = std::to_string(run.iteration);
+  switch (r.searchEnd) {
+    case SearchEnd::EvaluationError:
+      return "failed at iteration " + iteration + ": " + std::string(run.evalError.view());
+    case SearchEnd::Aborted: return "interrupted at iteration " + iteration;
+    case SearchEnd::Finished:
+    case SearchEnd::RangeGiveUp: break;
+  }
+  return (iterationLimitReached(p, run, r.searchEnd) ? "iteration limit at "
+                                                     : "converged at iteration ") +
+         iteration + ", sum of squares " + number(r.searchSum, 6);
+}
+
+void writeOutcome(const Problem& p, const RefineResult& r, ReportSink& sink) {
+  line(sink, std::string("  Levenberg-Marquardt (MINPACK's ") +
+                 (r.fromStartValues.rowAtATime ? "lmstr" : "lmder") + ") from the start values:");
+  writePolish(r.fromStartValues, sink);
+  if (r.searched) {
+    line(sink, "  then the search of ^N: " + searchOutcome(p, r));
+    if (r.searchEnd == SearchEnd::Aborted) return;
+    line(sink, "  then Levenberg-Marquardt from the search's result:");
+    writePolish(r.afterSearch, sink);
+    if (!r.fromSearch)
+      line(sink, "  the polish from the start values stands: its sum of squares is lower");
+  }
+  if (r.polish.end <= PolishEnd::StartFailed) return;
+  line(sink, "  sum of squares " + number(r.polish.sum, 15) + " (at the start values " +
                  number(r.startSum, 6) + ")");
 }
 
@@ -65,6 +108,43 @@ void writeConstants(const Problem& p, const FitRun& run, const Uncertainties& u,
   }
 }
 
+// The constants' confidence intervals, or why there are none.
+void writeIntervals(const Problem& p, const FitRun& run, const FitFigures& f, ReportSink& sink) {
+  if (!confidenceIntervalsAvailable()) {
+    line(sink,
+         "  no confidence intervals: not in this build (they need Boost.Math, "
+         "libboost-math-dev)");
+    return;
+  }
+  line(sink, "  " + number(100 * kConfidenceLevel, 3) + "% confidence intervals (Student's t " +
+                 number(f.tQuantile, 6) + ", " + counted(f.degreesOfFreedom, "degree", "degrees") +
+                 " of freedom):");
+  for (int k = 0; k < run.fitVarCount; ++k) {
+    sink.field(nameOf(p, run, k), 10);
+    sink.text("   ");
+    sink.field(number(f.low[static_cast<std::size_t>(k)], 15), 21);
+    sink.text("  to  ");
+    sink.text(number(f.high[static_cast<std::size_t>(k)], 15));
+    sink.lineEnd();
+  }
+}
+
+// The sum of squares (the chi-square of a weighted fit) over the degrees of freedom, and R^2.
+void writeFigures(const FitFigures& f, const Uncertainties& u, ReportSink& sink) {
+  std::string sum = std::string(f.weighted ? "  chi-square " : "  sum of squares ") +
+                    number(f.sumOfSquares, 6) + " with " +
+                    counted(f.degreesOfFreedom, "degree", "degrees") + " of freedom";
+  if (f.degreesOfFreedom > 0)
+    sum += std::string(f.weighted ? ", reduced chi-square " : ", per degree ") +
+           number(f.reducedSum, 6);
+  line(sink, sum);
+  line(sink, "  R^2 " + number(f.rSquared, 6));
+  if (f.weighted && u.status == CovarianceStatus::Computed)
+    line(sink, u.scale == CovarianceScale::Absolute
+                   ? "  standard errors from the standard deviations as given"
+                   : "  standard errors scaled by the reduced chi-square");
+}
+
 void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties& u,
                        ReportSink& sink) {
   const int n = run.fitVarCount;
@@ -75,10 +155,8 @@ void writeCorrelations(const Problem& p, const FitRun& run, const Uncertainties&
   for (int i = 0; i < n; ++i) {
     sink.field(nameOf(p, run, i), 10);
     for (int j = 0; j <= i; ++j) {
-      char text[16];
       const Real c = u.correlation[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-      const auto end = std::to_chars(text, text + sizeof text, c, std::chars_format::fixed, 3).ptr;
-      sink.field(std::string_view(text, static_cast<std::size_t>(end - text)), width);
+      sink.field(correlationText(c), width);
     }
     sink.lineEnd();
   }
@@ -94,11 +172,17 @@ void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& re
   line(sink, "    Polish of the Fit");
   line(sink, "   **********************************");
   sink.lineEnd();
-  writeOutcome(refined.polish, sink);
+  writeOutcome(p, refined.result, sink);
   if (run.fitVarCount < 1) return;
   sink.lineEnd();
   writeConstants(p, run, u, sink);
   sink.lineEnd();
+  const FitFigures figures = fitFigures(p, u, run.fitVarSlot.data());
+  if (u.status == CovarianceStatus::Computed) {
+    writeIntervals(p, run, figures, sink);
+    sink.lineEnd();
+  }
+  writeFigures(figures, u, sink);
   if (u.status != CovarianceStatus::Computed) {
     line(sink, std::string("  no standard errors: ") + covarianceStatusText(u.status));
     return;

@@ -70,8 +70,13 @@ RowRange fittingRows(const Problem& p) {
   // Kept inside the table whatever the fields hold, so that no reader of the rows can run off it.
   const int first = p.blockFirst < 1 ? 1 : p.blockFirst;
   int last = p.blockLast < p.dataCount ? p.blockLast : p.dataCount;
-  if (last > MAX_DATA_PAIRS) last = MAX_DATA_PAIRS;
+  const int rows = static_cast<int>(p.data.size()) - 1;
+  if (last > rows) last = rows;
   return {first, last};
+}
+
+const Real* fittingSigma(const Problem& p) {
+  return p.sigma.empty() ? nullptr : p.sigma.data() + fittingRows(p).first;
 }
 
 }  // namespace vexa::fit

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/real.h"
-#include "screen/real_format.h"
+#include "core/real.h"
+#include "core/real_format.h"
 
 namespace vexa::fit {
 
@@ -60,11 +60,14 @@ struct Problem {
   std::array<Constant, MAX_CONSTANTS + 2> constants;  // 0 variable, 1..127 constants, 128 search
   std::array<int, MAX_CONSTANTS> constantOrder{};     // used slots by ascending name
   int constantCount = 0;                              // entries of constantOrder in use
-  std::vector<DataPair> data =
-      std::vector<DataPair>(MAX_DATA_PAIRS + 1);  // rows 1..2000; [0] unused
-  int dataCount = 0;                              // rows 1..dataCount hold the user's data
-  int blockFirst = 1;                             // first row of the fitting block
-  int blockLast = MAX_DATA_PAIRS;                 // last row of the fitting block
+  // Rows 1..2000; [0] unused. A fit from the command line may hold more (data.size() - 1).
+  std::vector<DataPair> data = std::vector<DataPair>(MAX_DATA_PAIRS + 1);
+  int dataCount = 0;  // rows 1..dataCount hold the user's data
+  // The standard deviation of each row's y, rows 1..dataCount like data, each above 0; empty
+  // when the rows have none (always, but for a fit from the command line with weights).
+  std::vector<Real> sigma;
+  int blockFirst = 1;              // first row of the fitting block
+  int blockLast = MAX_DATA_PAIRS;  // last row of the fitting block
   FitType fitType = FitType::NormalisedFit;
   std::int32_t maxIter = 500;  // iteration limit of a search
   Real tol = 1e-4;             // convergence tolerance, always 10^-tolDigit
@@ -73,8 +76,11 @@ struct Problem {
   Real searchMax = 1e10;
   Real solveTarget = 0;             // the value f must reach when solving
   std::array<Real, 3> solutionX{};  // x of the last minimum, maximum and solve runs
-  ui::RealFormat realFormat;        // format of every real shown or listed
-  int outputDestination = 1;        // 1 screen, 2 printer, 3 disk
+  // Whether solutionX of each holds where a search ended: false until one has run since the
+  // problem was read, and after a run left before its search.
+  std::array<bool, 3> solutionSearched{};
+  core::RealFormat realFormat;  // format of every real shown or listed
+  int outputDestination = 1;    // 1 screen, 2 printer, 3 disk
   std::string outputFileName = "vexa.out";
   std::string dataFilePattern = "*.fit";          // the read field (^R)
   std::string dataFileName = "*.fit";             // the save field (^S)
@@ -102,12 +108,16 @@ void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>&
 std::vector<int> markedConstants(const Problem& p);
 
 // The fitting block: rows blockFirst .. min(blockLast, dataCount); empty when first > last.
-// Rows outside 1..MAX_DATA_PAIRS are never part of it.
+// Rows outside the table (1..data.size() - 1) are never part of it.
 struct RowRange {
   int first;
   int last;
   int count() const { return last >= first ? last - first + 1 : 0; }
 };
 RowRange fittingRows(const Problem& p);
+
+// The standard deviations of the fitting block's rows, the first row's first; nullptr when the
+// rows have none.
+const Real* fittingSigma(const Problem& p);
 
 }  // namespace vexa::fit

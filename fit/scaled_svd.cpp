@@ -56,13 +56,14 @@ Real ScaledSvd::ratio() const {
 
 bool ScaledSvd::rankDeficient() const {
   // Singular values below this share of the largest are rounding: the LAPACK rule.
-  return zeroColumn || ratio() * kEpsilon * std::max(m, n) >= 1;
+  return zeroColumn || ratio() * kEpsilon * std::max({m, n, rows}) >= 1;
 }
 
 ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n) {
   ScaledSvd d;
   d.m = m;
   d.n = n;
+  d.rows = m;
   d.us.assign(at(m) * at(n), 0);
   auto column = [&](int k) { return d.us.data() + static_cast<std::ptrdiff_t>(k) * m; };
   for (int k = 0; k < n; ++k) {

@@ -17,6 +17,9 @@ using SmallMatrix = std::array<std::array<Real, MAX_FIT_VARIABLES>, MAX_FIT_VARI
 struct ScaledSvd {
   int m = 0;
   int n = 0;
+  // The rows of J the rank is judged by: m, or J's rows when the matrix decomposed is the
+  // triangle R of J's QR decomposition (fit/reduced_jacobian.h).
+  int rows = 0;
   std::array<Real, MAX_FIT_VARIABLES> length{};  // D: the length of each column of J
   std::array<Real, MAX_FIT_VARIABLES> sigma{};   // the singular values of J D^-1
   SmallMatrix v{};                               // v[k]: the k-th right singular vector

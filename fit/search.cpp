@@ -9,6 +9,7 @@
 namespace vexa::fit {
 
 SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks) {
+  run.searched = true;
   if (p.fitType == FitType::Solve) return runSecant(p, program, run, hooks);
   return runSimplex(p, program, run, hooks);
 }
@@ -16,6 +17,10 @@ SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const Searc
 bool prepareSearch(Problem& p, FitRun& run) {
   run = FitRun{};
   return collectFitVariables(p, run) > 0;
+}
+
+bool hasDataToFit(const Problem& p) {
+  return !isFunctionFit(p.fitType) || fittingRows(p).count() > 0;
 }
 
 void setSearchStart(Problem& p, FitRun& run, Real x) {
@@ -34,7 +39,9 @@ bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end) {
 void keepSearchResult(Problem& p, const FitRun& run) {
   if (isFunctionFit(p.fitType)) return;
   p.constants[searchSlot].value = run.fitPoint[0];
-  p.solutionX[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)] = run.fitPoint[0];
+  const auto type = static_cast<std::size_t>(static_cast<int>(p.fitType) - 2);
+  p.solutionX[type] = run.fitPoint[0];
+  p.solutionSearched[type] = run.searched;
 }
 
 }  // namespace vexa::fit

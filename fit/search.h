@@ -19,6 +19,10 @@ SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const Searc
 // function fit finds no marked constant.
 bool prepareSearch(Problem& p, FitRun& run);
 
+// True when p's type of fit has what it works on: a function fit needs a data pair in its
+// fitting block (a sum of squares over no rows is no fit); the other types always have it.
+bool hasDataToFit(const Problem& p);
+
 // The start value x of the minimum, maximum and solve types, after prepareSearch: the run
 // starts there and the search variable holds it. The step prepareSearch took from the value
 // before stays in force.
@@ -32,8 +36,9 @@ void orderSearchRange(Problem& p);
 bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end);
 
 // Keeps what a run of the minimum, maximum or solve type found (also after an error or when
-// no search ran): the search variable and the solution x the report lists take run's x.
-// Changes nothing for the fits, whose result is in the constants.
+// no search ran): the search variable and the solution x the report lists take run's x, and
+// the report lists it as a result only when the search ran. Changes nothing for the fits,
+// whose result is in the constants.
 void keepSearchResult(Problem& p, const FitRun& run);
 
 }  // namespace vexa::fit

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 
@@ -16,7 +16,7 @@ namespace {
 const std::string& variableName(const Problem& p) { return p.constants[independentSlot].name; }
 
 std::string shown(const Problem& p, Real value, bool stripZeros, int width = 0) {
-  return ui::formatReal(value, width, p.realFormat, stripZeros);
+  return core::formatReal(value, width, p.realFormat, stripZeros);
 }
 
 const char* title(FitType type) {
@@ -37,8 +37,17 @@ const char* solutionWord(FitType type) {
 }
 
 // Where the minimum, maximum or solution found last lies, the value there, the range and,
-// when the solution shows as one of the range ends, the warning.
+// when the solution shows as one of the range ends, the warning; or, when no search of the
+// type has run, a line that says so.
 void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
+  if (!p.solutionSearched[static_cast<std::size_t>(static_cast<int>(p.fitType) - 2)]) {
+    std::string word = solutionWord(p.fitType);
+    word.erase(word.find_last_not_of(' ') + 1);
+    sink.lineEnd();
+    sink.text("No search for the " + word + " yet: press ^N to search.");
+    sink.lineEnd();
+    return;
+  }
   const std::string& nm = variableName(p);
   const int nameLength = static_cast<int>(nm.size());
   const SolutionPoint solution = solutionPoint(p, program);
@@ -72,8 +81,21 @@ void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
 }
 
 // The headings, one row per data pair of the block with the function's value and the error,
-// and the standard deviation of the errors over all dataCount rows.
+// and the standard deviation of the errors over all dataCount rows. A block of more rows than
+// the data table of the screen holds (a fit from the command line) is not listed: a line says
+// how many rows it has.
 void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) {
+  if (fittingRows(p).count() > MAX_DATA_PAIRS) {
+    const BlockResiduals table = blockResiduals(p, program);
+    sink.text("    " + std::to_string(table.rows.count()) +
+              " data rows, not listed (a report lists " + std::to_string(MAX_DATA_PAIRS) +
+              " at most)");
+    sink.lineEnd();
+    sink.lineEnd();
+    sink.field("Std Dev =", 50);
+    sink.text(" " + shown(p, table.standardDeviation, false, 14));
+    return;
+  }
   const std::string& nm = variableName(p);
   const int w = (static_cast<int>(nm.size()) + 1) / 2;
   const std::string fx = "f(" + nm + ")";
@@ -187,6 +209,20 @@ void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
     return;
   }
   if (allConstants) writeDataTable(p, program, sink);
+}
+
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after) {
+  // Room for a line of at most 80 characters per row, and for the head and the foot.
+  constexpr std::size_t kLine = 82;
+  const auto rows = static_cast<std::size_t>(fittingRows(p).count());
+  return reportCopy(
+      kReportEnding,
+      [&](ReportSink& sink) {
+        writeReport(p, program, sink);
+        if (after) after(sink);
+      },
+      (40 + rows) * kLine);
 }
 
 }  // namespace vexa::fit

@@ -2,6 +2,9 @@
 // with the residuals (fits) or where the minimum, maximum or solution lies.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "fit/block_evaluator.h"
@@ -38,6 +41,15 @@ SolutionPoint solutionPoint(const Problem& p, const Program& program);
 // early when the sink asks to (after a constant: the data table is left out; after a data
 // row: the rest is left out). Changes nothing in p.
 void writeReport(const Problem& p, const Program& program, ReportSink& sink);
+
+// The report ends without a line end; its copy on the channel or a file gets one before the
+// form feed.
+inline constexpr std::string_view kReportEnding = "\r\n";
+
+// The report of p as its copy on a disk file holds it: the report body with CR LF line ends,
+// what `after` writes (when given), one more line end and a form feed.
+std::string solutionReportCopy(const Problem& p, const Program& program,
+                               const std::function<void(ReportSink&)>& after = {});
 
 // "  f(x) = " and the first non-empty function line, every further non-empty line under it,
 // then an empty line.

@@ -10,6 +10,7 @@
 #include "fit/block_evaluator.h"
 #include "fit/gradient.h"
 #include "fit/objective.h"
+#include "fit/reduced_jacobian.h"
 #include "fit/scaled_svd.h"
 
 namespace vexa::fit {
@@ -37,19 +38,23 @@ const char* covarianceStatusText(CovarianceStatus status) {
   return kStatusTexts[static_cast<std::size_t>(status)];
 }
 
-Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum) {
+Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum,
+                              CovarianceScale scale, int rows) {
   Uncertainties u;
+  const int dataRows = std::max(rows, m);
+  u.scale = scale;
   u.variables = n;
-  u.rows = m;
+  u.rows = dataRows;
   u.sumOfSquares = sum;
   if (n < 1) return u;
-  if (m <= n) {
+  if (dataRows <= n) {
     u.status = CovarianceStatus::NoDegreesOfFreedom;
     return u;
   }
-  u.variance = sum / (m - n);
+  u.variance = sum / (dataRows - n);
 
-  const ScaledSvd d = scaledSvd(jacobian, ld, m, n);
+  ScaledSvd d = scaledSvd(jacobian, ld, m, n);
+  d.rows = dataRows;
   u.condition = d.ratio() * d.ratio();
   if (d.rankDeficient()) {
     u.status = CovarianceStatus::Singular;
@@ -66,10 +71,11 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
       for (int k = 0; k < n; ++k)
         inverse[at(i)][at(j)] +=
             d.v[at(k)][at(i)] * d.v[at(k)][at(j)] / (d.sigma[at(k)] * d.sigma[at(k)]);
+  const Real spread = scale == CovarianceScale::Absolute ? 1 : u.variance;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       u.covariance[at(i)][at(j)] =
-          u.variance * inverse[at(i)][at(j)] / (d.length[at(i)] * d.length[at(j)]);
+          spread * inverse[at(i)][at(j)] / (d.length[at(i)] * d.length[at(j)]);
       // From the scaled inverse, so that a zero residual (s^2 = 0) keeps its correlations.
       u.correlation[at(i)][at(j)] =
           i == j ? 1
@@ -81,21 +87,65 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
   return u;
 }
 
-Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run) {
+namespace {
+
+// fitUncertainties for more than kWholeJacobianRows rows: R of J's QR a block of rows at a time.
+Uncertainties reducedUncertainties(const Problem& p, const PreparedFunction& f,
+                                   const GradientVariables& v, RowRange block,
+                                   CovarianceScale scale) {
   Uncertainties u;
+  u.scale = scale;
+  u.variables = v.count;
+  u.rows = block.count();
+  ReducedJacobian reduced(v.count);
+  Real sum = 0;
+  bool finite = true;
+  const int done = jacobianInChunks(
+      f, p, v, p.data.data() + block.first, fittingSigma(p), block.count(), residualsOf(p.fitType),
+      [&](int, int count, const Real* residual, const Real* jacobian) {
+        for (int i = 0; i < count; ++i) {
+          for (int k = 0; k < v.count; ++k)
+            finite = finite && std::isfinite(jacobian[k * kJacobianChunkRows + i]);
+          if (!finite) return false;
+          sum = sum + residual[i] * residual[i];
+        }
+        reduced.addRows(jacobian, kJacobianChunkRows, residual, count);
+        return true;
+      },
+      u.evalError);
+  if (done >= 0 && done < block.count()) {
+    u.status = CovarianceStatus::EvaluationFailed;
+    return u;
+  }
+  if (!finite) {
+    u.status = CovarianceStatus::DerivativesNotFinite;
+    return u;
+  }
+  return uncertaintiesOf(reduced.r.data(), v.count, v.count, v.count, sum, scale, block.count());
+}
+
+}  // namespace
+
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run,
+                               CovarianceScale scale) {
+  Uncertainties u;
+  u.scale = scale;
   const int n = run.fitVarCount;
   u.variables = n;
   if (!isFunctionFit(p.fitType) || n < 1) return u;
   const RowRange block = fittingRows(p);
   const int m = block.count();
   u.rows = m;
+  const GradientVariables v = gradientVariables(run.fitVarSlot.data(), n);
+  if (m > kWholeJacobianRows)
+    return reducedUncertainties(p, preparedFunction(program), v, block, scale);
   // One pass gives the residuals, whose sum of squares is the objective's to the bit, and the
   // derivatives.
   const auto um = static_cast<std::size_t>(m);
   std::vector<Real> residual(um), jacobian(um * static_cast<std::size_t>(n));
-  if (residualJacobian(preparedFunction(program), p, gradientVariables(run.fitVarSlot.data(), n),
-                       p.data.data() + block.first, m, residualsOf(p.fitType), residual.data(),
-                       jacobian.data(), m, u.evalError) < m) {
+  if (residualJacobian(preparedFunction(program), p, v, p.data.data() + block.first, m,
+                       residualsOf(p.fitType), residual.data(), jacobian.data(), m, u.evalError,
+                       fittingSigma(p)) < m) {
     u.status = CovarianceStatus::EvaluationFailed;
     return u;
   }
@@ -113,7 +163,7 @@ Uncertainties fitUncertainties(const Problem& p, const Program& program, const F
       return u;
     }
   }
-  return uncertaintiesOf(jacobian.data(), m, m, n, sum);
+  return uncertaintiesOf(jacobian.data(), m, m, n, sum, scale);
 }
 
 }  // namespace vexa::fit

@@ -36,12 +36,19 @@ const char* covarianceStatusText(CovarianceStatus status);
 // arithmetic can hold.
 constexpr Real kMaxCondition = 1 / std::numeric_limits<Real>::epsilon();
 
+// What the covariance takes as the spread of the residuals. Scaled, the residuals' own spread
+// s^2 = S / (n - p) (the reduced chi-square), which needs no standard deviations of the data or
+// takes those given as relative weights; absolute, 1: the standard deviations the residuals
+// were divided by are the data's true ones.
+enum class CovarianceScale : std::uint8_t { ReducedChiSquare, Absolute };
+
 struct Uncertainties {
   CovarianceStatus status = CovarianceStatus::NotAFit;
+  CovarianceScale scale = CovarianceScale::ReducedChiSquare;
   int variables = 0;  // p
   int rows = 0;       // n
   Real sumOfSquares = 0;
-  Real variance = 0;   // s^2 = S / (n - p)
+  Real variance = 0;   // s^2 = S / (n - p), the reduced chi-square of a weighted fit
   Real condition = 0;  // of J^T J with the columns of J scaled to length 1; infinite if singular
   // Computed only:
   std::array<Real, MAX_FIT_VARIABLES> standardError{};
@@ -51,11 +58,17 @@ struct Uncertainties {
 };
 
 // The uncertainties from the m x n derivative matrix (column k at jacobian[k * ld], m rows) and
-// the sum of squares sum. The derivatives must be finite.
-Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum);
+// the sum of squares sum. The derivatives must be finite. rows, when above m, is the number of
+// data rows of a matrix that is the triangle R of their J's QR decomposition (m = n).
+Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum,
+                              CovarianceScale scale = CovarianceScale::ReducedChiSquare,
+                              int rows = 0);
 
 // The uncertainties of a fit of p's type at the constants' current values, over run's
-// variables (collectFitVariables); program is the compiled function. Changes nothing.
-Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run);
+// variables (collectFitVariables); program is the compiled function. The residuals are those
+// of the objective, weighted by p's sigma when it has them. More than kWholeJacobianRows rows
+// are taken a block at a time (fit/reduced_jacobian.h). Changes nothing.
+Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run,
+                               CovarianceScale scale = CovarianceScale::ReducedChiSquare);
 
 }  // namespace vexa::fit

@@ -1,171 +1,43 @@
-// The graph screen: the menu, the filled-in settings and the drawing of one graph.
+// The graph screen: the menu, and one graph shown or printed.
 #include "graph/graph_screen.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
 #include <string>
 
-#include "fit/block_evaluator.h"
-#include "fit/fit_run.h"
-#include "graph/axes.h"
+#include "fit/problem.h"
 #include "graph/graph_setup.h"
-#include "graph/key_poll.h"
-#include "graph/printer_graphics.h"
-#include "graph/stroke_font.h"
-#include "graph/stroke_text.h"
 #include "help/context_help.h"
 #include "platform/graphics.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "platform/printer.h"
+#include "plot/graph_drawing.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_graphics.h"
 #include "screen/colours.h"
 #include "screen/console.h"
+#include "screen/key_table.h"
 
 namespace vexa::graph {
 
 namespace {
 
 namespace gr = platform::graphics;
-namespace scan = platform::scan;
 using platform::ctrl;
-
-// Keys that leave the Graph Setup screen for the menu: ^G, ^P and ^Q, and F1.
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('G')), static_cast<char>(ctrl('P')),
-                               static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1), 0};
+using plot::kPrinterDevice;
+using plot::kScreenDevice;
 
 constexpr int kMessageColumn = 2;  // row 5, between the menu and the Graph Setup box
 constexpr int kMessageRow = 5;
 constexpr std::uint8_t kDoubleLine = 205;
 
-std::string cut(std::string text) {
-  if (text.size() > kMaxHeadingLength) text.resize(kMaxHeadingLength);
-  return text;
-}
-
-// The automatic range of one axis from the values member of the data pairs.
-void automaticRange(AxisSettings& axis, const fit::Problem& p, Real fit::DataPair::*value) {
-  if (axis.minimum < axis.maximum) return;
-  const int count = std::min(p.dataCount, fit::MAX_DATA_PAIRS);
-  if (count < 2) {
-    axis.maximum = axis.minimum + 1;
-    return;
-  }
-  Real low = std::numeric_limits<Real>::infinity();
-  Real high = -low;
-  for (int i = 1; i <= count; ++i) {
-    const Real v = p.data[static_cast<std::size_t>(i)].*value;
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-  // A span of zero would make niceScale divide by it: the value is then put in the middle of a
-  // range a fifth of its size.
-  const Real d = high > low ? (high - low) / 100 : (low == 0 ? 1 : std::fabs(low) / 10);
-  low -= d;
-  high += d;
-  niceScale(low, high, axis.majorDivisions, axis.decimals);
-  axis.minimum = low;
-  axis.maximum = high;
-}
-
-// Reads a waiting key into key; true when it was Esc.
-bool escapePressed(std::uint8_t& key) {
-  const int k = pollKey();
-  if (k < 0) return false;
-  key = static_cast<std::uint8_t>(k);
-  return k == kEscKey;
-}
-
-// The titles at 8 characters per inch round the plot area; false after Esc.
-bool drawTitles(PlotState& plot, const GraphSettings& s, std::uint8_t& key) {
-  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
-  plot.textStyle.charsPerInch = 8;
-  drawTitle(plot, s.xHeading, kAxisTitleOffset, kXAxisTitle);
-  if (escapePressed(key)) return false;
-  drawTitle(plot, s.yHeading, kAxisTitleOffset, kYAxisTitle);
-  if (escapePressed(key)) return false;
-  drawTitle(plot, s.heading, kHeadingOffset, kHeading);
-  return !escapePressed(key);
-}
-
-// An octagon at each data pair of the fitting rows, for the two function fits; false after Esc.
-bool drawDataSymbols(PlotState& plot, const fit::Problem& p, std::uint8_t& key) {
-  if (!fit::isFunctionFit(p.fitType) || p.dataCount <= 0) return true;
-  const fit::RowRange rows = fit::fittingRows(p);
-  for (int i = rows.first; i <= rows.last; ++i) {
-    const fit::DataPair& pair = p.data[static_cast<std::size_t>(i)];
-    plotSymbols(plot, kOctagonSymbol, 1, &pair.x, &pair.y);
-    if (escapePressed(key)) return false;
-  }
-  return true;
-}
-
-// The curve of f from the x axis' minimum to its maximum in kCurveSteps even steps of working
-// x; false after Esc.
-bool drawCurve(PlotState& plot, const GraphSettings& s, const fit::Problem& p,
-               const fit::Program& program, std::uint8_t& key) {
-  constexpr std::size_t kPoints = kCurveSteps + 1;
-  // Working x of every point (the first is the axis value itself) and f's argument there.
-  std::array<Real, kPoints> xs{}, args{}, ys{};
-  std::array<bool, kPoints> failed{};
-  xs[0] = args[0] = s.x.minimum;
-  const Real step = (plot.x.workingMaximum - plot.x.workingMinimum) / kCurveSteps;
-  const Real range = std::fabs(s.x.maximum - s.x.minimum);
-  Real x = plot.x.workingMinimum;
-  for (std::size_t i = 1; i < kPoints; ++i) {
-    x += step;
-    if (std::fabs(x) / range < kZeroSnap) x = 0;  // rounding noise of the sum
-    xs[i] = x;
-    args[i] = plot.x.logarithmic ? std::pow(10.0, x) : x;
-  }
-  evaluateCurve(p, program, args, ys, failed);
-
-  bool penDown = !failed[0] && s.y.minimum <= ys[0] && ys[0] <= s.y.maximum;
-  if (penDown) moveToValue(plot, xs[0], ys[0]);
-  // Points beyond the band, such as those next to a pole, are left out, and no line joins the
-  // points on either side of them.
-  const Real low = 2 * plot.y.workingMinimum - plot.y.workingMaximum;
-  const Real high = 2 * plot.y.workingMaximum - plot.y.workingMinimum;
-  for (std::size_t i = 1; i < kPoints; ++i) {
-    Real y = ys[i];
-    // A value at or below 0 has no place on a logarithmic axis: it always breaks the curve.
-    bool inBand = !plot.y.logarithmic || y > 0;
-    if (plot.y.logarithmic && inBand) y = safeLog10(y);
-    inBand = inBand && low < y && y < high;
-    if (inBand) {
-      if (!penDown)
-        moveTo(plot, xs[i], y);
-      else if (!failed[i])
-        lineTo(plot, xs[i], y);
-      penDown = !failed[i];
-    } else {
-      penDown = false;
-    }
-    if (escapePressed(key)) return false;
-  }
-  return true;
-}
-
-// Ends the plot when a graph is left by any way, an exception included.
-struct PlotGuard {
-  PlotState& plot;
-  explicit PlotGuard(PlotState& p) : plot(p) {}
-  PlotGuard(const PlotGuard&) = delete;
-  PlotGuard& operator=(const PlotGuard&) = delete;
-  ~PlotGuard() {
-    if (plot.initialised) endPlot(plot);
-  }
-};
-
 // Shows the finished graph until a key that is not c, C, b or B; those recolour it at once on a
 // display with more than two colours.
-void showUntilKey(GraphSettings& s, std::uint8_t& key) {
+void showUntilKey(plot::GraphSettings& s, platform::Key& key) {
   const int maxColour = gr::getMaxColour();
   gr::showGraph();
   for (;;) {
-    key = ui::readKeyFlush();
-    if (!recolourKey(s, key, maxColour)) return;
+    key = screen::readKey();
+    if (!plot::recolourKey(s, key, maxColour)) return;
     if (maxColour > 1) {
       gr::setPalette(gr::getColour(), s.colour);
       gr::setBkColour(s.background);
@@ -173,200 +45,113 @@ void showUntilKey(GraphSettings& s, std::uint8_t& key) {
   }
 }
 
-void showPlotError(const PlotState& plot) {
-  ui::setColour(14);
-  ui::gotoXY(kMessageColumn, kMessageRow);
-  ui::writeText(" Error = " + plot.plotErrorText);
-  ui::writeText("    Any key... ");
-  ui::readKeyFlush();
+void showPlotError(const plot::PlotState& state) {
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText(" Error = " + state.plotErrorText);
+  screen::writeText("    Any key... ");
+  screen::readKey();
+}
+
+// A printer error on the message row: the command's last line of error output beside it.
+void showPrinterError() {
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText(platform::withPrinterError("*** Printer access error ***", 79 - 15));
+  screen::writeText("    Any key... ");
+  screen::readKey();
+}
+
+// While the printer keeps a printed graph waiting, Esc gives it up as it cancels the printing;
+// other keys are dropped.
+bool escapeWhileWaiting(int) {
+  return screen::keyWithin(platform::kWaitStepMs) && screen::readKey() == platform::key::Esc;
 }
 
 // The menu above the Graph Setup box.
 void drawMenu(fit::FitType type) {
   const std::string name = fit::fitTypeText(type);
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(10);
-  ui::clearWindow();
-  ui::writeAt("Plot graph for type of fit = " + name, 6, 1);
-  ui::writeAt(std::string(name.size() + 30, static_cast<char>(kDoubleLine)), 5, 2);
-  ui::setColour(7);
-  ui::writeAt("^G = Draw graph on screen", 9, 3);
-  ui::writeAt("^P = Print graph", 9, 4);
-  ui::writeAt("^Q = Quit (return to main screen)", 40, 3);
-  ui::writeAt("cCbB = Change graph color/background", 38, 4);
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(10);
+  screen::clearWindow();
+  screen::writeAt("Plot graph for type of fit = " + name, 6, 1);
+  screen::writeAt(std::string(name.size() + 30, static_cast<char>(kDoubleLine)), 5, 2);
+  screen::setColour(7);
+  screen::writeAt("^G = Draw graph on screen", 9, 3);
+  screen::writeAt("^P = Print graph", 9, 4);
+  screen::writeAt("^Q = Quit (return to main screen)", 40, 3);
+  screen::writeAt("cCbB = Change graph color/background", 38, 4);
 }
 
 }  // namespace
 
-void setDefaultHeadings(GraphSettings& settings, const fit::Problem& p) {
-  if (!settings.heading.empty() || !settings.xHeading.empty() || !settings.yHeading.empty()) return;
-  const std::string& name = p.constants[fit::independentSlot].name;
-  settings.heading = cut(std::string(fit::fitTypeText(p.fitType)).substr(3));
-  settings.xHeading = cut(name);
-  settings.yHeading = cut("Data,  f(" + name + ")");
-}
-
-void setAutomaticRanges(GraphSettings& settings, const fit::Problem& p) {
-  automaticRange(settings.x, p, &fit::DataPair::x);
-  automaticRange(settings.y, p, &fit::DataPair::y);
-}
-
-void chooseScreenColours(GraphSettings& settings, int maxColour) {
-  const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
-  if (maxColour <= 1) {
-    settings.colour = highest;
+void drawGraph(plot::PlotDevice device, const fit::Program& program, platform::Key& key) {
+  plot::PlotState& state = plot::plotState;
+  const plot::PlotGuard guard(state);
+  const bool printing = device == kPrinterDevice;
+  if (!plot::beginAndDrawGraph(device, program, key)) {
+    // A wait for the printer given up with Esc is no error to show.
+    if (state.plotErrorCode != 0 && !(printing && platform::printerAbandoned())) {
+      showPlotError(state);
+      key = {};
+    }
     return;
   }
-  if (settings.colour == 0 || settings.colour > maxColour || settings.background > maxColour ||
-      settings.colour == settings.background) {
-    settings.colour = highest;
-    settings.background = 0;
+  if (!printing) {
+    showUntilKey(plot::graphSettings, key);
+    return;
   }
-}
-
-bool recolourKey(GraphSettings& settings, std::uint8_t key, int maxColour) {
-  const auto highest = static_cast<std::uint8_t>(std::clamp(maxColour, 0, 255));
-  const auto down = [highest](std::uint8_t& v) { v = v == 0 ? highest : v - 1; };
-  const auto up = [highest](std::uint8_t& v) { v = v >= highest ? 0 : v + 1; };
-  switch (key) {
-    case 'c': down(settings.colour); return true;
-    case 'C': up(settings.colour); return true;
-    case 'b': down(settings.background); return true;
-    case 'B': up(settings.background); return true;
-    default: return false;
-  }
-}
-
-void evaluateCurve(const fit::Problem& p, const fit::Program& program, std::span<const Real> args,
-                   std::span<Real> ys, std::span<bool> failed) {
-  const int n = static_cast<int>(std::min({args.size(), ys.size(), failed.size()}));
-  fit::EvalError error;
-  // Each run stops at a failing point; the next goes on from the point after it.
-  for (int start = 0; start < n;) {
-    const auto at = static_cast<std::size_t>(start);
-    const int done = fit::evaluateRows(p, program, &args[at], &ys[at], n - start, error);
-    std::fill_n(&failed[at], done, false);
-    start += done;
-    if (start < n) failed[static_cast<std::size_t>(start++)] = true;
-  }
-}
-
-bool drawGraphContents(PlotState& plot, GraphSettings& settings, const fit::Problem& p,
-                       const fit::Program& program, std::uint8_t& key) {
-  setTextStyle(plot, 10, 1, 0, 0, 6, 0, 0);
-  setLineStyle(plot, kSolidPattern, 1, 1.0, false);
-  drawXAxis(plot, settings.x);
-  if (escapePressed(key)) return false;
-  drawYAxis(plot, settings.y);
-  if (escapePressed(key)) return false;
-  if (!drawTitles(plot, settings, key)) return false;
-  setLineStyle(plot, kSolidPattern, 1, 1.0, true);
-  // The size comes from the Graph Setup screen (1..9); anything else is taken as the nearer one.
-  plot.textStyle.charsPerInch = 50.0 / std::clamp<int>(settings.symbolSize, 1, 9);
-  if (!drawDataSymbols(plot, p, key)) return false;
-  return drawCurve(plot, settings, p, program, key);
+  // Closed here, not by the guard, for the printer command's status.
+  const bool sent = plot::printRaster(state.raster, plot::printerDescription, plot::kPrintMargin) !=
+                    plot::PrintResult::OutputError;
+  const bool closed = !state.printerOpened || platform::closePrinter() == 0;
+  state.printerOpened = false;
+  if (!(sent && closed) && !platform::printerAbandoned()) showPrinterError();
 }
 
 namespace {
 
-// Begins the plot on device with the margins centring the axes on the page and draws the
-// graph (on the display in the graph's screen colours, inside a dotted frame). False when
-// beginPlot failed (nothing is open) or the drawing was abandoned; the caller's guard ends
-// the plot.
-bool beginAndDraw(PlotDevice device, const fit::Program& program, std::uint8_t& key) {
-  GraphSettings& s = graphSettings;
-  PlotState& plot = plotState;
-  const PrinterDescription& page = printerDescription;
-  plot.x.margin = std::max((page.pageWidth - s.x.length) / 2, kMinimumMargin);
-  plot.y.margin = std::max((page.pageHeight - s.y.length) / 2, kMinimumMargin);
-  beginPlot(plot, s, page, device);
-  if (plot.plotErrorCode != 0) return false;
-  if (device == kScreenDevice) {
-    const int maxColour = gr::getMaxColour();
-    chooseScreenColours(s, maxColour);
-    if (maxColour > 1) {
-      gr::setBkColour(s.background);
-      gr::setColour(s.colour);
-    }
-    gr::dottedRectangle(0, 0, plot.width, plot.height);
-  }
-  return drawGraphContents(plot, s, fit::problem, program, key);
+platform::Key showGraph(const fit::Program& program) {
+  platform::Key key;
+  drawGraph(kScreenDevice, program, key);
+  return key;
 }
+
+platform::Key printGraph(const fit::Program& program) {
+  screen::setColour(14);
+  screen::gotoXY(kMessageColumn, kMessageRow);
+  screen::writeText("Printing.  <Esc> to cancel.");
+  const platform::OutputWaitScope asking(escapeWhileWaiting);
+  platform::Key key;
+  drawGraph(kPrinterDevice, program, key);
+  return key;
+}
+
+// The commands of the menu, which leave the Graph Setup box. Each returns the last key it read,
+// so that the ^Q which closes a graph on the display leaves the menu as ^Q there does.
+constexpr screen::KeyAction<platform::Key (*)(const fit::Program&)> kMenuKeys[] = {
+    {ctrl('G'), showGraph},
+    {ctrl('P'), printGraph},
+    {platform::key::F1,
+     [](const fit::Program&) {
+       help::contextHelp(help::kContextGraphMenu);
+       return platform::Key{};
+     }},
+    {ctrl('Q'), nullptr},
+};
+constexpr auto kMenuLeaveKeys = screen::keysOf(kMenuKeys);
 
 }  // namespace
 
-void drawGraph(PlotDevice device, const fit::Program& program, std::uint8_t& key) {
-  PlotState& plot = plotState;
-  const PlotGuard guard(plot);
-  if (!beginAndDraw(device, program, key)) {
-    if (plot.plotErrorCode != 0) {
-      showPlotError(plot);
-      key = 0;
-    }
-    return;
-  }
-  if (device == kScreenDevice)
-    showUntilKey(graphSettings, key);
-  else
-    printRaster(plot.raster, printerDescription, kPrintMargin);
-}
-
-bool drawGraphPicture(const fit::Program& program, platform::Framebuffer& picture,
-                      std::string& error) {
-  PlotState& plot = plotState;
-  const PlotGuard guard(plot);
-  std::uint8_t key = 0;
-  const bool drawn = beginAndDraw(kScreenDevice, program, key);
-  error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
-  if (drawn) picture = gr::framebuffer();
-  return drawn;
-}
-
-bool drawGraphPrint(const fit::Program& program, std::string& bytes, std::string& error) {
-  PlotState& plot = plotState;
-  bytes.clear();
-  platform::capturePrinterOutput(&bytes);
-  bool sent = false;
-  {
-    const PlotGuard guard(plot);
-    std::uint8_t key = 0;
-    if (beginAndDraw(kPrinterDevice, program, key))
-      sent = printRaster(plot.raster, printerDescription, kPrintMargin) == PrintResult::Done;
-    error = plot.plotErrorCode != 0 ? plot.plotErrorText : std::string();
-  }
-  platform::capturePrinterOutput(nullptr);
-  return sent;
-}
-
-void prepareGraph(GraphSettings& settings, const fit::Problem& p) {
-  setDefaultHeadings(settings, p);
-  setAutomaticRanges(settings, p);
-}
-
 void graphScreen(const fit::Program& program) {
   fit::Problem& p = fit::problem;
-  prepareGraph(graphSettings, p);
-  const GraphSetupOptions options{kLeaveKeys,   kLeaveScanCodes,    3,
-                                  p.realFormat, ui::fieldAttribute, 7};
+  plot::prepareGraph(plot::graphSettings, p);
+  const GraphSetupOptions options{kMenuLeaveKeys, 3, p.realFormat, screen::fieldAttribute, 7};
   for (;;) {
     drawMenu(p.fitType);
-    const ui::EditEnd end = editGraphSettings(options, p.insertMode);
-    if (end.extended) {  // F1, the one extended key that leaves the box
-      help::contextHelp(help::kContextGraphMenu);
-      continue;
-    }
-    // After a graph the key is the one that ended it (an extended key as 0), so that the ^Q
-    // which closes a graph on the display leaves the menu as well.
-    std::uint8_t key = end.key;
-    if (key == ctrl('G')) {
-      drawGraph(kScreenDevice, program, key);
-    } else if (key == ctrl('P')) {
-      ui::setColour(14);
-      ui::gotoXY(kMessageColumn, kMessageRow);
-      ui::writeText("Printing.  <Esc> to cancel.");
-      drawGraph(kPrinterDevice, program, key);
-    }
-    if (key == ctrl('Q')) return;
+    // The box ends on the menu's keys only, so every key it returns has its row.
+    const auto* command = screen::findKey(kMenuKeys, editGraphSettings(options, p.insertMode));
+    if (command->action == nullptr || command->action(program) == ctrl('Q')) return;
   }
 }
 

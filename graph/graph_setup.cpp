@@ -4,20 +4,31 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "graph/graph_settings.h"
-#include "graph/printer_description.h"
 #include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_description.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 
 namespace vexa::graph {
 
+using plot::AxisSettings;
+using plot::displayName;
+using plot::GraphSettings;
+using plot::kGridNames;
+using plot::kMaxHeadingLength;
+using plot::kNumberFormatNames;
+using plot::kResolutionNames;
+using plot::kScaleNames;
+using plot::PrinterDescription;
+
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
 // The box: inner area of 76 x 17 cells with its frame's top-left corner at column 1, row 6.
@@ -39,12 +50,6 @@ constexpr int kAxisFirstRow = 9;
 constexpr int kHeadingWidth = 48;
 constexpr int kRealWidth = 10;
 constexpr int kIntWidth = 2;
-
-// Extended keys that leave a text field besides the caller's: Down, Up, Ctrl-End, Ctrl-Home.
-constexpr char kTextScanCodes[] = {scan::Down, scan::Up, scan::CtrlEnd, scan::CtrlHome, 0};
-// A number field also leaves with Ctrl-Left and Ctrl-Right, which switch the axis column.
-constexpr char kNumberScanCodes[] = {
-    scan::Down, scan::Up, scan::CtrlLeft, scan::CtrlRight, scan::CtrlEnd, scan::CtrlHome, 0};
 
 // The 95 printable characters a heading may hold: blank to tilde.
 const std::string& printableCharacters() {
@@ -157,23 +162,38 @@ Field fieldAt(int number, GraphSettings& s, const PrinterDescription& page) {
   }
 }
 
-// The field pointer after a navigation key; keys without a move leave it where it is.
-int moveFrom(int number, std::uint8_t scanCode) {
-  switch (scanCode) {
-    case scan::Down: return number == kFieldCount ? 1 : number + 1;
-    case scan::Up:
-      if (number == 1) return kFieldCount;
-      return number == kFirstYField ? kSymbolSizeField : number - 1;
-    case scan::Home:
-    case scan::CtrlHome: return 1;
-    case scan::End:
-    case scan::CtrlEnd: return kFieldCount;
-    case scan::CtrlLeft: return number >= kFirstYField ? number - kAxisFields : number;
-    case scan::CtrlRight:
-      return number > kSymbolSizeField && number < kFirstYField ? number + kAxisFields : number;
-    default: return number;
-  }
+// The moves of the field pointer.
+int nextField(int number) { return number == kFieldCount ? 1 : number + 1; }
+int previousField(int number) {
+  if (number == 1) return kFieldCount;
+  return number == kFirstYField ? kSymbolSizeField : number - 1;
 }
+int firstField(int) { return 1; }
+int lastField(int) { return kFieldCount; }
+int xAxisField(int number) { return number >= kFirstYField ? number - kAxisFields : number; }
+int yAxisField(int number) {
+  return number > kSymbolSizeField && number < kFirstYField ? number + kAxisFields : number;
+}
+
+// The fields a move leaves: a heading keeps Ctrl-Left and Ctrl-Right (its words) and Home and
+// End (its ends), a number only Home and End; a choice has no cursor and leaves with every move.
+enum class Leaves { EveryField, NumbersAndChoices, ChoicesOnly };
+
+struct Move {
+  int (*to)(int number);
+  Leaves from;
+};
+
+constexpr screen::KeyAction<Move> kMoves[] = {
+    {key::Down, {nextField, Leaves::EveryField}},
+    {key::Up, {previousField, Leaves::EveryField}},
+    {key::CtrlHome, {firstField, Leaves::EveryField}},
+    {key::CtrlEnd, {lastField, Leaves::EveryField}},
+    {key::CtrlLeft, {xAxisField, Leaves::NumbersAndChoices}},
+    {key::CtrlRight, {yAxisField, Leaves::NumbersAndChoices}},
+    {key::Home, {firstField, Leaves::ChoicesOnly}},
+    {key::End, {lastField, Leaves::ChoicesOnly}},
+};
 
 // The next value of a cycle; a value outside the list starts it again.
 std::uint8_t nextInCycle(std::uint8_t value, std::size_t count) {
@@ -189,13 +209,21 @@ struct GraphSetup {
 
   Field field(int number) const { return fieldAt(number, settings, page); }
 
+  // The keys that leave a field of kind (a heading or a number): the caller's and the moves.
+  std::vector<platform::Key> leaveKeys(Kind kind) const {
+    const Leaves reach = kind == Kind::Text ? Leaves::EveryField : Leaves::NumbersAndChoices;
+    std::vector<platform::Key> keys(options.leaveKeys.begin(), options.leaveKeys.end());
+    for (const auto& move : kMoves)
+      if (move.action.from <= reach) keys.push_back(move.key);
+    return keys;
+  }
+
   // The options of lineEdit for a heading; allowed empty only draws it.
-  ui::LineEditOptions headingOptions(const Field& f, std::string_view allowed,
-                                     const std::string& scanCodes) const {
-    ui::LineEditOptions o;
+  screen::LineEditOptions headingOptions(const Field& f, std::string_view allowed,
+                                         std::span<const platform::Key> leave) const {
+    screen::LineEditOptions o;
     o.allowed = allowed;
-    o.leaveKeys = options.leaveKeys;
-    o.leaveScanCodes = scanCodes;
+    o.leaveKeys = leave;
     o.column = f.column - 1;
     o.row = f.row;
     o.maxLength = kMaxHeadingLength;
@@ -207,53 +235,53 @@ struct GraphSetup {
   }
 
   void showValue(const Field& f) {
-    ui::setColour(options.normalAttr);
+    screen::setColour(options.normalAttr);
     switch (f.kind) {
-      case Kind::Cycle: ui::writeAt(displayName(f.names, *f.byte), f.column, f.row); break;
+      case Kind::Cycle: screen::writeAt(displayName(f.names, *f.byte), f.column, f.row); break;
       case Kind::Text: {
         // Drawing through the editor cuts a heading longer than 80 characters in the record.
         int cursor = 1;
         int scroll = 1;
-        ui::lineEdit(*f.text, headingOptions(f, {}, {}), insertMode, cursor, scroll);
+        screen::lineEdit(*f.text, headingOptions(f, {}, {}), insertMode, cursor, scroll);
         break;
       }
-      case Kind::Integer: ui::writeAt(std::to_string(*f.byte), f.column, f.row); break;
+      case Kind::Integer: screen::writeAt(std::to_string(*f.byte), f.column, f.row); break;
       case Kind::Real:
-        ui::writeAt(ui::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
+        screen::writeAt(core::formatReal(*f.real, 0, options.realFormat, true), f.column, f.row);
         break;
     }
   }
 
   void drawScreen() {
-    ui::setColour(options.labelColour);
-    ui::drawBox(" Graph Setup ", true, 2, ui::textAttr, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight);
-    for (const Label& label : kLabels) ui::writeAt(label.text, label.column, label.row);
+    screen::setColour(options.labelColour);
+    screen::drawBox(" Graph Setup ", true, 2, screen::textAttr, kBoxColumn, kBoxRow, kBoxWidth,
+                    kBoxHeight);
+    for (const Label& label : kLabels) screen::writeAt(label.text, label.column, label.row);
     for (int number = 1; number <= kFieldCount; ++number) showValue(field(number));
   }
 
   // Enter steps the value on; any other key goes back for navigation.
-  ui::EditEnd editCycle(const Field& f) {
+  platform::Key editCycle(const Field& f) {
     for (;;) {
-      ui::gotoXY(f.column, f.row);
-      const std::uint8_t code = ui::readKey();
-      if (code == 0) return {ui::readKey(), true};
-      if (code != key::Enter) return {code, false};
+      screen::gotoXY(f.column, f.row);
+      const platform::Key k = screen::readKey();
+      if (k != key::Enter) return k;
       *f.byte = nextInCycle(*f.byte, f.names.size());
       showValue(f);
     }
   }
 
-  ui::EditEnd editText(const Field& f) {
-    const std::string scanCodes = std::string(options.leaveScanCodes) + kTextScanCodes;
+  platform::Key editText(const Field& f) {
+    const std::vector<platform::Key> leave = leaveKeys(Kind::Text);
     int cursor = 1;
-    return ui::lineEdit(*f.text, headingOptions(f, printableCharacters(), scanCodes), insertMode,
-                        cursor, headingScroll);
+    return screen::lineEdit(*f.text, headingOptions(f, printableCharacters(), leave), insertMode,
+                            cursor, headingScroll);
   }
 
-  ui::NumberField numberField(const Field& f, int width, const std::string& scanCodes) const {
-    ui::NumberField nf;
-    nf.leaveKeys = options.leaveKeys;
-    nf.leaveScanCodes = scanCodes;
+  screen::NumberField numberField(const Field& f, int width,
+                                  std::span<const platform::Key> leave) const {
+    screen::NumberField nf;
+    nf.leaveKeys = leave;
     nf.replaceFirst = true;
     nf.editAttr = options.editAttr;
     nf.doneAttr = options.normalAttr;
@@ -263,52 +291,47 @@ struct GraphSetup {
     return nf;
   }
 
-  ui::EditEnd editNumber(const Field& f) {
-    const std::string scanCodes = std::string(options.leaveScanCodes) + kNumberScanCodes;
-    ui::EditEnd end;
+  platform::Key editNumber(const Field& f) {
+    const std::vector<platform::Key> leave = leaveKeys(f.kind);
+    platform::Key end;
     if (f.kind == Kind::Real) {
-      ui::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
-                   numberField(f, kRealWidth, scanCodes), insertMode, end);
+      screen::readReal(*f.real, f.realMinimum, f.realMaximum, options.realFormat, true,
+                       numberField(f, kRealWidth, leave), insertMode, end);
     } else {
       // A byte beyond the limits (from a data file) is offered at its nearer limit.
       const auto shown = static_cast<std::int16_t>(std::clamp<int>(*f.byte, f.minimum, f.maximum));
-      const std::int16_t value = ui::readInt(shown, static_cast<std::int16_t>(f.minimum),
-                                             static_cast<std::int16_t>(f.maximum),
-                                             numberField(f, kIntWidth, scanCodes), insertMode, end);
+      const std::int16_t value = screen::readInt(shown, static_cast<std::int16_t>(f.minimum),
+                                                 static_cast<std::int16_t>(f.maximum),
+                                                 numberField(f, kIntWidth, leave), insertMode, end);
       *f.byte = static_cast<std::uint8_t>(value);
     }
     return end;
   }
 
   // Edits one field; Enter from a text or number field comes back as Down.
-  ui::EditEnd edit(const Field& f) {
+  platform::Key edit(const Field& f) {
     if (f.kind == Kind::Cycle) return editCycle(f);
-    ui::EditEnd end = f.kind == Kind::Text ? editText(f) : editNumber(f);
-    if (end.endedBy(key::Enter)) end = {scan::Down, true};
-    return end;
+    const platform::Key end = f.kind == Kind::Text ? editText(f) : editNumber(f);
+    return end == key::Enter ? key::Down : end;
   }
 
-  ui::EditEnd run() {
+  platform::Key run() {
     drawScreen();
     int number = 1;
     for (;;) {
-      const ui::EditEnd end = edit(field(number));
-      if (end.extended) {
-        if (ui::containsKey(options.leaveScanCodes, end.key)) return end;
-        number = moveFrom(number, end.key);
-      } else if (ui::containsKey(options.leaveKeys, end.key)) {
-        return end;
-      }
+      const platform::Key end = edit(field(number));
+      if (screen::containsKey(options.leaveKeys, end)) return end;
+      if (const auto* move = screen::findKey(kMoves, end)) number = move->action.to(number);
     }
   }
 };
 
 }  // namespace
 
-ui::EditEnd editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
-  GraphSetup screen{options, insertMode, graphSettings, printerDescription};
-  const ui::EditEnd end = screen.run();
-  ui::setWindow(1, 1, 80, 25);
+platform::Key editGraphSettings(const GraphSetupOptions& options, bool& insertMode) {
+  GraphSetup screen{options, insertMode, plot::graphSettings, plot::printerDescription};
+  const platform::Key end = screen.run();
+  screen::setWindow(1, 1, 80, 25);
   return end;
 }
 

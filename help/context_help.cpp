@@ -25,11 +25,11 @@ std::string contextHelpFile(std::string_view helpFilePath) {
 
 void contextHelp(int context) {
   saveAppScreen();
-  ui::ScreenSave save;
-  ui::saveScreen(save);
+  screen::ScreenSave save;
+  screen::saveScreen(save);
   if (!viewer.helpOpen && g_helpFilePath) openHelp(contextHelpFile(g_helpFilePath()));
-  if (viewer.helpOpen) showHelp(context, "");
-  ui::restoreScreenAndFree(save);
+  if (viewer.helpOpen) showHelp(context);
+  screen::restoreScreenAndFree(save);
 }
 
 }  // namespace vexa::help

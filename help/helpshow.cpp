@@ -2,7 +2,9 @@
 #include "help/helpshow.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/text.h"
 #include "help/viewer.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -12,7 +14,8 @@ namespace vexa::help {
 
 namespace {
 
-constexpr std::uint8_t kCtrlR = platform::ctrl('R');
+namespace key = platform::key;
+using platform::Key;
 
 // Slide-show actions that end the show.
 constexpr int kEndRestored = 14;
@@ -28,24 +31,24 @@ struct StartScreen {
 // the attribute and cursor row of the start.
 void finish(const StartScreen& start, bool restore) {
   if (restore) restoreAppScreen();
-  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  ui::textAttr = start.attr;
-  ui::gotoXY(1, start.row);
+  screen::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  screen::textAttr = start.attr;
+  screen::gotoXY(1, start.row);
 }
 
 void clearIfAsked(const HelpshowRun& run) {
-  if (run.command.clearScreen) ui::clearWindow();
+  if (run.command.clearScreen) screen::clearWindow();
 }
 
 // Shows the help file until Esc; ^R draws the page shown again.
 void interactive(HelpshowRun& run, const StartScreen& start) {
   clearIfAsked(run);
   saveAppScreen();
-  viewer.helpExitKeys = std::string(1, static_cast<char>(kCtrlR));
+  viewer.helpExitKeys = {platform::ctrl('R')};
   openHelp(run.helpFile);
   if (viewer.helpOpen) {
     // A page that cannot be read ends the run rather than showing its error again and again.
-    while (showHelp(0, "") && viewer.helpResult != "\x1b") {
+    while (showHelp(0) && viewer.helpResult != HelpResult{key::Esc}) {
     }
   }
   finish(start, true);
@@ -59,7 +62,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
   saveAppScreen();
   openHelp(run.helpFile);
   if (!viewer.helpOpen) return;
-  std::string keys;
+  std::vector<Key> keys;
   SlideStep step;
   while (run.slides.nextStep(step)) {
     if (!showHelp(kSlideCategory, keys)) {
@@ -67,10 +70,10 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
       return;
     }
     int action = step.action;
-    if (ui::keyPressed()) {
-      if (ui::readKeyFlush() == platform::key::Esc) action = kEndRestored;
+    if (screen::keyPressed()) {
+      if (screen::readKey() == key::Esc) action = kEndRestored;
     } else {
-      ui::delay(std::max(step.delay, 0) * 10);
+      screen::delay(std::max(step.delay, 0) * 10);
     }
     if (action == kEndRestored || action == kEndAsIs) {
       finish(start, action == kEndRestored);
@@ -85,7 +88,7 @@ void slideShow(HelpshowRun& run, const StartScreen& start) {
 HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
   HelpshowCommand command;
   for (const std::string& arg : args) {
-    const std::string upper = ui::upperStr(arg);
+    const std::string upper = core::upperCase(arg);
     if (upper == "/C") {
       command.clearScreen = true;
     } else if (upper == "/?") {
@@ -111,8 +114,8 @@ bool hasExtension(std::string_view name) {
 
 std::string helpshowFileName(std::string_view typed, std::string_view extension) {
   const std::string suffix = hasExtension(typed) ? "" : std::string(extension);
-  std::string upper = ui::upperStr(typed) + suffix;
-  if (ui::fileExists(upper)) return upper;
+  std::string upper = core::upperCase(typed) + suffix;
+  if (screen::fileExists(upper)) return upper;
   return std::string(typed) + suffix;
 }
 
@@ -133,15 +136,15 @@ bool prepareHelpshow(const std::vector<std::string>& args, HelpshowRun& run, std
 }
 
 int runHelpshow(HelpshowRun& run, platform::Device& device) {
-  ui::monochrome = false;
-  ui::attachDevice(device);
-  ui::initPopups();
+  screen::monochrome = false;
+  screen::attachDevice(device);
+  screen::initPopups();
   int code = 0;
   try {
     initHelp();
     viewer.printLinkOn = kEmphasisOn;
     viewer.printLinkOff = kEmphasisOff;
-    const StartScreen start{ui::textAttr, ui::whereY() - 1};
+    const StartScreen start{screen::textAttr, screen::whereY() - 1};
     if (run.command.slideFile.empty())
       interactive(run, start);
     else
@@ -150,31 +153,17 @@ int runHelpshow(HelpshowRun& run, platform::Device& device) {
     run.exitMessage = exit.message;
     code = exit.code;
   }
-  ui::present();
+  screen::present();
   return code;
 }
 
-std::string slideKeys(int action, const std::string& previous) {
-  using namespace platform::scan;
-  const auto extended = [](std::uint8_t code) {
-    return std::string{'\0', static_cast<char>(code)};
-  };
-  switch (action) {
-    case 1: return "\r";
-    case 2: return extended(Home);
-    case 3: return extended(End);
-    case 4: return extended(Up);
-    case 5: return extended(Down);
-    case 6: return extended(Left);
-    case 7: return extended(Right);
-    case 8: return extended(PgUp);
-    case 9: return extended(PgDn);
-    case 10: return extended(CtrlPgUp);
-    case 11: return extended(CtrlPgDn);
-    case 12: return "\b";
-    case 13: return extended(kF1);
-    default: return previous;
-  }
+std::vector<Key> slideKeys(int action, const std::vector<Key>& previous) {
+  // The key of each action 1..13.
+  static constexpr Key kActionKeys[] = {
+      key::Enter, key::Home, key::End,      key::Up,       key::Down,      key::Left, key::Right,
+      key::PgUp,  key::PgDn, key::CtrlPgUp, key::CtrlPgDn, key::Backspace, key::F1};
+  if (action < 1 || action > static_cast<int>(std::size(kActionKeys))) return previous;
+  return {kActionKeys[action - 1]};
 }
 
 }  // namespace vexa::help

@@ -10,6 +10,7 @@
 
 #include "help/slide_show.h"
 #include "platform/device.h"
+#include "platform/keys.h"
 
 namespace vexa::help {
 
@@ -67,6 +68,6 @@ int runHelpshow(HelpshowRun& run, platform::Device& device);
 
 // The keys of the next slide-show step for an action; previous for an action without keys of
 // its own.
-std::string slideKeys(int action, const std::string& previous);
+std::vector<platform::Key> slideKeys(int action, const std::vector<platform::Key>& previous);
 
 }  // namespace vexa::help

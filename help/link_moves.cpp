@@ -1,6 +1,7 @@
 // The link moves of the help viewer.
 #include "help/link_moves.h"
 
+#include "core/text.h"
 #include "platform/keys.h"
 
 namespace vexa::help {
@@ -43,7 +44,7 @@ int letterJump(const std::vector<std::string>& visibleTexts, int selected, char 
   if (n == 0) return selected;
   const auto holds = [&](int k) {
     for (const char c : visibleTexts[static_cast<std::size_t>(k - 1)])
-      if (platform::upperCase(c) == letter) return true;
+      if (core::upperCase(c) == letter) return true;
     return false;
   };
   for (int step = 1; step <= n; ++step) {

@@ -11,9 +11,9 @@
 namespace vexa::help {
 
 int scrollArrows(PageRange range, int current) {
-  int arrows = ui::kNoArrows;
-  if (current > range.first) arrows |= ui::kArrowUp;
-  if (current < range.last) arrows |= ui::kArrowDown;
+  int arrows = screen::kNoArrows;
+  if (current > range.first) arrows |= screen::kArrowUp;
+  if (current < range.last) arrows |= screen::kArrowDown;
   return arrows;
 }
 
@@ -28,11 +28,11 @@ int positionMarker(PageRange range, int current, int innerHeight) {
 
 void drawPageFrame(const Page& page, const PageLook& look, PageRange range, int current) {
   const PageWindow& w = look.window;
-  ui::drawPanel(shownTitle(page.title), titleControl(page.title) >= 0, look.borderStyle,
-                look.frameAttr, w.left, w.top, w.innerWidth(), w.innerHeight(),
-                scrollArrows(range, current), positionMarker(range, current, w.innerHeight()));
-  ui::textAttr = look.textAttr;
-  ui::hideCursor();
+  screen::drawPanel(shownTitle(page.title), titleControl(page.title) >= 0, look.borderStyle,
+                    look.frameAttr, w.left, w.top, w.innerWidth(), w.innerHeight(),
+                    scrollArrows(range, current), positionMarker(range, current, w.innerHeight()));
+  screen::textAttr = look.textAttr;
+  screen::hideCursor();
 }
 
 void showWorkArea(const WorkBuffer& buffer, const PageLook& look, int firstColumn, int lastColumn,
@@ -43,7 +43,7 @@ void showWorkArea(const WorkBuffer& buffer, const PageLook& look, int firstColum
   firstLine = std::max(firstLine, 1);
   lastColumn = std::min(lastColumn, width);
   lastLine = std::min(lastLine, height);
-  platform::ScreenBuffer& s = ui::screen();
+  platform::ScreenBuffer& s = screen::screen();
   for (int line = firstLine; line <= lastLine; ++line)
     for (int col = firstColumn; col <= lastColumn; ++col)
       s.cells[look.window.top + line - 1][look.window.left + col - 1] =
@@ -58,15 +58,15 @@ void paintLink(const LinkPlace& place, const PageLook& look, std::uint8_t attr) 
   const PageWindow& w = look.window;
   if (place.line < 1 || place.line > w.innerHeight() || place.column < 1) return;
   const int last = std::min(place.column + place.length - 1, w.innerWidth());
-  platform::ScreenBuffer& s = ui::screen();
+  platform::ScreenBuffer& s = screen::screen();
   for (int col = place.column; col <= last; ++col)
     s.cells[w.top + place.line - 1][w.left + col - 1].attr = attr;
 }
 
-void showReadError() { ui::messageWindow(kReadErrorMessage); }
+void showReadError() { screen::messageWindow(kReadErrorMessage); }
 
 void showNotHelpFile(std::string_view name) {
-  ui::messageWindow(std::string(name) + std::string(kNotHelpFileMessage));
+  screen::messageWindow(std::string(name) + std::string(kNotHelpFileMessage));
 }
 
 }  // namespace vexa::help

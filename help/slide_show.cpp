@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "screen/real_format.h"
+#include "core/real_format.h"
 
 namespace vexa::help {
 
@@ -19,7 +19,7 @@ bool nextNumber(std::string_view line, std::size_t& pos, int& value) {
   const std::size_t end = std::min(line.find(' ', pos), line.size());
   std::int32_t number = 0;
   int errorPosition = 0;
-  ui::textToInt(line.substr(pos, end - pos), number, errorPosition);
+  core::textToInt(line.substr(pos, end - pos), number, errorPosition);
   value = errorPosition == 0 ? number : 0;
   pos = end;
   return true;

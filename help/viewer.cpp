@@ -16,6 +16,8 @@
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
+#include "screen/line_edit.h"
 #include "screen/popups.h"
 
 namespace vexa::help {
@@ -27,10 +29,6 @@ namespace {
 namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::upperCase;
-
-constexpr std::uint8_t kF2 = scan::kF1 + 1;
-constexpr std::uint8_t kF3 = scan::kF1 + 2;
-constexpr std::uint8_t kF4 = scan::kF1 + 3;
 
 // ---- Opening ----
 
@@ -99,8 +97,8 @@ enum class Step {
   Leave,   // showHelp returns
 };
 
-Step leaveWith(std::string result) {
-  viewer.helpResult = std::move(result);
+Step leaveWith(HelpResult result) {
+  viewer.helpResult = result;
   return Step::Leave;
 }
 
@@ -114,7 +112,7 @@ void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
     std::uint8_t status = 0;
     dos::runCommandShown(link.command, status);
     if (value == action::kCommandWaitNext || value == action::kCommandWait || status != 0)
-      ui::waitAnyKey();
+      screen::waitAnyKey();
   }
   const int selected = selectedLink(s);
   if ((value == action::kCommandWaitNext || value == action::kCommandNext) &&
@@ -125,12 +123,12 @@ void runLinkCommand(ViewSession& s, int value, const LinkText& link) {
 
 // The command prompt on the page's first line.
 void commandPrompt() {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(1, 1);
-  ui::clearToEol();
-  ui::writeText(" DOS command, or <Enter> for shell\r\n");
-  ui::clearToEol();
-  ui::writeText(" >");
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(1, 1);
+  screen::clearToEol();
+  screen::writeText(" DOS command, or <Enter> for shell\r\n");
+  screen::clearToEol();
+  screen::writeText(" >");
   dos::dosPrompt();
 }
 
@@ -140,7 +138,7 @@ Step runAction(ViewSession& s, const LinkText& link) {
   if (value == action::kBack) {
     goBack(s);
   } else if (value >= action::kFirstReturn && value <= action::kLastReturn) {
-    return leaveWith({kResultLink, static_cast<char>(value)});
+    return leaveWith({{}, value});
   } else if (isCommandLink(link.target)) {
     runLinkCommand(s, value, link);
   } else if (value == action::kPrompt) {
@@ -174,86 +172,88 @@ Step followLink(ViewSession& s) {
 
 // ---- Keys ----
 
-// The next key: from keys while they last (a 0 there takes the next character as the scan
-// code), else from the keyboard. Ordinary keys come upper-cased.
-platform::Key nextKey(std::string& keys) {
-  platform::Key k;
-  if (!keys.empty()) {
-    k.ch = static_cast<std::uint8_t>(keys.front());
-    keys.erase(0, 1);
-    if (k.ch == 0 && !keys.empty()) {
-      k.scan = static_cast<std::uint8_t>(keys.front());
-      keys.erase(0, 1);
-    }
-  } else {
-    k.ch = ui::readKey();
-    if (k.ch == 0) k.scan = ui::readKey();
-  }
-  k.ch = upperCase(k.ch);
-  return k;
-}
-
-bool listed(std::string_view list, std::uint8_t code) {
-  return list.find(static_cast<char>(code)) != std::string_view::npos;
+// The next key: from keys while they last, else from the keyboard. Ordinary keys come
+// upper-cased.
+platform::Key nextKey(std::span<const platform::Key>& keys) {
+  if (keys.empty()) return upperCase(screen::readKey());
+  const platform::Key k = keys.front();
+  keys = keys.subspan(1);
+  return upperCase(k);
 }
 
 Step find(ViewSession& s) {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(2, 1);
-  ui::writeText(" Find: ");
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(2, 1);
+  screen::writeText(" Find: ");
   const PageWindow& w = viewer.look.window;
   std::string text = viewer.findText;
-  if (!ui::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
-    return leaveWith("\x1b");
+  if (!screen::promptEdit(text, std::clamp(w.right - w.left - 12, 1, kMaxFindText)))
+    return leaveWith({key::Esc});
   viewer.findText = text.substr(0, kMaxFindText);
   if (s.page < viewer.file.pageCount) searchNext(s);
   return Step::Redraw;
 }
 
-Step ordinaryKey(ViewSession& s, std::uint8_t ch) {
-  if (listed(viewer.helpExitKeys, ch)) return leaveWith(std::string(1, static_cast<char>(ch)));
-  if (ch == key::Esc) return leaveWith("\x1b");
-  if (ch >= 'A' && ch <= 'Z') {
-    if (linkCount(s) > 1)
-      selectLink(s, letterJump(s.visible, selectedLink(s), static_cast<char>(ch)));
-    return Step::Stay;
-  }
-  if (ch == key::Backspace) return goBack(s) ? Step::Redraw : Step::Stay;
-  if (ch == key::Enter && linkCount(s) > 0) return followLink(s);
+Step turnTo(ViewSession& s, int page) {
+  if (page == s.page) return Step::Stay;
+  s.page = page;
+  return Step::Redraw;
+}
+
+Step select(ViewSession& s, int link) {
+  selectLink(s, link);
   return Step::Stay;
 }
 
-Step extendedKey(ViewSession& s, std::uint8_t code) {
-  if (listed(viewer.helpExitScanCodes, code)) return leaveWith({'\0', static_cast<char>(code)});
-  const int selected = selectedLink(s);
-  const auto turnTo = [&](int page) {
-    if (page == s.page) return Step::Stay;
-    s.page = page;
-    return Step::Redraw;
-  };
-  switch (code) {
-    case scan::PgUp: return turnTo(std::max(s.page - 1, s.range.first));
-    case scan::PgDn: return turnTo(std::min(s.page + 1, s.range.last));
-    case scan::CtrlPgUp: return turnTo(s.range.first);
-    case scan::CtrlPgDn: return turnTo(s.range.last);
-    case scan::Right: selectLink(s, std::min(selected + 1, linkCount(s))); return Step::Stay;
-    case scan::Down: selectLink(s, linkBelow(s.places, selected)); return Step::Stay;
-    case scan::Left: selectLink(s, std::max(selected - 1, 1)); return Step::Stay;
-    case scan::Up: selectLink(s, linkAbove(s.places, selected)); return Step::Stay;
-    case scan::Home: selectLink(s, 1); return Step::Stay;
-    case scan::End: selectLink(s, linkCount(s)); return Step::Stay;
-    case scan::kF1:
-      if (viewer.currentCategory == 1) return Step::Stay;
-      jumpTo(s, 1, rememberedPage(1));
-      return Step::Redraw;
-    case kF2:
-      printMenu(s);
-      viewer.keepBackground = true;
-      return Step::Redraw;
-    case kF3: return find(s);
-    case kF4: return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
-    default: break;
-  }
+Step firstCategory(ViewSession& s) {
+  if (viewer.currentCategory == 1) return Step::Stay;
+  jumpTo(s, 1, rememberedPage(1));
+  return Step::Redraw;
+}
+
+Step print(ViewSession& s) {
+  printMenu(s);
+  viewer.keepBackground = true;
+  return Step::Redraw;
+}
+
+Step findAgain(ViewSession& s) {
+  return s.page < viewer.file.pageCount && searchNext(s) ? Step::Redraw : Step::Stay;
+}
+
+constexpr platform::Key kF2 = platform::extendedKey(scan::kF1 + 1);
+constexpr platform::Key kF3 = platform::extendedKey(scan::kF1 + 2);
+constexpr platform::Key kF4 = platform::extendedKey(scan::kF1 + 3);
+
+// The viewer's keys with a meaning of their own; letters and the bookmark keys follow them.
+constexpr screen::KeyAction<Step (*)(ViewSession&)> kViewerKeys[] = {
+    {key::Backspace, [](ViewSession& s) { return goBack(s) ? Step::Redraw : Step::Stay; }},
+    {key::Enter, [](ViewSession& s) { return linkCount(s) > 0 ? followLink(s) : Step::Stay; }},
+    {key::PgUp, [](ViewSession& s) { return turnTo(s, std::max(s.page - 1, s.range.first)); }},
+    {key::PgDn, [](ViewSession& s) { return turnTo(s, std::min(s.page + 1, s.range.last)); }},
+    {key::CtrlPgUp, [](ViewSession& s) { return turnTo(s, s.range.first); }},
+    {key::CtrlPgDn, [](ViewSession& s) { return turnTo(s, s.range.last); }},
+    {key::Right,
+     [](ViewSession& s) { return select(s, std::min(selectedLink(s) + 1, linkCount(s))); }},
+    {key::Down, [](ViewSession& s) { return select(s, linkBelow(s.places, selectedLink(s))); }},
+    {key::Left, [](ViewSession& s) { return select(s, std::max(selectedLink(s) - 1, 1)); }},
+    {key::Up, [](ViewSession& s) { return select(s, linkAbove(s.places, selectedLink(s))); }},
+    {key::Home, [](ViewSession& s) { return select(s, 1); }},
+    {key::End, [](ViewSession& s) { return select(s, linkCount(s)); }},
+    {key::F1, firstCategory},
+    {kF2, print},
+    {kF3, find},
+    {kF4, findAgain},
+};
+
+// A letter: the next link whose text holds it (on a page of more than one link).
+Step letterKey(ViewSession& s, char letter) {
+  if (linkCount(s) > 1) selectLink(s, letterJump(s.visible, selectedLink(s), letter));
+  return Step::Stay;
+}
+
+// Ctrl-F1..F10 go to a bookmark, Alt-F1..F10 set one on the page shown.
+Step bookmarkKey(ViewSession& s, std::uint8_t code) {
   if (code >= scan::CtrlF1 && code < scan::CtrlF1 + kBookmarkCount) {
     const Bookmark mark = viewer.bookmarks[static_cast<std::size_t>(code - scan::CtrlF1)];
     if (mark.page == 0 || mark.page == s.page) return Step::Stay;
@@ -266,6 +266,13 @@ Step extendedKey(ViewSession& s, std::uint8_t code) {
     viewer.keepBackground = true;
     return Step::Redraw;
   }
+  return Step::Stay;
+}
+
+Step act(ViewSession& s, platform::Key k) {
+  if (const auto* command = screen::findKey(kViewerKeys, k)) return command->action(s);
+  if (k.ch >= 'A' && k.ch <= 'Z') return letterKey(s, static_cast<char>(k.ch));
+  if (k.extended()) return bookmarkKey(s, k.scan);
   return Step::Stay;
 }
 
@@ -284,36 +291,37 @@ void saveAppScreen() {
     viewer.appScreen.cells =
         std::make_unique<platform::Cell[]>(platform::kScreenRows * platform::kScreenColumns);
   }
-  std::memcpy(viewer.appScreen.cells.get(), ui::screen().cells, sizeof ui::screen().cells);
+  std::memcpy(viewer.appScreen.cells.get(), screen::screen().cells, sizeof screen::screen().cells);
 }
 
 void restoreAppScreen() {
   if (!viewer.appScreen.empty())
-    std::memcpy(ui::screen().cells, viewer.appScreen.cells.get(), sizeof ui::screen().cells);
-  ui::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
-  ui::textAttr = ui::startupAttr;
-  ui::gotoXY(1, 24);
+    std::memcpy(screen::screen().cells, viewer.appScreen.cells.get(),
+                sizeof screen::screen().cells);
+  screen::setWindow(1, 1, platform::kScreenColumns, platform::kScreenRows);
+  screen::textAttr = screen::startupAttr;
+  screen::gotoXY(1, 24);
 }
 
 void openHelp(std::string path) {
   viewer.helpOpen = false;
   viewer.file = HelpFile{};
   const std::size_t name = nameStart(path);
-  if (name > 0 && !ui::fileExists(hostPath(path)) && ui::fileExists(path.substr(name)))
+  if (name > 0 && !screen::fileExists(hostPath(path)) && screen::fileExists(path.substr(name)))
     path = path.substr(name);
   OpenResult result = tryOpen(path);
   while (result != OpenResult::Opened) {
-    ui::drawPanel("", true, 2, ui::panelAttr, 12, 10, 52, 2, ui::kNoArrows, 0);
-    ui::writeText(kNotFoundPrompt);
-    ui::writeText("\r\n");
-    ui::gotoXY(2, 2);
-    if (!ui::promptEdit(path, kMaxPathTyped)) {
+    screen::drawPanel("", true, 2, screen::panelAttr, 12, 10, 52, 2, screen::kNoArrows, 0);
+    screen::writeText(kNotFoundPrompt);
+    screen::writeText("\r\n");
+    screen::gotoXY(2, 2);
+    if (!screen::promptEdit(path, kMaxPathTyped)) {
       viewer.file = HelpFile{};  // nothing of a failed attempt stays open
       return;
     }
     if (path.find('.', nameStart(path)) == std::string::npos) path += ".hlp";
     result = tryOpen(path);
-    if (result != OpenResult::Opened) ui::beep();
+    if (result != OpenResult::Opened) screen::beep();
     restoreAppScreen();
   }
   viewer.helpOpen = true;
@@ -341,14 +349,14 @@ bool goBack(ViewSession& s) {
 
 // ---- The viewer ----
 
-bool showHelp(int category, std::string_view keys) {
+bool showHelp(int category, std::span<const platform::Key> keys) {
   if (!viewer.helpOpen) return true;
   const int categories = viewer.file.categoryCount;
   if (category >= 1 && category <= categories) viewer.currentCategory = category;
   viewer.currentCategory = std::clamp(viewer.currentCategory, 1, categories);
   ViewSession s;
   s.page = rememberedPage(viewer.currentCategory);
-  std::string pending(keys);
+  std::span<const platform::Key> pending = keys;
   // A slide-show step applies its keys to the page already on the screen and draws the page
   // they lead to.
   const bool slideStep = category == kSlideCategory;
@@ -358,14 +366,18 @@ bool showHelp(int category, std::string_view keys) {
     s.page = std::clamp(s.page, s.range.first, s.range.last);
     if (draw) drawPage(s);
     rememberedPage(viewer.currentCategory) = s.page;
-    ui::hideCursor();
+    screen::hideCursor();
     if (slideStep && pending.empty()) return !s.error;
     viewer.keepBackground = false;
     if (!s.error && s.loaded != s.page) loadPage(s);
     if (s.error) return false;
 
     const platform::Key k = nextKey(pending);
-    const Step step = k.ch != 0 ? ordinaryKey(s, k.ch) : extendedKey(s, k.scan);
+    if (screen::containsKey(viewer.helpExitKeys, k) || k == key::Esc) {
+      viewer.helpResult = {k};
+      return true;
+    }
+    const Step step = act(s, k);
     if (step == Step::Leave) return true;
     draw = step == Step::Redraw;
   }

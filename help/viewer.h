@@ -6,11 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "help/help_file.h"
+#include "platform/keys.h"
 #include "screen/screen_save.h"
 
 namespace vexa::help {
@@ -26,9 +28,6 @@ constexpr int kMaxFindText = 30;
 // The category that keeps the current one; with no keys showHelp draws the page once and
 // returns (a step of a slide show).
 constexpr int kSlideCategory = 255;
-
-// helpResult's first character after a link that hands a value to the caller.
-constexpr char kResultLink = static_cast<char>(255);
 
 // Printer emphasis on and off, helpshow's codes around a printed link.
 inline constexpr std::string_view kEmphasisOn = "\x1b\x45";
@@ -48,6 +47,14 @@ struct Bookmark {
   int page = 0;  // 0: not set
 };
 
+// How a call of showHelp ended: by a key (Esc or one of the exit keys), or by a link that
+// hands a value (1..200) to the caller.
+struct HelpResult {
+  platform::Key key;
+  int linkValue = 0;  // 0: it ended by the key
+  bool operator==(const HelpResult&) const = default;
+};
+
 struct ViewerState {
   bool helpOpen = false;
   HelpFile file;  // with the page last shown in each category (rememberedPage)
@@ -60,13 +67,12 @@ struct ViewerState {
   int linesPerPage = 66;
   std::string printLinkOn;  // sent to the printer before and after the text of a link
   std::string printLinkOff;
-  std::string helpExitKeys;       // ordinary keys that make showHelp return
-  std::string helpExitScanCodes;  // scan codes of extended keys that make it return
-  std::string helpResult;         // how the last call ended: 1 or 2 characters
-  bool keepBackground = false;    // the next page is drawn without the caller's screen around it
-  ui::ScreenSave appScreen;       // the caller's screen (saveAppScreen); empty: none
-  PageLook look;                  // window and attributes of the page in force
-  int printedLines = 0;           // lines on the current printer page
+  std::vector<platform::Key> helpExitKeys;  // keys that make showHelp return
+  HelpResult helpResult;                    // how the last call ended
+  bool keepBackground = false;   // the next page is drawn without the caller's screen around it
+  screen::ScreenSave appScreen;  // the caller's screen (saveAppScreen); empty: none
+  PageLook look;                 // window and attributes of the page in force
+  int printedLines = 0;          // lines on the current printer page
   bool printAborted = false;
 };
 
@@ -93,11 +99,9 @@ void openHelp(std::string path);
 
 // Runs the viewer on the open file. category 1..N shows that category, any other value the
 // current one (kSlideCategory with empty keys: the page is drawn once and showHelp returns).
-// keys are applied before the keyboard is read: each character a key, a 0 taking the next
-// character as an extended key's scan code. Returns false when it stopped on a read error
-// (after "Error reading help file"), true otherwise; helpResult tells how it ended: 27 for Esc,
-// an exit key, 0 and the scan code of an exit scan code, kResultLink and the value of a link
-// that returns one (unchanged after a slide-show step).
-bool showHelp(int category, std::string_view keys);
+// keys are applied before the keyboard is read. Returns false when it stopped on a read error
+// (after "Error reading help file"), true otherwise; helpResult tells how it ended: Esc, an
+// exit key, or the value of a link that returns one (unchanged after a slide-show step).
+bool showHelp(int category, std::span<const platform::Key> keys = {});
 
 }  // namespace vexa::help

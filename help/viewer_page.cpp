@@ -23,7 +23,7 @@ enum Transition {
 
 // A pause of ms milliseconds, left out when a key is waiting: a key typed hurries the page on.
 void pauseUnlessKey(int ms) {
-  if (!ui::keyPressed()) ui::delay(ms);
+  if (!screen::keyPressed()) screen::delay(ms);
 }
 
 // The column order of kEdgesIn over width columns.
@@ -74,7 +74,7 @@ bool readShown(ViewSession& s) {
     readFailed(s);
     return false;
   }
-  applyTrailer(s.shown.trailer, ui::isColour(), viewer.look);
+  applyTrailer(s.shown.trailer, screen::isColour(), viewer.look);
   s.visible.clear();
   for (const std::size_t marker : s.shown.links)
     s.visible.push_back(linkText(s.shown.body, marker).visible());
@@ -96,7 +96,7 @@ void readFailed(ViewSession& s) {
 bool loadPage(ViewSession& s) {
   if (!readShown(s)) return false;
   // The links' places come from drawing the body, here off the screen.
-  PageDrawing drawing(s.shown, viewer.look, ui::isColour(), selectedLink(s), s.buffer);
+  PageDrawing drawing(s.shown, viewer.look, screen::isColour(), selectedLink(s), s.buffer);
   for (int delay = 0; drawing.drawToShowPoint(delay);) {
   }
   s.places = drawing.links();
@@ -111,9 +111,9 @@ void drawPage(ViewSession& s) {
   const PageWindow& w = viewer.look.window;
   // The caller's screen around the window takes away the frame of the page before.
   if (!viewer.keepBackground && !viewer.appScreen.empty())
-    ui::restoreOutside(viewer.appScreen, w.left, w.top, w.right, w.bottom);
+    screen::restoreOutside(viewer.appScreen, w.left, w.top, w.right, w.bottom);
   drawPageFrame(s.shown, viewer.look, s.range, s.page);
-  PageDrawing drawing(s.shown, viewer.look, ui::isColour(), selectedLink(s), s.buffer);
+  PageDrawing drawing(s.shown, viewer.look, screen::isColour(), selectedLink(s), s.buffer);
   const int transition = titleControl(s.shown.title);
   int delay = 0;
   for (bool first = true; drawing.drawToShowPoint(delay); first = false) {

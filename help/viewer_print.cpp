@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "help/page_print.h"
 #include "help/viewer.h"
 #include "help/viewer_session.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "platform/printer.h"
 #include "screen/console.h"
 #include "screen/fields.h"
@@ -22,29 +24,35 @@ constexpr int kMaxLinesPerPage = 255;
 
 // Replaces the prompt line's text from column 1 of the line the cursor is on.
 void showOnPromptLine(const std::string& text) {
-  ui::writeText("\r");
-  ui::clearToEol();
-  ui::writeText(text);
+  screen::writeText("\r");
+  screen::clearToEol();
+  screen::writeText(text);
 }
 
+// The message, with a printer command's last line of error output after it.
 void printerNotReady() {
-  showOnPromptLine(" Printer not ready. <ESC> ");
-  ui::waitForEsc();
+  const std::string why = platform::lastPrinterError();
+  showOnPromptLine(" Printer not ready. " + (why.empty() ? "" : why.substr(0, 40) + " ") +
+                   "<ESC> ");
+  screen::waitForEsc();
 }
 
 std::string jobText(int count) { return " Printing " + std::to_string(count) + " pages"; }
 
-// A key typed while printing: " Interrupt. <Esc> to Abort ", then Esc aborts the job and any
-// other key lets it go on.
-void pollInterrupt(int count) {
-  if (!ui::keyPressed()) return;
-  ui::readKeyFlush();
+// The interrupt question for a key typed while printing: " Interrupt. <Esc> to Abort ", then
+// Esc aborts the job and any other key lets it go on.
+void askInterrupt(int count) {
+  screen::readKey();
   showOnPromptLine(" Interrupt. <Esc> to Abort ");
-  if (ui::readKeyFlush() == platform::key::Esc) {
+  if (screen::readKey() == platform::key::Esc) {
     viewer.printAborted = true;
     return;
   }
   showOnPromptLine(jobText(count));
+}
+
+void pollInterrupt(int count) {
+  if (screen::keyPressed()) askInterrupt(count);
 }
 
 // Sends one printed line and its end; it counts on the printer page.
@@ -84,37 +92,43 @@ bool completePrinterPage(const PageWindow& window) {
 
 // Prints pages first..last to the printer; letter is the menu letter the status line shows.
 void printPages(ViewSession& s, char letter, int first, int last) {
-  ui::textAttr = viewer.look.selectedAttr;
-  ui::gotoXY(2, 1);
+  screen::textAttr = viewer.look.selectedAttr;
+  screen::gotoXY(2, 1);
   // A report may be going to the printer (context help from its interrupt question): the
   // pages join its stream, which stays open for the rest of the report.
+  const int count = last - first + 1;
+  // While the printer keeps the job waiting, a key asks as a key while printing does; Esc
+  // gives the printer up.
+  const platform::OutputWaitScope asking([count](int) {
+    if (screen::keyWithin(platform::kWaitStepMs)) askInterrupt(count);
+    return viewer.printAborted;
+  });
+  viewer.printAborted = false;
   bool opened = false;
   if (!platform::printerReady(&opened)) {
-    printerNotReady();
+    if (!platform::printerAbandoned()) printerNotReady();
     return;
   }
-  const int count = last - first + 1;
   showOnPromptLine(std::string(" ") + letter + " :" + jobText(count));
   viewer.printedLines = 0;
-  viewer.printAborted = false;
   bool printed = true;
   Page page;
   for (int k = first, number = 1; k <= last && !viewer.printAborted; ++k, ++number) {
-    ui::gotoXY(27, 1);
-    ui::writeText(std::to_string(number));
+    screen::gotoXY(27, 1);
+    screen::writeText(std::to_string(number));
     if (!readPage(viewer.file, k, page)) {
       readFailed(s);
       break;
     }
     PageLook look = viewer.look;  // the page's own window; the page shown keeps its look
-    applyTrailer(page.trailer, ui::isColour(), look);
+    applyTrailer(page.trailer, screen::isColour(), look);
     if (!printPage(page, look.window, count) || !completePrinterPage(look.window)) {
       printed = false;
       break;
     }
   }
   if (opened ? platform::closePrinter() != 0 : !platform::printerFlush()) printed = false;
-  if (!printed && !s.error) printerNotReady();
+  if (!printed && !s.error && !platform::printerAbandoned()) printerNotReady();
 }
 
 }  // namespace
@@ -130,16 +144,16 @@ void printChoice(ViewSession& s, char letter) {
 
 void printMenu(ViewSession& s) {
   for (;;) {
-    ui::textAttr = viewer.look.selectedAttr;
-    ui::gotoXY(1, 1);
-    ui::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
-    ui::clearToEol();
-    const char choice = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+    screen::textAttr = viewer.look.selectedAttr;
+    screen::gotoXY(1, 1);
+    screen::writeText(" Print:  All, Categ, Page, L" + std::to_string(viewer.linesPerPage) + " : ");
+    screen::clearToEol();
+    const char choice = core::upperCase(static_cast<char>(screen::readKey().ch));
     switch (choice) {
       case 'L': {
         showOnPromptLine(" Lines per page = ");
         auto lines = static_cast<std::int16_t>(viewer.linesPerPage);
-        if (ui::promptInt(lines, kMaxLinesTyped))
+        if (screen::promptInt(lines, kMaxLinesTyped))
           viewer.linesPerPage = std::clamp<int>(lines, 1, kMaxLinesPerPage);
         continue;
       }

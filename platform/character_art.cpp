@@ -6,12 +6,15 @@
 #include <array>
 #include <vector>
 
+#include "core/index.h"
 #include "platform/graphics_encoders.h"
 #include "platform/pc_colours.h"
 #include "platform/utf8.h"
 
 namespace vexa::platform {
 namespace {
+
+using core::index;
 
 struct SubGrid {
   int across;  // sub-cells per cell, horizontally
@@ -57,16 +60,16 @@ constexpr std::array<int, 8> kBrailleBit = {0, 3, 1, 4, 2, 5, 6, 7};
 char32_t braille(int mask) {
   int dots = 0;
   for (int i = 0; i < 8; ++i)
-    if (mask & (1 << i)) dots |= 1 << kBrailleBit[static_cast<std::size_t>(i)];
+    if (mask & (1 << i)) dots |= 1 << kBrailleBit[index(i)];
   return dots == 0 ? U' ' : static_cast<char32_t>(0x2800 + dots);
 }
 
 char32_t glyphOf(ArtSymbols symbols, int mask, bool mono) {
   switch (symbols) {
-    case ArtSymbols::Blocks: return kQuadrants[static_cast<std::size_t>(mask)];
+    case ArtSymbols::Blocks: return kQuadrants[index(mask)];
     case ArtSymbols::Sextants: return sextant(mask);
     case ArtSymbols::Braille: return braille(mask);
-    case ArtSymbols::HalfBlocks: return kHalves[static_cast<std::size_t>(mask)];
+    case ArtSymbols::HalfBlocks: return kHalves[index(mask)];
     case ArtSymbols::Cells: return mask != 0 && mono ? U'#' : U' ';
   }
   return U' ';
@@ -86,13 +89,13 @@ int commonestInk(const std::array<int, 16>& count, const std::array<int, 16>& st
                  int except = -1) {
   int best = -1;
   for (int c = 1; c < 16; ++c) {
-    const auto ic = static_cast<std::size_t>(c);
+    const auto ic = index(c);
     if (c == except || count[ic] == 0) continue;
     if (best < 0) {
       best = c;
       continue;
     }
-    const auto ib = static_cast<std::size_t>(best);
+    const auto ib = index(best);
     if (count[ic] > count[ib] || (count[ic] == count[ib] && standsOut[ic] > standsOut[ib]))
       best = c;
   }
@@ -103,28 +106,24 @@ int commonestInk(const std::array<int, 16>& count, const std::array<int, 16>& st
 // than the background among its pixels, else the background (0).
 std::vector<std::uint8_t> sampleSubcells(const Framebuffer& picture, int gw, int gh,
                                          const std::array<int, 16>& standsOut) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
-  std::vector<int> x0(static_cast<std::size_t>(gw) + 1);
+  std::vector<std::uint8_t> out(index(gw) * index(gh), 0);
+  std::vector<int> x0(index(gw) + 1);
   for (int i = 0; i <= gw; ++i)
-    x0[static_cast<std::size_t>(i)] =
-        static_cast<int>(static_cast<long long>(i) * picture.width / gw);
+    x0[index(i)] = static_cast<int>(static_cast<long long>(i) * picture.width / gw);
   for (int sy = 0; sy < gh; ++sy) {
     const int ya = static_cast<int>(static_cast<long long>(sy) * picture.height / gh);
     const int yb =
         std::max(ya + 1, static_cast<int>(static_cast<long long>(sy + 1) * picture.height / gh));
     for (int sx = 0; sx < gw; ++sx) {
-      const int xa = x0[static_cast<std::size_t>(sx)];
-      const int xb = std::max(xa + 1, x0[static_cast<std::size_t>(sx) + 1]);
+      const int xa = x0[index(sx)];
+      const int xb = std::max(xa + 1, x0[index(sx) + 1]);
       std::array<int, 16> count{};
       for (int y = ya; y < yb && y < picture.height; ++y) {
-        const std::uint8_t* row =
-            picture.pixels.data() +
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width);
+        const std::uint8_t* row = picture.pixels.data() + index(y) * index(picture.width);
         for (int x = xa; x < xb && x < picture.width; ++x) ++count[row[x] & 15];
       }
       const int ink = commonestInk(count, standsOut);
-      out[static_cast<std::size_t>(sy) * static_cast<std::size_t>(gw) +
-          static_cast<std::size_t>(sx)] = static_cast<std::uint8_t>(ink < 0 ? 0 : ink);
+      out[index(sy) * index(gw) + index(sx)] = static_cast<std::uint8_t>(ink < 0 ? 0 : ink);
     }
   }
   return out;
@@ -200,20 +199,19 @@ ArtCell makeCell(const std::uint8_t* sub, int n, bool oneInk, const Framebuffer&
   }
   cell.bg = ink;
   cell.fg = next;
-  const Rgb& fgRgb = picture.palette[static_cast<std::size_t>(cell.fg)];
-  const Rgb& bgRgb = picture.palette[static_cast<std::size_t>(cell.bg)];
+  const Rgb& fgRgb = picture.palette[index(cell.fg)];
+  const Rgb& bgRgb = picture.palette[index(cell.bg)];
   for (int i = 0; i < n; ++i) {
     const int c = sub[i];
-    const Rgb& rgb = picture.palette[static_cast<std::size_t>(c)];
+    const Rgb& rgb = picture.palette[index(c)];
     if (c == cell.fg || (c != cell.bg && rgbDistance(rgb, fgRgb) <= rgbDistance(rgb, bgRgb)))
       cell.mask |= 1 << i;
   }
   return cell;
 }
 
-bool brightOnLinux(const Framebuffer& picture, int index, ColourMode mode) {
-  return mode == ColourMode::Linux &&
-         nearestPcColour(picture.palette[static_cast<std::size_t>(index)]) >= 8;
+bool brightOnLinux(const Framebuffer& picture, int colour, ColourMode mode) {
+  return mode == ColourMode::Linux && nearestPcColour(picture.palette[index(colour)]) >= 8;
 }
 
 // Keeps the SGR in force and sends a new one only where the colours a cell needs differ.
@@ -230,9 +228,8 @@ struct ColourState {
     if (blank && wantBg == bg && fg >= 0) return;
     if (blank) wantFg = fg >= 0 ? fg : wantBg;
     if (wantFg == fg && wantBg == bg) return;
-    out += "\x1b[0;" +
-           colourParameters(picture.palette[static_cast<std::size_t>(wantFg)], mode, false) + ";" +
-           colourParameters(picture.palette[static_cast<std::size_t>(wantBg)], mode, true) + "m";
+    out += "\x1b[0;" + colourParameters(picture.palette[index(wantFg)], mode, false) + ";" +
+           colourParameters(picture.palette[index(wantBg)], mode, true) + "m";
     fg = wantFg;
     bg = wantBg;
   }
@@ -266,9 +263,8 @@ std::string encodeCharacterArt(const Framebuffer& picture, const CellArea& area,
         int n = 0;
         for (int dy = 0; dy < grid.down; ++dy)
           for (int dx = 0; dx < grid.across; ++dx)
-            cellSub[static_cast<std::size_t>(n++)] =
-                sub[static_cast<std::size_t>(fr * grid.down + dy) * static_cast<std::size_t>(gw) +
-                    static_cast<std::size_t>(fc * grid.across + dx)];
+            cellSub[index(n++)] =
+                sub[index(fr * grid.down + dy) * index(gw) + index(fc * grid.across + dx)];
         cell = makeCell(cellSub.data(), n, oneInk, picture, standsOut);
       }
       if (!mono && symbols != ArtSymbols::Braille) {
@@ -302,7 +298,7 @@ std::string paintMargins(const Framebuffer& picture, const CellArea& area, const
       if (from >= to) return;
       colours.set(0, 0, true);
       out += moveCursorTo(from, r);
-      out.append(static_cast<std::size_t>(to - from), ' ');
+      out.append(index(to - from), ' ');
     };
     const int left = std::clamp(keep.column, area.column, area.column + area.columns);
     const int right =

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/child_groups.h"
+
 namespace vexa::platform {
 
 namespace {
@@ -86,9 +88,44 @@ struct ChildPipes {
   }
 };
 
-// The child's side between fork and exec: only async-signal-safe calls. Reports a failed exec
-// through the error pipe and ends.
-[[noreturn]] void startShell(char* const argv[], const ChildPipes& pipes) {
+// SIGTTOU held off for the lifetime of the object: a process outside the terminal's foreground
+// group may then still hand the terminal on.
+class HoldTtou {
+ public:
+  HoldTtou() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old_);
+  }
+  ~HoldTtou() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  HoldTtou(const HoldTtou&) = delete;
+  HoldTtou& operator=(const HoldTtou&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// The terminal a command gets as a shell gives it, when this program has it: standard input,
+// with this program's group in the foreground. -1 otherwise.
+int terminalToHandOver(CommandIo io) {
+  if (io != CommandIo::Terminal || !::isatty(STDIN_FILENO)) return -1;
+  return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp() ? STDIN_FILENO : -1;
+}
+
+// The child's side between fork and exec: only async-signal-safe calls. The command leads a
+// process group of its own, in the terminal's foreground when it gets the terminal, so that ^C
+// and ^Z reach it alone and the group can be ended as a whole. Reports a failed exec through the
+// error pipe and ends.
+[[noreturn]] void startShell(char* const argv[], const ChildPipes& pipes, int terminal) {
+  ::setpgid(0, 0);
+  if (terminal >= 0) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    ::tcsetpgrp(terminal, ::getpid());
+  }
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
@@ -129,10 +166,27 @@ void collectOutput(int fd, std::string& output) {
   }
 }
 
-int waitForExit(pid_t pid) {
+// Waits for the command to end. A command that stops (^Z) stops this program as well, as a shell's
+// job: the terminal comes back to this program's group first, and once both are continued the
+// command has it again.
+int waitForExit(pid_t pid, int terminal) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 128;
+  for (;;) {
+    if (::waitpid(pid, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return 128;
+    }
+    if (!WIFSTOPPED(status)) break;
+    if (terminal >= 0) {
+      {
+        const HoldTtou held;
+        ::tcsetpgrp(terminal, ::getpgrp());
+      }
+      ::raise(SIGTSTP);  // here until continued (at once when job control is off)
+      const HoldTtou held;
+      ::tcsetpgrp(terminal, pid);
+    }
+    ::kill(-pid, SIGCONT);  // without the terminal there is no one to continue it but us
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -163,16 +217,26 @@ CommandStatus runShellCommand(std::string_view command, CommandIo io, std::strin
   if (const int err = pipes.open(io); err != 0) return {startErrorCode(err), 0};
 
   IgnoreInterrupts ignore;
+  const int terminal = terminalToHandOver(io);
   const pid_t pid = ::fork();
   if (pid < 0) return {startErrorCode(errno), 0};
-  if (pid == 0) startShell(argv, pipes);
+  if (pid == 0) startShell(argv, pipes, terminal);
+  // Done on both sides, so that neither depends on which runs first.
+  ::setpgid(pid, pid);
+  if (terminal >= 0) ::tcsetpgrp(terminal, pid);
+  addChildGroup(pid);
 
   pipes.errorWrite.reset();
   pipes.outputWrite.reset();
   pipes.nullInput.reset();
   const int failure = readStartFailure(pipes.errorRead.fd);
   if (io == CommandIo::Capture) collectOutput(pipes.outputRead.fd, output);
-  const int exitCode = waitForExit(pid);
+  const int exitCode = waitForExit(pid, terminal);
+  removeChildGroup(pid);
+  if (terminal >= 0) {
+    const HoldTtou held;  // the terminal back to this program, from outside the foreground
+    ::tcsetpgrp(terminal, ::getpgrp());
+  }
   if (failure != 0) return {startErrorCode(failure), 0};
   return {0, exitCode};
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/framebuffer.h"
+#include "platform/keys.h"
 
 namespace vexa::platform {
 
@@ -28,13 +29,6 @@ struct ScreenBuffer {
   int cursorRow = 0;
 };
 
-// A key as the keyboard delivers it: ch is the character, or 0 for an extended key, in which
-// case scan is its scan code.
-struct Key {
-  std::uint8_t ch = 0;
-  std::uint8_t scan = 0;
-};
-
 class Device {
  public:
   virtual ~Device() = default;
@@ -43,12 +37,20 @@ class Device {
   virtual void present(const ScreenBuffer& screen) = 0;
   // Waits for the next key.
   virtual Key readKey() = 0;
-  // True when a key is waiting; never blocks.
+  // True when a key is waiting; never waits for one to be typed (a device may wait a moment
+  // for the rest of a key whose first bytes have come).
   virtual bool keyWaiting() = 0;
   // Rings the bell.
   virtual void beep() = 0;
   // Waits ms milliseconds on the device's clock.
   virtual void delay(int ms) = 0;
+  // Waits up to ms milliseconds for a key while the program waits for something else (a printer
+  // that does not move); true when a key is waiting.
+  virtual bool waitForKey(int ms) {
+    if (keyWaiting()) return true;
+    delay(ms);
+    return keyWaiting();
+  }
   // Milliseconds since an arbitrary start, on the device's clock.
   virtual std::int64_t nowMs() = 0;
   // Number of colours the display can show (2 for a monochrome display).

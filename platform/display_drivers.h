@@ -2,6 +2,8 @@
 // colours and pixel shape.
 #pragma once
 
+#include <string>
+
 #include "platform/graphics.h"
 
 namespace vexa::platform::graphics {
@@ -20,5 +22,9 @@ inline constexpr DisplayDriver egaVgaDriver{
 inline constexpr DisplayDriver hercDriver{"Herc", {{"Herc", 720, 348, 1, 6444, 10000}}, 1};
 inline constexpr DisplayDriver attDriver{"AT&T", {{"AT&T", 640, 400, 1, 8333, 10000}}, 1};
 inline constexpr DisplayDriver pc3270Driver{"PC 3270", {{"PC 3270", 720, 350, 1, 6481, 10000}}, 1};
+
+// Registers the display drivers above, in their order. False at the first that fails, with its
+// display name, ": " and the graphics kernel's message in failure.
+bool registerLinkedDrivers(std::string& failure);
 
 }  // namespace vexa::platform::graphics

@@ -27,6 +27,13 @@ Key HeadlessDevice::readKey() {
 
 bool HeadlessDevice::keyWaiting() { return !keys_.empty() && !isPause(keys_.front()); }
 
+bool HeadlessDevice::waitForKey(int ms) {
+  while (!keys_.empty() && isPause(keys_.front())) keys_.pop_front();
+  if (keyWaiting()) return true;
+  delay(ms);
+  return false;
+}
+
 void HeadlessDevice::beep() { beeps_.push_back(clock_); }
 
 void HeadlessDevice::delay(int ms) {

@@ -14,8 +14,9 @@ namespace vexa::platform {
 struct ScriptEnded {};
 
 // A mark in the key list, not a key: polls see no key while it is next, and the next wait for
-// a key passes it. The keys after it thus reach the program as keys typed after a long
-// computation would, not as an interruption of it.
+// a key (readKey, or waitForKey while the program waits on a printer) passes it. The keys after it
+// thus reach the program as keys typed after a long computation would, not as an interruption of
+// it.
 constexpr Key kKeyPause{0, 0};
 
 class HeadlessDevice : public Device {
@@ -25,6 +26,8 @@ class HeadlessDevice : public Device {
   void present(const ScreenBuffer& screen) override;
   Key readKey() override;
   bool keyWaiting() override;
+  // Passes a pause mark, as a wait for a key does; with no key to come it only moves the clock.
+  bool waitForKey(int ms) override;
   void beep() override;
   void delay(int ms) override;
   std::int64_t nowMs() override;

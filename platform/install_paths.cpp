@@ -48,11 +48,6 @@ std::optional<std::string> findProgramDataFile(std::string_view name,
   return std::nullopt;
 }
 
-std::string programDataFile(std::string_view name, const char* overrideVariable) {
-  if (std::optional<std::string> found = findProgramDataFile(name, overrideVariable)) return *found;
-  return executablePrefix() + std::string(name);
-}
-
 std::optional<std::string> helpFileLocation(std::string_view programPath) {
   const std::size_t cut = programPath.find_last_of("\\/");
   const std::string_view name =

@@ -21,10 +21,6 @@ std::string executableDirectory();
 // that names a regular file; nullopt when there is none.
 std::optional<std::string> findProgramDataFile(std::string_view name, const char* overrideVariable);
 
-// As findProgramDataFile, but when nothing is found the first of these places (so a message
-// can name it).
-std::string programDataFile(std::string_view name, const char* overrideVariable);
-
 // The context help file of vexa, from its name in the program ("\vexa\vexa_s.hlp": the last
 // part of the path, after "\" or "/", is the file name), found as findProgramDataFile finds it,
 // with kHelpFileVariable as the override; nullopt when it is in neither place.

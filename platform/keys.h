@@ -1,7 +1,10 @@
-// Scan codes of the extended keys the programs use (the character of such a key is 0).
+// A key as it travels from the keyboard to the handlers, the scan codes of the extended keys
+// the programs use and the names of the keys they act on.
 #pragma once
 
 #include <cstdint>
+
+#include "core/text.h"
 
 namespace vexa::platform::scan {
 
@@ -43,6 +46,22 @@ constexpr std::uint8_t AltDel = 163;
 
 namespace vexa::platform {
 
+// One key press: an ordinary key is its character ch; an extended key has the character 0 and
+// its scan code in scan. An ordinary key may carry the scan code of the PC key that typed it
+// (^C arrives as 3 with 46), which plays no part in telling keys apart.
+struct Key {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+
+  constexpr bool extended() const { return ch == 0; }
+  friend constexpr bool operator==(Key a, Key b) {
+    return a.ch == b.ch && (a.ch != 0 || a.scan == b.scan);
+  }
+};
+
+// The extended key of a scan code.
+constexpr Key extendedKey(std::uint8_t scanCode) { return {0, scanCode}; }
+
 // Scan code of the key that carries letter c ('a'..'z') on a PC keyboard; used for the
 // control keys ^A..^Z, whose character is 1..26.
 constexpr std::uint8_t letterScan(char c) {
@@ -52,26 +71,35 @@ constexpr std::uint8_t letterScan(char c) {
 }
 
 // The control key of a capital letter: ^A..^Z arrive as the characters 1..26.
-constexpr std::uint8_t ctrl(char letter) { return static_cast<std::uint8_t>(letter - 'A' + 1); }
+constexpr Key ctrl(char letter) { return {static_cast<std::uint8_t>(letter - 'A' + 1)}; }
 
-// Keys with a name of their own (the character they arrive as).
+// Keys with a name of their own.
 namespace key {
-constexpr std::uint8_t Backspace = 8;  // ^H
-constexpr std::uint8_t Tab = 9;        // ^I
-constexpr std::uint8_t Enter = 13;     // ^M
-constexpr std::uint8_t Esc = 27;
+constexpr Key Backspace{8};  // ^H
+constexpr Key Tab{9};        // ^I
+constexpr Key Enter{13};     // ^M
+constexpr Key Esc{27};
+constexpr Key F1 = extendedKey(scan::kF1);
+constexpr Key F6 = extendedKey(scan::kF6);
+constexpr Key Home = extendedKey(scan::Home);
+constexpr Key Up = extendedKey(scan::Up);
+constexpr Key PgUp = extendedKey(scan::PgUp);
+constexpr Key Left = extendedKey(scan::Left);
+constexpr Key Right = extendedKey(scan::Right);
+constexpr Key End = extendedKey(scan::End);
+constexpr Key Down = extendedKey(scan::Down);
+constexpr Key PgDn = extendedKey(scan::PgDn);
+constexpr Key Ins = extendedKey(scan::Ins);
+constexpr Key Del = extendedKey(scan::Del);
+constexpr Key CtrlLeft = extendedKey(scan::CtrlLeft);
+constexpr Key CtrlRight = extendedKey(scan::CtrlRight);
+constexpr Key CtrlEnd = extendedKey(scan::CtrlEnd);
+constexpr Key CtrlPgDn = extendedKey(scan::CtrlPgDn);
+constexpr Key CtrlHome = extendedKey(scan::CtrlHome);
+constexpr Key CtrlPgUp = extendedKey(scan::CtrlPgUp);
 }  // namespace key
 
-// Letters in the other case; every other character, code page 437's accented letters
-// included, stays as it is (keys, names and answers are compared in plain ASCII).
-constexpr char upperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char lowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-constexpr std::uint8_t upperCase(std::uint8_t c) {
-  return static_cast<std::uint8_t>(upperCase(static_cast<char>(c)));
-}
+// An ordinary key of a letter as its capital; other keys stay as they are.
+constexpr Key upperCase(Key k) { return {core::upperCase(k.ch), k.scan}; }
 
 }  // namespace vexa::platform

@@ -4,25 +4,34 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/child_groups.h"
+#include "platform/output_wait.h"
+
 extern char** environ;
 
 namespace vexa::platform {
 namespace {
 
-std::FILE* g_stream = nullptr;
+// Bytes gather here and go out in blocks of this size, and at each flush.
+constexpr std::size_t kBlock = 16 * 1024;
+
+int g_fd = -1;  // the open stream (file, device, FIFO or the pipe into a command), non-blocking
+std::string g_pending;
 bool g_captured = false;
 bool g_writeFailed = false;
 int g_writeError = 0;
+bool g_abandoned = false;
 std::string* g_sink = nullptr;
 
-// The running printer command: its process and the file that takes what it writes.
+// The running printer command: its process (the leader of a group of its own) and the file that
+// takes what it writes.
 pid_t g_command = -1;
 int g_commandOutput = -1;
 std::string g_commandError;
@@ -57,6 +66,14 @@ std::string lastLineOf(int fd) {
   std::string line = tail.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin + 1));
   for (char& c : line) {
     if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+  }
+  // The shell's own prefix ("sh: 1: ", "sh: line 1: ") says nothing the user needs.
+  if (line.rfind("sh: ", 0) == 0) {
+    std::size_t at = 4;
+    if (line.compare(at, 5, "line ") == 0) at += 5;
+    const std::size_t digits = line.find_first_not_of("0123456789", at);
+    if (digits != std::string::npos && digits > at && line.compare(digits, 2, ": ") == 0)
+      line.erase(0, digits + 2);
   }
   if (line.size() > 80) line.resize(80);
   return line;
@@ -104,32 +121,63 @@ int startCommand(const char* command) {
     ::close(pipeFds[1]);
     return error;
   }
-  g_stream = ::fdopen(pipeFds[1], "w");
-  if (g_stream == nullptr) {
-    const int e = errorOr(EIO);
-    ::close(pipeFds[1]);
-    return e;
-  }
+  addChildGroup(g_command);
+  // Non-blocking, so that a command that stops reading keeps no write waiting for ever.
+  ::fcntl(pipeFds[1], F_SETFL, ::fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+  g_fd = pipeFds[1];
   return 0;
 }
 
-// Waits for the command to end; a status other than 0 (or an end by a signal) is a failure,
-// and then its last line of output is kept for lastPrinterError.
+// Waits for the command to end (or ends its process group when the wait is given up); a status
+// other than 0, an end by a signal or an abandoned job is a failure, and then its last line of
+// output is kept for lastPrinterError.
 int finishCommand() {
   int error = 0;
   if (g_command > 0) {
     int status = 0;
-    pid_t done = -1;
-    do {
-      done = ::waitpid(g_command, &status, 0);
-    } while (done < 0 && errno == EINTR);
-    if (done < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) error = EIO;
+    if (g_abandoned || !waitForChild(g_command, status)) {
+      g_abandoned = true;
+      endChildGroup(g_command);
+      error = ECANCELED;
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      error = EIO;
+    }
   }
-  if (error != 0 && g_commandOutput >= 0) g_commandError = lastLineOf(g_commandOutput);
+  if (g_command > 0) removeChildGroup(g_command);
+  if (error == EIO && g_commandOutput >= 0) g_commandError = lastLineOf(g_commandOutput);
   if (g_commandOutput >= 0) ::close(g_commandOutput);
   g_command = -1;
   g_commandOutput = -1;
   return error;
+}
+
+// Opens a file or a device: a file is appended to; a device or a FIFO is written in place,
+// without waiting for ever for a reader.
+int openTarget(const std::string& target) {
+  struct stat info {};
+  const bool stream =
+      ::stat(target.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
+  if (stream) {
+    g_fd = openStreamWaiting(target, O_APPEND);
+  } else {
+    g_fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  }
+  if (g_fd < 0) {
+    if (errno == ECANCELED) g_abandoned = true;
+    return errorOr(EIO);
+  }
+  return 0;
+}
+
+// Sends what has gathered; a failure (or an abandoned job) is remembered and drops the rest.
+bool sendPending() {
+  if (!g_writeFailed && !g_pending.empty() && !writeWaiting(g_fd, g_pending)) {
+    g_writeFailed = true;
+    g_writeError = errorOr(EIO);
+    if (g_writeError == ECANCELED) g_abandoned = true;
+  }
+  g_pending.clear();
+  return !g_writeFailed;
 }
 
 }  // namespace
@@ -143,6 +191,8 @@ int openPrinter() {
   if (printerIsOpen()) closePrinter();
   g_writeFailed = false;
   g_writeError = 0;
+  g_abandoned = false;
+  g_pending.clear();
   g_commandError.clear();
   if (g_sink != nullptr) {
     g_captured = true;
@@ -158,9 +208,7 @@ int openPrinter() {
     if (error != 0) finishCommand();
     return error;
   }
-  g_stream = std::fopen(target.c_str(), "ab");
-  if (g_stream == nullptr) return errorOr(EIO);
-  return 0;
+  return openTarget(target);
 }
 
 bool printerWrite(std::string_view bytes) {
@@ -168,23 +216,15 @@ bool printerWrite(std::string_view bytes) {
     g_sink->append(bytes);
     return true;
   }
-  if (g_stream == nullptr) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), g_stream) != bytes.size()) {
-    if (!g_writeFailed) g_writeError = errorOr(EIO);
-    g_writeFailed = true;
-    return false;
-  }
-  return true;
+  if (g_fd < 0 || g_writeFailed) return false;
+  g_pending.append(bytes);
+  return g_pending.size() < kBlock || sendPending();
 }
 
 bool printerFlush() {
   if (g_captured) return true;
-  if (g_stream == nullptr) return false;
-  if (std::fflush(g_stream) != 0) {
-    if (!g_writeFailed) g_writeError = errorOr(EIO);
-    g_writeFailed = true;
-  }
-  return !g_writeFailed;
+  if (g_fd < 0) return false;
+  return sendPending();
 }
 
 int closePrinter() {
@@ -192,21 +232,39 @@ int closePrinter() {
     g_captured = false;
     return 0;
   }
-  if (g_stream == nullptr) return 0;
+  if (g_fd < 0 && g_command <= 0) return 0;
+  if (g_fd >= 0) {
+    sendPending();
+    if (::close(g_fd) != 0 && !g_writeFailed && errno != EINTR) {
+      g_writeFailed = true;
+      g_writeError = errorOr(EIO);
+    }
+    g_fd = -1;
+  }
   int error = g_writeFailed ? g_writeError : 0;
-  if (std::fflush(g_stream) != 0 && error == 0) error = errorOr(EIO);
-  if (std::fclose(g_stream) != 0 && error == 0) error = errorOr(EIO);
-  g_stream = nullptr;
   if (g_command > 0 || g_commandOutput >= 0) {
     const int commandError = finishCommand();  // after the close: the command sees the end
-    if (error == 0) error = commandError;
+    if (error == 0 || commandError == ECANCELED) error = commandError;
   }
-  return error;
+  g_pending.clear();
+  return g_abandoned ? ECANCELED : error;
 }
 
-bool printerIsOpen() { return g_captured || g_stream != nullptr; }
+bool printerIsOpen() { return g_captured || g_fd >= 0; }
+
+bool printerAbandoned() { return g_abandoned; }
 
 std::string lastPrinterError() { return g_commandError; }
+
+std::string withPrinterError(std::string_view message, std::size_t width) {
+  std::string text(message);
+  if (g_commandError.empty()) return text.substr(0, width);
+  text += ' ';
+  // A line too long keeps its end, where the shell and most commands say what went wrong.
+  if (text.size() + g_commandError.size() <= width) return text + g_commandError;
+  const std::size_t room = width > text.size() + 3 ? width - text.size() - 3 : 0;
+  return text + "..." + g_commandError.substr(g_commandError.size() - room);
+}
 
 void capturePrinterOutput(std::string* sink) { g_sink = sink; }
 

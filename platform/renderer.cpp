@@ -1,12 +1,15 @@
-// Diffing renderer: per row, the changed cells with the fewest cursor moves and SGR changes.
+// Diffing renderer: bands of rows that moved scrolled where that pays, then per row the
+// changed cells with the fewest cursor moves and SGR changes.
 #include "platform/renderer.h"
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/cp437.h"
 #include "platform/pc_colours.h"
+#include "platform/scroll_plan.h"
 
 namespace vexa::platform {
 
@@ -119,6 +122,9 @@ std::string cursorMove(int fromRow, int fromCol, int row, int col) {
   return best;
 }
 
+// At most this many scrolls in one frame (each one plans afresh on what the last left).
+constexpr int kMaxScrollsPerFrame = 4;
+
 constexpr char kShiftOut = 0x0E;  // the line-drawing set (designated as G1) in place of ASCII
 constexpr char kShiftIn = 0x0F;   // ASCII again
 
@@ -214,6 +220,38 @@ class Frame {
     view_.cursorRow = view_.cursorCol = -1;
   }
 
+  // Scrolls a band of rows: its scrolling region set, the lines moved, the margins reset
+  // (which puts the cursor home on every terminal, so its place is forgotten). The lines
+  // brought in are left to the diff, which writes them whole.
+  void scroll(const RowScroll& s, ScrollForm form) {
+    out_ += "\x1b[";
+    appendNumber(out_, s.top + 1);
+    out_ += ';';
+    appendNumber(out_, s.bottom + 1);
+    out_ += 'r';
+    const int n = std::abs(s.by);
+    if (form == ScrollForm::InsertDelete) {
+      // Delete or insert line acts from the cursor's row to the bottom margin.
+      out_ += "\x1b[";
+      appendNumber(out_, s.top + 1);
+      out_ += 'H';
+    }
+    out_ += "\x1b[";
+    if (n > 1) appendNumber(out_, n);
+    if (form == ScrollForm::InsertDelete)
+      out_ += s.by > 0 ? 'M' : 'L';
+    else
+      out_ += s.by > 0 ? 'S' : 'T';
+    out_ += "\x1b[r";
+    view_.cursorRow = view_.cursorCol = -1;
+    applyScroll(view_, s);
+    // Beyond the screen the rows brought in must be the screen's black again.
+    if (view_.columns > kScreenColumns) {
+      const int first = s.by > 0 ? s.bottom - n + 1 : s.top;
+      for (int r = first; r < first + n; ++r) blackOut(r, kScreenColumns, view_.columns);
+    }
+  }
+
   std::string& bytes() { return out_; }
   std::string take() { return std::move(out_); }
 
@@ -249,15 +287,23 @@ std::string renderFrame(TerminalView& view, const ScreenBuffer& want, const Outp
     view.lineDrawing = false;
     out += "\x1b[2J";
     view.cursorRow = view.cursorCol = -1;
+    view.rowUnknown.fill(false);
+  }
+  for (int n = 0; n < kMaxScrollsPerFrame; ++n) {
+    const std::optional<RowScroll> scroll = bestScroll(view, want, style);
+    if (!scroll) break;
+    frame.scroll(*scroll, style.scroll);
   }
   for (int r = 0; r < kScreenRows; ++r) {
     const Cell* cells = want.cells[r];
+    const bool known = !repaint && !view.rowUnknown[static_cast<std::size_t>(r)];
     for (int c = 0; c < kScreenColumns; ++c) {
-      if (!repaint && cells[c] == view.shown.cells[r][c]) continue;
+      if (known && cells[c] == view.shown.cells[r][c]) continue;
       frame.reach(cells, r, c);
       frame.put(cells[c]);
     }
   }
+  view.rowUnknown.fill(false);
   frame.shiftIn();
   if (repaint) {
     // Written out rather than left to the clear: not every terminal clears in the current

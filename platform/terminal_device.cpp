@@ -17,9 +17,11 @@
 #include <exception>
 #include <vector>
 
+#include "platform/child_groups.h"
 #include "platform/graphics_encoders.h"
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
+#include "platform/terminal_scrolling.h"
 #include "platform/write_all.h"
 
 namespace vexa::platform {
@@ -32,9 +34,10 @@ namespace {
 // Alternate screen (saving the cursor), cursor hidden, autowrap off (so that writing the
 // bottom-right cell can never scroll), attributes reset, screen cleared.
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
-// The way back: ASCII shifted in (a frame cut short may have left the line-drawing set in),
-// attributes reset, autowrap on, cursor shown, normal screen and cursor back.
-constexpr std::string_view kLeaveScreen = "\x0f\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+// The way back: ASCII shifted in and the margins reset (a frame cut short may have left the
+// line-drawing set in or a scrolling region set), attributes reset, autowrap on, cursor
+// shown, normal screen and cursor back.
+constexpr std::string_view kLeaveScreen = "\x0f\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // Everything the signal handlers touch: file descriptors fixed while the device is open,
 // the two termios settings, and flags.
@@ -151,6 +154,7 @@ bool isCrashSignal(int sig) {
 void onFatalSignal(int sig, siginfo_t* info, void*) {
   const int savedErrno = errno;
   if (g.suspended && (sig == SIGINT || sig == SIGQUIT)) return;
+  signalChildGroups(sig == SIGHUP ? SIGHUP : SIGTERM);  // the commands end with the program
   leaveTerminal();
   struct sigaction previous = g_previous[sig];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
@@ -393,7 +397,7 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
   }
 
   const ColourSetup colours = coloursFromEnvironment();
-  const OutputStyle style{colours.mode, charsetFromEnvironment()};
+  const OutputStyle style{colours.mode, charsetFromEnvironment(), scrollingFromEnvironment()};
   std::unique_ptr<TerminalDevice> device(new TerminalDevice(style, colours.count));
   g_device = device.get();
   installHandlers();
@@ -407,14 +411,6 @@ std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string&
 
 std::unique_ptr<TerminalDevice> openTerminal(std::string& error) {
   return openTerminalOn(STDIN_FILENO, STDOUT_FILENO, error);
-}
-
-void suspendTerminal() {
-  if (g_device) g_device->suspend();
-}
-
-void resumeTerminal() {
-  if (g_device) g_device->resume();
 }
 
 void TerminalDevice::readSize() {
@@ -443,6 +439,11 @@ void TerminalDevice::service() {
   if (g.resized || g.stale) {
     g.resized = 0;
     g.stale = 0;
+    // What was typed before the new size is seen was typed at the notice.
+    if (keysUnseen()) {
+      takeWaitingInput();
+      dropUnseenKeys();
+    }
     readSize();
     stale_ = true;
     pictureShown_ = false;  // the terminal's content is unknown: the picture goes on afresh
@@ -489,7 +490,17 @@ void TerminalDevice::present(const ScreenBuffer& screen) {
   writeAll(g.out, frame);
 }
 
-bool TerminalDevice::holdingKeys() const { return g.active && tooSmall(); }
+bool TerminalDevice::keysUnseen() const { return g.active && tooSmall(); }
+
+// A key typed while the terminal shows the size notice would act on a screen the user cannot
+// see: it is dropped with a beep.
+void TerminalDevice::dropUnseenKeys() {
+  if (!keysUnseen()) return;
+  while (decoder_.hasKey()) {
+    decoder_.nextKey();
+    beep();
+  }
+}
 
 [[noreturn]] static void terminalGone() {
   g.wanted = 0;
@@ -538,7 +549,8 @@ Key TerminalDevice::readKey() {
   RawWhileSuspended raw;
   for (;;) {
     service();
-    if (decoder_.hasKey() && !holdingKeys()) return decoder_.nextKey();
+    dropUnseenKeys();
+    if (decoder_.hasKey()) return decoder_.nextKey();
     // Wait for bytes; when an unfinished sequence is pending, only until its Esc timeout.
     if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
   }
@@ -557,8 +569,14 @@ void TerminalDevice::takeWaitingInput() {
 bool TerminalDevice::keyWaiting() {
   service();
   takeWaitingInput();
-  if (decoder_.pending() && decoder_.msUntilTimeout(nowMs()) == 0) decoder_.timeout(nowMs());
-  return decoder_.hasKey() && !holdingKeys();
+  // The start of a sequence is a key on its way (a lone Esc is one only once the Esc delay has
+  // passed without more): its rest or that delay is awaited, so that the answer is not no for
+  // a key pressed already.
+  while (decoder_.pending() && !decoder_.hasKey()) {
+    if (!waitForInput(decoder_.msUntilTimeout(nowMs()))) decoder_.timeout(nowMs());
+  }
+  dropUnseenKeys();
+  return decoder_.hasKey();
 }
 
 void TerminalDevice::beep() { writeAll(g.out, "\a"); }

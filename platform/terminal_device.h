@@ -22,9 +22,11 @@ class TerminalDevice : public Device {
   // Shows `screen` (only the changed cells), or the size notice while the terminal is smaller
   // than 80 x 25. While the terminal is given away (suspend, stopped) it is only remembered.
   void present(const ScreenBuffer& screen) override;
-  // Waits for a key. Keys typed while the terminal is too small are held until it is not.
-  // A terminal that hangs up ends the program (endProgram(1)).
+  // Waits for a key. Keys typed while the terminal is too small (the size notice showing) are
+  // dropped with a beep. A terminal that hangs up ends the program (endProgram(1)).
   Key readKey() override;
+  // Waits only for the rest of a sequence that has begun (at most the Esc delay after its
+  // last byte), so that a lone Esc counts as the key it is.
   bool keyWaiting() override;
   void beep() override;
   void delay(int ms) override;
@@ -67,7 +69,8 @@ class TerminalDevice : public Device {
   void service();
   void readSize();
   bool tooSmall() const;
-  bool holdingKeys() const;
+  bool keysUnseen() const;
+  void dropUnseenKeys();
   void repaint();
   void showSizeNotice();
   void readAvailable();
@@ -108,9 +111,5 @@ std::unique_ptr<TerminalDevice> openTerminal(std::string& error);
 
 // The same on any terminal pair (tests use a pseudo-terminal).
 std::unique_ptr<TerminalDevice> openTerminalOn(int inFd, int outFd, std::string& error);
-
-// suspend() / resume() of the open terminal device; nothing when none is open.
-void suspendTerminal();
-void resumeTerminal();
 
 }  // namespace vexa::platform

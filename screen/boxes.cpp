@@ -6,7 +6,7 @@
 
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 namespace {
 
@@ -85,4 +85,4 @@ void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr,
   if (clear) clearWindow();
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

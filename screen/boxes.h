@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // Border styles: top-left, horizontal, top-right, vertical, bottom-left, bottom-right (CP437).
 inline constexpr char kBorderStyles[3][7] = {
@@ -28,4 +28,4 @@ void drawBox(std::string_view title, bool clear, int style, std::uint8_t attr, i
 void drawPanel(std::string_view title, bool clear, int style, std::uint8_t attr, int column,
                int row, int width, int height, int arrows, int marker);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

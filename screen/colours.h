@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // Colours of the boxed screens (file chooser, data-file reader, data editor).
 struct WindowColours {
@@ -21,4 +21,4 @@ extern WindowColours windowColours;
 // Attribute of an input field while it is edited.
 extern std::uint8_t fieldAttribute;
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

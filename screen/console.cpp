@@ -3,11 +3,10 @@
 #include "platform/keys.h"
 
 #include <cassert>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 bool monochrome = false;
 std::uint8_t startupAttr = 0x07;
@@ -18,8 +17,6 @@ namespace {
 platform::Device* g_device = nullptr;
 ScreenBuffer g_screen;
 Window g_window;
-// Scan code of an extended key whose leading 0 has been returned but not yet the code itself.
-int g_pendingScan = -1;
 
 // A long computation polls the keyboard far more often than a terminal can show frames, and
 // must never wait on it: a poll presents only when the last frame is at least this old (about
@@ -80,7 +77,6 @@ void attachDevice(platform::Device& device) {
     for (auto& cell : row) cell = {' ', startupAttr};
   g_screen.cursorCol = 0;
   g_screen.cursorRow = 0;
-  g_pendingScan = -1;
   g_presented = false;
 }
 
@@ -98,8 +94,6 @@ void present() {
 }
 
 // ---- Screen and colours ----
-
-std::uint16_t videoSegment() { return 0xB800; }
 
 bool isColour() { return !monochrome && device().colourCount() >= 8; }
 
@@ -226,42 +220,32 @@ void clearScreen(std::uint8_t attr) {
 
 // ---- Keys and time ----
 
-std::uint8_t readKey() {
-  if (g_pendingScan >= 0) {
-    auto scan = static_cast<std::uint8_t>(g_pendingScan);
-    g_pendingScan = -1;
-    return scan;
-  }
+platform::Key readKey() {
   present();
-  platform::Key k = device().readKey();
-  if (k.ch == 0) g_pendingScan = k.scan;
-  return k.ch;
+  return device().readKey();
 }
 
 bool keyPressed() {
-  if (g_pendingScan >= 0) return true;
   if (!g_presented || device().nowMs() - g_lastFrameMs >= kPollFrameMs) present();
   return device().keyWaiting();
 }
 
-std::uint8_t readKeyFlush() {
-  std::uint8_t c = readKey();
-  if (c == 0) readKey();
-  return c;
+bool keyWithin(int ms) {
+  present();
+  return device().waitForKey(ms);
 }
 
 void waitAnyKey() {
   writeText("Any key to return..");
-  readKeyFlush();
+  readKey();
   gotoXY(1, whereY());
   clearToEol();
 }
 
 char readYesNo() {
   for (;;) {
-    const std::uint8_t c = readKeyFlush();
-    if (c == 'y' || c == 'Y') return 'Y';
-    if (c == 'n' || c == 'N') return 'N';
+    const platform::Key k = platform::upperCase(readKey());
+    if (k == platform::Key{'Y'} || k == platform::Key{'N'}) return static_cast<char>(k.ch);
   }
 }
 
@@ -269,7 +253,7 @@ std::string readLine() {
   std::string line;
   const int room = g_window.right - g_screen.cursorCol - 1;
   for (;;) {
-    const std::uint8_t c = readKeyFlush();
+    const std::uint8_t c = readKey().ch;  // an extended key is 0, which is never typed
     if (c == '\r') return line;
     if (c == '\b') {
       if (!line.empty()) {
@@ -301,18 +285,6 @@ bool fileExists(std::string_view name) {
   return in.is_open();
 }
 
-std::string upperStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::upperCase(c);
-  return out;
-}
-
-std::string lowerStr(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = platform::lowerCase(c);
-  return out;
-}
-
 std::string rightAligned(std::string_view text, std::size_t width) {
   std::string out(text.size() < width ? width - text.size() : 0, ' ');
   out += text;
@@ -327,6 +299,4 @@ std::string cutMarked(std::string text, std::size_t width) {
   return text;
 }
 
-Real log10(Real x) { return std::log(x) / std::log(10.0); }
-
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/real.h"
 #include "platform/device.h"
-#include "platform/real.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 using platform::Cell;
 using platform::ScreenBuffer;
@@ -31,8 +31,6 @@ ScreenBuffer& screen();
 void present();
 
 // ---- Screen and colours ----
-// Segment of the text buffer on the PC (colour text mode).
-std::uint16_t videoSegment();
 // True unless `monochrome` is set or the display shows fewer than 8 colours.
 bool isColour();
 // Sets the current attribute, mapped for monochrome displays: >= 16 reverse (0x70),
@@ -77,12 +75,13 @@ void scrollArea(int left, int top, int right, int bottom, bool down);
 void clearScreen(std::uint8_t attr);
 
 // ---- Keys and time ----
-// Reads one key code: a character, or 0 followed (on the next call) by a scan code.
-std::uint8_t readKey();
-// True when a key code is waiting. Never waits; presents at most about 60 frames a second.
+// Waits for the next key and returns it whole (an extended key with its scan code).
+platform::Key readKey();
+// True when a key is waiting. Never waits; presents at most about 60 frames a second.
 bool keyPressed();
-// Reads one key; an extended key's scan code is read and dropped and 0 is returned.
-std::uint8_t readKeyFlush();
+// Waits up to ms milliseconds for a key, for a wait on something else that a key may cut short
+// (a printer that does not move); true when a key is waiting.
+bool keyWithin(int ms);
 // Writes "Any key to return.." at the cursor, waits for a key, clears the line from column 1.
 void waitAnyKey();
 // Reads whole keys until one is Y or N in either case; returns 'Y' or 'N'.
@@ -96,12 +95,9 @@ void delay(int ms);
 // ---- Small utilities ----
 // True when name is not empty and names a file that can be opened for reading.
 bool fileExists(std::string_view name);
-std::string upperStr(std::string_view text);
-std::string lowerStr(std::string_view text);
 // text with blanks before it to width characters; a longer text stays whole.
 std::string rightAligned(std::string_view text, std::size_t width);
 // text cut to width characters, its last one then '\xAF' ('»') so that the cut shows.
 std::string cutMarked(std::string text, std::size_t width);
-Real log10(Real x);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

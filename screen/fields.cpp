@@ -6,7 +6,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 namespace {
 
@@ -27,12 +27,11 @@ Place fieldPlace(const NumberField& field) {
 }
 
 // Edits text as a numeric field allowing `allowed`; the cursor starts on the first character.
-EditEnd editNumber(std::string& text, std::string_view allowed, const NumberField& field,
-                   Place place, bool& insertMode) {
+platform::Key editNumber(std::string& text, std::string_view allowed, const NumberField& field,
+                         Place place, bool& insertMode) {
   LineEditOptions options;
   options.allowed = allowed;
   options.leaveKeys = field.leaveKeys;
-  options.leaveScanCodes = field.leaveScanCodes;
   options.column = place.column;
   options.row = place.row;
   options.maxLength = field.width;
@@ -68,16 +67,16 @@ void drawPrompt(const std::string& text, int maxLength, int column, int row) {
 
 }  // namespace
 
-Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool stripZeros,
-              const NumberField& field, bool& insertMode, EditEnd& end) {
-  std::string text = formatReal(value, 0, format, stripZeros);
+Real readReal(Real& value, Real minimum, Real maximum, core::RealFormat format, bool stripZeros,
+              const NumberField& field, bool& insertMode, platform::Key& end) {
+  std::string text = core::formatReal(value, 0, format, stripZeros);
   const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
   end = editNumber(text, kRealCharacters, field, place, insertMode);
   Real result = value;
   if (text != start) {
     int errorPosition = 0;
-    textToReal(text, result, errorPosition);
+    core::textToReal(text, result, errorPosition);
     if (errorPosition != 0) result = 0;
   }
   if (minimum != 0 || maximum != 0) {
@@ -86,13 +85,13 @@ Real readReal(Real& value, Real minimum, Real maximum, RealFormat format, bool s
     else if (result > maximum)
       result = maximum;
   }
-  showResult(formatReal(result, 0, format, stripZeros), text, place);
+  showResult(core::formatReal(result, 0, format, stripZeros), text, place);
   value = result;
   return result;
 }
 
 std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maximum,
-                     const NumberField& field, bool& insertMode, EditEnd& end) {
+                     const NumberField& field, bool& insertMode, platform::Key& end) {
   std::string text = std::to_string(value);
   const std::string start = shownInField(text, field);
   const Place place = fieldPlace(field);
@@ -100,7 +99,7 @@ std::int16_t readInt(std::int16_t value, std::int16_t minimum, std::int16_t maxi
   std::int32_t typed = value;
   if (text != start) {
     int errorPosition = 0;
-    textToInt(text, typed, errorPosition);
+    core::textToInt(text, typed, errorPosition);
     if (errorPosition != 0) typed = 0;
   }
   if (minimum == 0 && maximum == 0) {
@@ -130,15 +129,15 @@ bool promptEdit(std::string& text, int maxLength) {
   int cursor = length() + 1;
   bool firstKey = true;
   bool changed = true;  // the first pass draws the field
-  std::uint8_t code = 0;
+  platform::Key k;
   do {
     cursor = std::min(std::clamp(cursor, 1, length() + 1), std::max(maxLength, 1));
     if (changed) drawPrompt(text, maxLength, startColumn, startRow);
     gotoXY(startColumn + cursor - 1, startRow);
     const std::string before = text;
-    code = readKey();
-    if (code == 0) {
-      switch (readKey()) {
+    k = readKey();
+    if (k.extended()) {
+      switch (k.scan) {
         case scan::Home: cursor = 1; break;
         case scan::Left: --cursor; break;
         case scan::Right: ++cursor; break;
@@ -148,42 +147,39 @@ bool promptEdit(std::string& text, int maxLength) {
         case scan::CtrlRight: cursor += 10; break;
         default: break;
       }
-    } else if (code >= ' ') {
+    } else if (k.ch >= ' ') {
+      const auto c = static_cast<char>(k.ch);
       if (firstKey && maxLength >= 1) {
-        text.assign(1, static_cast<char>(code));
+        text.assign(1, c);
         cursor = 2;
       } else if (length() < maxLength) {
-        text.insert(static_cast<std::size_t>(cursor - 1), 1, static_cast<char>(code));
+        text.insert(static_cast<std::size_t>(cursor - 1), 1, c);
         ++cursor;
       }
-    } else {
-      switch (code) {
-        case ctrl('G'): eraseAt(cursor, 1); break;
-        case key::Backspace:
-          if (cursor > 1) eraseAt(--cursor, 1);
-          break;
-        case ctrl('Q'): {
-          const std::uint8_t next = upperCase(readKeyFlush());
-          if (next == ctrl('Y') || next == 'Y')
-            eraseAt(cursor, length() - cursor + 1);
-          else if (next == ctrl('L') || next == 'L')
-            text = entryText;
-          break;
-        }
-        case ctrl('T'): eraseAt(cursor, 10); break;
-        case ctrl('Y'): text.clear(); break;
-        case ctrl('U'):
-        case key::Esc: text = entryText; break;
-        default: break;
-      }
+    } else if (k == ctrl('G')) {
+      eraseAt(cursor, 1);
+    } else if (k == key::Backspace) {
+      if (cursor > 1) eraseAt(--cursor, 1);
+    } else if (k == ctrl('Q')) {
+      const platform::Key next = upperCase(readKey());
+      if (next == ctrl('Y') || next == platform::Key{'Y'})
+        eraseAt(cursor, length() - cursor + 1);
+      else if (next == ctrl('L') || next == platform::Key{'L'})
+        text = entryText;
+    } else if (k == ctrl('T')) {
+      eraseAt(cursor, 10);
+    } else if (k == ctrl('Y')) {
+      text.clear();
+    } else if (k == ctrl('U') || k == key::Esc) {
+      text = entryText;
     }
     firstKey = false;
     changed = text != before;
-  } while (code != key::Enter && code != key::Esc);
+  } while (k != key::Enter && k != key::Esc);
   drawPrompt(text, maxLength, startColumn, startRow);
   cursor = std::min(std::clamp(cursor, 1, length() + 1), std::max(maxLength, 1));
   gotoXY(startColumn + cursor - 1, startRow);
-  return code == key::Enter;
+  return k == key::Enter;
 }
 
 bool promptInt(std::int16_t& value, int maxLength) {
@@ -196,7 +192,7 @@ bool promptInt(std::int16_t& value, int maxLength) {
     if (!promptEdit(text, maxLength)) return false;
     std::int32_t typed = 0;
     int errorPosition = 0;
-    textToInt(text, typed, errorPosition);
+    core::textToInt(text, typed, errorPosition);
     if (errorPosition == 0) {
       value = static_cast<std::int16_t>(std::clamp<std::int32_t>(typed, INT16_MIN, INT16_MAX));
       return true;
@@ -205,4 +201,4 @@ bool promptInt(std::int16_t& value, int maxLength) {
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

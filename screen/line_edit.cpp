@@ -6,12 +6,12 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
-std::uint8_t lastEditKey = 0;
+platform::Key lastEditKey;
 
-bool containsKey(std::string_view keys, std::uint8_t code) {
-  return keys.find(static_cast<char>(code)) != std::string_view::npos;
+bool containsKey(std::span<const platform::Key> keys, platform::Key k) {
+  return std::find(keys.begin(), keys.end(), k) != keys.end();
 }
 
 namespace {
@@ -108,8 +108,8 @@ struct Editor {
     erase(cursor, p - cursor);
   }
 
-  void extendedKey(std::uint8_t code, bool& insertMode) {
-    switch (code) {
+  void extendedKey(std::uint8_t scanCode, bool& insertMode) {
+    switch (scanCode) {
       case scan::Home: cursor = 1; break;
       case scan::Left:
         if (cursor > 1) --cursor;
@@ -154,34 +154,29 @@ struct Editor {
     if (cursor < maxLength) ++cursor;
   }
 
-  void controlKey(std::uint8_t code, const std::string& entryText) {
-    switch (code) {
-      case ctrl('G'):
-        if (cursor <= length()) erase(cursor, 1);
-        break;
-      case key::Backspace:
-        if (cursor > 1) erase(--cursor, 1);
-        break;
-      case ctrl('T'): deleteWord(); break;
-      case ctrl('Y'):
-        text.clear();
-        cursor = 1;
-        break;
-      case ctrl('U'):
-      case key::Esc:
-        text = entryText;
-        cursor = 1;
-        break;
-      case key::Enter: break;
-      default: beep(); break;
+  void controlKey(platform::Key k, const std::string& entryText) {
+    if (k == ctrl('G')) {
+      if (cursor <= length()) erase(cursor, 1);
+    } else if (k == key::Backspace) {
+      if (cursor > 1) erase(--cursor, 1);
+    } else if (k == ctrl('T')) {
+      deleteWord();
+    } else if (k == ctrl('Y')) {
+      text.clear();
+      cursor = 1;
+    } else if (k == ctrl('U') || k == key::Esc) {
+      text = entryText;
+      cursor = 1;
+    } else if (k != key::Enter) {
+      beep();
     }
   }
 };
 
 }  // namespace
 
-EditEnd lineEdit(std::string& text, const LineEditOptions& options, bool& insertMode, int& cursor,
-                 int& scroll) {
+platform::Key lineEdit(std::string& text, const LineEditOptions& options, bool& insertMode,
+                       int& cursor, int& scroll) {
   // Esc and Ctrl-U bring back the text exactly as it came, before it is cut to the field.
   const std::string entryText = text.substr(0, kMaxText);
   Editor ed{text, options, cursor, scroll, std::clamp(options.maxLength, 0, kMaxText)};
@@ -193,34 +188,30 @@ EditEnd lineEdit(std::string& text, const LineEditOptions& options, bool& insert
   else
     scroll = std::clamp(scroll, 1, std::max(ed.length(), 1));
 
-  EditEnd end;
   if (!options.allowed.empty()) {
     bool replaceFirst = options.replaceFirst;
     for (;;) {
       ed.clampCursor();
       ed.followCursor();
       ed.draw(options.editAttr);
-      std::uint8_t code = readKey();
-      end.extended = code == 0;
-      if (end.extended) code = readKey();
-      lastEditKey = code;
-      if (end.extended) {
-        if (!containsKey(options.leaveScanCodes, code)) ed.extendedKey(code, insertMode);
-      } else if (containsKey(options.allowed, code) && !containsKey(options.leaveKeys, code)) {
-        ed.type(static_cast<char>(code), insertMode, replaceFirst);
-      } else if (!containsKey(options.leaveKeys, code)) {
-        ed.controlKey(code, entryText);
+      const platform::Key k = readKey();
+      lastEditKey = k;
+      const bool leaves = k == key::Enter || containsKey(options.leaveKeys, k);
+      if (k.extended()) {
+        if (!leaves) ed.extendedKey(k.scan, insertMode);
+      } else if (!leaves &&
+                 options.allowed.find(static_cast<char>(k.ch)) != std::string_view::npos) {
+        ed.type(static_cast<char>(k.ch), insertMode, replaceFirst);
+      } else if (!leaves) {
+        ed.controlKey(k, entryText);
       }
       replaceFirst = false;
-      const bool leaves = end.extended ? containsKey(options.leaveScanCodes, code)
-                                       : code == key::Enter || containsKey(options.leaveKeys, code);
       if (leaves) break;
     }
   }
-  end.key = lastEditKey;
   ed.draw(options.doneAttr);
   setColour(options.doneAttr);
-  return end;
+  return lastEditKey;
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

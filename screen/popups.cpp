@@ -9,7 +9,7 @@
 #include "screen/line_edit.h"
 #include "screen/screen_save.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 int messageRow = 10;
 std::uint8_t messageBorderAttr = 0x70;
@@ -89,21 +89,18 @@ void initPopups() {
   panelAttr = 0x70;
 }
 
-void pickColour(std::string_view label, std::uint8_t& key, bool& extended, std::uint8_t& attr) {
+platform::Key pickColour(std::string_view label, std::uint8_t& attr) {
   const bool colour = isColour();
   if (!colour && monoIndex(attr) < 0) attr = 0x07;
   int fg = attr % 16;
   int bg = attr / 16;
   setWindow(1, 25, 80, 25);
   showColourBar(label, fg, bg, attr, colour);
-  extended = false;
-  key = readKey();
-  if (key != 0) return;
-  extended = true;
-  key = readKey();
+  const platform::Key pressed = readKey();
+  if (!pressed.extended()) return pressed;
   if (colour) {
     // Wrapping modulo 8 also keeps a blinking background (8..15) inside the attribute byte.
-    switch (key) {
+    switch (pressed.scan) {
       case scan::Right: fg = (fg + 1) % 16; break;
       case scan::Left: fg = (fg + 15) % 16; break;
       case scan::CtrlRight: bg = (bg + 1) % 8; break;
@@ -112,21 +109,22 @@ void pickColour(std::string_view label, std::uint8_t& key, bool& extended, std::
     }
   } else {
     int index = monoIndex(attr);
-    if (key == scan::Right) index = (index + 1) % 8;
-    if (key == scan::Left) index = (index + 7) % 8;
+    if (pressed == key::Right) index = (index + 1) % 8;
+    if (pressed == key::Left) index = (index + 7) % 8;
     fg = kMonoColours[static_cast<std::size_t>(index)] % 16;
     bg = kMonoColours[static_cast<std::size_t>(index)] / 16;
   }
   attr = static_cast<std::uint8_t>(bg * 16 + fg);
   showColourBar(label, fg, bg, attr, colour);
+  return pressed;
 }
 
-void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
-                std::uint8_t& borderAttr, std::uint8_t& textAttribute) {
+platform::Key messageBox(std::string_view text, std::span<const platform::Key> keys,
+                         std::uint8_t& borderAttr, std::uint8_t& textAttribute) {
   ScreenSave save;
   saveScreen(save);
   std::string shown(text);
-  if (keys == kEscOnly) shown += "  <ESC>";
+  if (keys.size() == 1 && keys[0] == key::Esc) shown += "  <ESC>";
   if (shown.size() > kLongestMessage) shown.resize(kLongestMessage);
   const int width = static_cast<int>(shown.size()) + 2;
   const int column = (80 - width) / 2;
@@ -137,14 +135,16 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
     clearToEol();
   };
   draw();
-  if (keys.empty()) return;
+  if (keys.empty()) return {};
 
+  platform::Key pressed;
   for (;;) {
-    std::uint8_t code = upperCase(readKey());
-    if (code == 0) {
+    pressed = upperCase(readKey());
+    if (!pressed.extended() && containsKey(keys, pressed)) break;
+    if (pressed.extended()) {
       const int oldRow = messageRow;
       bool recoloured = false;
-      switch (readKey()) {
+      switch (pressed.scan) {
         case scan::Up:
           if (messageRow > 1) --messageRow;
           break;
@@ -158,15 +158,12 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
           // any other key ends it and is dropped.
           bool border = true;
           for (;;) {
-            std::uint8_t pickKey = 0;
-            bool pickExtended = false;
-            pickColour(border ? " \x18\x19 Border" : " \x18\x19 Text  ", pickKey, pickExtended,
-                       border ? borderAttr : textAttribute);
-            if (!pickExtended) break;
-            if (pickKey == scan::Up || pickKey == scan::Down)
+            const platform::Key pick = pickColour(border ? " \x18\x19 Border" : " \x18\x19 Text  ",
+                                                  border ? borderAttr : textAttribute);
+            if (pick == key::Up || pick == key::Down)
               border = !border;
-            else if (pickKey == scan::Left || pickKey == scan::Right || pickKey == scan::CtrlLeft ||
-                     pickKey == scan::CtrlRight)
+            else if (pick == key::Left || pick == key::Right || pick == key::CtrlLeft ||
+                     pick == key::CtrlRight)
               draw();
             else
               break;
@@ -176,18 +173,14 @@ void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
         }
         default: break;
       }
-      code = 0;
       if (recoloured || messageRow != oldRow) {
         restoreOutside(save, column, messageRow, column + width - 1, messageRow + 2);
         draw();
       }
     }
-    if (code != 0 && keys.find(static_cast<char>(code)) != std::string_view::npos) {
-      key = code;
-      break;
-    }
   }
   restoreScreenAndFree(save);
+  return pressed;
 }
 
 void messageWindow(std::string_view text) {
@@ -210,8 +203,8 @@ void messageWindow(std::string_view text) {
 }
 
 void waitForEsc() {
-  while (readKeyFlush() != key::Esc) {
+  while (readKey() != key::Esc) {
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -4,10 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
-namespace vexa::ui {
+#include "platform/keys.h"
+
+namespace vexa::screen {
 
 // ---- Toolkit state of the pop-ups (one copy for the whole program) ----
 extern int messageRow;                  // top row of messageBox's frame, 1..23; moved by the user
@@ -24,18 +27,18 @@ void initPopups();
 inline constexpr std::array<std::uint8_t, 8> kMonoColours = {0x00, 0x01, 0x07, 0x08,
                                                              0x09, 0x0A, 0x70, 0x78};
 
-// Shows text in a double-lined box at messageRow over the saved screen and waits until a key
-// (upper-cased) is one of keys; Up, Down, PgUp and PgDn move the box, F6 lets the user recolour
-// it. Returns that key in key and puts the screen back. With empty keys the box is drawn and
-// left on the screen. A keys of Esc alone adds "  <ESC>" to the text.
-void messageBox(std::string_view text, std::string_view keys, std::uint8_t& key,
-                std::uint8_t& borderAttr, std::uint8_t& textAttribute);
+// Shows text in a double-lined box at messageRow over the saved screen and waits until an
+// ordinary key (upper-cased) is one of keys; Up, Down, PgUp and PgDn move the box, F6 lets the
+// user recolour it. Returns that key and puts the screen back. With empty keys the box is drawn
+// and left on the screen (the key returned is none). A keys of Esc alone adds "  <ESC>" to the
+// text.
+platform::Key messageBox(std::string_view text, std::span<const platform::Key> keys,
+                         std::uint8_t& borderAttr, std::uint8_t& textAttribute);
 
 // One step of the colour picker: shows the colour bar for attr on row 25 after label, reads a
 // key and applies it (Left/Right the foreground, Ctrl-Left/Ctrl-Right the background, or the
-// next and previous monochrome attribute). An ordinary key comes back unchanged with
-// extended false; an extended key comes back as its scan code with extended true.
-void pickColour(std::string_view label, std::uint8_t& key, bool& extended, std::uint8_t& attr);
+// next and previous monochrome attribute). Returns the key read.
+platform::Key pickColour(std::string_view label, std::uint8_t& attr);
 
 // Shows text (lines separated by '\r', at most 76 columns wide) with "   <Esc>" in a
 // double-lined panel at panelRow and waits for Esc. The panel stays; the caller redraws.
@@ -45,4 +48,4 @@ void messageWindow(std::string_view text);
 // in "<ESC>".
 void waitForEsc();
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -6,7 +6,7 @@
 #include "platform/memory.h"
 #include "screen/console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 namespace {
 
@@ -74,4 +74,4 @@ void restoreOutside(const ScreenSave& save, int left, int top, int right, int bo
   }
 }
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -6,7 +6,7 @@
 
 #include "platform/device.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 
 // Free memory a screen save needs; below it nothing is saved.
 inline constexpr std::size_t kScreenSaveMemory = 4200;
@@ -35,4 +35,4 @@ void restoreScreenAndFree(ScreenSave& save);
 // top >= bottom) puts back the whole save as restoreScreen does.
 void restoreOutside(const ScreenSave& save, int left, int top, int right, int bottom);
 
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
@@ -12,6 +14,8 @@
 namespace vexa::tools {
 
 namespace {
+
+constexpr std::uint8_t kNaturalLabels = 0;  // AxisSettings::numberFormat: Natural
 
 std::string trimmed(const std::string& s) {
   const std::size_t first = s.find_first_not_of(" \t\r");
@@ -193,8 +197,51 @@ std::vector<std::string> functionLinesOf(const std::string& model) {
   return lines;
 }
 
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
-                      graph::GraphSettings& g) {
+void labelAxis(plot::AxisSettings& axis, Real low, Real high) {
+  if (!(low < high)) {  // one value: a unit on each side of it
+    low -= 1;
+    high += 1;
+  }
+  // Values that lie close to 0 on one side of it are drawn from 0.
+  if (low > 0 && low < (high - low) / 2) low = 0;
+  if (high < 0 && -high < (high - low) / 2) high = 0;
+  // The smallest step of 1, 2 or 5 times a power of ten that needs at most kMostDivisions and
+  // leaves its labels room: kLabelsPerInch characters an inch, with a blank between two.
+  constexpr Real kMostDivisions = 10;
+  constexpr Real kLabelsPerInch = 9;
+  const auto decimalsOf = [](Real step) {
+    return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  };
+  const auto labelLength = [](Real value, int decimals) {
+    return static_cast<Real>(std::snprintf(nullptr, 0, "%.*f", decimals, value));
+  };
+  Real unit = std::pow(10.0, std::floor(std::log10((high - low) / kMostDivisions)));
+  Real step = unit;
+  Real first = 0, last = 0;
+  for (bool fits = false; !fits; unit *= 10) {
+    for (const Real multiple : {1.0, 2.0, 5.0}) {
+      step = multiple * unit;
+      // A little slack, so that a value a rounding error past a step stays on it.
+      first = std::floor(low / step + 1e-9);
+      last = std::ceil(high / step - 1e-9);
+      const int d = decimalsOf(step);
+      const Real longest = std::max(labelLength(first * step, d), labelLength(last * step, d));
+      fits = last - first <= kMostDivisions &&
+             (last - first + 1) * (longest + 1) <= axis.length * kLabelsPerInch;
+      if (fits) break;
+    }
+  }
+  const int decimals = decimalsOf(step);
+  const Real rounding = std::pow(10.0, decimals);
+  axis.minimum = std::round(first * step * rounding) / rounding;
+  axis.maximum = std::round(last * step * rounding) / rounding;
+  axis.majorDivisions = static_cast<std::uint8_t>(last - first);
+  axis.minorDivisions = 1;
+  axis.decimals = static_cast<std::uint8_t>(std::min(decimals, 9));
+  axis.numberFormat = kNaturalLabels;
+}
+
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g) {
   fit::resetProblem(p);
   const std::vector<std::string> lines = functionLinesOf(modelInVexaSyntax(nist.model));
   for (std::size_t k = 0; k < lines.size(); ++k) p.functionLines[k] = lines[k];
@@ -210,12 +257,21 @@ void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p,
     p.data[static_cast<std::size_t>(row)] = nist.data[static_cast<std::size_t>(row - 1)];
   p.fitType = fit::FitType::AbsoluteFit;
 
-  graph::setGraphDefaults(g, graph::PrinterDescription{});
-  graph::resetGraphSettings(g);
+  plot::setGraphDefaults(g, plot::PrinterDescription{});
+  plot::resetGraphSettings(g);
   g.heading = (nist.name + " (NIST StRD), start values " + std::to_string(start))
-                  .substr(0, graph::kMaxHeadingLength);
-  g.xHeading = nist.xName.substr(0, graph::kMaxHeadingLength);
-  g.yHeading = nist.yName.substr(0, graph::kMaxHeadingLength);
+                  .substr(0, plot::kMaxHeadingLength);
+  g.xHeading = nist.xName.substr(0, plot::kMaxHeadingLength);
+  g.yHeading = nist.yName.substr(0, plot::kMaxHeadingLength);
+  if (nist.data.empty()) return;
+  const auto [xLow, xHigh] =
+      std::minmax_element(nist.data.begin(), nist.data.end(),
+                          [](const fit::DataPair& a, const fit::DataPair& b) { return a.x < b.x; });
+  const auto [yLow, yHigh] =
+      std::minmax_element(nist.data.begin(), nist.data.end(),
+                          [](const fit::DataPair& a, const fit::DataPair& b) { return a.y < b.y; });
+  labelAxis(g.x, xLow->x, xHigh->x);
+  labelAxis(g.y, yLow->y, yHigh->y);
 }
 
 std::string certifiedText(const NistProblem& nist) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 
 namespace vexa::tools {
 
@@ -49,10 +49,17 @@ std::string modelInVexaSyntax(std::string_view model);
 // between terms where it can. Empty when more than ten lines would be needed.
 std::vector<std::string> functionLinesOf(const std::string& model);
 
+// The range, divisions and labels of an axis over the values low..high as a person would draw
+// it: whole steps of 1, 2 or 5 times a power of ten from a step at or below low to one at or
+// above high, at most ten and no more than the axis' length leaves room to label, labelled in
+// natural numbers with the step's decimals.
+// Values on one side of 0 and nearer to it than half their spread are drawn from 0.
+void labelAxis(plot::AxisSettings& axis, Real low, Real high);
+
 // The vexa problem for start values `start` (1 or 2): the model, the parameters b1.. marked for
-// fitting with those values, the data, a fit of type 1 (least squares), and graph headings
-// naming the problem.
-void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, graph::GraphSettings& g);
+// fitting with those values, the data, a fit of type 1 (least squares), graph headings naming
+// the problem and axes labelled over the data (labelAxis).
+void buildVexaProblem(const NistProblem& nist, int start, fit::Problem& p, plot::GraphSettings& g);
 
 // The certified values as plain text, one "key value..." line each (see examples/nist/README).
 std::string certifiedText(const NistProblem& nist);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
 #include "platform/host_files.h"
 #include "tools/nist_problem.h"
-#include "work/data_file.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ bool convert(const std::string& source, const std::string& dir, bool list) {
   }
   for (int start = 1; start <= 2; ++start) {
     fit::Problem p;
-    graph::GraphSettings g;
+    plot::GraphSettings g;
     tools::buildVexaProblem(nist, start, p, g);
     const std::string path = dir + "/" + nist.name + "-start" + std::to_string(start) + ".fit";
-    if (!platform::replaceFile(path, work::dataFileText(p, g))) {
+    if (!platform::replaceFile(path, files::dataFileText(p, g))) {
       std::cerr << path << ": cannot be written\n";
       return false;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graph/stroke_font.h"
+#include "plot/stroke_font.h"
 
 namespace vexa::tools {
 namespace {
@@ -79,7 +79,7 @@ constexpr double kCharWidth = 1.0 / 10;
 // A character at the head: the stroke glyph in a cell 1/10 inch wide, standing on the
 // line's baseline 7/72 inch below the head.
 void printCharacter(PageBuilder& page, const Head& head, std::uint8_t code) {
-  const auto words = graph::glyphWords(code);
+  const auto words = plot::glyphWords(code);
   const double cx = head.x + kCharWidth / 2, baseline = head.y + 7 * kPinPitch;
   const double cell = kCharWidth * 1.2;  // glyph rows 3..9 span one cell height
   double px = 0, py = 0;
@@ -129,14 +129,13 @@ int densityOfMode(int m) {
 }  // namespace
 
 std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
-                                             const graph::PrinterDescription& description,
-                                             int dpi) {
+                                             const plot::PrinterDescription& description, int dpi) {
   std::vector<PrintedPage> pages;
   PageBuilder page(dpi);
   Head head;
   std::size_t i = 0;
-  const std::string_view high = description.sequences[graph::kGraphicsPrefixHigh];
-  const std::string_view low = description.sequences[graph::kGraphicsPrefixLow];
+  const std::string_view high = description.sequences[plot::kGraphicsPrefixHigh];
+  const std::string_view low = description.sequences[plot::kGraphicsPrefixLow];
   auto byteAt = [&](std::size_t k) {
     return k < stream.size() ? static_cast<std::uint8_t>(stream[k]) : std::uint8_t{0};
   };

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "graph/printer_description.h"
 #include "platform/framebuffer.h"
+#include "plot/printer_description.h"
 
 namespace vexa::tools {
 
@@ -35,7 +35,7 @@ struct PrintedPage {
 // A, J, @) are known as well. Other escape sequences are skipped. A page is as wide as the
 // widest line and as tall as its last line; an empty stream gives no page.
 std::vector<PrintedPage> decodePrinterStream(std::string_view stream,
-                                             const graph::PrinterDescription& description, int dpi);
+                                             const plot::PrinterDescription& description, int dpi);
 
 // The page as a two-colour picture (black ink on white) for the PNG writer.
 platform::Framebuffer pageToFramebuffer(const PrintedPage& page);

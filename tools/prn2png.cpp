@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "prn2png: this build has no PNG support (libpng)\n");
     return 1;
   }
-  graph::PrinterDescription description;
+  plot::PrinterDescription description;
   if (!descriptionFile.empty()) {
-    if (!graph::readPrinterDescription(descriptionFile, description)) {
+    if (!plot::readPrinterDescription(descriptionFile, description)) {
       std::fprintf(stderr, "prn2png: cannot read %s\n", descriptionFile.c_str());
       return 1;
     }
   } else {
-    graph::readPrinterDescription(graph::kPrinterDescriptionFile, description);
+    plot::readPrinterDescription(plot::kPrinterDescriptionFile, description);
   }
   std::ifstream in(argv[i], std::ios::binary);
   if (!in) {

@@ -20,78 +20,71 @@
 
 namespace vexa::work {
 
-namespace scan = platform::scan;
+namespace key = platform::key;
 using platform::ctrl;
+using platform::Key;
 
 namespace {
 
 // ^F: reads the character to find unless the last find is being repeated, then searches.
 void findCommand(EditPos& pos) {
   if (!mainScreen.findRepeat) {
-    mainScreen.findChar = static_cast<char>(ui::readKeyFlush());
+    mainScreen.findChar = static_cast<char>(screen::readKey().ch);
     mainScreen.findRepeat = true;
   }
   findChar(pos, mainScreen.findChar);
 }
 
-// One row of the key table: a character (ch != 0) or an extended key (ch == 0, scan).
+// One row of the key table.
 struct KeyCommand {
-  std::uint8_t ch;
-  std::uint8_t scan;
+  Key key;
   void (*run)(EditPos&);
 };
 
 constexpr KeyCommand kKeyTable[] = {
-    {0, scan::kF1, [](EditPos&) { help::contextHelp(help::kContextMain); }},
-    {0, scan::Up, moveUp},
-    {0, scan::Down, moveDown},
-    {0, scan::Left, moveLeft},
-    {0, scan::Right, moveRight},
-    {0, scan::Home, moveHome},
-    {0, scan::End, moveEnd},
-    {0, scan::Ins, [](EditPos&) { toggleInsert(); }},
-    {0, scan::Del, deleteChar},
-    {ctrl('A'), 0, [](EditPos&) { changeNumberFormat(); }},
-    {ctrl('B'), 0, moveLineStart},
-    {ctrl('D'), 0, [](EditPos&) { dataEditor(); }},
-    {ctrl('E'), 0, moveLineEnd},
-    {ctrl('F'), 0, findCommand},
-    {ctrl('G'), 0, [](EditPos&) { graphCommand(); }},
-    {ctrl('H'), 0, backspace},
-    {ctrl('I'), 0, [](EditPos&) { toggleInsert(); }},
-    {ctrl('J'), 0, compressRest},
-    {ctrl('K'), 0, [](EditPos&) { chooseOutputFile(); }},
-    {ctrl('L'), 0, [](EditPos&) { listSolution(); }},
-    {ctrl('M'), 0, splitLine},
-    {ctrl('N'), 0, [](EditPos&) { solveCommand(); }},
-    {ctrl('O'), 0, [](EditPos&) { nextOutputDestination(); }},
-    {ctrl('P'), 0, [](EditPos&) { showCommandPanel(); }},
-    {ctrl('R'), 0, [](EditPos&) { readDataFile(); }},
-    {ctrl('S'), 0, [](EditPos&) { saveDataFile(); }},
-    {ctrl('T'), 0, [](EditPos&) { changeIterationLimits(); }},
-    {ctrl('U'), 0, [](EditPos&) { nextFitType(); }},
-    {ctrl('V'), 0, [](EditPos&) { changeIndependentVariable(); }},
-    {ctrl('X'), 0, deleteLine},
-    {ctrl('Y'), 0, [](EditPos&) { evaluationTable(); }},
-    {'?', 0, [](EditPos&) { constantsScreen(true); }},
+    {key::F1, [](EditPos&) { help::contextHelp(help::kContextMain); }},
+    {key::Up, moveUp},
+    {key::Down, moveDown},
+    {key::Left, moveLeft},
+    {key::Right, moveRight},
+    {key::Home, moveHome},
+    {key::End, moveEnd},
+    {key::Ins, [](EditPos&) { toggleInsert(); }},
+    {key::Del, deleteChar},
+    {ctrl('A'), [](EditPos&) { changeNumberFormat(); }},
+    {ctrl('B'), moveLineStart},
+    {ctrl('D'), [](EditPos&) { dataEditor(); }},
+    {ctrl('E'), moveLineEnd},
+    {ctrl('F'), findCommand},
+    {ctrl('G'), [](EditPos&) { graphCommand(); }},
+    {ctrl('H'), backspace},
+    {ctrl('I'), [](EditPos&) { toggleInsert(); }},
+    {ctrl('J'), compressRest},
+    {ctrl('K'), [](EditPos&) { chooseOutputFile(); }},
+    {ctrl('L'), [](EditPos&) { listSolution(); }},
+    {ctrl('M'), splitLine},
+    {ctrl('N'), [](EditPos&) { solveCommand(); }},
+    {ctrl('O'), [](EditPos&) { nextOutputDestination(); }},
+    {ctrl('P'), [](EditPos&) { showCommandPanel(); }},
+    {ctrl('R'), [](EditPos&) { readDataFile(); }},
+    {ctrl('S'), [](EditPos&) { saveDataFile(); }},
+    {ctrl('T'), [](EditPos&) { changeIterationLimits(); }},
+    {ctrl('U'), [](EditPos&) { nextFitType(); }},
+    {ctrl('V'), [](EditPos&) { changeIndependentVariable(); }},
+    {ctrl('X'), deleteLine},
+    {ctrl('Y'), [](EditPos&) { evaluationTable(); }},
+    {Key{'?'}, [](EditPos&) { constantsScreen(true); }},
 };
 
-platform::Key readWholeKey() {
-  platform::Key k;
-  k.ch = ui::readKey();
-  if (k.ch == 0) k.scan = ui::readKey();
-  return k;
-}
-
 // Runs the command of key k; returns true when it was the confirmed quit.
-bool dispatch(platform::Key k, EditPos& pos) {
-  if (k.ch == ctrl('Q')) return confirmQuit();
-  if (k.ch != 0 && isFunctionChar(static_cast<char>(k.ch))) {
+bool dispatch(Key k, EditPos& pos) {
+  if (k == ctrl('Q')) return confirmQuit();
+  if (!k.extended() && isFunctionChar(static_cast<char>(k.ch))) {
     typeChar(pos, static_cast<char>(k.ch));
     return false;
   }
   for (const KeyCommand& command : kKeyTable) {
-    if (command.ch == k.ch && (k.ch != 0 || command.scan == k.scan)) {
+    if (command.key == k) {
       command.run(pos);
       break;
     }
@@ -103,16 +96,16 @@ bool dispatch(platform::Key k, EditPos& pos) {
 
 void commandLoop() {
   EditPos& pos = mainScreen.editor;
-  pos = {ui::whereX(), ui::whereY()};
+  pos = {screen::whereX(), screen::whereY()};
   keepCursorValid(pos);
   for (;;) {
     showLineNumber(pos.line());
-    ui::gotoXY(pos.col, pos.row);
-    ui::setColour(3);
-    platform::Key k = readWholeKey();
-    if (mainScreen.findRepeat && k.ch != 0 &&
-        k.ch == static_cast<std::uint8_t>(mainScreen.findChar))
-      k = {ctrl('F'), 0};
+    screen::gotoXY(pos.col, pos.row);
+    screen::setColour(3);
+    Key k = screen::readKey();
+    if (mainScreen.findRepeat && !k.extended() &&
+        k == Key{static_cast<std::uint8_t>(mainScreen.findChar)})
+      k = ctrl('F');
     else
       mainScreen.findRepeat = false;
     if (mainScreen.bannerShown) {

@@ -15,10 +15,10 @@ namespace {
 // Blanks the message row without moving the cursor or changing the colour, so that a cursor
 // put at a syntax error stays there.
 void blankMessageRow() {
-  const std::uint8_t attr = ui::textAttr;
-  ui::setColour(3);
-  ui::writeAt(std::string(80, ' '), 1, kMessageRow);
-  ui::textAttr = attr;
+  const std::uint8_t attr = screen::textAttr;
+  screen::setColour(3);
+  screen::writeAt(std::string(80, ' '), 1, kMessageRow);
+  screen::textAttr = attr;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ std::optional<fit::Program> compileFunction(const fit::FunctionText& text, int& 
     showSyntaxError(errorCode);
     // An error before any character (an empty text) puts the cursor at the line's start.
     mainScreen.editor = {where.column < 1 ? 1 : where.column, where.line + kFirstLineRow - 1};
-    ui::gotoXY(mainScreen.editor.col, mainScreen.editor.row);
+    screen::gotoXY(mainScreen.editor.col, mainScreen.editor.row);
   }
   blankMessageRow();
   if (errorCode != fit::kNoSyntaxError) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "work/compile_function.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
@@ -20,7 +21,6 @@ using fit::problem;
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
 
@@ -30,13 +30,6 @@ constexpr int kLastRow = kFirstRow + kListRows - 1;
 constexpr int kMarkColumn = 15;
 constexpr int kFieldColumn = 18;  // the field's left mark; the value starts one column right
 constexpr int kFieldWidth = 15;
-
-// Keys that end the value field: '*', '?' and ^Q, and F1, Home, Up, PgUp, End, Down, PgDn.
-constexpr char kLeaveKeys[] = {'*', '?', static_cast<char>(ctrl('Q')), 0};
-constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::kF1),  static_cast<char>(scan::Home),
-                                    static_cast<char>(scan::Up),   static_cast<char>(scan::PgUp),
-                                    static_cast<char>(scan::End),  static_cast<char>(scan::Down),
-                                    static_cast<char>(scan::PgDn), 0};
 
 // A copy of one constant; the screen edits these and writes them back when it is left.
 struct Entry {
@@ -59,33 +52,34 @@ struct ConstantsScreen {
   // "    3.      ab* = 2.5": number, name, mark and value, the rest of the row cleared.
   void writeEntry(int number, int screenRow) {
     const Entry& e = entry(number);
-    ui::writeRowFrom(ui::rightAligned(std::to_string(number), 5) + "." +
-                         ui::rightAligned(e.name, 8) + e.fitMark + " = " + shownNumber(e.value),
-                     1, screenRow);
+    screen::writeRowFrom(screen::rightAligned(std::to_string(number), 5) + "." +
+                             screen::rightAligned(e.name, 8) + e.fitMark + " = " +
+                             core::shownNumber(e.value, problem.realFormat),
+                         1, screenRow);
   }
 
   void drawList() {
-    ui::setColour(3);
+    screen::setColour(3);
     int line = 1;
     for (; line <= kListRows && top + line <= count(); ++line)
       writeEntry(top + line, kFirstRow + line - 1);
     if (line <= kListRows) {
-      ui::gotoXY(1, kFirstRow + line - 1);
-      ui::clearToEol();
+      screen::gotoXY(1, kFirstRow + line - 1);
+      screen::clearToEol();
     }
   }
 
   void drawHeader() {
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(3);
-    ui::clearWindow();
-    ui::writeAt(" Assign values to the " + std::to_string(count()) + " constants", 1, 1);
-    ui::writeAt(std::string(35, '*'), 1, 2);
-    ui::writeAt(" ^Q,? = Quit,    * = Mark as a variable for function fitting.", 1, 3);
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(3);
+    screen::clearWindow();
+    screen::writeAt(" Assign values to the " + std::to_string(count()) + " constants", 1, 1);
+    screen::writeAt(std::string(35, '*'), 1, 2);
+    screen::writeAt(" ^Q,? = Quit,    * = Mark as a variable for function fitting.", 1, 3);
   }
 
   // Moves the rows of the list one down (Up at the top) or one up (Down at the bottom).
-  void scrollList(bool down) { ui::scrollArea(1, kFirstRow, 80, kLastRow, down); }
+  void scrollList(bool down) { screen::scrollArea(1, kFirstRow, 80, kLastRow, down); }
 
   // The window over the list; a jump always redraws it.
   ScrollingList list() {
@@ -100,37 +94,22 @@ struct ConstantsScreen {
             [this] { drawList(); }};
   }
 
-  void toggleMark() {
-    Entry& e = entry(current());
-    e.fitMark = e.fitMark == '*' ? ' ' : '*';
-    ui::writeRowFrom(std::string(1, e.fitMark) + " = " + shownNumber(e.value), kMarkColumn,
-                     kFirstRow + row - 1);
-  }
-
-  // The value field of the current entry; returns the key that ended it.
-  ui::EditEnd editValue() {
-    ui::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
-    field.leaveKeys = kLeaveKeys;
-    field.leaveScanCodes = kLeaveScanCodes;
-    return editNumber(entry(current()).value, field);
-  }
-
-  // Runs the editing loop until ^Q or '?'.
-  void run() {
-    for (;;) {
-      const ui::EditEnd end = editValue();
-      if (end.extended) {
-        if (end.key == scan::kF1)
-          help::contextHelp(help::kContextConstants);
-        else
-          list().moveByKey(end.key);
-        continue;
-      }
-      if (end.key == '*' && allowMarking) toggleMark();
-      if (end.key == key::Enter || end.key == '*') list().moveDown();
-      if (end.key == ctrl('Q') || end.key == '?') return;
+  // '*': the current constant is marked (or unmarked) when marking is allowed; on to the next.
+  void markAndNext() {
+    if (allowMarking) {
+      Entry& e = entry(current());
+      e.fitMark = e.fitMark == '*' ? ' ' : '*';
+      screen::writeRowFrom(
+          std::string(1, e.fitMark) + " = " + core::shownNumber(e.value, problem.realFormat),
+          kMarkColumn, kFirstRow + row - 1);
     }
+    next();
   }
+  void next() { list().moveDown(); }
+  void showHelp() { help::contextHelp(help::kContextConstants); }
+
+  platform::Key editValue();
+  void run();
 
   // Copies values and marks back into the slots that still hold the same names.
   void writeBack() const {
@@ -143,6 +122,31 @@ struct ConstantsScreen {
     }
   }
 };
+
+// The keys of the screen. Each ends the value field (the value typed there counts) and then
+// acts; the rows without an action go back to the main screen.
+constexpr screen::KeyAction<void (ConstantsScreen::*)()> kScreenKeys[] = {
+    {key::Enter, &ConstantsScreen::next},  {platform::Key{'*'}, &ConstantsScreen::markAndNext},
+    {key::F1, &ConstantsScreen::showHelp}, {ctrl('Q'), nullptr},
+    {platform::Key{'?'}, nullptr},
+};
+
+// The value field ends on the screen's keys and on the moves through the list.
+constexpr auto kValueLeaveKeys =
+    screen::joinKeys(screen::keysOf(kScreenKeys), screen::keysOf(kListMoves));
+
+// The value field of the current entry; returns the key that ended it.
+platform::Key ConstantsScreen::editValue() {
+  screen::NumberField field = numberField(kFieldColumn, kFirstRow + row - 1, kFieldWidth, 3);
+  field.leaveKeys = kValueLeaveKeys;
+  return editNumber(entry(current()).value, field);
+}
+
+// Runs the editing loop until ^Q or '?'.
+void ConstantsScreen::run() {
+  while (actOnListKey(*this, kScreenKeys, editValue())) {
+  }
+}
 
 }  // namespace
 
@@ -157,7 +161,7 @@ void constantsScreen(bool allowMarking) {
     screen.entries.push_back({slot, c.name, c.value, c.fitMark});
   }
   if (screen.entries.empty()) {
-    ui::setWindow(1, 1, 80, 25);
+    screen::setWindow(1, 1, 80, 25);
     showMessage("No constants defined.   ");
     return;
   }

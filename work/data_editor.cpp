@@ -6,21 +6,25 @@
 #include <fstream>
 #include <string>
 
+#include "core/text.h"
+#include "files/text_data.h"
 #include "fit/problem.h"
 #include "help/context_help.h"
 #include "platform/keys.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "screen/line_edit.h"
 #include "work/file_commands.h"
 #include "work/main_screen.h"
 #include "work/number_fields.h"
 #include "work/scrolling_list.h"
-#include "work/text_data.h"
 
 namespace vexa::work {
 
+using files::readTextData;
+using files::TextColumns;
 using fit::MAX_DATA_PAIRS;
 using fit::problem;
 
@@ -30,10 +34,9 @@ void resetDataEditorView() { dataView = DataEditorView{}; }
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
+using core::upperCase;
 using platform::ctrl;
-using platform::upperCase;
 
 constexpr int kListLines = 20;    // rows shown at once
 constexpr int kFirstListRow = 5;  // screen row of list line 1
@@ -52,33 +55,15 @@ constexpr int kBoxHeight = 10;
 constexpr std::uint8_t kBoxAttr = 15;
 constexpr int kFileFieldWidth = 36;  // the name field after "Filename: " fills the box's row
 
-constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('D')),
-                               static_cast<char>(ctrl('Q')),
-                               static_cast<char>(ctrl('X')),
-                               static_cast<char>(key::Tab),
-                               static_cast<char>(ctrl('T')),
-                               static_cast<char>(ctrl('B')),
-                               static_cast<char>(ctrl('R')),
-                               static_cast<char>(ctrl('Y')),
-                               static_cast<char>(ctrl('F')),
-                               static_cast<char>(ctrl('G')),
-                               0};
-constexpr char kLeaveScanCodes[] = {
-    static_cast<char>(scan::kF1),       static_cast<char>(scan::Home),
-    static_cast<char>(scan::Up),        static_cast<char>(scan::PgUp),
-    static_cast<char>(scan::End),       static_cast<char>(scan::Down),
-    static_cast<char>(scan::PgDn),      static_cast<char>(scan::CtrlLeft),
-    static_cast<char>(scan::CtrlRight), 0};
-
 const std::string& variableName() { return problem.constants[fit::independentSlot].name; }
 
 // Blanks screen rows from..to whole, in colour 3.
 void clearRows(int from, int to) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(kTextColour);
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(kTextColour);
   for (int r = from; r <= to; ++r) {
-    ui::gotoXY(1, r);
-    ui::clearToEol();
+    screen::gotoXY(1, r);
+    screen::clearToEol();
   }
 }
 
@@ -103,57 +88,58 @@ struct DataEditor {
   // ---- Drawing ----
 
   void drawHeader() {
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(kTextColour);
-    ui::clearWindow();
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(kTextColour);
+    screen::clearWindow();
     drawTitleRow();
-    ui::setColour(kTextColour);
-    ui::writeAt("********************************       ", 1, 2);
-    ui::setColour(kBlockColour);
-    ui::writeAt("^T,^B = Mark top & bottom of block", 40, 2);
-    ui::setColour(kTextColour);
-    ui::writeAt(" ^Q,^D=Quit, ^X=DelLine, ^I=InsLine,  Ctrl-Left/Right=Column,   ^R=ReadData", 1,
-                3);
+    screen::setColour(kTextColour);
+    screen::writeAt("********************************       ", 1, 2);
+    screen::setColour(kBlockColour);
+    screen::writeAt("^T,^B = Mark top & bottom of block", 40, 2);
+    screen::setColour(kTextColour);
+    screen::writeAt(" ^Q,^D=Quit, ^X=DelLine, ^I=InsLine,  Ctrl-Left/Right=Column,   ^R=ReadData",
+                    1, 3);
     const std::string& v = variableName();
-    ui::writeAt(
-        ui::rightAligned("---- " + v + " ----", 21) + ui::rightAligned("--- f(" + v + ") ---", 20),
-        1, 4);
-    ui::writeAt("^Y=DelBlock, ^F=FillData", 52, 4);
+    screen::writeAt(screen::rightAligned("---- " + v + " ----", 21) +
+                        screen::rightAligned("--- f(" + v + ") ---", 20),
+                    1, 4);
+    screen::writeAt("^Y=DelBlock, ^F=FillData", 52, 4);
   }
 
   void drawTitleRow() {
-    ui::setColour(kTextColour);
-    ui::writeAt(" Edit data for function fitting        ", 1, 1);
-    ui::setColour(kBlockColour);
-    ui::writeAt("Highlight a data block for fitting:", 40, 1);
+    screen::setColour(kTextColour);
+    screen::writeAt(" Edit data for function fitting        ", 1, 1);
+    screen::setColour(kBlockColour);
+    screen::writeAt("Highlight a data block for fitting:", 40, 1);
   }
 
   // "   12.      1.5                 2.25" on screen row `screenRow`, in the row's colour.
   void writeRow(int number, int screenRow) {
-    std::string text =
-        ui::rightAligned(std::to_string(number), 5) + ".      " + shownNumber(row(number).x);
+    std::string text = screen::rightAligned(std::to_string(number), 5) + ".      " +
+                       core::shownNumber(row(number).x, problem.realFormat);
     text.resize(kYColumn - 1, ' ');
-    text += shownNumber(row(number).y);
+    text += core::shownNumber(row(number).y, problem.realFormat);
     text.resize(kListRight, ' ');
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(rowColour(number));
-    ui::writeAt(text, 1, screenRow);
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(rowColour(number));
+    screen::writeAt(text, 1, screenRow);
   }
 
   // Rows from list line `line` down; the line after the last row shown is blanked.
   void drawListFrom(int line) {
     for (; line <= kListLines && view.dataTop + line <= count(); ++line)
       writeRow(view.dataTop + line, kFirstListRow + line - 1);
-    ui::setColour(kTextColour);
-    if (line <= kListLines) ui::writeAt(std::string(kListRight, ' '), 1, kFirstListRow + line - 1);
-    ui::writeAt("^G=Goto line #", 52, kFirstListRow);
+    screen::setColour(kTextColour);
+    if (line <= kListLines)
+      screen::writeAt(std::string(kListRight, ' '), 1, kFirstListRow + line - 1);
+    screen::writeAt("^G=Goto line #", 52, kFirstListRow);
   }
   void drawList() { drawListFrom(1); }
 
   // Moves the list's rows one line: down (a blank line at the top) or up.
   void scrollList(bool down) {
-    ui::setColour(kTextColour);
-    ui::scrollArea(1, kFirstListRow, kListRight, kLastListRow, down);
+    screen::setColour(kTextColour);
+    screen::scrollArea(1, kFirstListRow, kListRight, kLastListRow, down);
   }
 
   // ---- Moving ----
@@ -201,7 +187,7 @@ struct DataEditor {
 
   // The message stands at the end of the title row, which is drawn again after it.
   void tableFull() {
-    ui::setWindow(1, 1, 80, 25);
+    screen::setWindow(1, 1, 80, 25);
     showMessage("\aMax data pairs = " + std::to_string(MAX_DATA_PAIRS) + ".", 37, 1);
     drawTitleRow();
   }
@@ -258,19 +244,19 @@ struct DataEditor {
 
   // ^G: the row typed is shown on the first line; Esc leaves the window where it was.
   void goToRow() {
-    ui::NumberField field;
-    field.leaveKeys = ui::kEscOnly;
+    screen::NumberField field;
+    field.leaveKeys = screen::kEscOnly;
     field.replaceFirst = true;
     field.editAttr = 15;
     field.doneAttr = 15;
     field.column = 66;
     field.row = kFirstListRow;
     field.width = 5;
-    ui::EditEnd end;
+    platform::Key end;
     const std::int16_t number =
-        ui::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
-                    field, problem.insertMode, end);
-    if (!end.endedBy(key::Esc)) {
+        screen::readInt(static_cast<std::int16_t>(current()), 1, static_cast<std::int16_t>(count()),
+                        field, problem.insertMode, end);
+    if (end != key::Esc) {
       view.dataTop = number - 1;
       view.dataRow = 1;
     }
@@ -281,10 +267,11 @@ struct DataEditor {
   // ---- The box of ^F and ^R ----
 
   void openBox(std::string_view title) {
-    ui::drawBox(title, true, 2, kBoxAttr, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight);
-    ui::setColour(kBoxAttr);
-    ui::writeAt(" Data will overwrite existing data, starting", 1, 2);
-    ui::writeAt(" from current row [" + std::to_string(current()) + "]. <Esc> to cancel.", 1, 3);
+    screen::drawBox(title, true, 2, kBoxAttr, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight);
+    screen::setColour(kBoxAttr);
+    screen::writeAt(" Data will overwrite existing data, starting", 1, 2);
+    screen::writeAt(" from current row [" + std::to_string(current()) + "]. <Esc> to cancel.", 1,
+                    3);
   }
 
   void closeBox() {
@@ -294,20 +281,20 @@ struct DataEditor {
 
   // The "--->" prompt: reads a key, upper-cased, and echoes it.
   static char readChoice(int row) {
-    ui::gotoXY(1, row);
-    ui::writeText("--->");
-    const char choice = upperCase(static_cast<char>(ui::readKeyFlush()));
-    if (choice >= ' ') ui::writeChar(choice);
+    screen::gotoXY(1, row);
+    screen::writeText("--->");
+    const char choice = upperCase(static_cast<char>(screen::readKey().ch));
+    if (choice >= ' ') screen::writeChar(choice);
     return choice;
   }
 
   // A number field of the box after its label; false when Esc ended it.
   static bool readBoxNumber(int column, int row, std::string_view label, Real& value) {
-    ui::gotoXY(column, row);
-    ui::writeText(label);
-    ui::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
-    field.leaveKeys = ui::kEscOnly;
-    return !editNumber(value, field).endedBy(key::Esc);
+    screen::gotoXY(column, row);
+    screen::writeText(label);
+    screen::NumberField field = numberField(0, 0, kCellWidth, kBoxAttr, kBoxAttr);
+    field.leaveKeys = screen::kEscOnly;
+    return editNumber(value, field) != key::Esc;
   }
 
   // Stores value into the chosen column of row number, the table growing to it.
@@ -322,8 +309,8 @@ struct DataEditor {
   // value is written.
   void fillColumn() {
     openBox(" Fill a column with data ");
-    ui::writeAt("A. Left column : " + variableName(), 5, 5);
-    ui::writeAt("B. Right   \"   : f(" + variableName() + ")", 5, 6);
+    screen::writeAt("A. Left column : " + variableName(), 5, 5);
+    screen::writeAt("B. Right   \"   : f(" + variableName() + ")", 5, 6);
     const char choice = readChoice(7);
     Real start = 0;
     if ((choice == 'A' || choice == 'B') && readBoxNumber(5, 8, "Starting value = ", start)) {
@@ -356,9 +343,9 @@ struct DataEditor {
   void readTextFile() {
     openBox(" Read data from ASCII text file ");
     const std::string& v = variableName();
-    ui::writeAt("A. Read " + v + " and f(" + v + ") from disk file", 5, 5);
-    ui::writeAt("B. Read " + v + " only from disk file", 5, 6);
-    ui::writeAt("C. Read f(" + v + ") only from disk file", 5, 7);
+    screen::writeAt("A. Read " + v + " and f(" + v + ") from disk file", 5, 5);
+    screen::writeAt("B. Read " + v + " only from disk file", 5, 6);
+    screen::writeAt("C. Read f(" + v + ") only from disk file", 5, 7);
     const char choice = readChoice(8);
     if (choice == 'A' || choice == 'B' || choice == 'C') {
       const TextColumns columns = choice == 'A'   ? TextColumns::Both
@@ -370,15 +357,15 @@ struct DataEditor {
   }
 
   void readTextColumns(TextColumns columns) {
-    ui::gotoXY(3, 9);
-    ui::writeText("Filename: ");
+    screen::gotoXY(3, 9);
+    screen::writeText("Filename: ");
     if (!chooseFileName(problem.textFilePattern, kFileFieldWidth)) return;
     const std::string name = problem.textFilePattern;
     // The name replaces the field, from the field's left mark to the box's edge.
-    std::string shown = " " + ui::cutMarked(name, kBoxWidth - 13);
+    std::string shown = " " + screen::cutMarked(name, kBoxWidth - 13);
     shown.resize(kBoxWidth - 12, ' ');
-    ui::setColour(kBoxAttr);
-    ui::writeAt(shown, 13, 9);
+    screen::setColour(kBoxAttr);
+    screen::writeAt(shown, 13, 9);
     std::ifstream in;
     if (!openRegularFile(name, in)) {
       tell("Not found: " + name);
@@ -389,47 +376,17 @@ struct DataEditor {
 
   // A line of the box's row 10, then a key.
   static void tell(const std::string& text) {
-    ui::setColour(kBoxAttr);
-    ui::writeAt(ui::cutMarked(text, kBoxWidth - 3), 3, 10);
-    ui::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
-    ui::readKeyFlush();
+    screen::setColour(kBoxAttr);
+    screen::writeAt(screen::cutMarked(text, kBoxWidth - 3), 3, 10);
+    screen::gotoXY(3 + static_cast<int>(std::min<std::size_t>(text.size(), kBoxWidth - 3)), 10);
+    screen::readKey();
   }
 
   // ---- The editing loop ----
 
-  ui::EditEnd editCell() {
-    ui::NumberField field =
-        numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
-                    static_cast<std::uint8_t>(rowColour(current())));
-    field.leaveKeys = kLeaveKeys;
-    field.leaveScanCodes = kLeaveScanCodes;
-    ui::setWindow(1, 1, 80, 25);
-    return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
-  }
-
-  // Acts on an extended key that ended a cell.
-  void extendedKey(std::uint8_t code) {
-    switch (code) {
-      case scan::kF1: help::contextHelp(help::kContextDataEditor); break;
-      case scan::CtrlLeft: view.dataColumn = 0; break;
-      case scan::CtrlRight: view.dataColumn = 1; break;
-      default: list().moveByKey(code); break;
-    }
-  }
-
-  // Acts on an ordinary key that ended a cell; false for ^Q and ^D.
-  bool plainKey(std::uint8_t code) {
-    if (code == key::Enter) enter();
-    if (code == key::Tab) insertRow();
-    if (code == ctrl('X')) deleteRow();
-    if (code == ctrl('T')) markTop();
-    if (code == ctrl('B')) markBottom();
-    if (code == ctrl('Y')) deleteBlock();
-    if (code == ctrl('G')) goToRow();
-    if (code == ctrl('F')) fillColumn();
-    if (code == ctrl('R')) readTextFile();
-    return code != ctrl('Q') && code != ctrl('D');
-  }
+  void showHelp() { help::contextHelp(help::kContextDataEditor); }
+  void toXColumn() { view.dataColumn = 0; }
+  void toYColumn() { view.dataColumn = 1; }
 
   // The view as it was left, brought inside a table that may have changed since.
   void keepViewValid() {
@@ -437,24 +394,54 @@ struct DataEditor {
     view.dataRow = std::clamp(view.dataRow, 1, std::min(kListLines, count() - view.dataTop));
   }
 
-  void run() {
-    if (count() < 1) {
-      problem.dataCount = 1;
-      row(1) = {};
-    }
-    keepViewValid();
-    drawHeader();
-    drawList();
-    view.dataColumn = 0;
-    for (;;) {
-      const ui::EditEnd end = editCell();
-      if (end.extended)
-        extendedKey(end.key);
-      else if (!plainKey(end.key))
-        return;
-    }
-  }
+  platform::Key editCell();
+  void run();
 };
+
+// The keys of the editor. Each ends the cell (the value typed there counts) and then acts; the
+// rows without an action go back to the main screen.
+constexpr screen::KeyAction<void (DataEditor::*)()> kEditorKeys[] = {
+    {key::Enter, &DataEditor::enter},
+    {key::Tab, &DataEditor::insertRow},
+    {ctrl('X'), &DataEditor::deleteRow},
+    {ctrl('T'), &DataEditor::markTop},
+    {ctrl('B'), &DataEditor::markBottom},
+    {ctrl('Y'), &DataEditor::deleteBlock},
+    {ctrl('G'), &DataEditor::goToRow},
+    {ctrl('F'), &DataEditor::fillColumn},
+    {ctrl('R'), &DataEditor::readTextFile},
+    {key::F1, &DataEditor::showHelp},
+    {key::CtrlLeft, &DataEditor::toXColumn},
+    {key::CtrlRight, &DataEditor::toYColumn},
+    {ctrl('Q'), nullptr},
+    {ctrl('D'), nullptr},
+};
+
+// A cell ends on the editor's keys and on the moves through the list.
+constexpr auto kCellLeaveKeys =
+    screen::joinKeys(screen::keysOf(kEditorKeys), screen::keysOf(kListMoves));
+
+platform::Key DataEditor::editCell() {
+  screen::NumberField field =
+      numberField(20 * view.dataColumn + 12, kFirstListRow + view.dataRow - 1, kCellWidth,
+                  static_cast<std::uint8_t>(rowColour(current())));
+  field.leaveKeys = kCellLeaveKeys;
+  screen::setWindow(1, 1, 80, 25);
+  return editNumber(view.dataColumn == 0 ? row(current()).x : row(current()).y, field);
+}
+
+void DataEditor::run() {
+  if (count() < 1) {
+    problem.dataCount = 1;
+    row(1) = {};
+  }
+  keepViewValid();
+  drawHeader();
+  drawList();
+  view.dataColumn = 0;
+  while (actOnListKey(*this, kEditorKeys, editCell())) {
+  }
+}
 
 }  // namespace
 

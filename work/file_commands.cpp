@@ -5,17 +5,20 @@
 #include <string>
 
 #include "filechooser/file_chooser.h"
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
 #include "platform/host_files.h"
+#include "plot/graph_settings.h"
 #include "screen/colours.h"
 #include "screen/console.h"
 #include "work/data_editor.h"
-#include "work/data_file.h"
 #include "work/main_screen.h"
 
 namespace vexa::work {
 
+using files::DataFileRead;
+using files::dataFileText;
+using files::readDataText;
 using fit::problem;
 
 namespace {
@@ -30,8 +33,8 @@ constexpr std::size_t kMessageRoom = 79 - 15;  // the row less "    Any key... "
 // Lets the user pick a name in the settings field on row `row`, whose text is name; redraws the
 // settings. False when the choice was cancelled or the name emptied.
 bool chooseInField(std::string& name, int row) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::gotoXY(kFieldColumn, row);
+  screen::setWindow(1, 1, 80, 25);
+  screen::gotoXY(kFieldColumn, row);
   const bool chosen = chooseFileName(name, kFieldWidth);
   drawSettings();
   return chosen;
@@ -50,8 +53,8 @@ void showFileMessage(const std::string& name, std::string_view complaint) {
 bool chooseFileName(std::string& name, int width) {
   std::string prompt;
   bool cancelled = false;
-  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, ui::fieldAttribute, width,
-                          ui::windowColours);
+  filechooser::chooseFile(name, prompt, problem.insertMode, cancelled, screen::fieldAttribute,
+                          width, screen::windowColours);
   return !cancelled && !name.empty();
 }
 
@@ -62,7 +65,14 @@ bool openRegularFile(const std::string& name, std::ifstream& in) {
 
 void saveDataFile() {
   if (!chooseInField(problem.dataFileName, kSaveRow)) return;
-  if (!platform::replaceFile(problem.dataFileName, dataFileText(problem, graph::graphSettings)))
+  const std::string& name = problem.dataFileName;
+  // A device, a FIFO, a directory or a loop of links is never replaced by a file.
+  const platform::FileKind kind = platform::fileKind(name);
+  if (kind != platform::FileKind::Regular && kind != platform::FileKind::Missing) {
+    showFileMessage(name, " = <not a file: not saved!>");
+    return;
+  }
+  if (!platform::replaceFile(name, dataFileText(problem, plot::graphSettings)))
     showMessage("*** Disk access error ***");
 }
 
@@ -75,13 +85,16 @@ void readDataFile() {
     return;
   }
   problem.dataFileName = name;
-  if (readDataText(in, problem, graph::graphSettings) == DataFileRead::NotDataFile) {
+  files::DataFileLosses losses;
+  if (readDataText(in, problem, plot::graphSettings, &losses) == DataFileRead::NotDataFile) {
     showFileMessage(name, " = <not a Vexa data file!>");
     problem.dataFileName.clear();
   }
   resetDataEditorView();
   mainScreen.editor = EditPos{};
   redrawMainScreen();
+  // What the tables could not hold is said over the problem as it was read.
+  if (losses.any()) showMessage(files::lossMessage(losses));
 }
 
 void chooseOutputFile() { chooseInField(problem.outputFileName, kOutputRow); }

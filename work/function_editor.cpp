@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -25,8 +26,8 @@ int lineLength(int line) { return static_cast<int>(lineText(line).size()); }
 
 // Writes text from column col of the editing row, in colour 3, without moving the cursor.
 void writeOnRow(const std::string& text, int col, int row) {
-  ui::setColour(3);
-  ui::writeAt(text, col, row);
+  screen::setColour(3);
+  screen::writeAt(text, col, row);
 }
 
 // Writes `text` back into lines first..10 in pieces of `piece` characters; lines after the last
@@ -72,7 +73,7 @@ bool isFunctionChar(char c) {
 }
 
 void typeChar(EditPos& pos, char c) {
-  c = platform::lowerCase(c);
+  c = core::lowerCase(c);
   const int p = pos.col;
   std::string& text = lineText(pos.line());
   pos.col = p + 1;
@@ -126,11 +127,11 @@ void splitLine(EditPos& pos) {
   const int line = pos.line();
   if (line >= FUNCTION_LINES) return;
   if (!lineText(FUNCTION_LINES).empty()) {
-    ui::setColour(14);
-    ui::gotoXY(1, kMessageRow);
-    ui::writeText("WARNING: You will lose line " + std::to_string(FUNCTION_LINES) +
-                  ".  Ok? (Y/N) :  \b");
-    const char answer = ui::readYesNo();
+    screen::setColour(14);
+    screen::gotoXY(1, kMessageRow);
+    screen::writeText("WARNING: You will lose line " + std::to_string(FUNCTION_LINES) +
+                      ".  Ok? (Y/N) :  \b");
+    const char answer = screen::readYesNo();
     clearMessageRow();
     if (answer == 'N') return;
   }
@@ -205,7 +206,7 @@ void moveLineEnd(EditPos& pos) {
 }
 
 void findChar(EditPos& pos, char c) {
-  c = platform::lowerCase(c);
+  c = core::lowerCase(c);
   if (!isFunctionChar(c) || c == ' ') return;
   int col = pos.col + 1;
   for (int line = pos.line(); line <= FUNCTION_LINES; ++line, col = 1) {

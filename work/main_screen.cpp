@@ -40,7 +40,7 @@ constexpr const char* kKindNames[] = {"Natural  ", "Scientific", "Auto Sc.  "};
 // Writes " " + name at column 28 of row and clears the rest; a name longer than the row is cut
 // and ends in '»' so the cut shows.
 void writeFileField(int row, const std::string& name) {
-  ui::writeRowFrom(ui::cutMarked(" " + name, 80 - 28 + 1), 28, row);
+  screen::writeRowFrom(screen::cutMarked(" " + name, 80 - 28 + 1), 28, row);
 }
 
 // 0..2 for any n, so that a setting read from elsewhere can never index outside a table of three.
@@ -56,69 +56,69 @@ const char* destinationName(int destination) {
 const char* formatKindName(int kind) { return kKindNames[nameIndex(kind)]; }
 
 void drawMainScreen() {
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(10);
-  ui::clearWindow();
-  ui::setColour(2);
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(10);
+  screen::clearWindow();
+  screen::setColour(2);
   const std::string title = kTitle;
-  ui::writeAt(title, 1, 1);
-  ui::writeAt(std::string(title.size() + 1, kDoubleRule), 1, 2);
-  ui::setColour(3);
-  for (const Text& t : kMenu) ui::writeAt(t.text, t.col, t.row);
-  ui::setColour(2);
-  ui::writeAt(std::string(80, kDoubleRule), 1, 12);
-  ui::writeAt("Line", 40, kLabelRow);
-  ui::writeAt(std::string(80, kDoubleRule), 1, 24);
+  screen::writeAt(title, 1, 1);
+  screen::writeAt(std::string(title.size() + 1, kDoubleRule), 1, 2);
+  screen::setColour(3);
+  for (const Text& t : kMenu) screen::writeAt(t.text, t.col, t.row);
+  screen::setColour(2);
+  screen::writeAt(std::string(80, kDoubleRule), 1, 12);
+  screen::writeAt("Line", 40, kLabelRow);
+  screen::writeAt(std::string(80, kDoubleRule), 1, 24);
   drawSettings();
   drawFunctionLabel();
-  ui::setColour(3);
-  ui::gotoXY(1, kFirstLineRow);
-  ui::clearToEol();
+  screen::setColour(3);
+  screen::gotoXY(1, kFirstLineRow);
+  screen::clearToEol();
 }
 
 void drawSettings() {
-  ui::setColour(12);
-  ui::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
-  ui::writeAt(destinationName(problem.outputDestination), 20, 4);
-  ui::writeAt("       ", 20, 5);
-  ui::writeAt(std::to_string(problem.maxIter) + ",", 20, 5);
-  ui::writeAt(std::string("1e-") + problem.tolDigit, 28, 5);
-  ui::writeAt(std::to_string(problem.realFormat.decimals) + " dec places, " +
-                  formatKindName(static_cast<int>(problem.realFormat.kind)),
-              20, 6);
+  screen::setColour(12);
+  screen::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
+  screen::writeAt(destinationName(problem.outputDestination), 20, 4);
+  screen::writeAt("       ", 20, 5);
+  screen::writeAt(std::to_string(problem.maxIter) + ",", 20, 5);
+  screen::writeAt(std::string("1e-") + problem.tolDigit, 28, 5);
+  screen::writeAt(std::to_string(problem.realFormat.decimals) + " dec places, " +
+                      formatKindName(static_cast<int>(problem.realFormat.kind)),
+                  20, 6);
   writeFileField(8, problem.dataFilePattern);
   writeFileField(9, problem.dataFileName);
   writeFileField(10, problem.outputFileName);
-  ui::setColour(2);
-  ui::writeAt(std::to_string(mainScreen.shownLine) + "  ", 45, kLabelRow);
-  ui::writeAt("F1=Help", 55, kLabelRow);
-  ui::writeAt(insertModeText(), 70, kLabelRow);
+  screen::setColour(2);
+  screen::writeAt(std::to_string(mainScreen.shownLine) + "  ", 45, kLabelRow);
+  screen::writeAt("F1=Help", 55, kLabelRow);
+  screen::writeAt(insertModeText(), 70, kLabelRow);
 }
 
 void drawFunctionLabel() {
-  ui::setColour(2);
-  ui::writeAt("f(" + problem.constants[fit::independentSlot].name + ") =            ", 1,
-              kLabelRow);
+  screen::setColour(2);
+  screen::writeAt("f(" + problem.constants[fit::independentSlot].name + ") =            ", 1,
+                  kLabelRow);
 }
 
 void drawFunctionLines(int first, int last) {
-  ui::setColour(3);
+  screen::setColour(3);
   for (int k = first; k <= last; ++k) {
-    ui::writeRowFrom(problem.functionLines[k - 1], 1, kLabelRow + k);
+    screen::writeRowFrom(problem.functionLines[k - 1], 1, kLabelRow + k);
   }
 }
 
 void toggleInsert() {
-  ui::setColour(2);
+  screen::setColour(2);
   problem.insertMode = !problem.insertMode;
-  ui::writeAt(insertModeText(), 70, kLabelRow);
+  screen::writeAt(insertModeText(), 70, kLabelRow);
 }
 
 void showLineNumber(int line) {
   if (line == mainScreen.shownLine) return;
   mainScreen.shownLine = line;
-  ui::setColour(2);
-  ui::writeAt(std::to_string(line) + "  ", 45, kLabelRow);
+  screen::setColour(2);
+  screen::writeAt(std::to_string(line) + "  ", 45, kLabelRow);
 }
 
 void resetMainScreen() { mainScreen = MainScreenState{}; }
@@ -129,17 +129,17 @@ void redrawMainScreen() {
 }
 
 void clearMessageRow(int column, int row) {
-  ui::setColour(3);
-  ui::gotoXY(column, row);
-  ui::clearToEol();
+  screen::setColour(3);
+  screen::gotoXY(column, row);
+  screen::clearToEol();
 }
 
 void showMessage(std::string_view message, int column, int row) {
-  ui::gotoXY(column, row);
-  ui::setColour(14);
-  ui::writeText(message);
-  ui::writeText("    Any key... \b");
-  ui::readKeyFlush();
+  screen::gotoXY(column, row);
+  screen::setColour(14);
+  screen::writeText(message);
+  screen::writeText("    Any key... \b");
+  screen::readKey();
   clearMessageRow(column, row);
 }
 

@@ -1,18 +1,16 @@
 // Showing and editing the problem's numbers.
 #include "work/number_fields.h"
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 
 namespace vexa::work {
 
 using fit::problem;
 
-std::string shownNumber(Real value) { return ui::formatReal(value, 0, problem.realFormat, true); }
-
-ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
-                            std::uint8_t editAttr) {
-  ui::NumberField field;
+screen::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
+                                std::uint8_t editAttr) {
+  screen::NumberField field;
   field.replaceFirst = true;
   field.editAttr = editAttr;
   field.doneAttr = doneAttr;
@@ -22,9 +20,9 @@ ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAtt
   return field;
 }
 
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field) {
-  ui::EditEnd end;
-  ui::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
+platform::Key editNumber(Real& value, const screen::NumberField& field) {
+  platform::Key end;
+  screen::readReal(value, 0, 0, problem.realFormat, true, field, problem.insertMode, end);
   return end;
 }
 

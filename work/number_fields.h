@@ -3,23 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "platform/real.h"
+#include "core/real.h"
+#include "platform/keys.h"
 #include "screen/colours.h"
 #include "screen/fields.h"
 
 namespace vexa::work {
 
-// value as the work screens show it: the problem's number format, trailing zeros stripped.
-std::string shownNumber(Real value);
-
 // A field of width characters with its left mark at (column, row) (0: the cursor's), whose
 // first key typed replaces the value; edited in editAttr, shown in doneAttr afterwards.
-ui::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
-                            std::uint8_t editAttr = ui::fieldAttribute);
+screen::NumberField numberField(int column, int row, int width, std::uint8_t doneAttr,
+                                std::uint8_t editAttr = screen::fieldAttribute);
 
-// Edits value in field as shownNumber shows it, without limits; returns the key that ended it.
-ui::EditEnd editNumber(Real& value, const ui::NumberField& field);
+// Edits value in field as core::shownNumber shows it in the problem's number format, without
+// limits; returns the key that ended it.
+platform::Key editNumber(Real& value, const screen::NumberField& field);
 
 }  // namespace vexa::work

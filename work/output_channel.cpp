@@ -3,11 +3,16 @@
 
 #include <cerrno>
 
+#include "core/text.h"
 #include "fit/problem.h"
+#include "platform/host_files.h"
 #include "platform/keys.h"
+#include "platform/output_wait.h"
 #include "platform/printer.h"
 #include "screen/console.h"
+#include "screen/screen_save.h"
 #include "work/main_screen.h"
+#include "work/report_output.h"
 
 namespace vexa::work {
 
@@ -18,7 +23,16 @@ namespace {
 constexpr const char* kPrinterError = "*** Printer access error ***";
 constexpr const char* kDiskError = "*** Disk access error ***";
 
+// The room on the message row for a message before "    Any key... ".
+constexpr std::size_t kMessageRoom = 79 - 15;
+
 int errorNumber() { return errno != 0 ? errno : EIO; }
+
+// While the channel keeps the report waiting, a key brings the report's interrupt question.
+bool askWhileWaiting(int) { return screen::keyWithin(platform::kWaitStepMs) && askToStop(); }
+
+// The printer's error, with the command's own last line of error output beside it.
+void showPrinterError() { showMessage(platform::withPrinterError(kPrinterError, kMessageRoom)); }
 
 int openPrinterChannel() {
   int status = platform::openPrinter();
@@ -26,7 +40,7 @@ int openPrinterChannel() {
   if (status == 0 && !platform::printerWrite(" \b\r\n")) status = EIO;
   if (status != 0) {
     platform::closePrinter();
-    showMessage(kPrinterError);
+    if (!platform::printerAbandoned()) showPrinterError();
     return status;
   }
   outputChannel.isOpen = true;
@@ -35,15 +49,36 @@ int openPrinterChannel() {
 
 // Asks what to do with an existing report file; returns 'O', 'A' or another (upper-cased) key.
 char askAboutExistingFile() {
-  ui::setColour(14);
-  ui::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
-  const char answer = platform::upperCase(static_cast<char>(ui::readKeyFlush()));
+  screen::setColour(14);
+  screen::writeText("File exists.  Overwrite/Append/Cancel?  (O,A,C) :  \b");
+  const char answer = core::upperCase(static_cast<char>(screen::readKey().ch));
   clearMessageRow();
   return answer;
 }
 
+// A device or a FIFO as the report file: written in place, never asked about or emptied.
+int openStreamChannel(const std::string& name) {
+  outputChannel.streamFd = platform::openStreamOutput(name);
+  if (outputChannel.streamFd < 0) {
+    const int status = errorNumber();
+    if (status != ECANCELED) showMessage(kDiskError);
+    return status;
+  }
+  outputChannel.fileName = name;
+  outputChannel.isOpen = true;
+  return 0;
+}
+
 int openDiskChannel() {
   const std::string& name = fit::problem.outputFileName;
+  switch (platform::fileKind(name)) {
+    case platform::FileKind::Stream: return openStreamChannel(name);
+    case platform::FileKind::Missing:
+    case platform::FileKind::Regular: break;
+    default:  // a directory, a disk device, a socket: nothing to write a report into
+      showMessage(kDiskError);
+      return EPERM;
+  }
   char answer = 'O';
   bool exists = false;
   if (std::FILE* probe = std::fopen(name.c_str(), "rb")) {
@@ -76,9 +111,10 @@ int openDiskChannel() {
 }  // namespace
 
 int openOutputChannel() {
+  const platform::OutputWaitScope asking(askWhileWaiting);
   outputChannel = OutputChannel{};
   outputChannel.destination = fit::problem.outputDestination;
-  ui::gotoXY(1, kMessageRow);
+  screen::gotoXY(1, kMessageRow);
   if (outputChannel.destination == 2) return openPrinterChannel();
   if (outputChannel.destination == 3) return openDiskChannel();
   return kChannelReady;
@@ -86,6 +122,14 @@ int openOutputChannel() {
 
 void channelWrite(std::string_view text) {
   if (!outputChannel.isOpen || text.empty()) return;
+  const platform::OutputWaitScope asking(askWhileWaiting);
+  if (outputChannel.streamFd >= 0) {
+    if (!outputChannel.writeFailed && !platform::writeWaiting(outputChannel.streamFd, text)) {
+      outputChannel.writeFailed = true;
+      outputChannel.abandoned = errno == ECANCELED;
+    }
+    return;
+  }
   if (outputChannel.emptyOnFirstWrite) {
     outputChannel.emptyOnFirstWrite = false;
     outputChannel.file = std::freopen(outputChannel.fileName.c_str(), "wb", outputChannel.file);
@@ -104,15 +148,32 @@ void channelWrite(std::string_view text) {
 
 bool closeOutputChannel() {
   if (!outputChannel.isOpen) return true;
+  const platform::OutputWaitScope asking(askWhileWaiting);
   bool ok = !outputChannel.writeFailed;
+  // A wait the user gave up ends the output without an error message.
+  bool abandoned = false;
   if (outputChannel.destination == 2) {
     ok = platform::closePrinter() == 0 && ok;
+    abandoned = platform::printerAbandoned();
+  } else if (outputChannel.streamFd >= 0) {
+    abandoned = outputChannel.abandoned;
+    ok = platform::closeStreamOutput(outputChannel.streamFd) && ok;
+    outputChannel.streamFd = -1;
   } else {
     ok = outputChannel.file != nullptr && std::fclose(outputChannel.file) == 0 && ok;
     outputChannel.file = nullptr;
   }
   outputChannel.isOpen = false;
-  if (!ok) showMessage(outputChannel.destination == 2 ? kPrinterError : kDiskError);
+  if (!ok && !abandoned) {
+    // The report is on the screen: the message borrows its row 11 and gives it back.
+    screen::ScreenSave shown;
+    screen::saveScreen(shown);
+    if (outputChannel.destination == 2)
+      showPrinterError();
+    else
+      showMessage(kDiskError);
+    screen::restoreScreenAndFree(shown);
+  }
   return ok;
 }
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/real_format.h"
 #include "fit/problem.h"
 #include "screen/console.h"
-#include "screen/real_format.h"
 #include "work/number_fields.h"
 
 namespace vexa::work {
@@ -15,11 +15,9 @@ using fit::problem;
 
 namespace {
 
-constexpr std::size_t kMaxShown = 21;  // progress values are cut to this many characters
-
 // value as the panel shows it, padded with blanks to width (less than 21).
 std::string padded(Real value, std::size_t width) {
-  std::string text = panelNumber(problem, value);
+  std::string text = core::panelNumber(value, problem.realFormat);
   if (text.size() < width) text.resize(width, ' ');
   return text;
 }
@@ -45,54 +43,52 @@ std::string targetName() {
 
 }  // namespace
 
-std::string panelNumber(const fit::Problem& p, Real value) {
-  std::string text = ui::formatReal(value, 0, p.realFormat, true);
-  if (text.size() > kMaxShown) text.resize(kMaxShown);
-  return text;
-}
-
 void showIterationHeader(const fit::FitRun& run) {
-  ui::setColour(3);
+  screen::setColour(3);
   for (int row = kPanelFirstRow; row <= kPanelLastRow; ++row) {
-    ui::gotoXY(1, row);
-    ui::clearToEol();
+    screen::gotoXY(1, row);
+    screen::clearToEol();
   }
   const bool fit = fit::isFunctionFit(problem.fitType);
-  ui::writeAt(std::string(78, '-'), 1, kPanelFirstRow);
-  ui::writeAt("Iteration", 1, kPanelFirstRow + 1);
-  ui::writeAt(fit ? "SSQ err = " : "f value = ", 1, kPanelFirstRow + 2);
-  ui::writeAt("    tol = ", 1, kPanelFirstRow + 3);
+  screen::writeAt(std::string(78, '-'), 1, kPanelFirstRow);
+  screen::writeAt("Iteration", 1, kPanelFirstRow + 1);
+  screen::writeAt(fit ? "SSQ err = " : "f value = ", 1, kPanelFirstRow + 2);
+  screen::writeAt("    tol = ", 1, kPanelFirstRow + 3);
   for (int k = 0; k < run.fitVarCount; ++k) {
     const VariablePlace place = variablePlace(k);
     const auto slot = static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)]);
-    ui::writeAt(ui::rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn,
-                place.row);
+    screen::writeAt(screen::rightAligned(problem.constants[slot].name, 8) + " =", place.labelColumn,
+                    place.row);
   }
   if (problem.fitType == FitType::Solve)
-    ui::writeAt(
-        ui::rightAligned("f(" + targetName() + ") = " + shownNumber(problem.solveTarget), 24), 12,
-        kPanelFirstRow + 2);
+    screen::writeAt(screen::rightAligned(
+                        "f(" + targetName() +
+                            ") = " + core::shownNumber(problem.solveTarget, problem.realFormat),
+                        24),
+                    12, kPanelFirstRow + 2);
   if (!fit) {
-    ui::writeAt("min = " + shownNumber(problem.searchMin), 30, kPanelFirstRow + 3);
-    ui::writeAt("max = " + shownNumber(problem.searchMax), 30, kPanelFirstRow + 4);
+    screen::writeAt("min = " + core::shownNumber(problem.searchMin, problem.realFormat), 30,
+                    kPanelFirstRow + 3);
+    screen::writeAt("max = " + core::shownNumber(problem.searchMax, problem.realFormat), 30,
+                    kPanelFirstRow + 4);
   }
-  ui::gotoXY(1, kPanelMessageRow);
+  screen::gotoXY(1, kPanelMessageRow);
 }
 
 void showProgress(const fit::FitRun& run) {
   // In colour 3 also when the dialog's ^A has just left the settings colour in force.
-  ui::setColour(3);
-  ui::writeAt(std::to_string(run.iteration) + "      ", 11, kPanelFirstRow + 1);
-  if (run.iteration > 0) ui::writeAt(padded(run.spread, 15), 11, kPanelFirstRow + 3);
+  screen::setColour(3);
+  screen::writeAt(std::to_string(run.iteration) + "      ", 11, kPanelFirstRow + 1);
+  if (run.iteration > 0) screen::writeAt(padded(run.spread, 15), 11, kPanelFirstRow + 3);
   if (run.newBest || run.interrupted || problem.fitType == FitType::Solve) {
-    ui::writeAt(padded(run.shownValue, 15), 11, kPanelFirstRow + 2);
+    screen::writeAt(padded(run.shownValue, 15), 11, kPanelFirstRow + 2);
     for (int k = 0; k < run.fitVarCount; ++k) {
       const VariablePlace place = variablePlace(k);
-      ui::writeAt(padded(run.fitBest[static_cast<std::size_t>(k)], 16), place.valueColumn,
-                  place.row);
+      screen::writeAt(padded(run.fitBest[static_cast<std::size_t>(k)], 16), place.valueColumn,
+                      place.row);
     }
   }
-  ui::gotoXY(1, kPanelMessageRow);
+  screen::gotoXY(1, kPanelMessageRow);
 }
 
 }  // namespace vexa::work

@@ -14,10 +14,6 @@ constexpr int kPanelLastRow = 23;
 constexpr int kPanelMessageRow = 22;  // "** MAXIT EXCEEDED **", "ERROR: ", the dialog
 constexpr int kPanelPromptRow = 23;   // the dialog's question, "    Any key... "
 
-// A number as the panel shows its values: p's number format, trailing zeros stripped, cut to 21
-// characters. The progress line of a batch run shows them so too.
-std::string panelNumber(const fit::Problem& p, Real value);
-
 // Clears the panel's rows and writes its labels for the problem's type of fit: the rule, the
 // three value labels, each variable's name, and the target and range of the solve types.
 // Leaves the cursor at column 1 of row 22.

@@ -10,79 +10,59 @@
 
 namespace vexa::work {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 
-namespace {
-
-// Every copy on the channel ends with a form feed, so that a printer starts a new page.
-constexpr std::string_view kFormFeed = "\f";
-
-}  // namespace
-
-std::uint8_t checkInterrupt() {
-  if (!ui::keyPressed()) return 0;
-  ui::readKeyFlush();
-  ui::writeText("*** Interrupt.  Esc=Abort :  \b");
-  std::uint8_t k = ui::readKey();
-  if (k == 0) {
-    if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
-  }
-  ui::writeText("\r");
-  ui::clearToEol();
+platform::Key checkInterrupt() {
+  if (!screen::keyPressed()) return {};
+  screen::readKey();
+  screen::writeText("*** Interrupt.  Esc=Abort :  \b");
+  const platform::Key k = screen::readKey();
+  if (k == key::F1) help::contextHelp(help::kContextMain);
+  screen::writeText("\r");
+  screen::clearToEol();
   return k;
 }
 
-void ScreenReport::text(std::string_view text) { ui::writeText(text); }
-void ScreenReport::lineEnd() { ui::writeText("\r\n"); }
+void ScreenReport::text(std::string_view text) { screen::writeText(text); }
+void ScreenReport::lineEnd() { screen::writeText("\r\n"); }
 void ScreenReport::errorText(std::string_view text) {
-  ui::setColour(14);
-  ui::writeText(text);
-  ui::setColour(3);
+  screen::setColour(14);
+  screen::writeText(text);
+  screen::setColour(3);
 }
 bool ScreenReport::stopRequested() { return checkInterrupt() == key::Esc; }
 
 void ChannelReport::text(std::string_view text) { channelWrite(text); }
 void ChannelReport::lineEnd() { channelWrite("\r\n"); }
 void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
-bool ChannelReport::stopRequested() {
-  if (!ui::keyPressed()) return false;
-  // The screen copy is complete by now: the question borrows its last line and gives it back.
-  ui::ScreenSave shown;
-  ui::saveScreen(shown);
+bool askToStop() {
+  screen::ScreenSave shown;
+  screen::saveScreen(shown);
   const bool stop = checkInterrupt() == key::Esc;
-  ui::restoreScreenAndFree(shown);
+  screen::restoreScreenAndFree(shown);
   return stop;
 }
 
+bool ChannelReport::stopRequested() { return screen::keyPressed() && askToStop(); }
+
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::setColour(3);
-  ui::clearWindow();
+  screen::setWindow(1, 1, 80, 25);
+  screen::setColour(3);
+  screen::clearWindow();
   ScreenReport screen;
   write(screen);
   if (!toChannel) return;
   ChannelReport channel;
   write(channel);
   channelWrite(ending);
-  channelWrite(kFormFeed);
+  channelWrite(fit::kFormFeed);
   closeOutputChannel();
 }
 
-std::string reportCopy(std::string_view ending, const std::function<void(fit::ReportSink&)>& write,
-                       std::size_t expectedSize) {
-  fit::TextReport copy;
-  copy.out.reserve(expectedSize);
-  write(copy);
-  copy.out += ending;
-  copy.out += kFormFeed;
-  return std::move(copy.out);
-}
-
 void waitAndRedraw() {
-  ui::writeText("\r    Any key... ");
-  ui::readKeyFlush();
+  screen::writeText("\r    Any key... ");
+  screen::readKey();
   redrawMainScreen();
 }
 

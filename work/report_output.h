@@ -8,14 +8,20 @@
 #include <string_view>
 
 #include "fit/report_sink.h"
+#include "platform/keys.h"
 
 namespace vexa::work {
 
-// Returns 0 at once when no key is waiting. Otherwise reads the waiting key, writes
-// "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the prompt
-// again (carriage return, line cleared). Returns that key; an extended key counts as none
-// (0), F1 after showing the help page.
-std::uint8_t checkInterrupt();
+// Returns Key{} (no key) at once when no key is waiting. Otherwise reads the waiting key,
+// writes "*** Interrupt.  Esc=Abort :  " at the cursor, reads one more key and removes the
+// prompt again (carriage return, line cleared). Returns that key, F1 after showing the help
+// page.
+platform::Key checkInterrupt();
+
+// checkInterrupt's question over the screen as it is, which comes back as it was afterwards:
+// true when it was answered with Esc. For the channel's copy and its waits, which come when the
+// screen's copy is complete and may borrow its last line.
+bool askToStop();
 
 // The report on the screen: window output at the cursor, CR LF line ends, error texts in
 // colour 14; Esc at checkInterrupt stops the listing.
@@ -42,12 +48,6 @@ class ChannelReport : public fit::ReportSink {
 // which the channel is closed. write(sink) writes one copy.
 void writeReportCopies(bool toChannel, std::string_view ending,
                        const std::function<void(fit::ReportSink&)>& write);
-
-// The copy writeReportCopies sends to the channel, as text: write(sink) once into memory with
-// CR LF line ends, then `ending` and a form feed. Never asks to stop. expectedSize, when the
-// caller knows about how long the text gets, saves the text's growing.
-std::string reportCopy(std::string_view ending, const std::function<void(fit::ReportSink&)>& write,
-                       std::size_t expectedSize = 0);
 
 // The end of a report command: "    Any key... " from column 1 of the cursor's row, a key, and
 // the main screen drawn again.

@@ -3,11 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/keys.h"
-
 namespace vexa::work {
-
-namespace scan = platform::scan;
 
 void ScrollingList::moveUp() {
   if (current() == 1) return;
@@ -39,19 +35,21 @@ void ScrollingList::jumpTo(int newTop) {
   drawList();
 }
 
-bool ScrollingList::moveByKey(std::uint8_t scanCode) {
-  switch (scanCode) {
-    case scan::Home: jumpTo(0); break;
-    case scan::End:
-      jumpTo(count - lines);
-      row = count - top;
-      break;
-    case scan::PgUp: jumpTo(top - lines); break;
-    case scan::PgDn: jumpTo(std::min(top + lines, count - lines)); break;
-    case scan::Up: moveUp(); break;
-    case scan::Down: moveDown(); break;
-    default: return false;
-  }
+void ScrollingList::pageUp() { jumpTo(top - lines); }
+
+void ScrollingList::pageDown() { jumpTo(std::min(top + lines, count - lines)); }
+
+void ScrollingList::toFirst() { jumpTo(0); }
+
+void ScrollingList::toLast() {
+  jumpTo(count - lines);
+  row = count - top;
+}
+
+bool ScrollingList::moveByKey(platform::Key k) {
+  const auto* move = screen::findKey(kListMoves, k);
+  if (move == nullptr) return false;
+  (this->*move->action)();
   return true;
 }
 

@@ -1,10 +1,13 @@
 // The window over a numbered list that the data editor and the constants screen share: the
-// current row moved by one (scrolling the screen's rows), by a page and to either end. The
-// screen owning the list draws it and keeps its own keys.
+// current row moved by one (scrolling the screen's rows), by a page and to either end, with the
+// keys that do so. The screen owning the list draws it and keeps its own keys.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <functional>
+
+#include "platform/keys.h"
+#include "screen/key_table.h"
 
 namespace vexa::work {
 
@@ -27,8 +30,35 @@ struct ScrollingList {
   void moveDown();
   // The window from row newTop + 1 (at least 1) with the current row on its first line.
   void jumpTo(int newTop);
-  // Acts on Home, End, PgUp, PgDn, Up and Down; false for any other scan code.
-  bool moveByKey(std::uint8_t scanCode);
+  // A page up or down, the first row, the last row.
+  void pageUp();
+  void pageDown();
+  void toFirst();
+  void toLast();
+  // Acts on a key of kListMoves; false for any other key.
+  bool moveByKey(platform::Key k);
 };
+
+// The keys that move through a list.
+inline constexpr screen::KeyAction<void (ScrollingList::*)()> kListMoves[] = {
+    {platform::key::Home, &ScrollingList::toFirst}, {platform::key::End, &ScrollingList::toLast},
+    {platform::key::PgUp, &ScrollingList::pageUp},  {platform::key::PgDn, &ScrollingList::pageDown},
+    {platform::key::Up, &ScrollingList::moveUp},    {platform::key::Down, &ScrollingList::moveDown},
+};
+
+// One key on a screen with a list (screen.list() gives it): the key's row of table runs its
+// member function, a key without a row moves through the list. False for a row without an
+// action, which ends the screen.
+template <typename Screen, std::size_t N>
+bool actOnListKey(Screen& screen, const screen::KeyAction<void (Screen::*)()> (&table)[N],
+                  platform::Key k) {
+  if (const auto* command = screen::findKey(table, k)) {
+    if (command->action == nullptr) return false;
+    (screen.*command->action)();
+  } else {
+    screen.list().moveByKey(k);
+  }
+  return true;
+}
 
 }  // namespace vexa::work

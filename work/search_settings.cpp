@@ -21,39 +21,39 @@ bool isDigit(int c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void changeNumberFormat() {
-  ui::gotoXY(20, 6);
-  ui::setColour(12);
-  const std::uint8_t first = ui::readKeyFlush();
-  if (isDigit(first)) {
-    problem.realFormat.decimals = static_cast<std::int16_t>(first - '0');
-    ui::writeText(std::string(1, static_cast<char>(first)));
+  screen::gotoXY(20, 6);
+  screen::setColour(12);
+  const platform::Key first = screen::readKey();
+  if (isDigit(first.ch)) {
+    problem.realFormat.decimals = static_cast<std::int16_t>(first.ch - '0');
+    screen::writeText(std::string(1, static_cast<char>(first.ch)));
   }
   bool stepKind = first == ctrl('A');
-  if (!stepKind) stepKind = ui::readKeyFlush() == ctrl('A');
+  if (!stepKind) stepKind = screen::readKey() == ctrl('A');
   if (stepKind) {
     const int next = (static_cast<int>(problem.realFormat.kind) + 1) % 3;
-    problem.realFormat.kind = static_cast<ui::RealKind>(next);
-    ui::writeAt(formatKindName(next), 34, 6);
+    problem.realFormat.kind = static_cast<core::RealKind>(next);
+    screen::writeAt(formatKindName(next), 34, 6);
   }
 }
 
 void changeIterationLimits() {
-  ui::gotoXY(20, 5);
-  ui::setColour(12);
-  std::uint8_t c = ui::readKeyFlush();
+  screen::gotoXY(20, 5);
+  screen::setColour(12);
+  std::uint8_t c = screen::readKey().ch;
   if (c >= '1' && c <= '9') {
-    ui::writeText(std::string(1, static_cast<char>(c)) + "      \b\b\b\b\b\b");
+    screen::writeText(std::string(1, static_cast<char>(c)) + "      \b\b\b\b\b\b");
     std::int32_t limit = c - '0';
     for (int digits = 1; digits < 7; ++digits) {
-      c = ui::readKeyFlush();
+      c = screen::readKey().ch;
       if (!isDigit(c)) break;
-      ui::writeChar(static_cast<char>(c));
+      screen::writeChar(static_cast<char>(c));
       limit = limit * 10 + (c - '0');
     }
     problem.maxIter = limit;
   }
-  ui::gotoXY(31, 5);
-  c = ui::readKeyFlush();
+  screen::gotoXY(31, 5);
+  c = screen::readKey().ch;
   if (isDigit(c)) {
     fit::setTolDigit(problem, c - '0');
   }

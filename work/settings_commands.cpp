@@ -2,6 +2,7 @@
 // the ^P panel and the quit question.
 #include "work/settings_commands.h"
 
+#include "core/text.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
 #include "screen/console.h"
@@ -11,19 +12,19 @@ namespace vexa::work {
 
 using fit::problem;
 
-using platform::lowerCase;
+using core::lowerCase;
 
 void nextFitType() {
   problem.fitType =
       static_cast<fit::FitType>((static_cast<int>(problem.fitType) + 1) % fit::kFitTypeCount);
-  ui::setColour(12);
-  ui::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
+  screen::setColour(12);
+  screen::writeAt(fit::fitTypeText(problem.fitType), 20, 3);
 }
 
 void nextOutputDestination() {
   problem.outputDestination = problem.outputDestination % 3 + 1;
-  ui::setColour(12);
-  ui::writeAt(destinationName(problem.outputDestination), 20, 4);
+  screen::setColour(12);
+  screen::writeAt(destinationName(problem.outputDestination), 20, 4);
 }
 
 std::string cleanVariableName(const std::string& typed) {
@@ -37,10 +38,10 @@ std::string cleanVariableName(const std::string& typed) {
 }
 
 void changeIndependentVariable() {
-  ui::setColour(14);
-  ui::gotoXY(2, kMessageRow);
-  ui::writeText("Change independent variable to : ");
-  const std::string name = cleanVariableName(ui::readLine());
+  screen::setColour(14);
+  screen::gotoXY(2, kMessageRow);
+  screen::writeText("Change independent variable to : ");
+  const std::string name = cleanVariableName(screen::readLine());
   std::string& current = problem.constants[fit::independentSlot].name;
   if (!name.empty() && name != current) current = name;
   clearMessageRow();
@@ -55,21 +56,21 @@ void showCommandPanel() {
       "^F = Find character.       ^V = Set indep variable",
       "Del = Delete char.         ^X = Delete Line.           Any key..",
   };
-  ui::setColour(3);
+  screen::setColour(3);
   for (int i = 0; i < 5; ++i) {
-    ui::gotoXY(1, 19 + i);
-    ui::writeText(kPanel[i]);
-    ui::clearToEol();
+    screen::gotoXY(1, 19 + i);
+    screen::writeText(kPanel[i]);
+    screen::clearToEol();
   }
-  ui::readKeyFlush();
+  screen::readKey();
   drawFunctionLines(6, 10);
 }
 
 bool confirmQuit() {
-  ui::setColour(14);
-  ui::gotoXY(1, kMessageRow);
-  ui::writeText("Quit. Are you sure? (Y/N) :  \b");
-  if (ui::readYesNo() == 'Y') return true;
+  screen::setColour(14);
+  screen::gotoXY(1, kMessageRow);
+  screen::writeText("Quit. Are you sure? (Y/N) :  \b");
+  if (screen::readYesNo() == 'Y') return true;
   clearMessageRow();
   return false;
 }

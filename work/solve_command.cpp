@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/fields.h"
+#include "screen/key_table.h"
 #include "work/compile_function.h"
 #include "work/constants_screen.h"
 #include "work/main_screen.h"
@@ -24,47 +25,56 @@ using fit::problem;
 
 namespace {
 
-namespace scan = platform::scan;
 namespace key = platform::key;
 using platform::ctrl;
 
 constexpr int kFormColumn = 35;  // the left mark of the form's fields, on rows 19..22
 
-bool endsForm(const ui::EditEnd& end) { return end.endedBy(ctrl('N')) || end.endedBy(key::Esc); }
+// Where a key that leaves a field of the start-value form goes.
+enum class FormStep {
+  Next,    // the next field (after the last one, the search)
+  Search,  // the search at once, the fields after this one as they are
+  Cancel,  // no search
+};
 
-// One field of the start-value form: ^N and Esc end the whole form, Enter and Down go on.
-ui::EditEnd editFormField(Real& value, int row) {
-  static constexpr char kLeaveKeys[] = {static_cast<char>(ctrl('N')), static_cast<char>(key::Esc),
-                                        0};
-  static constexpr char kLeaveScanCodes[] = {static_cast<char>(scan::Down), 0};
-  ui::NumberField field = numberField(kFormColumn, row, 15, 3);
-  field.leaveKeys = kLeaveKeys;
-  field.leaveScanCodes = kLeaveScanCodes;
-  return editNumber(value, field);
+constexpr screen::KeyAction<FormStep> kFormKeys[] = {
+    {key::Enter, FormStep::Next},
+    {key::Down, FormStep::Next},
+    {ctrl('N'), FormStep::Search},
+    {key::Esc, FormStep::Cancel},
+};
+constexpr auto kFormLeaveKeys = screen::keysOf(kFormKeys);
+
+// One field of the form at column 35 of row.
+FormStep editFormField(Real& value, int row) {
+  screen::NumberField field = numberField(kFormColumn, row, 15, 3);
+  field.leaveKeys = kFormLeaveKeys;
+  const auto* step = screen::findKey(kFormKeys, editNumber(value, field));
+  return step != nullptr ? step->action : FormStep::Next;
 }
 
-// The start value, the target (solve type) and the range. Returns the key that ended the
-// form; the range is put in order.
-ui::EditEnd editSearchForm(fit::FitRun& run) {
-  ui::EditEnd end = editFormField(run.fitPoint[0], 19);
+// The start value, the target (solve type) and the range; the range is put in order. Returns
+// how the form was left.
+FormStep editSearchForm(fit::FitRun& run) {
+  FormStep step = editFormField(run.fitPoint[0], 19);
   fit::setSearchStart(problem, run, run.fitPoint[0]);
-  if (problem.fitType == FitType::Solve && !endsForm(end))
-    end = editFormField(problem.solveTarget, 20);
-  if (!endsForm(end)) {
-    end = editFormField(problem.searchMin, 21);
+  if (problem.fitType == FitType::Solve && step == FormStep::Next)
+    step = editFormField(problem.solveTarget, 20);
+  if (step == FormStep::Next) {
+    step = editFormField(problem.searchMin, 21);
     // A range already in order may be kept by leaving the form at its lower end.
-    if (!(problem.searchMax > problem.searchMin && endsForm(end)))
-      end = editFormField(problem.searchMax, 22);
+    if (!(problem.searchMax > problem.searchMin && step != FormStep::Next))
+      step = editFormField(problem.searchMax, 22);
   }
   fit::orderSearchRange(problem);
-  return end;
+  return step;
 }
 
 void showEvaluationError(std::string_view text) {
-  ui::setColour(14);
-  ui::gotoXY(1, kPanelMessageRow);
-  ui::writeText("ERROR: " + std::string(text) + " \b");
-  ui::setColour(3);
+  screen::setColour(14);
+  screen::gotoXY(1, kPanelMessageRow);
+  screen::writeText("ERROR: " + std::string(text) + " \b");
+  screen::setColour(3);
 }
 
 // '?' in the dialog: the constants screen with the best values seen so far; fit marks cannot
@@ -76,33 +86,40 @@ void showConstantsDuringSearch(const fit::FitRun& run) {
   constantsScreen(false);
 }
 
+// The commands of the interruption dialog; the rows without one end it.
+constexpr screen::KeyAction<void (*)(fit::FitRun&)> kDialogKeys[] = {
+    {key::F1, [](fit::FitRun&) { help::contextHelp(help::kContextMain); }},
+    {platform::Key{'?'}, [](fit::FitRun& run) { showConstantsDuringSearch(run); }},
+    {ctrl('A'),
+     [](fit::FitRun& run) {
+       changeNumberFormat();
+       showProgress(run);
+     }},
+    {ctrl('T'), [](fit::FitRun&) { changeIterationLimits(); }},
+    {ctrl('N'), nullptr},
+    {key::Esc, nullptr},
+};
+
 // The interruption dialog: asks until ^N (go on) or Esc (abort); '?', ^A, ^T and F1 run their
-// commands meanwhile.
+// commands meanwhile, and any other key asks again.
 fit::PollAnswer interruptionDialog(fit::FitRun& run) {
-  std::uint8_t k;
-  do {
+  platform::Key k;
+  for (;;) {
     run.interrupted = true;
-    ui::setColour(14);
-    ui::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
-    ui::gotoXY(1, kPanelPromptRow);
-    ui::writeText("^N=Continue, Esc=Abort: \b");
-    k = platform::upperCase(ui::readKey());
-    if (k == 0) {
-      if (ui::readKey() == scan::kF1) help::contextHelp(help::kContextMain);
-    } else if (k == '?') {
-      showConstantsDuringSearch(run);
-    } else if (k == ctrl('A')) {
-      changeNumberFormat();
-      showProgress(run);
-    } else if (k == ctrl('T')) {
-      changeIterationLimits();
-    }
-    ui::setColour(3);
-    ui::gotoXY(21, kPanelPromptRow);
-  } while (k != ctrl('N') && k != key::Esc);
+    screen::setColour(14);
+    screen::writeAt("**INTERRUPT**", 1, kPanelMessageRow);
+    screen::gotoXY(1, kPanelPromptRow);
+    screen::writeText("^N=Continue, Esc=Abort: \b");
+    k = screen::readKey();
+    const auto* command = screen::findKey(kDialogKeys, k);
+    if (command != nullptr && command->action != nullptr) command->action(run);
+    screen::setColour(3);
+    screen::gotoXY(21, kPanelPromptRow);
+    if (command != nullptr && command->action == nullptr) break;
+  }
   run.interrupted = false;
-  ui::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
-  ui::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
+  screen::writeAt(std::string(14, ' '), 1, kPanelMessageRow);
+  screen::writeAt(std::string(23, ' '), 1, kPanelPromptRow);
   return k == key::Esc ? fit::PollAnswer::Abort : fit::PollAnswer::GoOn;
 }
 
@@ -118,13 +135,13 @@ fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run)
   };
   const fit::SearchEnd end = fit::runSearch(problem, program, run, hooks);
   if (fit::iterationLimitReached(problem, run, end))
-    ui::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
+    screen::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
   return end;
 }
 
 fit::PollAnswer keyboardCheck(fit::FitRun& run) {
-  if (!ui::keyPressed()) return fit::PollAnswer::GoOn;
-  ui::readKeyFlush();
+  if (!screen::keyPressed()) return fit::PollAnswer::GoOn;
+  screen::readKey();
   return interruptionDialog(run);
 }
 
@@ -134,20 +151,24 @@ void solveCommand() {
   if (!program) return;
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
-  ui::EditEnd formEnd;
+  FormStep formEnd = FormStep::Next;
   if (!fit::prepareSearch(problem, run)) {
     showMessage("No constants marked for fitting. Use the '?' command.   ");
+    return;
+  }
+  if (!fit::hasDataToFit(problem)) {
+    showMessage("No data to fit.");
     return;
   }
   if (!functionFit) {
     showIterationHeader(run);
     formEnd = editSearchForm(run);
   }
-  if (!formEnd.endedBy(key::Esc)) {
+  if (formEnd != FormStep::Cancel) {
     runSearchWithPanel(*program, run);
-    ui::gotoXY(1, kPanelPromptRow);
-    ui::writeText("    Any key... ");
-    ui::readKeyFlush();
+    screen::gotoXY(1, kPanelPromptRow);
+    screen::writeText("    Any key... ");
+    screen::readKey();
   }
   drawFunctionLines();
   fit::keepSearchResult(problem, run);

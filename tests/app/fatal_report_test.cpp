@@ -24,7 +24,7 @@ TEST(FatalError, ReportsOnScreenAndChannelAndEndsWithCodeOne) {
   fit::problem.outputDestination = 3;
   ASSERT_EQ(work::openOutputChannel(), work::kChannelReady);
   work::channelWrite("report line");
-  ui::gotoXY(1, 20);
+  screen::gotoXY(1, 20);
 
   try {
     fit::fatalError(fit::kStackError);
@@ -32,8 +32,8 @@ TEST(FatalError, ReportsOnScreenAndChannelAndEndsWithCodeOne) {
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 1);
   }
-  EXPECT_EQ(rowTrimmed(ui::screen(), 21), "Fatal Error: Stack error");
-  EXPECT_EQ(attrAt(ui::screen(), 1, 21), 14);
+  EXPECT_EQ(rowTrimmed(screen::screen(), 21), "Fatal Error: Stack error");
+  EXPECT_EQ(attrAt(screen::screen(), 1, 21), 14);
   EXPECT_FALSE(work::outputChannel.isOpen);
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;

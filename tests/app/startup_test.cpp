@@ -78,10 +78,10 @@ TEST(Startup, MonochromeOptionInAnyCase) {
     RunOptions options;
     options.args = {option};
     const VexaRun run = runVexa("", options);
-    EXPECT_TRUE(ui::monochrome);
-    EXPECT_EQ(ui::windowColours.border, 0x78);
-    EXPECT_EQ(ui::windowColours.cursor, 0x07);
-    EXPECT_EQ(ui::fieldAttribute, 0x70);
+    EXPECT_TRUE(screen::monochrome);
+    EXPECT_EQ(screen::windowColours.border, 0x78);
+    EXPECT_EQ(screen::windowColours.cursor, 0x07);
+    EXPECT_EQ(screen::fieldAttribute, 0x70);
     EXPECT_EQ(attrAt(run.screen, 1, 1), 0x07);    // colour 2 shown as normal
     EXPECT_EQ(attrAt(run.screen, 20, 3), 0x0F);   // colour 12 shown as bright
     EXPECT_EQ(attrAt(run.screen, 29, 11), 0x0F);  // the banner, colour 14
@@ -91,9 +91,9 @@ TEST(Startup, MonochromeOptionInAnyCase) {
     RunOptions options;
     options.args = {other};
     runVexa("", options);
-    EXPECT_FALSE(ui::monochrome);
-    EXPECT_EQ(ui::windowColours.border, 0x71);
-    EXPECT_EQ(ui::fieldAttribute, 0x30);
+    EXPECT_FALSE(screen::monochrome);
+    EXPECT_EQ(screen::windowColours.border, 0x71);
+    EXPECT_EQ(screen::fieldAttribute, 0x30);
   }
 }
 
@@ -101,8 +101,8 @@ TEST(Startup, DisplayWithoutColourGetsMonochromeFieldsButColourWindowSet) {
   RunOptions options;
   options.colours = 2;
   const VexaRun run = runVexa("", options);
-  EXPECT_EQ(ui::fieldAttribute, 0x70);
-  EXPECT_EQ(ui::windowColours.border, 0x71);  // only "/M" selects the monochrome set
+  EXPECT_EQ(screen::fieldAttribute, 0x70);
+  EXPECT_EQ(screen::windowColours.border, 0x71);  // only "/M" selects the monochrome set
   EXPECT_EQ(attrAt(run.screen, 20, 3), 0x0F);
 }
 

@@ -1,13 +1,21 @@
 // The child process of a command: exit statuses and signals on both sides, start failures and
 // their codes, captured output, and the host facts of the prompt.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 #include "platform/command_runner.h"
 #include "platform/host_files.h"
 #include "platform/host_text.h"
+#include "platform/terminal_device.h"
+#include "tests/platform/pty.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_tree.h"
 
 namespace vexa::platform {
@@ -50,6 +58,71 @@ TEST_F(CommandRunnerTest, TheWaitingProgramIgnoresInterrupts) {
   std::raise(SIGINT);
   EXPECT_EQ(g_interrupts, 1);
   sigaction(SIGINT, &before, nullptr);
+}
+
+// Reads the numbers in file as they appear there (a process writes them when it has started).
+std::vector<int> numbersFrom(const std::string& file, std::size_t count) {
+  std::vector<int> numbers;
+  for (int i = 0; i < 500 && numbers.size() < count; ++i) {
+    numbers.clear();
+    std::ifstream in(file);
+    for (int n = 0; numbers.size() < count && in >> n;) numbers.push_back(n);
+    if (numbers.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return numbers;
+}
+
+TEST_F(CommandRunnerTest, ACommandOnTheTerminalEndsWithTheProgram) {
+  // A shell of its own on a terminal starts the program as a job in the foreground; the program
+  // runs a command with something in the background, as a help link does; then a hang-up or a
+  // kill ends the program while the shell stays. Nothing of the command may go on.
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const testing::TempTree tree;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+      ::close(pty.master());
+      ::setsid();
+      if (::ioctl(pty.slave(), TIOCSCTTY, 0) != 0) ::_exit(97);
+      const pid_t program = ::fork();
+      if (program == 0) {
+        ::setpgid(0, 0);
+        for (int fd : {0, 1, 2}) ::dup2(pty.slave(), fd);
+        ::alarm(10);
+        std::string error;
+        auto device = openTerminal(error);
+        if (!device) ::_exit(98);
+        device->suspend();  // the command has the terminal, as dos::CommandScreen gives it
+        std::string unused;
+        runShellCommand("sleep 5 & echo $$ $! > command; sleep 5", CommandIo::Terminal, unused);
+        ::_exit(0);
+      }
+      ::setpgid(program, program);
+      ::tcsetpgrp(pty.slave(), program);
+      std::ofstream("program") << program << std::endl;
+      ::pause();  // until the test ends it
+      ::_exit(0);
+    }
+    const std::vector<int> command = numbersFrom("command", 2);
+    const std::vector<int> program = numbersFrom("program", 1);
+    ASSERT_EQ(command.size(), 2u) << "the command did not start";
+    ASSERT_EQ(program.size(), 1u);
+    pty.output();  // drain what the device wrote, so that it never waits on the terminal
+    ::kill(program[0], sig);
+    auto anyRuns = [&] {
+      return testing::processRuns(program[0]) || testing::processRuns(command[0]) ||
+             testing::processRuns(command[1]);
+    };
+    for (int i = 0; i < 100 && anyRuns(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(testing::processRuns(program[0]));
+    EXPECT_FALSE(testing::processRuns(command[0]));  // the command's shell
+    EXPECT_FALSE(testing::processRuns(command[1]));  // and what it started
+    ::kill(shell, SIGKILL);
+    ::waitpid(shell, nullptr, 0);
+  }
 }
 
 TEST_F(CommandRunnerTest, CommandsGetTheDefaultPipeSignal) {

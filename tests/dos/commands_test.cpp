@@ -63,18 +63,18 @@ class DosTest : public ::testing::Test {
   void TearDown() override {
     platform::setCommandShell("/bin/sh");
     platform::setFreeMemoryLimit(std::nullopt);
-    ui::startupAttr = 0x07;
+    screen::startupAttr = 0x07;
   }
   platform::HeadlessDevice* device_ = nullptr;
 };
 
 TEST_F(DosTest, EmptyCommandGivesStatusOneAndRunsNothing) {
-  const platform::ScreenBuffer before = ui::screen();
+  const platform::ScreenBuffer before = screen::screen();
   std::uint8_t status = 0;
   runCommand("", status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(device_->suspends(), 0);
-  EXPECT_EQ(rows(ui::screen()), rows(before));
+  EXPECT_EQ(rows(screen::screen()), rows(before));
 }
 
 TEST_F(DosTest, StatusIsTheCommandsExitCode) {
@@ -97,18 +97,18 @@ TEST_F(DosTest, StatusIsTheCommandsExitCode) {
 }
 
 TEST_F(DosTest, ShownCommandOnAClearedScreen) {
-  ui::startupAttr = 0x1E;
-  ui::setColour(0x4F);
-  ui::writeAt("the page before", 1, 3);
+  screen::startupAttr = 0x1E;
+  screen::setColour(0x4F);
+  screen::writeAt("the page before", 1, 3);
   std::uint8_t status = 9;
   runCommandShown("printf 'one\\ttwo\\n'", status);
   EXPECT_EQ(status, 0);
   // The prompt line, the output, and the empty line that ends it; the screen cleared in the
   // attribute the program started with.
-  EXPECT_EQ(shownRows(ui::screen()),
+  EXPECT_EQ(shownRows(screen::screen()),
             (std::vector<std::string>{prompt() + "printf 'one\\ttwo\\n'", "one     two", "", ""}));
-  EXPECT_EQ(attrAt(ui::screen(), 1, 3), 0x1E);
-  EXPECT_EQ(attrAt(ui::screen(), 80, 25), 0x1E);
+  EXPECT_EQ(attrAt(screen::screen(), 1, 3), 0x1E);
+  EXPECT_EQ(attrAt(screen::screen(), 80, 25), 0x1E);
   EXPECT_EQ(device_->suspends(), 1);
   EXPECT_FALSE(device_->suspended());
 }
@@ -126,18 +126,18 @@ TEST_F(DosTest, StartFailuresInWordsOnOneLine) {
     std::uint8_t status = 0;
     runCommandShown("ls", status);
     EXPECT_EQ(status, c.status);
-    EXPECT_EQ(shownRows(ui::screen()), (std::vector<std::string>{prompt() + "ls", c.line, ""}));
+    EXPECT_EQ(shownRows(screen::screen()), (std::vector<std::string>{prompt() + "ls", c.line, ""}));
   }
 }
 
 TEST_F(DosTest, NoShellAtAll) {
   platform::setCommandShell("/nonexistent/sh");
-  ui::gotoXY(1, 5);
+  screen::gotoXY(1, 5);
   std::uint8_t status = 0;
   runCommand("ls", status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(rowTrimmed(ui::screen(), 5), "/nonexistent/sh not found.");
-  EXPECT_EQ(ui::whereY(), 5);  // no new line: the caller's "Any key" follows on it
+  EXPECT_EQ(rowTrimmed(screen::screen(), 5), "/nonexistent/sh not found.");
+  EXPECT_EQ(screen::whereY(), 5);  // no new line: the caller's "Any key" follows on it
   EXPECT_EQ(device_->suspends(), 0);
 }
 
@@ -153,27 +153,27 @@ TEST_F(DosTest, DosErrorTexts) {
                         {5, "Dos error 5.  "},
                         {0, ""}};
   for (const Case& c : cases) {
-    ui::clearScreen(0x07);
-    ui::gotoXY(1, 1);
+    screen::clearScreen(0x07);
+    screen::gotoXY(1, 1);
     showDosError(c.code);
-    EXPECT_EQ(testing::rowText(ui::screen(), 1).substr(0, c.text.size() + 1), c.text + " ");
-    EXPECT_EQ(ui::whereX(), static_cast<int>(c.text.size()) + 1);
+    EXPECT_EQ(testing::rowText(screen::screen(), 1).substr(0, c.text.size() + 1), c.text + " ");
+    EXPECT_EQ(screen::whereX(), static_cast<int>(c.text.size()) + 1);
   }
 }
 
 TEST_F(DosTest, MemoryCheck) {
   platform::setFreeMemoryLimit(5302);
   checkMemory(5302);  // just enough
-  ui::clearScreen(0x07);
-  ui::gotoXY(1, 3);
+  screen::clearScreen(0x07);
+  screen::gotoXY(1, 3);
   try {
     checkMemory(5303);
     FAIL() << "the program went on";
   } catch (const platform::ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
   }
-  EXPECT_EQ(rowTrimmed(ui::screen(), 3), "Not enough memory to run program.");
-  EXPECT_EQ(ui::whereY(), 4);
+  EXPECT_EQ(rowTrimmed(screen::screen(), 3), "Not enough memory to run program.");
+  EXPECT_EQ(screen::whereY(), 4);
 }
 
 // ---- The command prompt ----
@@ -181,18 +181,19 @@ TEST_F(DosTest, MemoryCheck) {
 // The caller's side: a screen of text and " >" at column 1 of row 12, as the help viewer
 // leaves it before the prompt.
 void callersPrompt() {
-  for (int r = 1; r <= 25; ++r) ui::writeAt(std::string(80, static_cast<char>('a' + r % 26)), 1, r);
-  ui::setWindow(1, 12, 80, 12);
-  ui::clearWindow();
-  ui::writeText(" >");
+  for (int r = 1; r <= 25; ++r)
+    screen::writeAt(std::string(80, static_cast<char>('a' + r % 26)), 1, r);
+  screen::setWindow(1, 12, 80, 12);
+  screen::clearWindow();
+  screen::writeText(" >");
 }
 
 TEST_F(DosTest, EscAtTheFirstPromptLeavesTheScreenAlone) {
   attach("dir{Esc}");
   callersPrompt();
-  const platform::ScreenBuffer before = ui::screen();
+  const platform::ScreenBuffer before = screen::screen();
   dosPrompt();
-  EXPECT_EQ(rows(ui::screen()), rows(before));
+  EXPECT_EQ(rows(screen::screen()), rows(before));
   EXPECT_EQ(device_->suspends(), 0);
 }
 
@@ -207,7 +208,7 @@ TEST_F(DosTest, ACommandTypedAtThePromptWaitsForAKey) {
   attach("echo hi{Enter}x");
   callersPrompt();
   dosPrompt();
-  EXPECT_EQ(shownRows(ui::screen()),
+  EXPECT_EQ(shownRows(screen::screen()),
             (std::vector<std::string>{prompt() + "echo hi", "hi", "", ""}));
   EXPECT_EQ(device_->keysLeft(), 0u);
   EXPECT_EQ(device_->suspends(), 1);
@@ -221,7 +222,7 @@ TEST_F(DosTest, ShellUntilExitInAnyCase) {
     dosPrompt();
     EXPECT_EQ(device_->keysLeft(), 0u) << exit;
     EXPECT_EQ(
-        shownRows(ui::screen()),
+        shownRows(screen::screen()),
         (std::vector<std::string>{"DOS shell - type EXIT to return",
                                   platform::hostToCp437(platform::systemNameAndRelease()), "",
                                   prompt() + "echo hi", "hi", "", prompt(), prompt() + exit, ""}))

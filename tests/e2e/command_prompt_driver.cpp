@@ -15,14 +15,14 @@ using namespace vexa;
 namespace {
 
 void drawOwnScreen() {
-  ui::setColour(0x1F);
-  ui::clearWindow();
-  ui::writeAt("Command prompt test", 31, 1);
-  for (int r = 3; r <= 10; ++r) ui::writeAt(std::string(60, static_cast<char>('a' + r)), 11, r);
-  ui::setWindow(3, 12, 78, 12);
-  ui::setColour(0x71);
-  ui::clearWindow();
-  ui::writeText(" >");
+  screen::setColour(0x1F);
+  screen::clearWindow();
+  screen::writeAt("Command prompt test", 31, 1);
+  for (int r = 3; r <= 10; ++r) screen::writeAt(std::string(60, static_cast<char>('a' + r)), 11, r);
+  screen::setWindow(3, 12, 78, 12);
+  screen::setColour(0x71);
+  screen::clearWindow();
+  screen::writeText(" >");
 }
 
 }  // namespace
@@ -34,21 +34,21 @@ int main() {
     std::fprintf(stderr, "command_prompt_driver: %s\n", error.c_str());
     return 1;
   }
-  ui::attachDevice(*terminal);
-  ui::initPopups();
+  screen::attachDevice(*terminal);
+  screen::initPopups();
   int code = 0;
   try {
-    ui::ScreenSave caller;
-    ui::setColour(0x1F);
-    ui::clearWindow();
+    screen::ScreenSave caller;
+    screen::setColour(0x1F);
+    screen::clearWindow();
     drawOwnScreen();
-    ui::saveScreen(caller);
+    screen::saveScreen(caller);
     dos::dosPrompt();
-    ui::restoreScreen(caller);
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(0x1E);
-    ui::writeAt("Back from the prompt", 30, 20);
-    ui::readKeyFlush();
+    screen::restoreScreen(caller);
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(0x1E);
+    screen::writeAt("Back from the prompt", 30, 20);
+    screen::readKey();
   } catch (const platform::ProgramExit& exit) {
     code = exit.code;
   }

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "graph/plot_engine.h"
 #include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "platform/terminal_device.h"
+#include "plot/plot_engine.h"
 #include "tests/support/sample_graph.h"
 
 namespace {
@@ -38,10 +38,10 @@ int main() {
   gr::setDisplayOutput(
       {[&device](const platform::Framebuffer& picture) { device->presentGraphics(picture); },
        [&device] { device->endGraphics(); }});
-  const graph::PrinterDescription page;
-  graph::GraphSettings settings = testing::sampleGraphSettings(page);
-  graph::PlotState plot;
-  if (!testing::beginSamplePlot(plot, settings, page, graph::kScreenDevice)) {
+  const plot::PrinterDescription page;
+  plot::GraphSettings settings = testing::sampleGraphSettings(page);
+  plot::PlotState plot;
+  if (!testing::beginSamplePlot(plot, settings, page, plot::kScreenDevice)) {
     device.reset();
     std::fprintf(stderr, "show_graph: %s\n", plot.plotErrorText.c_str());
     return 1;
@@ -49,7 +49,7 @@ int main() {
   testing::drawSampleGraph(plot, settings);
   gr::showGraph();
   device->readKey();
-  graph::endPlot(plot);
+  plot::endPlot(plot);
   device->present(textScreen("Graph closed. Any key..."));
   device->readKey();
   return 0;

@@ -2,6 +2,7 @@
 played to its end."""
 
 import os
+import subprocess
 import tempfile
 import unittest
 
@@ -10,6 +11,22 @@ from tmux_screen import Tmux
 
 HELPSHOW = os.environ.get("HELPSHOW_BIN", os.path.join(HERE, "../../build/helpshow"))
 HELP = os.environ.get("SHOW_HELP_FILE", os.path.join(HERE, "../../build/tests/help/viewer.hlp"))
+
+
+class WithoutATerminal(unittest.TestCase):
+    def helpshow(self, args):
+        """Runs helpshow with no terminal anywhere: no controlling terminal, the streams piped."""
+        return subprocess.run([HELPSHOW, *args], stdin=subprocess.DEVNULL, capture_output=True,
+                              start_new_session=True, timeout=60)
+
+    def test_the_usage_needs_none_but_a_help_file_does(self):
+        result = self.helpshow(["/?"])
+        self.assertEqual(result.returncode, 0)
+        self.assertIn(b"fn1[.hlp] [fn2[.shw]] [/c]", result.stdout)
+        result = self.helpshow([HELP])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"helpshow: ", result.stderr)
+        self.assertIn(b"must be a terminal", result.stderr)
 
 
 class HelpshowInTmux(unittest.TestCase):

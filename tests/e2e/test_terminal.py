@@ -30,20 +30,37 @@ class TerminalAroundVexa(unittest.TestCase):
 
     def test_small_terminal_shows_a_notice_until_resized(self):
         self.term.type("abc")
-        self.term.wait_for(lambda s: s.text(14).startswith("abc"), what="typed text")
-        self.term._tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
+        before = self.term.wait_for(lambda s: s.text(14).startswith("abc"), what="typed text")
+        recording = os.path.join(self.dir.name, "out.bin")
+        self.term.record_output(recording)
+        self.term._tmux("resize-window", "-t", "e2e", "-x", "64", "-y", "18")
         s = self.term.wait_for(lambda s: "80 x 25" in s.dump(), what="size notice")
         # The notice is grey on the screen's black, not in the terminal's own colours.
         self.assertEqual((s.cell(1, 1).fg, s.cell(1, 1).bg), (pc_fg(7), pc_bg(0)))
-        self.assertEqual(s.cell(60, 20).bg, pc_bg(0))
-        self.term.type("d")  # kept until the screen is big enough again
+        self.assertEqual(s.cell(64, 18).bg, pc_bg(0))
+        # Keys typed at the notice would act unseen: each is dropped with a beep, typing and
+        # commands alike (^R would ask for a file, ^D open the data editor).
+        self.term.type("d")
+        self.term.keys("C-r", "C-d", "F1")
+        deadline = time.monotonic() + 5
+        while self._bells(recording) < 4 and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self._bells(recording), 4)
         self.term.width, self.term.height = 100, 30
         self.term._tmux("resize-window", "-t", "e2e", "-x", "100", "-y", "30")
-        s = self.term.wait_for(lambda s: s.text(14).startswith("abcd"), what="repaint after resize")
-        self.assertEqual(s.text(1, 1, 36), " Vexa : Function Fitting and Solving")
+        s = self.term.wait_for(lambda s: s.text(1, 1, 36) == " Vexa : Function Fitting and Solving",
+                               what="repaint after resize")
+        # The screen comes back as it was.
+        for row in range(1, 26):
+            self.assertEqual(s.text(row, 1, 80), before.text(row, 1, 80), f"row {row}")
         # Beyond 80 x 25 the screen's black too.
         for col, row in ((81, 1), (100, 14), (1, 26), (100, 30)):
             self.assertEqual(s.cell(col, row).bg, pc_bg(0), f"cell {col},{row}")
+
+    @staticmethod
+    def _bells(recording):
+        with open(recording, "rb") as f:
+            return f.read().count(b"\a")
 
     def test_sigterm_restores_the_terminal(self):
         os.kill(self.vexa_pid(), signal.SIGTERM)

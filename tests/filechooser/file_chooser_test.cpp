@@ -33,18 +33,18 @@ class FileChooserTest : public ::testing::Test {
   // Runs the chooser on name with the keys of script, its field at column 28 of row 8.
   Chosen choose(std::string_view script, std::string name, std::uint8_t attribute = 0x30) {
     platform::HeadlessDevice& device = attachScript(script);
-    ui::initPopups();
-    ui::setWindow(1, 1, 80, 25);
-    ui::setColour(3);
-    ui::clearWindow();
-    ui::gotoXY(28, 8);
+    screen::initPopups();
+    screen::setWindow(1, 1, 80, 25);
+    screen::setColour(3);
+    screen::clearWindow();
+    screen::gotoXY(28, 8);
     Chosen c;
     c.pattern = "";
     bool insertMode = true;
     try {
       chooseFile(name, c.pattern, insertMode, c.cancelled, attribute, 45, colours);
       c.finished = true;
-      ui::present();
+      screen::present();
     } catch (const platform::ScriptEnded&) {
     }
     c.name = name;
@@ -59,7 +59,7 @@ class FileChooserTest : public ::testing::Test {
   static std::string rowOf(const Chosen& c, int row) { return rowText(c.screen, row, 17, 61); }
 
   TempTree tree;
-  ui::WindowColours colours = ui::colourWindowColours;
+  screen::WindowColours colours = screen::colourWindowColours;
 };
 
 TEST_F(FileChooserTest, AStarIsListedAsStarDotStarAndEnterPicksTheHighlightedFile) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "filechooser/chooser_paths.h"
 
@@ -106,14 +108,81 @@ TEST(FileList, RowsShowNameSizeDateAndTime) {
   // A leading "-" sorts before the parent entry: the name stays as it is.
   EXPECT_EQ(rows["-x.txt"], " -x.txt              5    5 Mar 2024   14:07 ");
   EXPECT_EQ(rows["Makefile"], " Makefile     99999999    5 Mar 2024   14:07 ");
-  // A long name is cut visibly; a size of nine digits shows in kilobytes.
-  EXPECT_EQ(rows["measurement_2024.txt"], " measurement_\xAF  97656K    5 Mar 2024   14:07 ");
+  // A longer name takes the room of the date and time; a size of nine digits shows in kilobytes.
+  EXPECT_EQ(rows["measurement_2024.txt"], " measurement_2024.txt                 97656K ");
   EXPECT_EQ(rows["a.fit.bak"], " a.fit   .bak        7    5 Mar 2024   14:07 ");
   EXPECT_EQ(rows["abcdefgh.txt"], " abcdefgh.txt        1    5 Mar 2024   14:07 ");
   EXPECT_EQ(rows["sub/"], " sub/          < sub-dir >                   ");
   EXPECT_EQ(rows["my.dir/"], " my      .dir/ < sub-dir >                   ");
   EXPECT_EQ(rows["../"], " ../           < sub-dir >                   ");
   for (const auto& [name, row] : rows) EXPECT_EQ(row.size(), 45u) << name;
+}
+
+// The name part of a row: what comes before the size or "< sub-dir >" at its end.
+std::string namePart(const std::string& row, std::size_t endLength) {
+  return row.substr(1, row.size() - 3 - endLength);
+}
+
+TEST(FileList, LongNamesAreShownWholeOrCutWhereTheyDiffer) {
+  // Two names of every length from 8 to 60 characters that differ only in their last few.
+  const std::string words = "Bennett5-start-and-a-long-account-of-what-the-run-measured-";
+  std::vector<DirectoryEntry> found;
+  for (std::size_t length = 8; length <= 60; ++length)
+    for (const char* end : {"1.fit", "2.fit"})
+      found.push_back(file(words.substr(0, length - 5) + end, 1234));
+  const FileList list = buildFileList(found, "*.fit", false);
+  ASSERT_EQ(list.entries.size(), 106u);
+  const std::size_t room = 45 - 3 - 4;  // the row less its blanks and the size's four digits
+  std::set<std::string> shown;
+  for (const FileEntry& e : list.entries) {
+    SCOPED_TRACE(e.name);
+    const std::string row = entryRow(e);
+    ASSERT_EQ(row.size(), 45u);
+    EXPECT_TRUE(shown.insert(namePart(row, 4)).second) << "shown twice: " << row;
+    if (e.name.size() <= 13) {
+      EXPECT_EQ(row.substr(26), "5 Mar 2024   14:07 ");
+    } else if (e.name.size() <= room) {  // whole, with the size at the row's end
+      EXPECT_EQ(row, " " + e.name + std::string(room - e.name.size() + 1, ' ') + "1234 ");
+    } else {  // its start, the mark, and an end long enough to hold what differs
+      const std::string label = namePart(row, 4);
+      EXPECT_EQ(label.size(), room);
+      EXPECT_EQ(std::count(label.begin(), label.end(), '\xAF'), 1);
+      const std::size_t head = label.find('\xAF');
+      EXPECT_EQ(label.substr(0, head), e.name.substr(0, head));
+      EXPECT_EQ(label.substr(head + 1), e.name.substr(e.name.size() - (room - 1 - head)));
+      EXPECT_GE(room - 1 - head, 5u);
+    }
+  }
+  const auto rowOf = [&](std::size_t length, char which) {
+    for (const FileEntry& e : list.entries)
+      if (e.name.size() == length && e.name[length - 5] == which) return entryRow(e);
+    return std::string();
+  };
+  EXPECT_EQ(rowOf(13, '1'), " Bennett51.fit    1234    5 Mar 2024   14:07 ");
+  EXPECT_EQ(rowOf(14, '1'), " Bennett5-1.fit" + std::string(25, ' ') + "1234 ");
+  EXPECT_EQ(rowOf(60, '2'), " Bennett5-start-and-a-long\xAFn-measu2.fit 1234 ");
+}
+
+TEST(FileList, NamesAlikeAtBothEndsShowWhereTheyPart) {
+  // Alike in more than a row's room at each end: only their middles tell them apart.
+  const std::string start = "survey-" + std::string(40, 'a');
+  const std::string end = std::string(40, 'b') + ".csv";
+  const FileList list =
+      buildFileList({file(start + "X" + end, 7), file(start + "Y" + end, 7),
+                     file(start + "Z" + end, 7), dir(start + "X" + end), dir(start + "Y" + end)},
+                    "*.*", false);
+  std::set<std::string> shown;
+  for (const FileEntry& e : list.entries) {
+    SCOPED_TRACE(e.name);
+    const std::string row = entryRow(e);
+    ASSERT_EQ(row.size(), 45u);
+    const std::string label = namePart(row, e.directory ? 11 : 1);
+    EXPECT_TRUE(shown.insert(label).second) << "shown twice: " << row;
+    EXPECT_NE(label.find(e.name[47]), std::string::npos) << row;  // the letter that differs
+    EXPECT_EQ(label.substr(0, 4), "surv");
+    EXPECT_EQ(label.substr(label.size() - 4), e.directory ? "csv/" : ".csv");
+  }
+  EXPECT_EQ(entryRow(list.entries.back()).substr(32), " < sub-dir > ");
 }
 
 TEST(FileList, NamesTheScreenCannotShowTakeOneCellPerCharacter) {
@@ -128,7 +197,7 @@ TEST(FileList, NamesTheScreenCannotShowTakeOneCellPerCharacter) {
   EXPECT_EQ(shownName("\xC0\xAF"), "??");                // an overlong "/"
   // The row keeps its width whatever the name holds.
   FileEntry e{
-      "x\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.txt", "", false, 1, {}};
+      "x\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC.txt", "", false, 1, {}, {}};
   e.shown = shownName(e.name);
   EXPECT_EQ(entryRow(e).size(), 45u);
   EXPECT_EQ(entryRow(e).substr(0, 14), " x?????  .txt ");

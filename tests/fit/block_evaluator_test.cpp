@@ -547,6 +547,45 @@ TEST_F(BlockEvaluator, SumOfSquaresIsTheFitObjectiveOverTheBlock) {
   EXPECT_GT(compared, 500);
 }
 
+TEST_F(BlockEvaluator, WeightedSumOfSquaresDividesEachResidualBySigma) {
+  // Row by row with the evaluator: r = f(x) - y, over y for a relative residual, over sigma.
+  testing::RandomFunctions random(11);
+  int compared = 0;
+  for (int i = 0; i < 200; ++i) {
+    Program code;
+    if (!random.postfix(p, code)) continue;
+    for (int k = 1; k <= MAX_CONSTANTS; ++k)
+      p.constants[static_cast<std::size_t>(k)].value = 0.5 + random.below(100) / 50.0;
+    const int n = 1 + random.below(200);
+    std::vector<DataPair> rows(static_cast<std::size_t>(n));
+    std::vector<Real> sigma(rows.size()), ones(rows.size(), 1);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      rows[row] = {0.1 + random.below(1000) / 500.0, random.below(4) == 0 ? 0 : random.value()};
+      sigma[row] = 0.01 + random.below(1000) / 100.0;
+    }
+    for (Residuals kind : {Residuals::Absolute, Residuals::Relative}) {
+      EvalError expectedError, err, plainErr;
+      Real expected = 0;
+      for (std::size_t row = 0; row < rows.size() && expectedError.empty(); ++row) {
+        const Real f = evaluateFunction(p, code, rows[row].x, expectedError);
+        if (!expectedError.empty()) break;
+        Real r = f - rows[row].y;
+        if (kind == Residuals::Relative && rows[row].y != 0) r = r / rows[row].y;
+        r = r / sigma[row];
+        expected = expected + r * r;
+      }
+      const Real sum = sumOfSquares(p, code, rows.data(), n, kind, err, sigma.data());
+      ASSERT_TRUE(sameBits(sum, expected)) << disassemble(code) << ": " << sum << " " << expected;
+      ASSERT_EQ(err.view(), expectedError.view()) << disassemble(code);
+      // A sigma of 1 everywhere changes no bit of the unweighted sum.
+      const Real plain = sumOfSquares(p, code, rows.data(), n, kind, plainErr);
+      ASSERT_TRUE(sameBits(sumOfSquares(p, code, rows.data(), n, kind, err, ones.data()), plain));
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 200);
+}
+
 struct StackErrorReached {};
 [[noreturn]] void throwStackError(std::string_view) { throw StackErrorReached{}; }
 

@@ -37,7 +37,7 @@ Program postfixOf(Problem& p, const FunctionText& text) {
 TEST(EvaluatorMemory, NoAllocationInALoopOfEvaluations) {
   Problem p;
   resetProblem(p);
-  p.realFormat = {ui::RealKind::Scientific, 9};  // long argument texts in the errors
+  p.realFormat = {core::RealKind::Scientific, 9};  // long argument texts in the errors
   const Program codes[] = {
       postfixOf(p, {"a*exp(-b*x)+c"}),
       postfixOf(p, {"-2.5e-3*x^2+sqrt(x^2+1)"}),

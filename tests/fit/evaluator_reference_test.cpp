@@ -79,7 +79,7 @@ TEST_F(EvaluatorAgainstModel, RandomFunctionsGiveTheSameBitsAndTexts) {
     ++compiled;
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       p.constants[static_cast<std::size_t>(k)].value = random.value();
-    p.realFormat = {static_cast<ui::RealKind>(random.below(3)),
+    p.realFormat = {static_cast<core::RealKind>(random.below(3)),
                     static_cast<std::int16_t>(random.below(12))};
     for (int n = 0; n < 8; ++n) {
       ReferenceOutcome expected;

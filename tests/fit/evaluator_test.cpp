@@ -234,9 +234,9 @@ TEST_F(Evaluator, ErrorTexts) {
 }
 
 TEST_F(Evaluator, ErrorTextsFollowTheFormatAndAreCut) {
-  p.realFormat = {ui::RealKind::Natural, 2};
+  p.realFormat = {core::RealKind::Natural, 2};
   EXPECT_EQ(outcome("sqrt(x)", -0.125), "!sqrt(-0.13)");
-  p.realFormat = {ui::RealKind::Scientific, 9};
+  p.realFormat = {core::RealKind::Scientific, 9};
   EXPECT_EQ(outcome("acosh(x)", -1.23456789012e-10), "!acosh(-1.23456789e-1");  // 21 characters
 }
 

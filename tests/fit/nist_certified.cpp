@@ -60,6 +60,11 @@ TestFit::TestFit(const FunctionText& text, const std::vector<DataPair>& rows, Fi
   for (int j = 0; j < p.constantCount; ++j)
     p.constants[static_cast<std::size_t>(p.constantOrder[static_cast<std::size_t>(j)])].fitMark =
         '*';
+  // More rows than the screen's table holds, as a fit from the command line may have.
+  if (rows.size() > static_cast<std::size_t>(MAX_DATA_PAIRS)) {
+    p.data.resize(rows.size() + 1);
+    p.blockLast = static_cast<int>(rows.size());
+  }
   for (std::size_t i = 0; i < rows.size(); ++i) p.data[i + 1] = rows[i];
   p.dataCount = static_cast<int>(rows.size());
   p.fitType = type;
@@ -71,6 +76,19 @@ void TestFit::set(const std::vector<Real>& values) {
     p.constants[static_cast<std::size_t>(run.fitVarSlot[k])].value = values[k];
     run.fitPoint[k] = values[k];
   }
+}
+
+std::vector<DataPair> repeatedPastTheTable(const std::vector<DataPair>& rows, Real& copies) {
+  std::vector<DataPair> many;
+  while (many.size() <= std::size_t{MAX_DATA_PAIRS})
+    many.insert(many.end(), rows.begin(), rows.end());
+  copies = static_cast<Real>(many.size() / rows.size());
+  return many;
+}
+
+void TestFit::weigh(const std::vector<Real>& sigma) {
+  p.sigma.assign(1, 0);
+  p.sigma.insert(p.sigma.end(), sigma.begin(), sigma.end());
 }
 
 Real TestFit::constant(int k) const {

@@ -26,7 +26,12 @@ struct NistCertified {
 // Every problem of examples/nist, in the order of the directory.
 std::vector<NistCertified> nistCertified();
 
-// A fit of type `type` of text over rows, every constant marked, the run's variables collected.
+// rows over and over until there are more than the screen's table holds (MAX_DATA_PAIRS), as
+// a fit from the command line may have them; copies receives how many times they stand there.
+std::vector<DataPair> repeatedPastTheTable(const std::vector<DataPair>& rows, Real& copies);
+
+// A fit of type `type` of text over rows (any number of them), every constant marked, the run's
+// variables collected.
 struct TestFit {
   Problem p;
   Program code;
@@ -40,6 +45,8 @@ struct TestFit {
 
   // Sets the run's point and the variables' constants, in name order.
   void set(const std::vector<Real>& values);
+  // Gives the rows the standard deviations sigma, one per row.
+  void weigh(const std::vector<Real>& sigma);
   // The value of variable k's constant.
   Real constant(int k) const;
 };

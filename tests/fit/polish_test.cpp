@@ -1,6 +1,6 @@
 // The Levenberg-Marquardt polish: least-squares solutions known in closed form reached from poor
 // starts, relative residuals for the normalised fit, trial points where the function fails taken
-// as rejected steps, the ends that are no minimum, and the second start of a search's polish.
+// as rejected steps, and the ends that are no minimum.
 #include "fit/polish.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +88,64 @@ TEST_F(Polish, ReachesTheLeastSquaresSolutionOfBothFitTypes) {
     EXPECT_GT(r.startSum, r.sum);
     EXPECT_GE(r.jacobians, 1);
     EXPECT_LT(r.orthogonality, 1e-12);
+  }
+}
+
+TEST_F(Polish, WeightsEachResidualByItsSigma) {
+  std::vector<DataPair> rows;
+  std::vector<Real> sigma;
+  std::vector<long double> weight;
+  for (int i = 0; i < 40; ++i) {
+    const Real x = 0.25 * i;
+    rows.push_back({x, 3 - 0.7 * x + 0.11 * x * x + 0.05 * std::sin(3.1 * i)});
+    sigma.push_back(0.01 + 0.02 * (i % 5));
+    weight.push_back(1 / (static_cast<long double>(sigma.back()) * sigma.back()));
+  }
+  const std::vector<Real> expected = quadraticLeastSquares(rows, weight);
+  TestFit fit("a+b*x+c*x^2", rows);
+  fit.weigh(sigma);
+  fit.set({100, 100, -100});
+  const PolishResult r = polishFit(fit.p, fit.code, fit.run);
+  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
+  for (int k = 0; k < 3; ++k)
+    EXPECT_LT(relativeError(fit.constant(k), expected[static_cast<std::size_t>(k)]), 1e-12) << k;
+  // The sum is the chi-square: the weighted sum the objective measures.
+  EXPECT_EQ(r.sum, sumOf(fit));
+  Real chiSquare = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Real x = rows[i].x;
+    const Real d =
+        (fit.constant(0) + fit.constant(1) * x + fit.constant(2) * x * x - rows[i].y) / sigma[i];
+    chiSquare += d * d;
+  }
+  EXPECT_LT(relativeError(r.sum, chiSquare), 1e-12);
+}
+
+// Beyond 2000 rows lmstr takes J a row at a time and the steps after it work on R of J's QR.
+// NIST's problems with every row repeated until there are more than 2000 have the minimum of
+// the rows once, which lmder reaches on J whole; from a start away from it the steps after
+// lmstr need the curvature too.
+TEST_F(Polish, ManyRowsTakeTheDerivativesARowAtATimeToTheSameMinimum) {
+  for (const testing::NistCertified& nist : testing::nistCertified()) {
+    if (nist.name != "Misra1a" && nist.name != "MGH09" && nist.name != "Eckerle4") continue;
+    SCOPED_TRACE(nist.name);
+    Real copies = 0;
+    const std::vector<DataPair> many = testing::repeatedPastTheTable(nist.rows, copies);
+    std::vector<Real> start;
+    for (Real v : nist.values) start.push_back(v * 1.02);
+    TestFit once(nist.functionText(), nist.rows), repeated(nist.functionText(), many);
+    once.set(start);
+    repeated.set(start);
+    const PolishResult a = polishFit(once.p, once.code, once.run);
+    const PolishResult b = polishFit(repeated.p, repeated.code, repeated.run);
+    EXPECT_FALSE(a.rowAtATime);
+    EXPECT_TRUE(b.rowAtATime);
+    EXPECT_TRUE(polishConverged(a.end)) << polishEndText(a.end);
+    EXPECT_TRUE(polishConverged(b.end)) << polishEndText(b.end);
+    for (int k = 0; k < once.run.fitVarCount; ++k)
+      EXPECT_LT(relativeError(repeated.constant(k), once.constant(k)), 1e-11) << k;
+    EXPECT_LT(relativeError(b.sum, copies * a.sum), 1e-11);
+    EXPECT_EQ(b.sum, sumOf(repeated));
   }
 }
 
@@ -195,52 +253,6 @@ TEST_F(Polish, WhatItCannotStartOn) {
   TestFit minimum("(x-a)^2", rows, FitType::FindMinimum);
   minimum.run.fitVarCount = 1;
   EXPECT_EQ(polishFit(minimum.p, minimum.code, minimum.run).end, PolishEnd::NotAFit);
-}
-
-TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
-  std::vector<DataPair> rows;
-  for (int i = 1; i <= 40; ++i) rows.push_back({0.1 * i, 2 * std::exp(-0.5 * 0.1 * i)});
-  // At b = 1000 every exp(-b x) is below e^-88, so 0: nothing moves f, and lmder stops at once.
-  TestFit fit("a*exp(-b*x)", rows);
-  fit.set({1, 1000});
-  const FitPoint start = {1, 0.3};
-  const PolishResult r = polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::Finished, start);
-  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
-  EXPECT_TRUE(r.secondStart);
-  EXPECT_NEAR(fit.constant(0), 2, 1e-12);
-  EXPECT_NEAR(fit.constant(1), 0.5, 1e-12);
-  EXPECT_EQ(fit.run.fitPoint[1], fit.constant(1));
-  // What the report shows is the second polish's result, not the first one's.
-  EXPECT_EQ(fit.run.shownValue, r.sum);
-  EXPECT_EQ(fit.run.result, r.sum);
-  EXPECT_EQ(fit.run.fitBest, fit.run.fitPoint);
-  // The counts are those of both polishes, the start sum that of the search's result.
-  EXPECT_GT(r.jacobians, 1);
-  TestFit first("a*exp(-b*x)", rows);
-  first.set({1, 1000});
-  const PolishResult alone = polishFit(first.p, first.code, first.run);
-  EXPECT_EQ(alone.end, PolishEnd::Undetermined) << polishEndText(alone.end);
-  EXPECT_EQ(r.startSum, alone.startSum);
-  EXPECT_GT(r.jacobians, alone.jacobians);
-
-  // A search result that converges keeps it.
-  TestFit good("a*exp(-b*x)", rows);
-  good.set({2.1, 0.52});
-  EXPECT_FALSE(
-      polishSearchResult(good.p, good.code, good.run, SearchEnd::Finished, start).secondStart);
-}
-
-TEST_F(Polish, ASearchThatFailedIsPolishedFromItsBestPoint) {
-  std::vector<DataPair> rows;
-  for (int i = 1; i <= 20; ++i) rows.push_back({0.5 * i, 2 * std::log(0.5 * i - 0.3)});
-  TestFit fit("a*ln(x-b)", rows);
-  fit.set({1, 0.7});           // where the search failed: ln(0.5 - 0.7)
-  fit.run.fitBest = {1.5, 0};  // the best point it reported
-  const PolishResult r =
-      polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::EvaluationError, fit.run.fitBest);
-  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
-  EXPECT_FALSE(r.secondStart);
-  EXPECT_NEAR(fit.constant(1), 0.3, 1e-12);
 }
 
 TEST(PolishWithoutMinpack, SaysSo) {

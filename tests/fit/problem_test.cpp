@@ -29,7 +29,7 @@ TEST(Problem, StartsWithTheDefaults) {
   EXPECT_EQ(p.tolDigit, '4');
   EXPECT_DOUBLE_EQ(p.searchMin, -1e10);
   EXPECT_DOUBLE_EQ(p.searchMax, 1e10);
-  EXPECT_EQ(p.realFormat.kind, ui::RealKind::Auto);
+  EXPECT_EQ(p.realFormat.kind, core::RealKind::Auto);
   EXPECT_EQ(p.realFormat.decimals, 4);
   EXPECT_EQ(p.outputDestination, 1);
   EXPECT_EQ(p.outputFileName, "vexa.out");

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
+#include "core/real_format.h"
 #include "fit/compiler.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit::testing {
 namespace {
@@ -19,7 +19,7 @@ bool isLiteralCharacter(unsigned char b) {
   return (b >= '0' && b <= '9') || b == '.' || b == '-' || b == 'e';
 }
 
-bool beyondReal(Real r) { return std::isnan(r) || std::fabs(r) > ui::kRealMax; }
+bool beyondReal(Real r) { return std::isnan(r) || std::fabs(r) > core::kRealMax; }
 
 // One operation on a (argument or left operand) and b (right operand): the result, or the word
 // of its error ("Div" for a division by zero).
@@ -118,7 +118,7 @@ std::string errorText(const Operation& o, Real argument, const Problem& p) {
       o.word == "Div" ? "!DivByZero"
       : o.word == "Overflow"
           ? "!Overflow"
-          : "!" + o.word + "(" + ui::formatReal(argument, 0, p.realFormat, true) + ")";
+          : "!" + o.word + "(" + core::formatReal(argument, 0, p.realFormat, true) + ")";
   return text.substr(0, kErrorLength);
 }
 

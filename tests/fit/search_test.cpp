@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/compiler.h"
 #include "fit/objective.h"
 #include "fit/secant.h"
-#include "screen/real_format.h"
 
 namespace vexa::fit {
 namespace {
@@ -50,7 +50,7 @@ class Search : public ::testing::Test {
   }
 
   // The value as the panel shows it in the default format.
-  std::string shown(Real value) { return ui::formatReal(value, 0, p.realFormat, true); }
+  std::string shown(Real value) { return core::formatReal(value, 0, p.realFormat, true); }
 
   Problem p;
   Program code;

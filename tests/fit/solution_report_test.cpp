@@ -169,6 +169,13 @@ TEST_F(SolutionReport, MinimumMaximumAndSolveTellWhereTheSolutionLies) {
     SCOPED_TRACE(c.title);
     p.fitType = c.type;
     p.solutionX = {0.5, 0.5, 0.5};
+    // Until a search of the type has run, the report says so in place of a result.
+    p.solutionSearched = {};
+    const std::string word = std::string(c.word).substr(0, std::string(c.word).find(' '));
+    EXPECT_EQ(lines(), (std::vector<std::string>{
+                           c.title, "   **********************************", "", "  f(x) = x*x+1",
+                           "", "", "No search for the " + word + " yet: press ^N to search.", ""}));
+    p.solutionSearched = {true, true, true};
     const std::vector<std::string> expected = {
         c.title,
         "   **********************************",
@@ -190,6 +197,7 @@ TEST_F(SolutionReport, MinimumMaximumAndSolveTellWhereTheSolutionLies) {
 TEST_F(SolutionReport, SolutionOnARangeEndAsShownGetsTheWarning) {
   setFunction({"x"});
   p.fitType = FitType::FindMaximum;
+  p.solutionSearched[1] = true;
   p.searchMin = -1;
   p.searchMax = 2;
   struct Case {
@@ -210,6 +218,7 @@ TEST_F(SolutionReport, WhereLineShowsTheErrorTextWhenFCannotBeEvaluated) {
   setFunction({"ln(x)"});
   p.fitType = FitType::Solve;
   p.solutionX[2] = -2;
+  p.solutionSearched[2] = true;
   p.searchMin = -3;
   EXPECT_EQ(lines()[7], right("where f(", 37) + "x) = {!ln(-2)}");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fit/compiler.h"
+#include "fit/polish_report.h"
 #include "nist_certified.h"
 
 namespace vexa::fit {
@@ -139,6 +140,80 @@ TEST(Uncertainties, MatchNistsCertifiedDeviationsAtTheCertifiedValues) {
     for (std::size_t k = 0; k < c.values.size(); ++k)
       EXPECT_LT(relativeError(u.standardError[k], c.deviations[k]), 1e-6) << "b" << k + 1;
   }
+}
+
+// Beyond 2000 rows the derivatives are folded into R a block of rows at a time. With every row
+// of a NIST problem k times over, S and J^T J are k times those of the rows once and the degrees
+// of freedom k m - p: the covariance is that of the rows once times (m - p) / (k m - p), and
+// with the scale of given standard deviations, (J^T J)^-1, that of the rows once over k.
+TEST(Uncertainties, ManyRowsGiveTheCovarianceOfTheirDerivativesInBlocks) {
+  for (const testing::NistCertified& c : testing::nistCertified()) {
+    if (c.name != "Misra1a" && c.name != "MGH09" && c.name != "Thurber") continue;
+    SCOPED_TRACE(c.name);
+    Real k = 0;
+    const std::vector<DataPair> many = testing::repeatedPastTheTable(c.rows, k);
+    const Real m = static_cast<Real>(c.rows.size()), p = static_cast<Real>(c.values.size());
+    Fit once(c.functionText(), c.rows), repeated(c.functionText(), many);
+    once.set(c.values);
+    repeated.set(c.values);
+    for (CovarianceScale scale : {CovarianceScale::ReducedChiSquare, CovarianceScale::Absolute}) {
+      const Uncertainties a = fitUncertainties(once.p, once.code, once.run, scale);
+      const Uncertainties b = fitUncertainties(repeated.p, repeated.code, repeated.run, scale);
+      ASSERT_EQ(b.status, CovarianceStatus::Computed) << covarianceStatusText(b.status);
+      EXPECT_EQ(b.rows, static_cast<int>(many.size()));
+      EXPECT_LT(relativeError(b.sumOfSquares, k * a.sumOfSquares), 1e-12);
+      EXPECT_LT(relativeError(b.condition, a.condition), 1e-6);
+      const Real factor = scale == CovarianceScale::Absolute ? 1 / k : (m - p) / (k * m - p);
+      for (std::size_t i = 0; i < c.values.size(); ++i) {
+        EXPECT_LT(relativeError(b.standardError[i], a.standardError[i] * std::sqrt(factor)), 1e-10)
+            << i;
+        for (std::size_t j = 0; j < c.values.size(); ++j)
+          EXPECT_NEAR(b.correlation[i][j], a.correlation[i][j], 1e-10) << i << " " << j;
+      }
+    }
+  }
+}
+
+TEST(Uncertainties, TheAbsoluteScaleLeavesOutTheSpreadOfTheResiduals) {
+  const std::vector<DataPair> rows = {{1, 2.1}, {2, 3.9}, {3, 6.2}, {4, 7.8}, {5, 10.1}, {7, 13.8}};
+  Fit fit("a+b*x", rows);
+  fit.set({0.1, 1.9});
+  const Uncertainties scaled = fitUncertainties(fit.p, fit.code, fit.run);
+  const Uncertainties absolute =
+      fitUncertainties(fit.p, fit.code, fit.run, CovarianceScale::Absolute);
+  ASSERT_EQ(absolute.status, CovarianceStatus::Computed);
+  EXPECT_EQ(absolute.scale, CovarianceScale::Absolute);
+  EXPECT_EQ(absolute.variance, scaled.variance);  // still reported: the reduced chi-square
+  for (std::size_t i = 0; i < 2; ++i)
+    for (std::size_t j = 0; j < 2; ++j)
+      EXPECT_LT(relativeError(absolute.covariance[i][j], scaled.covariance[i][j] / scaled.variance),
+                1e-14);
+}
+
+TEST(Uncertainties, TheReportPrintsACorrelationOfAnySize) {
+  // Correlations lie within -1..1 in theory; a near-singular fit can still bring any value, and
+  // a fixed form of 1e12 and more would not fit a short buffer.
+  Problem p;
+  resetProblem(p);
+  p.constants[1] = {"a", 1, '*'};
+  p.constants[2] = {"b", 2, '*'};
+  FitRun run;
+  run.fitVarCount = 2;
+  run.fitVarSlot = {1, 2};
+  RefinedFit refined;
+  refined.result.polish.end = PolishEnd::SumConverged;
+  refined.result.fromStartValues.end = PolishEnd::SumConverged;
+  Uncertainties& u = refined.uncertainties;
+  u.status = CovarianceStatus::Computed;
+  u.variables = 2;
+  u.rows = 5;
+  u.correlation = {{{1, 0}, {-3.5e12, 1}}};
+  TextReport report;
+  writePolishReport(p, run, refined, report);
+  const std::string& out = report.out;
+  const std::size_t row = out.rfind("\r\n         b");
+  ASSERT_NE(row, std::string::npos) << out;
+  EXPECT_EQ(out.substr(row + 2, out.find("\r\n", row + 2) - row - 2), "         b-3.5e+12   1.000");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "work/data_file.h"
+#include "files/data_file.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ void require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-void checkRecords(const fit::Problem& p, const graph::GraphSettings& g) {
+void checkRecords(const fit::Problem& p, const plot::GraphSettings& g) {
   require(p.dataCount >= 0 && p.dataCount <= fit::MAX_DATA_PAIRS);
   require(p.constantCount >= 0 && p.constantCount <= fit::MAX_CONSTANTS);
   require(p.blockFirst == 1 && p.blockLast == fit::MAX_DATA_PAIRS);
@@ -28,25 +28,25 @@ void checkRecords(const fit::Problem& p, const graph::GraphSettings& g) {
   for (const std::string& line : p.functionLines)
     require(line.size() <= static_cast<std::size_t>(fit::FUNCTION_LINE_WIDTH));
   for (const std::string* heading : {&g.heading, &g.xHeading, &g.yHeading})
-    require(heading->size() <= static_cast<std::size_t>(graph::kMaxHeadingLength));
+    require(heading->size() <= static_cast<std::size_t>(plot::kMaxHeadingLength));
   require(g.x.length >= 1 && g.y.length >= 1);
 }
 
 // Reads text into fresh records and returns what a save of them writes.
-std::string readAndWrite(const std::string& text, fit::Problem& p, graph::GraphSettings& g) {
+std::string readAndWrite(const std::string& text, fit::Problem& p, plot::GraphSettings& g) {
   fit::resetProblem(p);
-  graph::setGraphDefaults(g, graph::PrinterDescription{});
+  plot::setGraphDefaults(g, plot::PrinterDescription{});
   std::istringstream in(text);
-  work::readDataText(in, p, g);
+  files::readDataText(in, p, g);
   checkRecords(p, g);
-  return work::dataFileText(p, g);
+  return files::dataFileText(p, g);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fit::Problem p;
-  static graph::GraphSettings g;
+  static plot::GraphSettings g;
   const std::string once =
       readAndWrite(std::string(reinterpret_cast<const char*>(data), size), p, g);
   const std::string twice = readAndWrite(once, p, g);

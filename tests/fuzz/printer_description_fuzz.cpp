@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "graph/plot_engine.h"
-#include "graph/printer_description.h"
-#include "graph/printer_graphics.h"
 #include "platform/printer.h"
+#include "plot/plot_engine.h"
+#include "plot/printer_description.h"
+#include "plot/printer_graphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace vexa::graph;
+  using namespace vexa::plot;
   PrinterDescription description;
   parsePrinterDescription(std::string_view(reinterpret_cast<const char*>(data), size), description);
   static std::string printed;

@@ -6,7 +6,7 @@
 #include "tools/printer_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const vexa::graph::PrinterDescription description;
+  const vexa::plot::PrinterDescription description;
   const auto pages = vexa::tools::decodePrinterStream(
       std::string_view(reinterpret_cast<const char*>(data), size), description, 36);
   for (const auto& page : pages)

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "work/text_data.h"
+#include "files/text_data.h"
 
 namespace {
 
@@ -26,12 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr int kRows = 1995;  // near the end of the table, so that the limit is met often
   p.dataCount = kRows;
   for (int r = 1; r <= kRows; ++r) p.data[static_cast<std::size_t>(r)] = {1.0 * r, -1.0 * r};
-  const work::TextColumns columns = data[0] % 3 == 0   ? work::TextColumns::Both
-                                    : data[0] % 3 == 1 ? work::TextColumns::XOnly
-                                                       : work::TextColumns::YOnly;
+  const files::TextColumns columns = data[0] % 3 == 0   ? files::TextColumns::Both
+                                     : data[0] % 3 == 1 ? files::TextColumns::XOnly
+                                                        : files::TextColumns::YOnly;
   const int start = kRows - 10 + data[1] % 16;
   std::istringstream in(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  const work::TextDataRead read = work::readTextData(in, p, start, columns);
+  const files::TextDataRead read = files::readTextData(in, p, start, columns);
   require(p.dataCount >= kRows && p.dataCount <= fit::MAX_DATA_PAIRS - 1);
   require(read.nextRow >= 1 && read.nextRow <= fit::MAX_DATA_PAIRS);
   require(p.data[fit::MAX_DATA_PAIRS].x == 0 && p.data[fit::MAX_DATA_PAIRS].y == 0);

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "graph/graph_settings.h"
-#include "graph/printer_description.h"
 #include "platform/headless_device.h"
 #include "platform/keys.h"
+#include "plot/graph_settings.h"
+#include "plot/printer_description.h"
 #include "screen/console.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
@@ -18,6 +18,8 @@
 
 namespace vexa::graph {
 namespace {
+
+using namespace plot;  // the settings the screen edits
 
 using testing::attrAt;
 using testing::cursorAt;
@@ -58,7 +60,7 @@ class GraphSetupTest : public ::testing::Test {
   }
 
   // Runs the screen on a script that leaves it.
-  ui::EditEnd run(std::string_view script, int colours = 16) {
+  platform::Key run(std::string_view script, int colours = 16) {
     device_ = &testing::attachScript(script, colours);
     return editGraphSettings(options, insertMode);
   }
@@ -72,7 +74,9 @@ class GraphSetupTest : public ::testing::Test {
   }
 
   // What the graph menu passes: ^G ^P ^Q, F1, cyan labels.
-  GraphSetupOptions options{"\x07\x10\x11", "\x3b", 3, {ui::RealKind::Auto, 4}, 0x30, 0x07};
+  static constexpr platform::Key kMenuKeys[] = {platform::ctrl('G'), platform::ctrl('P'),
+                                                platform::ctrl('Q'), platform::key::F1};
+  GraphSetupOptions options{kMenuKeys, 3, {core::RealKind::Auto, 4}, 0x30, 0x07};
   bool insertMode = true;
   platform::HeadlessDevice* device_ = nullptr;
 };
@@ -129,7 +133,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
   graphSettings.x.majorDivisions = 8;
   graphSettings.y.scale = kLogarithmic;
   graphSettings.y.grid = 7;  // beyond the list, as a data file may hold it
-  options.realFormat = {ui::RealKind::Scientific, 2};
+  options.realFormat = {core::RealKind::Scientific, 2};
   const platform::ScreenBuffer& shown = open("");
   auto at = [&](int column, int row, std::size_t length) {
     return rowText(shown, screenRow(row), screenColumn(column),
@@ -149,7 +153,7 @@ TEST_F(GraphSetupTest, ShowsTheRecordInTheProgramsFormat) {
   // Enter on the unknown grid value starts the cycle again.
   run("{Up}{Enter}{^Q}");
   EXPECT_EQ(graphSettings.y.grid, kNoGrid);
-  EXPECT_EQ(rowText(ui::screen(), screenRow(17), screenColumn(50), screenColumn(54)), "None ");
+  EXPECT_EQ(rowText(screen::screen(), screenRow(17), screenColumn(50), screenColumn(54)), "None ");
 }
 
 TEST_F(GraphSetupTest, MonochromeLabelsAreNormalText) {
@@ -230,9 +234,9 @@ TEST_F(GraphSetupTest, EnterStepsACycleField) {
     EXPECT_EQ(*c.value, c.expected);
     const std::string name = c.name;
     const int column = screenColumn(c.column);
-    EXPECT_EQ(
-        rowText(ui::screen(), screenRow(c.row), column, column + static_cast<int>(name.size()) - 1),
-        name);
+    EXPECT_EQ(rowText(screen::screen(), screenRow(c.row), column,
+                      column + static_cast<int>(name.size()) - 1),
+              name);
   }
   // Enter on the last field never reaches the first.
   run("{Up}{Enter*2}{^Q}");
@@ -280,7 +284,7 @@ TEST_F(GraphSetupTest, NumbersAreClampedToTheirLimits) {
 
 TEST_F(GraphSetupTest, ClampedNumbersAreShownAsStored) {
   run("{Down*5}20{Down}{Down*8}0.5{Up}0{^Q}");
-  const platform::ScreenBuffer& shown = ui::screen();
+  const platform::ScreenBuffer& shown = screen::screen();
   EXPECT_EQ(rowText(shown, screenRow(9), screenColumn(32), screenColumn(35)), "6.5 ");
   EXPECT_EQ(rowText(shown, screenRow(9), screenColumn(50), screenColumn(52)), "1  ");
   EXPECT_EQ(graphSettings.y.length, 1.0);
@@ -322,7 +326,7 @@ TEST_F(GraphSetupTest, AHeadingNeverExceedsEightyCharacters) {
   const std::string typed(100, 'a');
   run("{Down}" + typed + "{^Q}");
   EXPECT_EQ(graphSettings.heading, std::string(80, 'a'));
-  const platform::ScreenBuffer& shown = ui::screen();
+  const platform::ScreenBuffer& shown = screen::screen();
   // The field shows the end of the text, marked on the left.
   EXPECT_EQ(rowText(shown, screenRow(3), screenColumn(26), screenColumn(75)),
             kLeftMark + std::string(48, 'a') + ' ');
@@ -341,34 +345,27 @@ TEST_F(GraphSetupTest, AHeadingNeverExceedsEightyCharacters) {
 TEST_F(GraphSetupTest, OnlyTheCallersKeysLeave) {
   struct Case {
     const char* script;
-    std::uint8_t key;
-    bool extended;
+    platform::Key key;
   };
   const Case cases[] = {
-      {"{F1}", platform::scan::kF1, true},
-      {"{^G}", platform::ctrl('G'), false},
-      {"{Down}{^P}", platform::ctrl('P'), false},
-      {"{Down}{F1}", platform::scan::kF1, true},
-      {"{Down*4}{^G}", platform::ctrl('G'), false},
-      {"{Down*5}{F1}", platform::scan::kF1, true},
-      {"{Down*5}{^Q}", platform::ctrl('Q'), false},
-      {"{Esc}{Down}{Esc}{^Q}", platform::ctrl('Q'), false},
+      {"{F1}", platform::key::F1},           {"{^G}", platform::ctrl('G')},
+      {"{Down}{^P}", platform::ctrl('P')},   {"{Down}{F1}", platform::key::F1},
+      {"{Down*4}{^G}", platform::ctrl('G')}, {"{Down*5}{F1}", platform::key::F1},
+      {"{Down*5}{^Q}", platform::ctrl('Q')}, {"{Esc}{Down}{Esc}{^Q}", platform::ctrl('Q')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    ui::setWindow(10, 10, 20, 20);
-    const ui::EditEnd end = run(c.script);
-    EXPECT_EQ(end.key, c.key);
-    EXPECT_EQ(end.extended, c.extended);
-    const ui::Window window = ui::currentWindow();
+    screen::setWindow(10, 10, 20, 20);
+    EXPECT_EQ(run(c.script), c.key);
+    const screen::Window window = screen::currentWindow();
     EXPECT_EQ(std::vector<int>({window.left, window.top, window.right, window.bottom}),
               std::vector<int>({1, 1, 80, 25}));
   }
   EXPECT_EQ(cursorAt(open("{Esc}")), fieldCursor(1));  // Esc alone does not leave
 
   // Keys the caller did not name keep their meaning in the fields: ^G deletes.
-  options.leaveKeys = "\x11";
-  options.leaveScanCodes = "";
+  constexpr platform::Key kQuitOnly[] = {platform::ctrl('Q')};
+  options.leaveKeys = kQuitOnly;
   run("{Down}ab{Home}{^G}{F1}{^Q}");
   EXPECT_EQ(graphSettings.heading, "b");
 }
@@ -378,7 +375,7 @@ TEST_F(GraphSetupTest, ValuesAreStoredAsEachFieldIsLeft) {
   EXPECT_EQ(graphSettings.x.minimum, 3);
   EXPECT_EQ(graphSettings.x.maximum, 4);
   // An edited field is shown in the normal attribute again.
-  EXPECT_EQ(attrAt(ui::screen(), screenColumn(32), screenRow(10)), 0x07);
+  EXPECT_EQ(attrAt(screen::screen(), screenColumn(32), screenRow(10)), 0x07);
   const platform::ScreenBuffer& shown = open("{Down*6}");
   EXPECT_EQ(attrAt(shown, screenColumn(32), screenRow(10)), 0x30);  // the field being edited
 }

@@ -144,7 +144,7 @@ class HelpshowRunTest : public ::testing::Test {
 TEST_F(HelpshowRunTest, InteractiveUntilEscWithCtrlRDrawingAgain) {
   EXPECT_EQ(run({"demo1"}, "{^R}{PgDn}{^R}{Esc}"), 0);
   EXPECT_EQ(pageShown(), 2);
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::key::Esc});
   EXPECT_TRUE(screenBlank());  // the screen it found is back
   // Esc in the opening dialogue ends it as well.
   EXPECT_EQ(run({"nothere"}, "{Esc}"), 0);
@@ -195,17 +195,17 @@ TEST_F(HelpshowRunTest, AWaitingKeySkipsAWaitAndEscEndsTheShow) {
 }
 
 TEST_F(HelpshowRunTest, SlideKeysForEachAction) {
-  using K = std::string;
-  const K ext = K(1, '\0');
-  EXPECT_EQ(slideKeys(1, "x"), "\r");
-  EXPECT_EQ(slideKeys(2, "x"), ext + "\x47");
-  EXPECT_EQ(slideKeys(5, "x"), ext + "\x50");
-  EXPECT_EQ(slideKeys(10, "x"), ext + "\x84");
-  EXPECT_EQ(slideKeys(11, "x"), ext + "\x76");
-  EXPECT_EQ(slideKeys(12, "x"), "\b");
-  EXPECT_EQ(slideKeys(13, "x"), ext + "\x3B");
-  EXPECT_EQ(slideKeys(0, "x"), "x");
-  EXPECT_EQ(slideKeys(99, "x"), "x");
+  using testing::keys;
+  const std::vector<platform::Key> x = keys("x");
+  EXPECT_EQ(slideKeys(1, x), keys("{Enter}"));
+  EXPECT_EQ(slideKeys(2, x), keys("{Home}"));
+  EXPECT_EQ(slideKeys(5, x), keys("{Down}"));
+  EXPECT_EQ(slideKeys(10, x), keys("{Ctrl-PgUp}"));
+  EXPECT_EQ(slideKeys(11, x), keys("{Ctrl-PgDn}"));
+  EXPECT_EQ(slideKeys(12, x), keys("{BS}"));
+  EXPECT_EQ(slideKeys(13, x), keys("{F1}"));
+  EXPECT_EQ(slideKeys(0, x), x);
+  EXPECT_EQ(slideKeys(99, x), x);
 }
 
 TEST_F(HelpshowRunTest, NotEnoughMemoryEndsWithItsMessageAndCodeZero) {

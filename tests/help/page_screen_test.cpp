@@ -39,23 +39,23 @@ TEST(PageScreen, PositionMarkerRoundsHalvesUp) {
 }
 
 TEST(PageScreen, ScrollArrowsTellPagesBeforeAndAfter) {
-  EXPECT_EQ(scrollArrows({1, 1}, 1), ui::kNoArrows);
-  EXPECT_EQ(scrollArrows({1, 3}, 1), ui::kArrowDown);
-  EXPECT_EQ(scrollArrows({1, 3}, 2), ui::kArrowsBoth);
-  EXPECT_EQ(scrollArrows({1, 3}, 3), ui::kArrowUp);
+  EXPECT_EQ(scrollArrows({1, 1}, 1), screen::kNoArrows);
+  EXPECT_EQ(scrollArrows({1, 3}, 1), screen::kArrowDown);
+  EXPECT_EQ(scrollArrows({1, 3}, 2), screen::kArrowsBoth);
+  EXPECT_EQ(scrollArrows({1, 3}, 3), screen::kArrowUp);
 }
 
 class PageScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::attachScript("");
-    ui::initPopups();
+    screen::initPopups();
     ASSERT_EQ(openHelpFile(kReader, file_), OpenResult::Opened);
   }
   Page page(int k) {
     Page p;
     EXPECT_TRUE(readPage(file_, k, p));
-    applyTrailer(p.trailer, ui::isColour(), look_);
+    applyTrailer(p.trailer, screen::isColour(), look_);
     return p;
   }
   HelpFile file_;
@@ -63,40 +63,40 @@ class PageScreenTest : public ::testing::Test {
 };
 
 TEST_F(PageScreenTest, FrameWithTitleArrowsAndMarker) {
-  ui::setWindow(1, 1, 80, 25);
-  ui::writeAt(std::string(80, 'z'), 1, 4);
+  screen::setWindow(1, 1, 80, 25);
+  screen::writeAt(std::string(80, 'z'), 1, 4);
   const Page welcome = page(1);  // window 5 3 75 20, a control character before its title
   drawPageFrame(welcome, look_, categoryPages(file_, 1), 2);
-  const std::string top = rowText(ui::screen(), 3, 5, 75);
+  const std::string top = rowText(screen::screen(), 3, 5, 75);
   EXPECT_EQ(top.front(), '\xC9');
   EXPECT_EQ(top.back(), '\x12');  // pages before and after: the up-down arrow in both corners
   EXPECT_EQ(top[top.size() - 2], ' ');
   EXPECT_EQ(top.substr(32, 7), "Welcome");  // (69 - 7) / 2 = 31 cells after the corner
-  EXPECT_EQ(rowText(ui::screen(), 20, 75, 75), "\x12");
+  EXPECT_EQ(rowText(screen::screen(), 20, 75, 75), "\x12");
   // Page 2 of 1..4 with 16 inner rows: (2 - 1) * 16 / 3 + 1 = 6.33, the marker on inner row 6.
-  EXPECT_EQ(rowText(ui::screen(), 9, 75, 75), "\xFE");
-  EXPECT_EQ(rowText(ui::screen(), 10, 75, 75), "\xBA");
-  EXPECT_EQ(attrAt(ui::screen(), 5, 3), 0x1F);
+  EXPECT_EQ(rowText(screen::screen(), 9, 75, 75), "\xFE");
+  EXPECT_EQ(rowText(screen::screen(), 10, 75, 75), "\xBA");
+  EXPECT_EQ(attrAt(screen::screen(), 5, 3), 0x1F);
   // The control character cleared the window; afterwards it is the inner area in text colour.
-  EXPECT_EQ(rowText(ui::screen(), 4, 6, 74), std::string(69, ' '));
-  const ui::Window w = ui::currentWindow();
+  EXPECT_EQ(rowText(screen::screen(), 4, 6, 74), std::string(69, ' '));
+  const screen::Window w = screen::currentWindow();
   EXPECT_EQ(w.left, 6);
   EXPECT_EQ(w.top, 4);
   EXPECT_EQ(w.right, 74);
   EXPECT_EQ(w.bottom, 19);
-  EXPECT_EQ(ui::textAttr, 0x17);
-  EXPECT_EQ(ui::screen().cursorRow, 25);  // hidden below the screen
+  EXPECT_EQ(screen::textAttr, 0x17);
+  EXPECT_EQ(screen::screen().cursorRow, 25);  // hidden below the screen
 }
 
 TEST_F(PageScreenTest, WithoutAControlCharacterTheInsideStays) {
-  ui::setWindow(1, 1, 80, 25);
-  for (int r = 1; r <= 25; ++r) ui::writeAt(std::string(80, 'z'), 1, r);
+  screen::setWindow(1, 1, 80, 25);
+  for (int r = 1; r <= 25; ++r) screen::writeAt(std::string(80, 'z'), 1, r);
   const Page topic = page(5);  // the file's window 2 2 79 24, single border, one of two pages
   drawPageFrame(topic, look_, categoryPages(file_, 2), 5);
-  EXPECT_EQ(rowText(ui::screen(), 2, 2, 2), "\xDA");
-  EXPECT_EQ(rowText(ui::screen(), 24, 79, 79), "\x19");  // only pages after it
-  EXPECT_EQ(rowText(ui::screen(), 3, 79, 79), "\xFE");
-  EXPECT_EQ(rowText(ui::screen(), 3, 3, 78), std::string(76, 'z'));
+  EXPECT_EQ(rowText(screen::screen(), 2, 2, 2), "\xDA");
+  EXPECT_EQ(rowText(screen::screen(), 24, 79, 79), "\x19");  // only pages after it
+  EXPECT_EQ(rowText(screen::screen(), 3, 79, 79), "\xFE");
+  EXPECT_EQ(rowText(screen::screen(), 3, 3, 78), std::string(76, 'z'));
 }
 
 TEST_F(PageScreenTest, WorkBufferAndLinksOnTheScreen) {
@@ -107,34 +107,34 @@ TEST_F(PageScreenTest, WorkBufferAndLinksOnTheScreen) {
   ASSERT_TRUE(drawing.drawToShowPoint(delay));
   EXPECT_EQ(delay, 10);
   showWorkBuffer(buffer, look_);
-  EXPECT_EQ(rowText(ui::screen(), 4, 6, 52), "Read the topics or the next page.              ");
-  EXPECT_EQ(rowText(ui::screen(), 5, 6, 23), "Directory Overlay ");
-  EXPECT_EQ(attrAt(ui::screen(), 6, 5), 0x71);  // link 3 is selected
-  EXPECT_EQ(attrAt(ui::screen(), 16, 5), 0x1E);
+  EXPECT_EQ(rowText(screen::screen(), 4, 6, 52), "Read the topics or the next page.              ");
+  EXPECT_EQ(rowText(screen::screen(), 5, 6, 23), "Directory Overlay ");
+  EXPECT_EQ(attrAt(screen::screen(), 6, 5), 0x71);  // link 3 is selected
+  EXPECT_EQ(attrAt(screen::screen(), 16, 5), 0x1E);
   // Moving the selection repaints the two links' cells only.
   paintLink(drawing.links()[2], look_, look_.linkAttr);
   paintLink(drawing.links()[3], look_, look_.selectedAttr);
-  EXPECT_EQ(attrAt(ui::screen(), 14, 5), 0x1E);
-  EXPECT_EQ(attrAt(ui::screen(), 15, 5), 0x17);
-  EXPECT_EQ(attrAt(ui::screen(), 16, 5), 0x71);
-  EXPECT_EQ(attrAt(ui::screen(), 22, 5), 0x71);
-  EXPECT_EQ(attrAt(ui::screen(), 23, 5), 0x17);
+  EXPECT_EQ(attrAt(screen::screen(), 14, 5), 0x1E);
+  EXPECT_EQ(attrAt(screen::screen(), 15, 5), 0x17);
+  EXPECT_EQ(attrAt(screen::screen(), 16, 5), 0x71);
+  EXPECT_EQ(attrAt(screen::screen(), 22, 5), 0x71);
+  EXPECT_EQ(attrAt(screen::screen(), 23, 5), 0x17);
   // A part of the buffer at a time, as the transitions copy it.
-  ui::setWindow(1, 1, 80, 25);
-  ui::clearWindow();
+  screen::setWindow(1, 1, 80, 25);
+  screen::clearWindow();
   showWorkArea(buffer, look_, 1, 4, 2, 2);
-  EXPECT_EQ(rowText(ui::screen(), 5, 6, 11), "Dire  ");
-  EXPECT_EQ(rowText(ui::screen(), 4, 6, 9), "    ");
+  EXPECT_EQ(rowText(screen::screen(), 5, 6, 11), "Dire  ");
+  EXPECT_EQ(rowText(screen::screen(), 4, 6, 9), "    ");
 }
 
 TEST_F(PageScreenTest, ReaderMessagesWaitForEsc) {
   testing::attachScript("x{Esc}");
   showReadError();
-  EXPECT_EQ(rowText(ui::screen(), 11, 24, 55), " Error reading help file   <Esc>");
+  EXPECT_EQ(rowText(screen::screen(), 11, 24, 55), " Error reading help file   <Esc>");
   testing::attachScript("{Esc}");
   showNotHelpFile("demo.hlp");
   EXPECT_NE(
-      testing::rowTrimmed(ui::screen(), 11).find(" demo.hlp - Not a valid Tavlor file   <Esc>"),
+      testing::rowTrimmed(screen::screen(), 11).find(" demo.hlp - Not a valid Tavlor file   <Esc>"),
       std::string::npos);
 }
 

@@ -24,6 +24,7 @@ namespace vexa::help {
 namespace {
 
 using testing::attrAt;
+const HelpResult kEndedByEsc{platform::key::Esc};
 using testing::rowText;
 using testing::rowTrimmed;
 
@@ -59,10 +60,10 @@ class ViewerTest : public ::testing::Test {
   // Attaches the keys of script, starts the viewer over a screen of dots and opens path.
   platform::HeadlessDevice& start(std::string_view script, const std::string& path = kViewerFile) {
     device_ = &testing::attachScript(script);
-    ui::initPopups();
+    screen::initPopups();
     initHelp();
-    ui::setColour(0x07);
-    for (int row = 1; row <= 25; ++row) ui::writeAt(std::string(80, '.'), 1, row);
+    screen::setColour(0x07);
+    for (int row = 1; row <= 25; ++row) screen::writeAt(std::string(80, '.'), 1, row);
     saveAppScreen();
     try {
       openHelp(path);
@@ -71,10 +72,11 @@ class ViewerTest : public ::testing::Test {
     }
     return *device_;
   }
-  // showHelp; false when the keys ran out before it returned.
-  bool show(int category, std::string_view keys = "") {
+  // showHelp with the keys of script applied first; false when the keys ran out before it
+  // returned.
+  bool show(int category, std::string_view script = "") {
     try {
-      showHelp(category, keys);
+      showHelp(category, testing::keys(script));
       return true;
     } catch (const platform::ScriptEnded&) {
       return false;
@@ -90,7 +92,7 @@ class ViewerTest : public ::testing::Test {
   static std::uint8_t selectedOn(int page) {
     return viewer.selectedLink[static_cast<std::size_t>(page - 1)];
   }
-  static const platform::ScreenBuffer& screen() { return ui::screen(); }
+  static const platform::ScreenBuffer& screen() { return screen::screen(); }
 
   platform::HeadlessDevice* device_ = nullptr;
   testing::Environment env_;
@@ -100,7 +102,7 @@ TEST_F(ViewerTest, PageOverTheCallersScreenWithTheFirstLinkSelected) {
   start("{Esc}");
   ASSERT_TRUE(viewer.helpOpen);
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
   EXPECT_EQ(rowText(screen(), kContentsTop, 10, 10), "\xC9");
   EXPECT_NE(rowText(screen(), kContentsTop).find("Contents"), std::string::npos);
   EXPECT_EQ(rowText(screen(), 20, 70, 70), "\x19");  // pages follow in the category
@@ -229,8 +231,8 @@ TEST_F(ViewerTest, EachTransitionUncoversThePageInItsOrder) {
     tree.file("t.hlp", std::string(bytes.begin(), bytes.end()));
 
     RecordingDevice device(testing::keys("{Wait}{Esc}"));
-    ui::attachDevice(device);
-    ui::initPopups();
+    screen::attachDevice(device);
+    screen::initPopups();
     initHelp();
     openHelp(tree.path() + "/t.hlp");
     ASSERT_TRUE(viewer.helpOpen);
@@ -294,18 +296,17 @@ TEST_F(ViewerTest, ArrowsHomeAndEndMoveTheSelection) {
 
 TEST_F(ViewerTest, ExitKeysEndTheViewerWithTheirCode) {
   start("x{F9}");
-  viewer.helpExitKeys = "X";
-  viewer.helpExitScanCodes = std::string(1, static_cast<char>(67));  // F9
+  viewer.helpExitKeys = {platform::Key{'X'}, platform::extendedKey(67)};  // X, F9
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "X");
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::Key{'X'}});
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, std::string({'\0', static_cast<char>(67)}));
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::extendedKey(67)});
 }
 
 TEST_F(ViewerTest, LinksToPagesCategoriesAndValues) {
   start("{Right*3}{Enter}");
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, std::string({kResultLink, static_cast<char>(42)}));
+  EXPECT_EQ(viewer.helpResult, (HelpResult{{}, 42}));
 
   // A link into another category switches to it, and puts the caller's screen back around
   // the new window.
@@ -377,7 +378,7 @@ TEST_F(ViewerTest, FindWithEscEndsTheViewer) {
   EXPECT_EQ(attrAt(screen(), 12, 5), kSelected);
   start("{F3}{Esc}");
   ASSERT_TRUE(show(1));
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
 }
 
 TEST_F(ViewerTest, SearchFindsALaterPageAndNotAnEarlierOne) {
@@ -470,6 +471,20 @@ TEST_F(ViewerTest, PrinterNotReady) {
   EXPECT_EQ(rowText(screen(), 5, 11, 36), " Printer not ready. <ESC> ");
 }
 
+TEST_F(ViewerTest, APrinterCommandThatHangsIsGivenUpAndOneThatFailsSaysWhy) {
+  // It never ends: a key while printing waits for it asks the interrupt question, and Esc
+  // there gives the printer up without the not-ready message.
+  env_.set("VEXA_PRINTER", "|exec sleep 1000");
+  start("{F2}c{Wait}x{Esc}{Wait}{Esc}");
+  ASSERT_TRUE(show(3));
+  EXPECT_TRUE(viewer.printAborted);
+  EXPECT_TRUE(platform::printerAbandoned());
+  env_.set("VEXA_PRINTER", "|cat >/dev/null; echo 'lp: printer off line' >&2; exit 1");
+  start("{F2}c");
+  ASSERT_FALSE(show(3));  // the keys ran out at the message
+  EXPECT_EQ(rowText(screen(), 2, 1, 42), "\xBA Printer not ready. lp: printer off line ");
+}
+
 TEST_F(ViewerTest, OpeningDialogueAsksForAnotherFile) {
   testing::TempTree tree;
   tree.file("guide.hlp", testing::fileText(kViewerFile));
@@ -532,13 +547,13 @@ TEST_F(ViewerTest, AReadErrorStopsTheViewer) {
   EXPECT_NE(testing::screenDump(screen()).find(" Error reading help file   <Esc>"),
             std::string::npos);
   start("{PgDn}{Esc}", tree.path() + "/broken.hlp");
-  viewer.helpResult = "?";
+  viewer.helpResult = {platform::Key{'?'}};
   try {
-    EXPECT_FALSE(showHelp(1, ""));
+    EXPECT_FALSE(showHelp(1));
   } catch (const platform::ScriptEnded&) {
     FAIL() << "the viewer went on after the read error";
   }
-  EXPECT_EQ(viewer.helpResult, "?");
+  EXPECT_EQ(viewer.helpResult, HelpResult{platform::Key{'?'}});
 }
 
 TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
@@ -550,18 +565,18 @@ TEST_F(ViewerTest, KeysAppliedFirstAndASlideStepDrawsOnce) {
   EXPECT_EQ(device.nowMs(), 500);
   // With keys: they are applied to the page on the screen, and only the page they lead to is
   // drawn (page 10: 34 ms).
-  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, "{PgDn}"));
   EXPECT_EQ(pageShown(), 10);
   EXPECT_EQ(device.nowMs(), 534);
   // Keys that lead nowhere draw nothing.
-  ASSERT_TRUE(show(kSlideCategory, std::string("\0\x51", 2)));
+  ASSERT_TRUE(show(kSlideCategory, "{PgDn}"));
   EXPECT_EQ(device.nowMs(), 534);
   // Keys for an interactive call go before the keyboard.
   viewer.currentCategory = 1;
   device.addKeys({{27, 1}});
-  ASSERT_TRUE(show(1, std::string("\0\x51\0\x49\r", 5)));  // PgDn, PgUp, Enter on "Second"
+  ASSERT_TRUE(show(1, "{PgDn}{PgUp}{Enter}"));  // Enter on "Second"
   EXPECT_EQ(pageShown(), 2);
-  EXPECT_EQ(viewer.helpResult, "\x1b");
+  EXPECT_EQ(viewer.helpResult, kEndedByEsc);
 }
 
 TEST_F(ViewerTest, InitHelpNeedsItsMemory) {

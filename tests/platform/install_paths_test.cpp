@@ -46,21 +46,22 @@ class DataFile : public ::testing::Test {
 TEST_F(DataFile, BesideTheExecutableFirstThenTheDataFolder) {
   env_.set("VEXA_TEST_DATA", nullptr);
   const std::string beside = (exeDir_ / name_).string();
-  // Neither there: the place beside the executable, for the message.
-  EXPECT_EQ(programDataFile(name_, "VEXA_TEST_DATA"), beside);
+  EXPECT_EQ(findProgramDataFile(name_, "VEXA_TEST_DATA"), std::nullopt);  // in neither place
 
   put(dataDir_ / name_);
-  EXPECT_TRUE(fs::equivalent(programDataFile(name_, "VEXA_TEST_DATA"), dataDir_ / name_));
+  const std::optional<std::string> installed = findProgramDataFile(name_, "VEXA_TEST_DATA");
+  ASSERT_TRUE(installed);
+  EXPECT_TRUE(fs::equivalent(*installed, dataDir_ / name_));
   put(exeDir_ / name_);
-  EXPECT_EQ(programDataFile(name_, "VEXA_TEST_DATA"), beside);
+  EXPECT_EQ(findProgramDataFile(name_, "VEXA_TEST_DATA"), beside);
 }
 
 TEST_F(DataFile, TheVariableOverridesUnlessEmpty) {
   put(exeDir_ / name_);
   env_.set("VEXA_TEST_DATA", "/somewhere/else.hlp");
-  EXPECT_EQ(programDataFile(name_, "VEXA_TEST_DATA"), "/somewhere/else.hlp");
+  EXPECT_EQ(findProgramDataFile(name_, "VEXA_TEST_DATA"), "/somewhere/else.hlp");
   env_.set("VEXA_TEST_DATA", "");
-  EXPECT_EQ(programDataFile(name_, "VEXA_TEST_DATA"), (exeDir_ / name_).string());
+  EXPECT_EQ(findProgramDataFile(name_, "VEXA_TEST_DATA"), (exeDir_ / name_).string());
 }
 
 TEST_F(DataFile, HelpFileIsTheLastPartOfTheProgramsPath) {

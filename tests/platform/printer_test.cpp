@@ -9,12 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
+#include "platform/output_wait.h"
 #include "platform/terminal_device.h"
 #include "tests/platform/pty.h"
+#include "tests/support/child_process.h"
 #include "tests/support/environment.h"
 #include "tests/support/temp_tree.h"
 
@@ -97,6 +103,57 @@ TEST_F(PrinterCommand, TheCommandGetsEveryByte) {
   const std::string got = tree.read("printed");
   EXPECT_EQ(got.size(), sent.size() * 400);
   EXPECT_EQ(got.substr(0, 256), sent);
+}
+
+// A wait given up once it has lasted past the quiet spell.
+bool giveUpSoon(int waitedMs) { return waitedMs >= kQuietWaitMs + 100; }
+
+TEST_F(PrinterCommand, AGivenUpWaitEndsTheCommandsWholeProcessGroup) {
+  const testing::TempTree tree;
+  const OutputWaitScope giveUp(giveUpSoon);
+  // One command never reads, the other reads to the end and then never ends; each leaves a
+  // process of its group behind it in the background.
+  const char* commands[] = {"sleep 1000 & echo $$ > leader; sleep 1000",
+                            "sleep 1000 & echo $$ > leader; cat > /dev/null; sleep 1000"};
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    std::filesystem::remove("leader");
+    env_.set("VEXA_PRINTER", (std::string("|") + command).c_str());
+    ASSERT_EQ(openPrinter(), 0);
+    const std::string block(64 * 1024, 'x');
+    bool written = true;
+    for (int i = 0; i < 8 && written; ++i) written = printerWrite(block);  // more than a pipe holds
+    EXPECT_EQ(closePrinter(), ECANCELED);
+    EXPECT_TRUE(printerAbandoned());
+    EXPECT_EQ(lastPrinterError(), "");
+    const int leader = std::stoi(tree.read("leader"));
+    for (int i = 0; i < 100 && testing::groupRuns(leader); ++i)  // SIGKILL takes a moment
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(testing::groupRuns(leader));
+  }
+}
+
+TEST(Printer, AFifoIsWrittenInPlaceAndAMissingReaderIsGivenUp) {
+  const testing::TempTree tree;
+  testing::Environment env;
+  ASSERT_EQ(::mkfifo("lp", 0600), 0);
+  env.set("VEXA_PRINTER", (tree.path() + "/lp").c_str());
+  {
+    const OutputWaitScope giveUp(giveUpSoon);
+    EXPECT_EQ(openPrinter(), ECANCELED);
+    EXPECT_TRUE(printerAbandoned());
+    EXPECT_FALSE(printerIsOpen());
+  }
+  std::string got;
+  std::thread reader([&got, &tree] { got = testing::fileText(tree.path() + "/lp"); });
+  ASSERT_EQ(openPrinter(), 0);
+  EXPECT_TRUE(printerWrite("graph\r\n"));
+  EXPECT_EQ(closePrinter(), 0);
+  reader.join();
+  EXPECT_EQ(got, "graph\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat("lp", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

@@ -9,168 +9,14 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/platform/renderer_checks.h"
+#include "tests/platform/vt_terminal.h"
 
 namespace vexa::platform {
 namespace {
 
-// What the line-drawing set shows for the letters the renderer sends while it is shifted in.
-std::string lineDrawingGlyph(char c) {
-  switch (c) {
-    case 'j': return "\u2518";
-    case 'k': return "\u2510";
-    case 'l': return "\u250C";
-    case 'm': return "\u2514";
-    case 'n': return "\u253C";
-    case 'q': return "\u2500";
-    case 't': return "\u251C";
-    case 'u': return "\u2524";
-    case 'v': return "\u2534";
-    case 'w': return "\u252C";
-    case 'x': return "\u2502";
-    case '`': return "\u25C6";
-    case 'f': return "\u00B0";
-    case 'g': return "\u00B1";
-    case 'y': return "\u2264";
-    case 'z': return "\u2265";
-    case '{': return "\u03C0";
-    case '}': return "\u00A3";
-    case '~': return "\u00B7";
-    default: return "";
-  }
-}
-
-// A minimal terminal: enough cursor addressing, SGR, UTF-8 and the line-drawing set to see
-// what frames show. Autowrap is off, as the device sets it: a glyph on the last column leaves
-// the cursor there.
-struct FakeTerminal {
-  struct Shown {
-    std::string glyph = " ";
-    std::string sgr = "\x1b[0m";
-  };
-  explicit FakeTerminal(int width = kScreenColumns, int height = kScreenRows)
-      : columns(width), rows(height), grid(static_cast<std::size_t>(width * height)) {}
-  int columns;
-  int rows;
-  std::vector<Shown> grid;
-  int row = 0;
-  int col = 0;
-  bool visible = true;
-  bool g1LineDrawing = false;
-  bool shiftedOut = false;
-  std::string sgr = "\x1b[0m";
-
-  Shown& at(int r, int c) { return grid[static_cast<std::size_t>(r * columns + c)]; }
-
-  void apply(const std::string& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1b) {
-        ASSERT_LT(i + 1, bytes.size());
-        if (bytes[i + 1] == ')') {  // designates G1
-          ASSERT_LT(i + 2, bytes.size());
-          g1LineDrawing = bytes[i + 2] == '0';
-          i += 3;
-          continue;
-        }
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences are expected";
-        std::size_t end = i + 2;
-        while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
-        ASSERT_LT(end, bytes.size());
-        csi(bytes.substr(i, end + 1 - i));
-        i = end + 1;
-      } else if (b == '\r') {
-        col = 0;
-        ++i;
-      } else if (b == '\n') {
-        ++row;
-        ASSERT_LT(row, rows) << "a line feed below the screen scrolls";
-        ++i;
-      } else if (b == 0x0E || b == 0x0F) {
-        shiftedOut = b == 0x0E;
-        ++i;
-      } else {
-        ASSERT_GE(b, 0x20) << "raw control byte in a frame";
-        const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < columns);
-        std::string glyph = bytes.substr(i, length);
-        if (shiftedOut && g1LineDrawing && !lineDrawingGlyph(bytes[i]).empty()) {
-          glyph = lineDrawingGlyph(bytes[i]);
-        }
-        at(row, col) = {glyph, sgr};
-        if (col < columns - 1) ++col;
-        i += length;
-      }
-    }
-  }
-
-  void csi(const std::string& seq) {
-    const char final = seq.back();
-    const std::string params = seq.substr(2, seq.size() - 3);
-    if (params == "?25" && (final == 'h' || final == 'l')) {
-      visible = final == 'h';
-      return;
-    }
-    int p[2] = {0, 0};
-    int n = 0;
-    for (char c : params) {
-      if (c == ';')
-        ++n;
-      else if (n < 2)
-        p[n] = p[n] * 10 + (c - '0');
-    }
-    switch (final) {
-      case 'H':
-        row = (p[0] ? p[0] : 1) - 1;
-        col = (p[1] ? p[1] : 1) - 1;
-        break;
-      case 'G': col = (p[0] ? p[0] : 1) - 1; break;
-      case 'C': col = std::min(col + (p[0] ? p[0] : 1), columns - 1); break;
-      case 'm': sgr = seq; break;
-      case 'J':
-        ASSERT_EQ(params, "2");
-        for (Shown& shown : grid) shown = {" ", sgr};
-        break;
-      default: FAIL() << "unexpected sequence " << seq.substr(1);
-    }
-  }
-};
-
-// The glyph a terminal shows for a cell in the given character set.
-std::string glyphOf(std::uint8_t ch, Charset charset) {
-  if (charset == Charset::Utf8) return std::string(cp437ToUtf8(ch));
-  const AsciiGlyph g = cp437ToAscii(ch);
-  return g.lineDrawing ? lineDrawingGlyph(g.ch) : std::string(1, g.ch);
-}
-
-void expectShows(FakeTerminal& t, const ScreenBuffer& want, OutputStyle style) {
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenColumns; ++c) {
-      const Cell& cell = want.cells[r][c];
-      ASSERT_EQ(t.at(r, c).glyph, glyphOf(cell.ch, style.charset))
-          << "row " << r << " column " << c;
-      ASSERT_EQ(t.at(r, c).sgr, sgrFor(cell.attr, style.colours)) << "row " << r << " column " << c;
-    }
-  }
-  const bool inside = want.cursorRow >= 0 && want.cursorRow < kScreenRows && want.cursorCol >= 0 &&
-                      want.cursorCol < kScreenColumns;
-  EXPECT_EQ(t.visible, inside);
-  if (inside) {
-    EXPECT_EQ(t.row, want.cursorRow);
-    EXPECT_EQ(t.col, want.cursorCol);
-  }
-  EXPECT_FALSE(t.shiftedOut) << "a frame must end with ASCII shifted in";
-}
-
-void expectShows(FakeTerminal& t, const ScreenBuffer& want, ColourMode mode) {
-  expectShows(t, want, OutputStyle{mode, Charset::Utf8});
-}
-
-void writeText(ScreenBuffer& s, int row, int col, const std::string& text, std::uint8_t attr) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    s.cells[row][col + static_cast<int>(i)] = {static_cast<std::uint8_t>(text[i]), attr};
-  }
-}
+using vt_test::lineDrawingGlyph;
+using vt_test::VtTerminal;
 
 // A main-screen-like buffer: a framed title row, an editing area, a reverse status row.
 ScreenBuffer sampleScreen() {
@@ -240,7 +86,7 @@ TEST(Renderer, FirstFrameClearsAndPaintsEverything) {
     const std::string frame = renderFrame(view, want, mode);
     // Cleared in the screen's black, whatever the terminal's own background is.
     EXPECT_EQ(frame.rfind(std::string(sgrFor(kBlackAttr, mode)) + "\x1b[2J", 0), 0u);
-    FakeTerminal t;
+    VtTerminal t;
     t.visible = false;
     t.apply(frame);
     expectShows(t, want, mode);
@@ -308,7 +154,7 @@ TEST(Renderer, WithoutUtf8OnlyAsciiAndLineDrawingGoOut) {
   const std::string frame = renderFrame(view, want, ascii);
   for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 0x80u);
   EXPECT_NE(frame.find("\x1b)0"), std::string::npos);  // G1 is the line-drawing set
-  FakeTerminal t;
+  VtTerminal t;
   t.apply(frame);
   expectShows(t, want, ascii);
   std::string title;
@@ -360,7 +206,7 @@ TEST(Renderer, ALargerTerminalIsBlackBeyondTheScreen) {
     TerminalView view;
     view.columns = 100;
     view.rows = 30;
-    FakeTerminal t(100, 30);
+    VtTerminal t(100, 30);
     t.apply(renderFrame(view, want, mode));
     expectShows(t, want, mode);
     for (int r = 0; r < 30; ++r) {
@@ -385,7 +231,7 @@ TEST(Renderer, RandomChangesAlwaysShowTheBuffer) {
     const std::uint8_t attrs[] = {0x07, 0x07, 0x1E, 0x70};
     ScreenBuffer want;
     TerminalView view;
-    FakeTerminal t;
+    VtTerminal t;
     for (int frame = 0; frame < 60; ++frame) {
       const std::uint32_t changes = frame % 10 == 0 ? 400 : next(12);
       for (std::uint32_t k = 0; k < changes; ++k) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vexa::platform {
@@ -117,6 +119,33 @@ TEST(TerminalDevice, ReadsKeysIncludingTypeAheadAndALoneEsc) {
   EXPECT_GE(device->nowMs() - start, 20);  // waited for the rest of a sequence first
 }
 
+TEST(TerminalDevice, TheStartOfAKeyIsAKeyWaiting) {
+  // A poll that finds a lone Esc, or the first bytes of a sequence, answers yes for the key
+  // they make (a search, a listing or a slide show polls and must see it at once). The Esc
+  // delay is long enough here for the rest of a sequence to come in a second write.
+  Environment env;
+  env.set("ESCDELAY", "300");
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  std::string error;
+  auto device = openTerminalOn(pty.slave(), pty.slave(), error);
+  ASSERT_NE(device, nullptr) << error;
+  EXPECT_FALSE(device->keyWaiting());
+  pty.type("\x1b");
+  EXPECT_TRUE(device->keyWaiting());
+  EXPECT_EQ(keyText(device->readKey()), "27:1");
+  EXPECT_FALSE(device->keyWaiting());
+  pty.type("\x1b[1;5");
+  std::thread rest([&pty] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pty.type("D");
+  });
+  EXPECT_TRUE(device->keyWaiting());
+  rest.join();
+  EXPECT_EQ(keyText(device->readKey()), "0:115");  // Ctrl-Left, not Esc and the rest typed
+  EXPECT_FALSE(device->keyWaiting());
+}
+
 TEST(TerminalDevice, SendsOnlyChangedCells) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -168,7 +197,7 @@ TEST(TerminalDevice, CharacterSetFromTheLocale) {
   }
 }
 
-TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
+TEST(TerminalDevice, TooSmallShowsANoticeAndDropsKeysUntilResized) {
   Pty pty(40, 10);
   ASSERT_TRUE(pty.ok());
   std::string error;
@@ -183,15 +212,21 @@ TEST(TerminalDevice, TooSmallShowsANoticeAndHoldsKeysUntilResized) {
   const std::string black(sgrFor(kBlackAttr, device->colourMode()));
   EXPECT_TRUE(contains(notice, "\x1b[?25l" + black + "\x1b[2J")) << notice;
   EXPECT_TRUE(contains(notice, "\x1b[10;1H" + std::string(40, ' '))) << notice;
+  // A key typed at the notice would act on a screen nobody sees: it is dropped with a beep,
+  // also when it is read only once the terminal has its new size.
   pty.type("a");
   EXPECT_FALSE(device->keyWaiting());
+  EXPECT_EQ(pty.output(), "\a");
+  pty.type("b");
   pty.resize(100, 30);
   raise(SIGWINCH);  // the pseudo-terminal is not ours: deliver the signal by hand
-  EXPECT_TRUE(device->keyWaiting());
+  EXPECT_FALSE(device->keyWaiting());
   const std::string repaint = pty.output();
+  EXPECT_TRUE(contains(repaint, "\a"));
   EXPECT_TRUE(contains(repaint, "\x1b[2J"));  // the area beyond 80 x 25 is cleared
   EXPECT_TRUE(contains(repaint, "Hello"));
-  EXPECT_EQ(keyText(device->readKey()), "97:0");
+  pty.type("c");
+  EXPECT_EQ(keyText(device->readKey()), "99:0");
 }
 
 TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
@@ -203,7 +238,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_NE(device, nullptr) << error;
   device->present(screenWith("Hello"));
   pty.output();
-  suspendTerminal();
+  device->suspend();
   EXPECT_TRUE(leftScreen(pty.output()));
   EXPECT_TRUE(sameSettings(pty.settings(), before));
   device->present(screenWith("World"));  // remembered, not shown
@@ -211,7 +246,7 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   pty.type("z");  // read as a single key, without waiting for a line
   EXPECT_EQ(keyText(device->readKey()), "122:0");
   EXPECT_TRUE(sameSettings(pty.settings(), before));
-  resumeTerminal();
+  device->resume();
   const std::string back = pty.output();
   EXPECT_TRUE(contains(back, kAlternateOn));
   EXPECT_TRUE(contains(back, "World"));

@@ -8,7 +8,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using testing::keys;
@@ -48,19 +48,14 @@ TEST_F(ConsoleTest, MonochromeFlagWinsOnAColourDisplay) {
   EXPECT_EQ(textAttr, 0x70);
 }
 
-TEST_F(ConsoleTest, ReadKeyFlushDropsTheScanCodeOfAnExtendedKey) {
-  attach("{F1}a");
-  EXPECT_EQ(readKeyFlush(), 0);
+TEST_F(ConsoleTest, AnExtendedKeyIsReadWholeAndLeavesNothingWaiting) {
+  attach("{Ctrl-PgUp}a");
+  const platform::Key k = readKey();
+  EXPECT_TRUE(k.extended());
+  EXPECT_EQ(k.scan, 132);
   EXPECT_TRUE(keyPressed());
-  EXPECT_EQ(readKey(), 'a');
+  EXPECT_EQ(readKey(), platform::Key{'a'});
   EXPECT_FALSE(keyPressed());
-}
-
-TEST_F(ConsoleTest, ExtendedKeysArriveAsZeroThenScanCode) {
-  attach("{Ctrl-PgUp}");
-  EXPECT_EQ(readKey(), 0);
-  EXPECT_TRUE(keyPressed());
-  EXPECT_EQ(readKey(), 132);
 }
 
 TEST_F(ConsoleTest, FileExistsNeedsANameAndAReadableFile) {
@@ -198,4 +193,4 @@ TEST_F(ConsoleTest, PollsPresentAtMostEvery16Milliseconds) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -11,7 +11,7 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
 using testing::attrAt;
@@ -42,9 +42,9 @@ class FieldsTest : public ::testing::Test {
   }
 
   NumberField field;
-  RealFormat format{RealKind::Auto, 4};
+  core::RealFormat format{core::RealKind::Auto, 4};
   bool insertMode = true;
-  EditEnd end;
+  platform::Key end;
   platform::HeadlessDevice* device_ = nullptr;
 };
 
@@ -85,19 +85,20 @@ TEST_F(FieldsTest, ReadRealShowsTheResultFormattedInTheDoneAttribute) {
 }
 
 TEST_F(FieldsTest, ReadRealReportsTheLeaveKey) {
-  field.leaveKeys = "*";
-  field.leaveScanCodes = "\x48";  // Up
+  constexpr platform::Key kLeave[] = {platform::Key{'*'}, platform::key::Up};
+  field.leaveKeys = kLeave;
   EXPECT_EQ(real(1, 0, 0, "4{Up}"), 4);
-  EXPECT_TRUE(end.extended);
-  EXPECT_EQ(end.key, 0x48);
+  EXPECT_TRUE(end.extended());
+  EXPECT_EQ(end, platform::key::Up);
   EXPECT_EQ(real(1, 0, 0, "4*"), 4);
-  EXPECT_EQ(end.key, '*');
-  EXPECT_FALSE(end.extended);
+  EXPECT_EQ(end, platform::Key{'*'});
+  EXPECT_FALSE(end.extended());
 }
 
 TEST_F(FieldsTest, AnUntouchedFieldKeepsItsValueToTheLastDigit) {
   // Shown as 3.1416, passed through with Enter or a leave key: not rounded to what is shown.
-  field.leaveScanCodes = "\x50";  // Down
+  constexpr platform::Key kLeave[] = {platform::key::Down};
+  field.leaveKeys = kLeave;
   EXPECT_EQ(real(3.14159265358979, 0, 0, "{Enter}"), 3.14159265358979);
   EXPECT_EQ(real(3.14159265358979, 0, 0, "{Home}{Right}{Down}"), 3.14159265358979);
   EXPECT_EQ(real(3.14159265358979, 0, 0, "3.1417{Enter}"), 3.1417);  // typed: what was typed
@@ -111,7 +112,7 @@ TEST_F(FieldsTest, AnUntouchedFieldKeepsItsValueToTheLastDigit) {
 TEST_F(FieldsTest, ReadRealKeepsAValueLongerThanItsField) {
   // 1.23456789e-5 in Auto with 9 decimals is 13 characters; the field shows its first 10.
   field.width = 10;
-  format = {RealKind::Auto, 9};
+  format = {core::RealKind::Auto, 9};
   EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Enter}"), 1.23456789e-5);
   EXPECT_DOUBLE_EQ(real(1.23456789e-5, 0, 0, "{Right}{Enter}"), 1.23456789e-5);
   EXPECT_EQ(rowText(screen(), 4, 11, 24), "1.23456789e-5 ");
@@ -236,4 +237,4 @@ TEST_F(PromptTest, PromptIntStaysUntilANumberIsGiven) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -12,14 +12,15 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
+using platform::Key;
 using testing::attrAt;
 using testing::cursorAt;
 using testing::keys;
 using testing::rowText;
-namespace scan = platform::scan;
+namespace key = platform::key;
 
 constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz ,";
 
@@ -27,7 +28,7 @@ struct Outcome {
   std::string text;
   int cursor;
   int scroll;
-  EditEnd end;
+  Key end;
   std::size_t beeps;
 };
 
@@ -43,7 +44,7 @@ class LineEditTest : public ::testing::Test {
   // Runs one lineEdit over text with the keys of script.
   Outcome edit(std::string text, std::string_view script, int cursor = 1, int scroll = 1) {
     device_ = &testing::attachScript(script);
-    const EditEnd end = lineEdit(text, options, insertMode, cursor, scroll);
+    const Key end = lineEdit(text, options, insertMode, cursor, scroll);
     return {text, cursor, scroll, end, device_->beeps().size()};
   }
 
@@ -223,28 +224,27 @@ TEST_F(LineEditTest, EntryValuesAreBroughtIntoRange) {
 TEST_F(LineEditTest, EscRestoresUnlessItIsALeaveKey) {
   Outcome out = edit("abc", "xy{Esc}{Enter}");
   EXPECT_EQ(out.text, "abc");
-  EXPECT_EQ(out.end.key, 13);
-  options.leaveKeys = "\x1b";
+  EXPECT_EQ(out.end, key::Enter);
+  options.leaveKeys = kEscOnly;
   out = edit("abc", "xy{Esc}");
   EXPECT_EQ(out.text, "xyabc");
-  EXPECT_EQ(out.end.key, 27);
-  EXPECT_FALSE(out.end.extended);
+  EXPECT_EQ(out.end, key::Esc);
+  EXPECT_FALSE(out.end.extended());
 }
 
 TEST_F(LineEditTest, LeaveKeysEndTheEditWithoutActing) {
-  options.leaveKeys = "*a";
-  const std::string scanCodes{static_cast<char>(scan::Up), static_cast<char>(scan::Del)};
-  options.leaveScanCodes = scanCodes;
+  constexpr Key kLeave[] = {Key{'*'}, Key{'a'}, key::Up, key::Del};
+  options.leaveKeys = kLeave;
   Outcome out = edit("bcd", "xa");  // 'a' is allowed but leaves: it is not typed
   EXPECT_EQ(out.text, "xbcd");
-  EXPECT_EQ(out.end.key, 'a');
+  EXPECT_EQ(out.end, Key{'a'});
   out = edit("bcd", "{Del}");
   EXPECT_EQ(out.text, "bcd");
-  EXPECT_TRUE(out.end.extended);
-  EXPECT_EQ(out.end.key, scan::Del);
-  EXPECT_EQ(lastEditKey, scan::Del);
+  EXPECT_TRUE(out.end.extended());
+  EXPECT_EQ(out.end, key::Del);
+  EXPECT_EQ(lastEditKey, key::Del);
   out = edit("bcd", "{Down}*");
-  EXPECT_EQ(out.end.key, '*');
+  EXPECT_EQ(out.end, Key{'*'});
   EXPECT_EQ(out.beeps, 1u);  // Down is no key of the editor
 }
 
@@ -252,9 +252,9 @@ TEST_F(LineEditTest, EmptyAllowedOnlyDrawsTheField) {
   options.editAttr = 0x30;
   options.doneAttr = 0x1E;
   options.allowed = "";
-  lastEditKey = 42;
+  lastEditKey = Key{42};
   const Outcome out = edit("xyz", "");  // no keys: reading one would end the run
-  EXPECT_EQ(out.end.key, 42);
+  EXPECT_EQ(out.end, Key{42});
   EXPECT_EQ(rowText(screen(), 3, 6, 8), "xyz");
   EXPECT_EQ(attrAt(screen(), 6, 3), 0x1E);
   EXPECT_EQ(textAttr, 0x1E);
@@ -278,4 +278,4 @@ TEST_F(LineEditTest, AttributesAndCounter) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -8,20 +8,24 @@
 #include "platform/memory.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
+#include "screen/line_edit.h"
 #include "screen/popups.h"
 #include "screen/screen_save.h"
 #include "tests/support/key_script.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 
-namespace vexa::ui {
+namespace vexa::screen {
 namespace {
 
+using platform::Key;
 using testing::attrAt;
 using testing::cursorAt;
 using testing::keys;
 using testing::rowText;
-namespace scan = platform::scan;
+namespace key = platform::key;
+
+constexpr Key kEnter[] = {key::Enter};
 
 class PopupTest : public ::testing::Test {
  protected:
@@ -174,11 +178,11 @@ TEST_F(PopupTest, TooLittleMemoryLeavesTheSaveEmpty) {
 TEST_F(PopupTest, MessageBoxWaitsForItsKeysAndRestoresTheScreen) {
   attach("xq{Esc}");
   fillScreen();
-  std::uint8_t key = 0;
   std::uint8_t border = 0x70;
   std::uint8_t text = 0x74;
-  messageBox("Hello", "Q", key, border, text);  // 'x' is not one of the keys; 'q' upper-cased is
-  EXPECT_EQ(key, 'Q');
+  constexpr Key kQ[] = {Key{'Q'}};
+  const Key key = messageBox("Hello", kQ, border, text);  // 'x' is not one; 'q' upper-cased is
+  EXPECT_EQ(key, Key{'Q'});
   EXPECT_EQ(rowText(screen(), 11), std::string(80, 'K'));
   EXPECT_EQ(device_->keysLeft(), 1u);
   // While it waited: "Hello" in a double frame of width 7 at column (80 - 7) / 2 = 36, row 10.
@@ -190,16 +194,14 @@ TEST_F(PopupTest, MessageBoxWaitsForItsKeysAndRestoresTheScreen) {
 
 TEST_F(PopupTest, MessageBoxWithEscAloneSaysSo) {
   attach("{Esc}");
-  std::uint8_t key = 0, border = 0x70, text = 0x74;
-  messageBox("Stop", "\x1b", key, border, text);
-  EXPECT_EQ(key, 27);
+  std::uint8_t border = 0x70, text = 0x74;
+  EXPECT_EQ(messageBox("Stop", kEscOnly, border, text), key::Esc);
   EXPECT_NE(rowText(device_->shown(), 11).find(" Stop  <ESC> "), std::string::npos);
 }
 
 TEST_F(PopupTest, MessageBoxWithoutKeysStays) {
-  std::uint8_t key = 5, border = 0x70, text = 0x74;
-  messageBox("Working", "", key, border, text);
-  EXPECT_EQ(key, 5);
+  std::uint8_t border = 0x70, text = 0x74;
+  EXPECT_EQ(messageBox("Working", {}, border, text), Key{});
   EXPECT_NE(rowText(screen(), 11).find(" Working "), std::string::npos);
 }
 
@@ -216,8 +218,8 @@ TEST_F(PopupTest, MessageBoxMovesWithinRowsOneTo23) {
     SCOPED_TRACE(c.script);
     attach(std::string(c.script) + "{Enter}");
     fillScreen();
-    std::uint8_t key = 0, border = 0x70, text = 0x74;
-    messageBox("Move me", "\r", key, border, text);
+    std::uint8_t border = 0x70, text = 0x74;
+    messageBox("Move me", kEnter, border, text);
     EXPECT_EQ(messageRow, c.row);
     // The box stood on its new row, the old place showed the background again.
     EXPECT_EQ(rowText(device_->shown(), c.row + 1, 35, 45), "\xBA Move me \xBA");
@@ -227,9 +229,9 @@ TEST_F(PopupTest, MessageBoxMovesWithinRowsOneTo23) {
   }
   // The next box opens where the last one was left.
   attach("{Enter}");
-  std::uint8_t key = 0, border = 0x70, text = 0x74;
+  std::uint8_t border = 0x70, text = 0x74;
   messageRow = 5;
-  messageBox("Again", "\r", key, border, text);
+  messageBox("Again", kEnter, border, text);
   EXPECT_EQ(rowText(device_->shown(), 6, 36, 44), "\xBA Again \xBA");
 }
 
@@ -237,16 +239,14 @@ TEST_F(PopupTest, F6ColourModeEndsWithADroppedKey) {
   // Enter ends colour mode and is dropped: the box waits for a second Enter.
   attach("{F6}{Enter}");
   fillScreen();
-  std::uint8_t key = 0, border = 0x70, text = 0x74;
-  EXPECT_THROW(messageBox("Colours", "\r", key, border, text), platform::ScriptEnded);
+  std::uint8_t border = 0x70, text = 0x74;
+  EXPECT_THROW(messageBox("Colours", kEnter, border, text), platform::ScriptEnded);
   EXPECT_EQ(rowText(screen(), 25), std::string(80, 'Y'));  // the colour bar has gone
 
   // Right recolours the border, Down switches to the text, Ctrl-Right steps its background.
   attach("{F6}{Right}{Down}{Ctrl-Right}{Enter}{Enter}");
   fillScreen();
-  key = 0;
-  messageBox("Colours", "\r", key, border, text);
-  EXPECT_EQ(key, 13);
+  EXPECT_EQ(messageBox("Colours", kEnter, border, text), key::Enter);
   EXPECT_EQ(border, 0x71);
   EXPECT_EQ(text, 0x04);  // background 7 wraps to 0
   EXPECT_EQ(rowText(screen(), 25), std::string(80, 'Y'));
@@ -267,22 +267,17 @@ TEST_F(PopupTest, PickColourOnAColourDisplay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     attach(c.script);
-    std::uint8_t key = 0;
-    bool extended = false;
     std::uint8_t attr = c.attr;
-    pickColour(" Lbl", key, extended, attr);
+    const Key key = pickColour(" Lbl", attr);
     EXPECT_EQ(attr, c.result);
-    EXPECT_EQ(extended, c.script[0] == '{');
+    EXPECT_EQ(key.extended(), c.script[0] == '{');
   }
 }
 
 TEST_F(PopupTest, ColourBarShowsTheChoices) {
   attach("x");
-  std::uint8_t key = 0;
-  bool extended = false;
   std::uint8_t attr = 0x23;  // foreground 3, background 2
-  pickColour(" Lbl", key, extended, attr);
-  EXPECT_EQ(key, 'x');
+  EXPECT_EQ(pickColour(" Lbl", attr), Key{'x'});
   const std::string bar = rowText(screen(), 25, 1, 42);
   EXPECT_EQ(bar,
             " Lbl  \x1b\x1a\xFA**\x02************  Ctrl-\x1b\x1a \xFA\xDB\x02\xDB\xDB\xDB\xDB\xDB");
@@ -296,17 +291,15 @@ TEST_F(PopupTest, ColourBarShowsTheChoices) {
   // A foreground of 0 makes the dot blink.
   attach("x");
   attr = 0x20;
-  pickColour(" Lbl", key, extended, attr);
+  pickColour(" Lbl", attr);
   EXPECT_EQ(attrAt(screen(), 9, 25), 0x87);
 }
 
 TEST_F(PopupTest, PickColourOnAMonochromeDisplay) {
   // An attribute outside the monochrome table becomes 0x07 first.
   attach("x", 2);
-  std::uint8_t key = 0;
-  bool extended = false;
   std::uint8_t attr = 0x1E;
-  pickColour(" Lbl", key, extended, attr);
+  pickColour(" Lbl", attr);
   EXPECT_EQ(attr, 0x07);
   EXPECT_EQ(rowText(screen(), 25, 9, 18), "**\x02*****  ");
   // Right and Left walk the table and wrap.
@@ -322,7 +315,7 @@ TEST_F(PopupTest, PickColourOnAMonochromeDisplay) {
     SCOPED_TRACE(c.script);
     attach(c.script, 2);
     attr = c.attr;
-    pickColour(" Lbl", key, extended, attr);
+    pickColour(" Lbl", attr);
     EXPECT_EQ(attr, c.result);
   }
 }
@@ -365,4 +358,4 @@ TEST_F(PopupTest, PopupStateStartsFromTheDisplay) {
 }
 
 }  // namespace
-}  // namespace vexa::ui
+}  // namespace vexa::screen

@@ -10,6 +10,12 @@ namespace vexa::testing {
 // a root process first becomes the unprivileged user "nobody", for whom file permissions count.
 bool passesInChild(const std::function<bool()>& body, bool asNobody = false);
 
+// True when some process of the process group pgid still runs (zombies that wait to be
+// reaped by whoever adopted them do not count).
+bool groupRuns(int pgid);
+// The same for the one process pid.
+bool processRuns(int pid);
+
 // True when the child of passesInChild will be bound by file permissions (not root, or root
 // able to become nobody).
 bool permissionsCanBeTested();

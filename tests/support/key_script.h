@@ -10,10 +10,19 @@
 // Ctrl-PgUp Ctrl-PgDn.
 #pragma once
 
+#include <ostream>
 #include <string_view>
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/keys.h"
+
+namespace vexa::platform {
+
+// How a test failure names a key: "ch:scan", as the device tests spell it.
+inline void PrintTo(Key k, std::ostream* os) { *os << int{k.ch} << ':' << int{k.scan}; }
+
+}  // namespace vexa::platform
 
 namespace vexa::testing {
 

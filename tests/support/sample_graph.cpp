@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graph/axes.h"
-#include "graph/stroke_font.h"
-#include "graph/stroke_text.h"
+#include "plot/axes.h"
+#include "plot/stroke_font.h"
+#include "plot/stroke_text.h"
 
 namespace vexa::testing {
 
-using namespace graph;
+using namespace plot;
 
 namespace {
 

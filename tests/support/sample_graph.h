@@ -3,21 +3,21 @@
 // compare devices and to measure drawing.
 #pragma once
 
-#include "graph/graph_settings.h"
-#include "graph/plot_engine.h"
+#include "plot/graph_settings.h"
+#include "plot/plot_engine.h"
 
 namespace vexa::testing {
 
 // Settings of the sample: x 0 .. 10 with a minor grid, y 0 .. 1, the three headings.
-graph::GraphSettings sampleGraphSettings(const graph::PrinterDescription& page);
+plot::GraphSettings sampleGraphSettings(const plot::PrinterDescription& page);
 
 // Lays the page out with the margins the graph screen uses and begins the plot on device;
 // false (with plot's error set) when beginPlot fails.
-bool beginSamplePlot(graph::PlotState& plot, graph::GraphSettings& settings,
-                     const graph::PrinterDescription& page, graph::PlotDevice device);
+bool beginSamplePlot(plot::PlotState& plot, plot::GraphSettings& settings,
+                     const plot::PrinterDescription& page, plot::PlotDevice device);
 
 // Draws the sample into an open plot: axes, titles, `symbols` data symbols (in rounds of at
 // most 100) on a damped wave and the curve of 101 points.
-void drawSampleGraph(graph::PlotState& plot, graph::GraphSettings& settings, int symbols = 40);
+void drawSampleGraph(plot::PlotState& plot, plot::GraphSettings& settings, int symbols = 40);
 
 }  // namespace vexa::testing

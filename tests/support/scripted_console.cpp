@@ -15,8 +15,8 @@ platform::HeadlessDevice& attachScript(std::string_view script, int colours) {
 platform::HeadlessDevice& attachKeys(const std::vector<platform::Key>& keys, int colours) {
   static std::unique_ptr<platform::HeadlessDevice> device;
   device = std::make_unique<platform::HeadlessDevice>(keys, colours);
-  ui::monochrome = false;
-  ui::attachDevice(*device);
+  screen::monochrome = false;
+  screen::attachDevice(*device);
   return *device;
 }
 

@@ -1,5 +1,6 @@
-// The converted NIST problems through the engine: from both starts, the simplex at its default
-// settings and then the polish reach NIST's certified values and standard deviations.
+// The converted NIST problems through the engine: from both starts the refined fit, with the
+// search at its default settings as its fallback, reaches NIST's certified values and standard
+// deviations, and says it converged only where it did.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
-#include "fit/search.h"
+#include "fit/refine.h"
 #include "fit/uncertainty.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 #include "tests/fit/nist_certified.h"
-#include "work/data_file.h"
 
 namespace vexa {
 namespace {
@@ -38,20 +39,19 @@ TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
     for (int start = 1; start <= 2; ++start) {
       SCOPED_TRACE(c.name + " from start " + std::to_string(start));
       fit::Problem p;
-      graph::GraphSettings g;
+      plot::GraphSettings g;
       std::ifstream in(directory / (c.name + "-start" + std::to_string(start) + ".fit"),
                        std::ios::binary);
-      ASSERT_EQ(work::readDataText(in, p, g), work::DataFileRead::Complete);
+      ASSERT_EQ(files::readDataText(in, p, g), files::DataFileRead::Complete);
       fit::Program code;
       fit::ErrorPosition where;
       ASSERT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
       fit::FitRun run;
       ASSERT_EQ(fit::collectFitVariables(p, run), static_cast<int>(c.values.size()));
-      const fit::FitPoint startPoint = run.fitPoint;
 
-      const fit::SearchEnd end = fit::runSearch(p, code, run, {});
-      const fit::PolishResult polish = fit::polishSearchResult(p, code, run, end, startPoint);
-      EXPECT_TRUE(fit::polishConverged(polish.end)) << fit::polishEndText(polish.end);
+      const fit::RefineResult refined = fit::refineFit(p, code, run);
+      EXPECT_TRUE(fit::polishConverged(refined.polish.end))
+          << fit::polishEndText(refined.polish.end);
       EXPECT_GE(leastLre(c.values, run.fitPoint.data()), 6);
 
       const fit::Uncertainties u = fit::fitUncertainties(p, code, run);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 namespace vexa::tools {
@@ -63,7 +64,7 @@ TEST(NistProblem, ReadsTheModelStartValuesCertifiedValuesAndData) {
   EXPECT_EQ(nist.data[0].y, 10.07);
 
   fit::Problem p;
-  graph::GraphSettings g;
+  plot::GraphSettings g;
   buildVexaProblem(nist, 2, p, g);
   EXPECT_EQ(p.functionLines[0], "b1*(1-exp(-b2*x))+atan(x/(4*atan(1)))+x^2");
   EXPECT_EQ(p.constants[2].name, "b2");
@@ -73,6 +74,10 @@ TEST(NistProblem, ReadsTheModelStartValuesCertifiedValuesAndData) {
   EXPECT_EQ(p.fitType, fit::FitType::AbsoluteFit);
   EXPECT_EQ(g.heading, "Sample1 (NIST StRD), start values 2");
   EXPECT_EQ(g.xHeading, "pressure");
+  // The axes over the data (x 77.6 .. 141.1, y 10.07 .. 17.94), in natural numbers.
+  EXPECT_EQ((std::array<Real, 3>{g.x.minimum, g.x.maximum, g.y.maximum}),
+            (std::array<Real, 3>{70, 150, 18}));
+  EXPECT_EQ(g.x.numberFormat, 0);
 
   EXPECT_EQ(certifiedText(nist),
             "dataset Sample1\n"
@@ -103,6 +108,37 @@ TEST(NistProblem, ModelsInVexaSyntax) {
   EXPECT_EQ(modelInVexaSyntax("b1 + b2*cos( 2*pi*x/12 )"), "b1+b2*cos(2*(4*atan(1))*x/12)");
   EXPECT_EQ(modelInVexaSyntax("b1*gamma(x)"), "");  // no such function
   EXPECT_EQ(modelInVexaSyntax("b1*x1"), "");        // a second variable
+}
+
+TEST(NistProblem, AxesAreLabelledInStepsOfOneTwoOrFive) {
+  struct Case {
+    Real low, high, length;
+    Real minimum, maximum;
+    int divisions, decimals;
+  };
+  const Case cases[] = {
+      {77.6, 790, 6.5, 0, 800, 8, 0},       // near 0 on one side: from 0
+      {400, 500, 6.5, 400, 500, 10, 0},     // far from it: not
+      {1.309, 1.678, 6.5, 1.3, 1.7, 8, 2},  // steps of 0.05
+      {0.2528, 0.6139, 5, 0.25, 0.65, 8, 2},
+      {-34.83, -31.86, 5, -35, -31, 4, 0},  // "-34.5" would not leave its labels room
+      {-4868.7, -464.2, 6.5, -5000, 0, 5, 0},
+      {0.0246, 0.1957, 5, 0, 0.2, 4, 2},
+      {2790, 34780, 5, 0, 40000, 4, 0},
+      {3, 3, 6.5, 2, 4, 10, 1},  // one value
+      {0.002, 0.0095, 6.5, 0, 0.01, 5, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.low) + " .. " + std::to_string(c.high));
+    plot::AxisSettings axis;
+    axis.length = c.length;
+    labelAxis(axis, c.low, c.high);
+    EXPECT_EQ(axis.minimum, c.minimum);
+    EXPECT_EQ(axis.maximum, c.maximum);
+    EXPECT_EQ(axis.majorDivisions, c.divisions);
+    EXPECT_EQ(axis.decimals, c.decimals);
+    EXPECT_EQ(axis.numberFormat, 0);  // Natural
+  }
 }
 
 TEST(NistProblem, LongModelsBreakBetweenTermsIntoLinesOfEighty) {

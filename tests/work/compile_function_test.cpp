@@ -28,7 +28,7 @@ class CompileCommand : public ::testing::Test {
  protected:
   void SetUp() override {
     device_ = &testing::attachScript("{Down}x");
-    ui::setWindow(1, 1, 80, 25);
+    screen::setWindow(1, 1, 80, 25);
     fit::resetProblem(problem);
   }
 
@@ -49,10 +49,10 @@ TEST_F(CompileCommand, SyntaxErrorIsShownAnsweredAndPointedAt) {
 
   // The extended key was read whole; the next key is still waiting.
   EXPECT_EQ(device_->keysLeft(), 1u);
-  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
-  EXPECT_EQ(ui::textAttr, 0x03);
+  EXPECT_EQ(rowTrimmed(screen::screen(), 11), "");
+  EXPECT_EQ(screen::textAttr, 0x03);
   // The cursor is on the '*' of line 2: screen row 15, column 6.
-  EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{6, 15}));
+  EXPECT_EQ(cursorAt(screen::screen()), (CursorPos{6, 15}));
   // The name met before the error is in the table.
   EXPECT_EQ(problem.constantCount, 1);
   EXPECT_EQ(problem.constants[1].name, "a");
@@ -63,21 +63,21 @@ TEST_F(CompileCommand, EmptyFunctionPointsAtTheFirstLine) {
   EXPECT_FALSE(compileFunction(problem.functionLines, errorCode));
   EXPECT_EQ(errorCode, fit::kNoFunction);
   EXPECT_EQ(rowTrimmed(device_->shown(), 11), "SYNTAX ERROR : No function    Any key...");
-  EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{1, 14}));
+  EXPECT_EQ(cursorAt(screen::screen()), (CursorPos{1, 14}));
 }
 
 TEST_F(CompileCommand, SuccessClearsTheMessageRowAndLeavesCursorAndColour) {
-  ui::writeAt("an old message", 1, 11);
-  ui::gotoXY(30, 5);
-  ui::setColour(12);
+  screen::writeAt("an old message", 1, 11);
+  screen::gotoXY(30, 5);
+  screen::setColour(12);
   problem.functionLines[0] = "a*exp(b*x)";
   const std::optional<fit::Program> program = compileFunction();
   ASSERT_TRUE(program);
   EXPECT_EQ(fit::disassemble(*program), "c1 c2 x * exp *");
-  EXPECT_EQ(rowText(ui::screen(), 11), std::string(80, ' '));
-  EXPECT_EQ(attrAt(ui::screen(), 1, 11), 0x03);
-  EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{30, 5}));
-  EXPECT_EQ(ui::textAttr, 0x0C);
+  EXPECT_EQ(rowText(screen::screen(), 11), std::string(80, ' '));
+  EXPECT_EQ(attrAt(screen::screen(), 1, 11), 0x03);
+  EXPECT_EQ(cursorAt(screen::screen()), (CursorPos{30, 5}));
+  EXPECT_EQ(screen::textAttr, 0x0C);
   EXPECT_EQ(device_->keysLeft(), 2u);  // no key was read
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fit/problem.h"
+#include "fit/table_report.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
@@ -46,7 +47,7 @@ class TableText : public ::testing::Test {
     p.evalTo = to;
     Recorder sink;
     sink.stopAt = stopAt;
-    work::writeEvaluationTable(p, code, work::tableSteps(steps), sink);
+    fit::writeEvaluationTable(p, code, fit::tableSteps(steps), sink);
     return crlfLines(sink.out);
   }
 
@@ -103,12 +104,12 @@ TEST_F(TableText, RangesAndSteps) {
 }
 
 TEST_F(TableText, StepsAreRoundedIntoSixteenBits) {
-  EXPECT_EQ(work::tableSteps(2.6), 3);
-  EXPECT_EQ(work::tableSteps(2.5), 3);
-  EXPECT_EQ(work::tableSteps(-0.4), 0);
-  EXPECT_EQ(work::tableSteps(-0.6), -1);
-  EXPECT_EQ(work::tableSteps(1e9), 32767);
-  EXPECT_EQ(work::tableSteps(-1e9), -32768);
+  EXPECT_EQ(fit::tableSteps(2.6), 3);
+  EXPECT_EQ(fit::tableSteps(2.5), 3);
+  EXPECT_EQ(fit::tableSteps(-0.4), 0);
+  EXPECT_EQ(fit::tableSteps(-0.6), -1);
+  EXPECT_EQ(fit::tableSteps(1e9), 32767);
+  EXPECT_EQ(fit::tableSteps(-1e9), -32768);
 }
 
 TEST_F(TableText, AnEvaluationErrorTakesThePlaceOfTheValue) {

@@ -11,18 +11,18 @@
 #include <map>
 #include <sstream>
 
+#include "core/real_format.h"
+#include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/objective.h"
 #include "fit/problem.h"
 #include "fit/search.h"
-#include "graph/graph_settings.h"
-#include "screen/real_format.h"
+#include "plot/graph_settings.h"
 #include "tests/fit/reference_evaluator.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
-#include "work/data_file.h"
 
 namespace vexa::testing {
 namespace {
@@ -42,12 +42,12 @@ std::vector<fs::path> filesIn(const fs::path& dir, const std::string& extension)
 
 struct Read {
   fit::Problem p;
-  graph::GraphSettings g;
-  work::DataFileRead result;
+  plot::GraphSettings g;
+  files::DataFileRead result;
   explicit Read(const fs::path& file) {
     fit::resetProblem(p);
     std::ifstream in(file, std::ios::binary);
-    result = work::readDataText(in, p, g);
+    result = files::readDataText(in, p, g);
   }
 };
 
@@ -79,7 +79,7 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
     std::string name = file.stem().string();
     name = name.substr(0, name.rfind("-start"));
     const auto cert = certified(kExamples / "nist" / (name + ".cert"));
@@ -143,6 +143,7 @@ PlainObjective plainObjective(const fit::Problem& p, const fit::Program& program
     }
     Real r = o.value - d.y;
     if (p.fitType == fit::FitType::NormalisedFit && d.y != 0) r = r / d.y;
+    if (const Real* sigma = fit::fittingSigma(p)) r = r / sigma[i - rows.first];
     plain.value = plain.value + r * r;
   }
   return plain;
@@ -160,7 +161,7 @@ TEST(Examples, EverySearchEvaluatesThePlainObjectiveAtEveryPoint) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
     fit::Program program;
     fit::ErrorPosition where;
     ASSERT_EQ(fit::compileText(r.p, r.p.functionLines, program, where), 0);
@@ -206,15 +207,15 @@ TEST(Examples, EveryNistProblemReadsWithCtrlRAndShowsItsModelStartValuesAndData)
       const fit::Constant& c = expected.p.constants[static_cast<std::size_t>(k)];
       EXPECT_EQ(rowTrimmed(run.screen, 4 + k),
                 "    " + std::to_string(k) + ".      " + c.name +
-                    "* = " + ui::formatReal(c.value, 0, problem.realFormat, true));
+                    "* = " + core::formatReal(c.value, 0, problem.realFormat, true));
     }
 
     run = runVexa(open + "{^D}");
     const fit::DataPair& pair = expected.p.data[1];
     EXPECT_EQ(rowText(run.screen, 5, 1, 51), [&] {
-      std::string row = "    1.      " + ui::formatReal(pair.x, 0, problem.realFormat, true);
+      std::string row = "    1.      " + core::formatReal(pair.x, 0, problem.realFormat, true);
       row.resize(32, ' ');
-      row += ui::formatReal(pair.y, 0, problem.realFormat, true);
+      row += core::formatReal(pair.y, 0, problem.realFormat, true);
       row.resize(51, ' ');
       return row;
     }());
@@ -228,8 +229,8 @@ TEST(Examples, TheExampleProblemsAreDataFilesAsTheProgramWritesThem) {
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const Read r(file);
-    ASSERT_EQ(r.result, work::DataFileRead::Complete);
-    EXPECT_EQ(work::dataFileText(r.p, r.g), fileText(file.string()));
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
+    EXPECT_EQ(files::dataFileText(r.p, r.g), fileText(file.string()));
     fit::Problem p = r.p;
     fit::Program code;
     fit::ErrorPosition where;

@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/data_file.h"
 #include "fit/problem.h"
-#include "graph/graph_settings.h"
+#include "plot/graph_settings.h"
 #include "tests/support/child_process.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "work/data_editor.h"
-#include "work/data_file.h"
 
 namespace vexa::testing {
 namespace {
@@ -38,7 +38,7 @@ void placeProblem() {
   for (int r = 1; r <= 40; ++r)
     problem.data[static_cast<std::size_t>(r)] = {0.5 * r, 2.5 - 0.01 * r};
   problem.fitType = fit::FitType::AbsoluteFit;
-  graph::graphSettings.heading = "Decay";
+  plot::graphSettings.heading = "Decay";
 }
 
 std::size_t entriesIn(const std::string& dir) {
@@ -57,7 +57,7 @@ TEST(FileCommands, SavedProblemsReadBackWhole) {
   EXPECT_EQ(rowText(run.screen, 9, 28, 37), " decay.fit");
   EXPECT_EQ(attrAt(run.screen, 29, 9), 12);
   const std::string saved = tree.read("decay.fit");
-  EXPECT_EQ(saved, work::dataFileText(problem, graph::graphSettings));
+  EXPECT_EQ(saved, files::dataFileText(problem, plot::graphSettings));
   EXPECT_EQ(saved.rfind("Vexa data file\r\nx\r\na*exp(b*x)\r\n+c\r\n*** \r\n", 0), 0u);
   EXPECT_EQ(entriesIn(tree.path()), 1u);  // no temporary file left beside it
 
@@ -71,7 +71,7 @@ TEST(FileCommands, SavedProblemsReadBackWhole) {
   EXPECT_EQ(problem.dataCount, 40);
   EXPECT_EQ(problem.data[40].x, 20);
   EXPECT_EQ(problem.fitType, fit::FitType::AbsoluteFit);
-  EXPECT_EQ(graph::graphSettings.heading, "Decay");
+  EXPECT_EQ(plot::graphSettings.heading, "Decay");
   EXPECT_EQ(problem.dataFileName, "decay.fit");
   EXPECT_EQ(problem.dataFilePattern, "decay.fit");
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*exp(b*x)");
@@ -135,6 +135,18 @@ TEST(FileCommands, AFileThatIsNoDataFileLeavesNoFunctionAndNoConstants) {
   EXPECT_EQ(rowTrimmed(run.screen, 11), "");
 }
 
+TEST(FileCommands, AFileLargerThanTheTablesSaysWhatWasRead) {
+  const TempTree tree;
+  std::string text = "Vexa data file\r\nx\r\na*x\r\n*** \r\n1 constants...\r\n1 *a\r\n";
+  text += "2500 data pairs.\r\n";
+  for (int row = 1; row <= 2500; ++row) text += std::to_string(row) + "  1\r\n";
+  tree.file("big.fit", text);
+  const VexaRun run = runVexa("{^R}big.fit{Enter}");
+  EXPECT_EQ(rowTrimmed(run.screen, 11), "Only the first 2000 data pairs were read.    Any key...");
+  EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x");  // over the problem as it was read
+  EXPECT_EQ(problem.dataCount, 2000);
+}
+
 TEST(FileCommands, CtrlKChoosesTheOutputFile) {
   TempTree tree;
   VexaRun run = runVexa("{^K}report.txt{Enter}");
@@ -148,6 +160,21 @@ TEST(FileCommands, CtrlKChoosesTheOutputFile) {
 // ---- Saves that fail ----
 
 constexpr const char* kOldFile = "Vexa data file\r\nx\r\nold\r\n";
+
+TEST(FileCommands, ASaveOntoAFifoOrADirectoryIsRefused) {
+  TempTree tree;
+  ASSERT_EQ(::mkfifo("pipe.fit", 0600), 0);
+  tree.directory("dir.fit");
+  for (const char* name : {"pipe.fit", "dir.fit"}) {
+    SCOPED_TRACE(name);
+    const VexaRun run = runVexa(std::string("{^S}") + name + "{Enter}", withSetup(placeProblem));
+    EXPECT_EQ(rowTrimmed(run.screen, 11),
+              std::string(name) + " = <not a file: not saved!>    Any key...");
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe.fit"));
+  EXPECT_TRUE(fs::is_directory("dir.fit"));
+  EXPECT_EQ(entriesIn(tree.path()), 2u);
+}
 
 TEST(FileCommands, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
   if (!permissionsCanBeTested()) GTEST_SKIP() << "cannot leave root to meet file permissions";

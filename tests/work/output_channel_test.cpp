@@ -49,7 +49,7 @@ class OutputChannelTest : public ::testing::Test {
 TEST_F(OutputChannelTest, NewFileIsCreatedWithoutAQuestion) {
   EXPECT_EQ(writeReport("", "first\r\n"), kChannelReady);
   EXPECT_EQ(fileText(), "first\r\n");
-  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
+  EXPECT_EQ(rowTrimmed(screen::screen(), 11), "");
 }
 
 TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
@@ -69,7 +69,7 @@ TEST_F(OutputChannelTest, ExistingFileAsksOverwriteAppendOrCancel) {
     std::ofstream(fit::problem.outputFileName, std::ios::binary) << "old";
     EXPECT_EQ(writeReport(c.answer, "new"), c.status);
     EXPECT_EQ(fileText(), c.after);
-    EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");  // the question is gone again
+    EXPECT_EQ(rowTrimmed(screen::screen(), 11), "");  // the question is gone again
     EXPECT_EQ(device_->keysLeft(), 0u);
   }
 }
@@ -91,8 +91,8 @@ TEST_F(OutputChannelTest, QuestionText) {
   keys("");
   fit::problem.outputDestination = 3;
   EXPECT_THROW(openOutputChannel(), platform::ScriptEnded);
-  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "File exists.  Overwrite/Append/Cancel?  (O,A,C) :");
-  EXPECT_EQ(testing::attrAt(ui::screen(), 1, 11), 14);
+  EXPECT_EQ(rowTrimmed(screen::screen(), 11), "File exists.  Overwrite/Append/Cancel?  (O,A,C) :");
+  EXPECT_EQ(testing::attrAt(screen::screen(), 1, 11), 14);
 }
 
 TEST_F(OutputChannelTest, MissingDirectoryIsADiskAccessError) {
@@ -100,10 +100,10 @@ TEST_F(OutputChannelTest, MissingDirectoryIsADiskAccessError) {
   keys("");
   fit::problem.outputDestination = 3;
   EXPECT_THROW(openOutputChannel(), platform::ScriptEnded);  // waiting for the key
-  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "*** Disk access error ***    Any key...");
+  EXPECT_EQ(rowTrimmed(screen::screen(), 11), "*** Disk access error ***    Any key...");
   keys("{F1}");
   EXPECT_GT(openOutputChannel(), 0);
-  EXPECT_EQ(rowTrimmed(ui::screen(), 11), "");
+  EXPECT_EQ(rowTrimmed(screen::screen(), 11), "");
   EXPECT_FALSE(outputChannel.isOpen);
 }
 

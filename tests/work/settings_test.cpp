@@ -72,16 +72,16 @@ TEST(Settings, NumberFormat) {
   struct Case {
     const char* script;
     int decimals;
-    ui::RealKind kind;
+    core::RealKind kind;
     const char* row6;
   };
   const Case cases[] = {
-      {"{^A}7{Enter}", 7, ui::RealKind::Auto, "7 dec places, Auto Sc.  "},
-      {"{^A}{^A}", 4, ui::RealKind::Natural, "4 dec places, Natural  "},
-      {"{^A}{^A}{^A}{^A}", 4, ui::RealKind::Scientific, "4 dec places, Scientific"},
-      {"{^A}2{^A}", 2, ui::RealKind::Natural, "2 dec places, Natural  "},
-      {"{^A}x{^A}", 4, ui::RealKind::Natural, "4 dec places, Natural  "},
-      {"{^A}xy", 4, ui::RealKind::Auto, "4 dec places, Auto Sc.  "},
+      {"{^A}7{Enter}", 7, core::RealKind::Auto, "7 dec places, Auto Sc.  "},
+      {"{^A}{^A}", 4, core::RealKind::Natural, "4 dec places, Natural  "},
+      {"{^A}{^A}{^A}{^A}", 4, core::RealKind::Scientific, "4 dec places, Scientific"},
+      {"{^A}2{^A}", 2, core::RealKind::Natural, "2 dec places, Natural  "},
+      {"{^A}x{^A}", 4, core::RealKind::Natural, "4 dec places, Natural  "},
+      {"{^A}xy", 4, core::RealKind::Auto, "4 dec places, Auto Sc.  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "files/data_file.h"
 #include "fit/problem.h"
 #include "platform/printer.h"
+#include "plot/graph_settings.h"
 #include "screen/console.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
@@ -98,10 +100,46 @@ TEST_F(SolutionList, WhereLineErrorIsShownInColour14) {
                                 problem.functionLines[0] = "ln(x)";
                                 problem.fitType = FitType::Solve;
                                 problem.solutionX[2] = -2;
+                                problem.solutionSearched[2] = true;
                               }));
   EXPECT_EQ(rowTrimmed(run.screen, 8), right("where f(", 37) + "x) = !ln(-2)");
   EXPECT_EQ(attrAt(run.screen, 43, 8), 14);
   EXPECT_EQ(attrAt(run.screen, 42, 8), 3);
+}
+
+TEST_F(SolutionList, ATypeNotSearchedForSaysSoInsteadOfAResult) {
+  // x*x-2*x with its minimum at 1, as if a search had found it there.
+  const auto searched = [this] {
+    problem.functionLines[0] = "x*x-2*x";
+    problem.fitType = FitType::FindMinimum;
+    problem.searchMin = -5;
+    problem.searchMax = 5;
+    tree_.file("min.fit", files::dataFileText(problem, plot::graphSettings));
+    problem.solutionX[0] = 1;
+    problem.solutionSearched[0] = true;
+  };
+  const std::string none = "No search for the minimum yet: press ^N to search.";
+  VexaRun run = runVexa("{^L}", withSetup(searched));
+  EXPECT_EQ(rowTrimmed(run.screen, 7), "Function minimum  occurs at :        x  = 1.0000");
+  // Read from the disk, or after a form left with Esc (its start value kept), there is none.
+  for (const char* keys : {"{^R}min.fit{Enter}{^L}", "{^N}4{Esc}{^L}"}) {
+    SCOPED_TRACE(keys);
+    run = runVexa(keys, withSetup(searched));
+    EXPECT_EQ(rowTrimmed(run.screen, 4), "  f(x) = x*x-2*x");
+    EXPECT_EQ(rowTrimmed(run.screen, 7), none);
+    EXPECT_EQ(rowTrimmed(run.screen, 8), "    Any key...");
+  }
+  // Each type keeps its own: a search of the solve type, then ^U round to the maximum, and on
+  // round to the solve type again.
+  const std::string solved = "{^U}{^U}{^N}{^N}{Wait}{Enter}{^U}{^U}{^U}{^U}";
+  run = runVexa(solved + "{^L}", withSetup(searched));
+  EXPECT_EQ(problem.fitType, FitType::FindMaximum);
+  EXPECT_EQ(rowTrimmed(run.screen, 7), "No search for the maximum yet: press ^N to search.");
+  run = runVexa(solved + "{^U}{^L}", withSetup(searched));
+  EXPECT_EQ(rowTrimmed(run.screen, 7).substr(0, 29), "Function solution occurs at :");
+  // A search stopped with Esc counts.
+  run = runVexa("{^N}{^N}{Esc}{Esc}{Wait}{Enter}{^L}", withSetup(searched));
+  EXPECT_EQ(rowTrimmed(run.screen, 7).substr(0, 29), "Function minimum  occurs at :");
 }
 
 TEST_F(SolutionList, AKeyAsksAndEscStopsTheListing) {
@@ -140,14 +178,14 @@ TEST(ChannelCopy, AKeyAsksOnTheLastLineAndGivesTheLineBack) {
   for (const char* answer : {"x", "{Esc}"}) {
     SCOPED_TRACE(answer);
     attachScript(std::string(" ") + answer);
-    ui::setWindow(1, 1, 80, 25);
-    ui::clearWindow();
-    ui::gotoXY(1, 14);
-    ui::writeText(last);
+    screen::setWindow(1, 1, 80, 25);
+    screen::clearWindow();
+    screen::gotoXY(1, 14);
+    screen::writeText(last);
     work::ChannelReport channel;
     EXPECT_EQ(channel.stopRequested(), std::string(answer) == "{Esc}");
-    EXPECT_EQ(rowTrimmed(ui::screen(), 14), last);
-    EXPECT_EQ(cursorAt(ui::screen()), (CursorPos{21, 14}));
+    EXPECT_EQ(rowTrimmed(screen::screen(), 14), last);
+    EXPECT_EQ(cursorAt(screen::screen()), (CursorPos{21, 14}));
   }
   attachScript("");
   EXPECT_FALSE(work::ChannelReport().stopRequested());

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/real_format.h"
 #include "fit/problem.h"
-#include "screen/real_format.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/screen_copy.h"
@@ -125,6 +125,25 @@ TEST(SolveCommand, NoMarkedConstantsSaySo) {
             "No constants marked for fitting. Use the '?' command.       Any key...");
   EXPECT_EQ(attrAt(run.screen, 1, 11), 14);
   EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
+}
+
+TEST(SolveCommand, AFitWithoutDataSaysSoAndChangesNothing) {
+  // No pairs at all, and pairs that all lie outside the fitting block.
+  for (const int blockFirst : {1, 6}) {
+    SCOPED_TRACE(blockFirst);
+    RunOptions options = lineFit(FitType::NormalisedFit);
+    const auto place = options.setup;
+    options.setup = [place, blockFirst] {
+      place();
+      if (blockFirst == 1) problem.dataCount = 0;
+      problem.blockFirst = blockFirst;
+    };
+    const VexaRun run = runVexa("{^N}", options);
+    EXPECT_EQ(rowTrimmed(run.screen, 11), "No data to fit.    Any key...");
+    EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
+    EXPECT_EQ(constant("a").value, 1);
+    EXPECT_EQ(constant("b").value, 0);
+  }
 }
 
 TEST(SolveCommand, MinimumAndMaximumEditStartAndRangeFirst) {
@@ -259,9 +278,9 @@ TEST(SolveCommand, QuestionMarkThenEscKeepsTheBestValuesOrWhatWasTyped) {
   run = runVexa("{^N} ?*{^Q}{Esc}", options);  // '*' only moves on: marks cannot change here
   EXPECT_EQ(constant("a").fitMark, '*');
   EXPECT_EQ(shownA, "    1.       a* = " +
-                        ui::formatReal(constant("a").value, 0, problem.realFormat, true));
+                        core::formatReal(constant("a").value, 0, problem.realFormat, true));
   EXPECT_EQ(shownB, "    2.       b* = " +
-                        ui::formatReal(constant("b").value, 0, problem.realFormat, true));
+                        core::formatReal(constant("b").value, 0, problem.realFormat, true));
   EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
 
   run = runVexa("{^N} ?7{Enter}{^Q}{Esc}", options);

@@ -1,0 +1,72 @@
+// Householder reflections a block of rows at a time: the block stands below R, and reflection
+// k takes column k of the block into R's diagonal entry k. Since R is triangular, reflection k
+// touches only row k of R and the block, so a block of b rows costs about 2 n^2 b, in loops over
+// the block's rows that run straight through memory.
+#include "fit/reduced_jacobian.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexa::fit {
+
+namespace {
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+}  // namespace
+
+ReducedJacobian::ReducedJacobian(int count) : n(count), r(at(count) * at(count), 0) {}
+
+void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual, int count) {
+  // The block: column j of the derivatives at block_[j * count], the residuals at column n.
+  block_.resize(at(n + 1) * at(count));
+  for (int j = 0; j < n; ++j)
+    std::copy_n(jacobian + static_cast<std::ptrdiff_t>(j) * ld, count,
+                block_.begin() + static_cast<std::ptrdiff_t>(at(j) * at(count)));
+  std::copy_n(residual, count, block_.begin() + static_cast<std::ptrdiff_t>(at(n) * at(count)));
+  auto column = [&](int j) { return block_.data() + at(j) * at(count); };
+  auto rEntry = [&](int row, int j) -> Real& { return r[at(j) * at(n) + at(row)]; };
+  for (int k = 0; k < n; ++k) {
+    Real* v = column(k);
+    // The length of (R_kk, v), scaled so that no square under- or overflows.
+    Real largest = std::fabs(rEntry(k, k));
+    for (int i = 0; i < count; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+    if (largest == 0) continue;
+    Real squares = 0;
+    for (int i = 0; i < count; ++i) squares += (v[i] / largest) * (v[i] / largest);
+    if (squares == 0) continue;  // the block adds nothing to this column
+    const Real head = rEntry(k, k) / largest;
+    const Real norm = largest * std::sqrt(head * head + squares);
+    // The reflection I - beta u u^T with u = (R_kk - alpha, v) takes (R_kk, v) to (alpha, 0).
+    const Real alpha = rEntry(k, k) > 0 ? -norm : norm;
+    const Real u0 = rEntry(k, k) - alpha;
+    const Real beta = 1 / (norm * std::fabs(u0));  // 2 / |u|^2, as |u|^2 = 2 norm |u0|
+    for (int j = k + 1; j <= n; ++j) {
+      Real* c = column(j);
+      Real& top = j < n ? rEntry(k, j) : qtr[at(k)];
+      Real dot = u0 * top;
+      for (int i = 0; i < count; ++i) dot += v[i] * c[i];
+      const Real s = beta * dot;
+      top -= s * u0;
+      for (int i = 0; i < count; ++i) c[i] -= s * v[i];
+    }
+    rEntry(k, k) = alpha;
+  }
+  rows += count;
+}
+
+int jacobianInChunks(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
+                     const DataPair* rows, const Real* sigma, int m, Residuals kind,
+                     const JacobianChunk& visit, EvalError& err) {
+  std::vector<Real> residual(kJacobianChunkRows),
+      jacobian(at(kJacobianChunkRows) * at(std::max(v.count, 1)));
+  for (int first = 0; first < m; first += kJacobianChunkRows) {
+    const int count = std::min(kJacobianChunkRows, m - first);
+    const int done =
+        residualJacobian(f, p, v, rows + first, count, kind, residual.data(), jacobian.data(),
+                         kJacobianChunkRows, err, sigma == nullptr ? nullptr : sigma + first);
+    if (done < count) return first + done;
+    if (!visit(first, count, residual.data(), jacobian.data())) return -1;
+  }
+  return m;
+}
+
+}  // namespace vexa::fit

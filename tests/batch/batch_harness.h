@@ -1,0 +1,23 @@
+// Runs vexa's batch mode from a test with its output and error streams collected.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexa::testing {
+
+// A batch run with its streams collected.
+struct Batch {
+  int code = -1;
+  std::string out;
+  std::string err;
+  int outWrites = 0;
+};
+
+// Runs the batch mode with the command-line arguments args; with outFails every write to the
+// output stream fails (a closed pipe or a full disk) and nothing is collected from it. An output
+// that takes no bytes is given up after outputWaitMs.
+Batch runBatch(const std::vector<std::string>& args, bool outFails = false,
+               int outputWaitMs = 30000);
+
+}  // namespace vexa::testing
