@@ -180,6 +180,23 @@ TEST_F(BatchFit, AFifoThatNobodyWritesHoldsNoRowsAndIsNotWaitedFor) {
   EXPECT_EQ(b.err, "vexa: in.csv: holds no data rows\n");
 }
 
+TEST_F(BatchFit, FixHoldsAConstantAtItsValueAndAFunctionWithoutItsVariableIsFlagged) {
+  const TempTree tree;
+  tree.file("line.csv", lineData(30));
+  const Batch b =
+      runBatch({"--fit", "a*x+b", "line.csv", "--set", "b=1.5", "--fix", "b", "--json"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  const auto constants = nlohmann::json::parse(b.out).at("constants");
+  EXPECT_EQ(constants[0].at("fitted"), true);
+  EXPECT_EQ(constants[1].at("fitted"), false);
+  EXPECT_EQ(constants[1].at("value").get<Real>(), 1.5);
+  EXPECT_EQ(b.err, "");
+  // t is a constant here, not the variable: fitted, with a warning.
+  const Batch t = runBatch({"--fit", "a*t+b", "line.csv"});
+  EXPECT_EQ(t.err.substr(0, t.err.find('\n')),
+            "vexa: --fit: warning: the function does not use its variable x (--var names it)");
+}
+
 TEST_F(BatchFit, RelativeIsTheNormalisedFit) {
   const TempTree tree;
   tree.file("line.csv", lineData(40));
