@@ -352,13 +352,20 @@ TEST_F(BatchFit, EveryFaultOfTheDataHasItsExitCodeAndMessage) {
        kUnreadable,
        "vexa: none.csv: cannot be read: no such file or directory"},
       {"a directory", "", {}, kUnreadable, "vexa: .: cannot be read: is a directory"},
+      {"a device without line ends",
+       "",
+       {},
+       kUnreadable,
+       "vexa: /dev/zero: line 1 is longer than 1048576 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TempTree tree;
-    const std::string name = std::string(c.what) == "a missing file" ? "none.csv"
-                             : std::string(c.what) == "a directory"  ? "."
-                                                                     : "in.csv";
+    const std::string what = c.what;
+    const std::string name = what == "a missing file"               ? "none.csv"
+                             : what == "a directory"                ? "."
+                             : what == "a device without line ends" ? "/dev/zero"
+                                                                    : "in.csv";
     if (!c.file.empty()) tree.file("in.csv", c.file);
     std::vector<std::string> args = {"--fit", "a*x+b", name};
     args.insert(args.end(), c.options.begin(), c.options.end());
