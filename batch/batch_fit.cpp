@@ -11,6 +11,7 @@
 #include "batch/batch_solve.h"
 #include "core/text.h"
 #include "files/column_data.h"
+#include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "plot/graph_settings.h"
@@ -157,6 +158,11 @@ int startFit(const BatchOptions& options, const BatchStreams& streams) {
 int fitColumns(const BatchOptions& options, const BatchStreams& streams,
                const fit::Program& program) {
   if (const int code = chooseConstants(options, streams)) return code;
+  // Legal (a constant fitted to the mean of y), but more often a variable of another name.
+  if (program.code.find(static_cast<char>(fit::Op::Variable)) == std::string::npos)
+    complain(streams, "--fit",
+             "warning: the function does not use its variable " + options.variable +
+                 " (--var names it)");
   if (const int code = readRows(options, streams)) return code;
   if (const int code = checkSave(options, streams)) return code;
   BatchOptions polished = options;
