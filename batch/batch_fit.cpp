@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <istream>
 
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
 #include "core/text.h"
 #include "files/column_data.h"
+#include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "plot/graph_settings.h"
@@ -19,9 +19,6 @@
 namespace vexa::batch {
 
 namespace {
-
-// The most a FIFO or a device brings before it counts as one that never ends (/dev/zero).
-constexpr std::size_t kMaxStreamBytes = 256u << 20;
 
 constexpr std::size_t kFunctionLength =
     static_cast<std::size_t>(fit::FUNCTION_LINES) * fit::FUNCTION_LINE_WIDTH;
@@ -98,26 +95,16 @@ int readRows(const BatchOptions& options, const BatchStreams& streams, fit::Prob
   errno = 0;
   if (options.file == "-") {
     read = files::readColumnData(std::cin, choice, problem);
-  } else if (platform::fileKind(options.file) == platform::FileKind::Stream) {
-    // A FIFO or a device is read to its end first: one that nobody writes is empty, not a wait.
-    std::string text;
-    if (!platform::readWholeFile(options.file, kMaxStreamBytes, text)) {
-      complain(streams, name, "cannot be read: " + errorText());
-      return exit_code::kUnreadable;
-    }
-    std::istringstream in(text);
-    read = files::readColumnData(in, choice, problem);
   } else {
-    if (platform::isDirectory(options.file)) {
-      complain(streams, name, "cannot be read: is a directory");
-      return exit_code::kUnreadable;
-    }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in.is_open()) {
+    // Read as it comes, however long; a FIFO is opened without waiting for a writer, so one
+    // that nobody writes holds no rows instead of keeping the run waiting.
+    platform::StreamInput file(options.file);
+    if (!file.isOpen()) {
       if (errno == 0) errno = ENOENT;
       complain(streams, name, "cannot be read: " + errorText());
       return exit_code::kUnreadable;
     }
+    std::istream in(&file);
     read = files::readColumnData(in, choice, problem);
   }
   if (read.ok) return exit_code::kOk;
@@ -172,6 +159,11 @@ int startFit(const BatchOptions& options, const BatchStreams& streams, Records r
 int fitColumns(const BatchOptions& options, const BatchStreams& streams, Records records,
                const fit::Program& program) {
   if (const int code = chooseConstants(options, streams, records.problem)) return code;
+  // Legal (a constant fitted to the mean of y), but more often a variable of another name.
+  if (program.code.find(static_cast<char>(fit::Op::Variable)) == std::string::npos)
+    complain(streams, "--fit",
+             "warning: the function does not use its variable " + options.variable +
+                 " (--var names it)");
   if (const int code = readRows(options, streams, records.problem)) return code;
   if (const int code = checkSave(options, streams, records.problem)) return code;
   BatchOptions polished = options;
