@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
+#include <istream>
 
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
 #include "core/text.h"
 #include "files/column_data.h"
+#include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "plot/graph_settings.h"
@@ -95,16 +96,15 @@ int readRows(const BatchOptions& options, const BatchStreams& streams) {
   if (options.file == "-") {
     read = files::readColumnData(std::cin, choice, problem);
   } else {
-    if (platform::isDirectory(options.file)) {
-      complain(streams, name, "cannot be read: is a directory");
-      return exit_code::kUnreadable;
-    }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in.is_open()) {
+    // Read as it comes, however long; a FIFO is opened without waiting for a writer, so one
+    // that nobody writes holds no rows instead of keeping the run waiting.
+    platform::StreamInput file(options.file);
+    if (!file.isOpen()) {
       if (errno == 0) errno = ENOENT;
       complain(streams, name, "cannot be read: " + errorText());
       return exit_code::kUnreadable;
     }
+    std::istream in(&file);
     read = files::readColumnData(in, choice, problem);
   }
   if (read.ok) return exit_code::kOk;
@@ -158,6 +158,11 @@ int startFit(const BatchOptions& options, const BatchStreams& streams) {
 int fitColumns(const BatchOptions& options, const BatchStreams& streams,
                const fit::Program& program) {
   if (const int code = chooseConstants(options, streams)) return code;
+  // Legal (a constant fitted to the mean of y), but more often a variable of another name.
+  if (program.code.find(static_cast<char>(fit::Op::Variable)) == std::string::npos)
+    complain(streams, "--fit",
+             "warning: the function does not use its variable " + options.variable +
+                 " (--var names it)");
   if (const int code = readRows(options, streams)) return code;
   if (const int code = checkSave(options, streams)) return code;
   BatchOptions polished = options;

@@ -191,7 +191,8 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     return exit_code::kUsage;
   }
   if (!options.pngPath.empty() && !pngAvailable()) {
-    complain(streams, "--graph", "PNG files are not in this build of vexa (try --print)");
+    complain(streams, "--graph",
+             "PNG files are not in this build of vexa, or libpng is not installed (try --print)");
     return exit_code::kUsage;
   }
   // No keys and no display here: a graph is drawn into the framebuffer alone, and an output

@@ -319,10 +319,9 @@ bool linearise(PolishWork& w, Linearised& lin) {
             finite =
                 allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);
           if (!finite) return false;
-          for (int i = 0; i < count; ++i) {
+          for (int i = 0; i < count; ++i)
             sum.add(r[i], w.rows[first + i].y, w.sigmaOf(first + i), w.kind);
-            reduced.addRow(jacobian + i, kJacobianChunkRows, r[i]);
-          }
+          reduced.addRows(jacobian, kJacobianChunkRows, r, count);
           return true;
         },
         err);
