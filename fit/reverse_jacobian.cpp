@@ -165,9 +165,10 @@ struct TapeCache {
       return a.op == b.op && a.slot == b.slot &&
              std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
     };
-    const bool same = std::equal(steps.begin(), steps.end(), f.steps.begin(),
-                                 f.steps.begin() + f.count, sameStep) &&
-                      std::equal(slots.begin(), slots.end(), v.slot.begin(), v.slot.begin() + v.count);
+    const bool same =
+        std::equal(steps.begin(), steps.end(), f.steps.begin(), f.steps.begin() + f.count,
+                   sameStep) &&
+        std::equal(slots.begin(), slots.end(), v.slot.begin(), v.slot.begin() + v.count);
     if (!same) {
       steps.assign(f.steps.begin(), f.steps.begin() + f.count);
       slots.assign(v.slot.begin(), v.slot.begin() + v.count);
@@ -202,9 +203,9 @@ thread_local Workspace workspace;
 const Real* sourceRows(const Source& s, const Problem& p, const Real* x, Real* spare, int lanes) {
   if (s.kind == Kind::Entry) return Workspace::rows(workspace.values, s.entry);
   if (s.kind == Kind::X) return x;
-  std::fill(spare, spare + lanes,
-            s.kind == Kind::Constant ? p.constants[static_cast<std::size_t>(s.slot)].value
-                                     : s.value);
+  std::fill(
+      spare, spare + lanes,
+      s.kind == Kind::Constant ? p.constants[static_cast<std::size_t>(s.slot)].value : s.value);
   return spare;
 }
 
