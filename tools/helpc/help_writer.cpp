@@ -1,5 +1,5 @@
 // Laying out a help file.
-#include "tools/help_compiler/help_book.h"
+#include "tools/helpc/help_book.h"
 
 namespace vexa::helpc {
 
