@@ -157,7 +157,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
     }
   }
   // The graph of the result, with the constants the fit left.
-  if (!options.pngPath.empty() || !options.printPath.empty()) {
+  if (!options.picturePath.empty() || !options.printPath.empty()) {
     if (const int drawn = drawProblemGraph(options, streams, result.program)) return drawn;
   }
   return code;
