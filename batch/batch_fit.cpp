@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
@@ -21,6 +22,9 @@ namespace vexa::batch {
 using fit::problem;
 
 namespace {
+
+// The most a FIFO or a device brings before it counts as one that never ends (/dev/zero).
+constexpr std::size_t kMaxStreamBytes = 256u << 20;
 
 constexpr std::size_t kFunctionLength =
     static_cast<std::size_t>(fit::FUNCTION_LINES) * fit::FUNCTION_LINE_WIDTH;
@@ -94,6 +98,15 @@ int readRows(const BatchOptions& options, const BatchStreams& streams) {
   errno = 0;
   if (options.file == "-") {
     read = files::readColumnData(std::cin, choice, problem);
+  } else if (platform::fileKind(options.file) == platform::FileKind::Stream) {
+    // A FIFO or a device is read to its end first: one that nobody writes is empty, not a wait.
+    std::string text;
+    if (!platform::readWholeFile(options.file, kMaxStreamBytes, text)) {
+      complain(streams, name, "cannot be read: " + errorText());
+      return exit_code::kUnreadable;
+    }
+    std::istringstream in(text);
+    read = files::readColumnData(in, choice, problem);
   } else {
     if (platform::isDirectory(options.file)) {
       complain(streams, name, "cannot be read: is a directory");

@@ -75,8 +75,9 @@ std::string pictureUnavailable(const std::string& path) {
     return std::string(*vector == platform::VectorFormat::Svg ? "SVG" : "PDF") +
            " files cannot be written: " + platform::vectorWriterMissing();
   }
-  return platform::canWritePng() ? std::string()
-                                 : "PNG files are not in this build of vexa (try --print)";
+  return platform::canWritePng()
+             ? std::string()
+             : "PNG files are not in this build of vexa, or libpng is not installed (try --print)";
 }
 
 int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams,

@@ -59,10 +59,11 @@ Json constantList(const fit::Problem& p, const SolveResult& result,
   return list;
 }
 
-// --refine: how the polish ended, and the uncertainties at its result.
+// --refine: which way the fit went, how the polish ended, and the uncertainties at its result.
 void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
                        const fit::FitFigures& figures, Json& out) {
-  const fit::PolishResult& r = result.refinedFit.polish;
+  const fit::RefineResult& refined = result.refinedFit.result;
+  const fit::PolishResult& r = refined.polish;
   Json polish = {
       {"end", fit::polishEndText(r.end)},
       {"converged", fit::polishConverged(r.end)},
@@ -72,10 +73,15 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
       {"evaluations", r.evaluations},
       {"newtonSteps", r.refinements},
       {"failedTrialPoints", r.rejectedFaults},
-      {"fromStartValues", r.secondStart},
-      {"searchSumOfSquares", r.startSum},
-      {"sumOfSquares", r.sum},
+      {"searched", refined.searched},
+      {"fromStartValues", !refined.fromSearch},
+      {"startSumOfSquares", refined.startSum},
   };
+  if (refined.searched) {
+    polish["startValuesEnd"] = fit::polishEndText(refined.fromStartValues.end);
+    polish["searchSumOfSquares"] = refined.searchSum;
+  }
+  polish["sumOfSquares"] = r.sum;
   if (r.end == fit::PolishEnd::StartFailed)
     polish["evaluationError"] = std::string(r.evalError.view());
   out["polish"] = polish;
@@ -161,10 +167,11 @@ std::string solveResultJson(const fit::Problem& p, const SolveResult& result) {
   out["fitType"] = static_cast<int>(p.fitType);
   out["fitTypeName"] = fitTypeName(p.fitType);
   out["end"] = endName(result);
+  const fit::FitRun& search = searchRun(result);
   if (result.end == fit::SearchEnd::EvaluationError)
-    out["evaluationError"] = std::string(result.run.evalError.view());
-  out["iterations"] = result.run.iteration;
-  out["evaluations"] = result.run.objectiveCount;
+    out["evaluationError"] = std::string(search.evalError.view());
+  out["iterations"] = search.iteration;
+  out["evaluations"] = search.objectiveCount;
   out["maxIter"] = p.maxIter;
   out["tol"] = p.tol;
   out["variable"] = p.constants[fit::independentSlot].name;

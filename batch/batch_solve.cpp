@@ -12,6 +12,7 @@
 #include "files/data_file.h"
 #include "fit/polish.h"
 #include "fit/polish_report.h"
+#include "fit/refine.h"
 #include "fit/search.h"
 #include "fit/solution_report.h"
 #include "fit/uncertainty.h"
@@ -38,7 +39,7 @@ void applySearchForm(const BatchOptions& options, fit::FitRun& run) {
 // The message for a search that did not end at the tolerance, and its exit code; 0 when it did.
 // `after` follows the message of an evaluation error (what becomes of the result).
 int endMessage(const SolveResult& result, const BatchStreams& streams, const char* after) {
-  const fit::FitRun& run = result.run;
+  const fit::FitRun& run = searchRun(result);
   switch (result.end) {
     case SearchEnd::EvaluationError:
       complain(streams, result.file,
@@ -64,19 +65,22 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
   return exit_code::kIterationLimit;
 }
 
-// --refine: the polish from the search's result (or its best point, after an evaluation error)
-// and the uncertainties where it ends.
-void refine(const fit::FitPoint& start, fit::CovarianceScale scale, SolveResult& result) {
+// --refine: the polish from the start values, the search only when that falls short of a
+// minimum (with the progress line), and the uncertainties where the fit ends.
+void refine(const fit::SearchHooks& search, fit::CovarianceScale scale, SolveResult& result) {
   result.refined = true;
-  result.refinedFit.polish =
-      fit::polishSearchResult(problem, result.program, result.run, result.end, start);
+  fit::RefineHooks hooks;
+  hooks.search = search;
+  fit::RefineResult& refined = result.refinedFit.result;
+  refined = fit::refineFit(problem, result.program, result.run, hooks);
+  result.end = refined.searchEnd;
   result.refinedFit.uncertainties =
       fit::fitUncertainties(problem, result.program, result.run, scale);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
 int polishMessage(const SolveResult& result, const BatchStreams& streams) {
-  const fit::PolishResult& polish = result.refinedFit.polish;
+  const fit::PolishResult& polish = result.refinedFit.result.polish;
   if (fit::polishConverged(polish.end)) return exit_code::kOk;
   std::string why = fit::polishEndText(polish.end);
   if (polish.end == fit::PolishEnd::StartFailed) why += ": " + std::string(polish.evalError.view());
@@ -86,7 +90,12 @@ int polishMessage(const SolveResult& result, const BatchStreams& streams) {
 
 }  // namespace
 
+const fit::FitRun& searchRun(const SolveResult& result) {
+  return result.refined ? result.refinedFit.result.search : result.run;
+}
+
 const char* endName(const SolveResult& result) {
+  if (result.refined && !result.refinedFit.result.searched) return "not run";
   switch (result.end) {
     case SearchEnd::EvaluationError: return "evaluation error";
     case SearchEnd::RangeGiveUp: return "range end";
@@ -112,26 +121,26 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
     return exit_code::kNoData;
   }
   if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, result.run);
-  const fit::FitPoint start = result.run.fitPoint;
 
   ProgressLine progress(problem, streams);
   fit::SearchHooks hooks;
   hooks.progress = [&progress](const fit::FitRun& run) { progress.update(run); };
-  result.end = fit::runSearch(problem, result.program, result.run, hooks);
-  progress.finish();
-  result.limitReached = fit::iterationLimitReached(problem, result.run, result.end);
-  fit::keepSearchResult(problem, result.run);
-
   if (options.refine)
-    refine(start,
+    refine(hooks,
            options.absoluteSigma ? fit::CovarianceScale::Absolute
                                  : fit::CovarianceScale::ReducedChiSquare,
            result);
+  else
+    result.end = fit::runSearch(problem, result.program, result.run, hooks);
+  progress.finish();
+  result.limitReached = fit::iterationLimitReached(problem, searchRun(result), result.end);
+  fit::keepSearchResult(problem, result.run);
 
   // Saved unless the constants hold a point where f fails.
   const bool saving = !options.savePath.empty();
-  const bool savable = result.refined ? result.refinedFit.polish.end != fit::PolishEnd::StartFailed
-                                      : result.end != SearchEnd::EvaluationError;
+  const bool savable = result.refined
+                           ? result.refinedFit.result.polish.end != fit::PolishEnd::StartFailed
+                           : result.end != SearchEnd::EvaluationError;
   int code = endMessage(result, streams,
                         result.refined ? "; the polish goes on from the best point before it"
                         : saving       ? " (nothing saved)"

@@ -20,12 +20,17 @@ struct SolveResult {
   bool limitReached = false;  // finished at maxIter rather than at the tolerance
   fit::FitRun run;
   fit::Program program;        // the function as the search evaluated it
-  bool refined = false;        // --refine: the polish ran after the search
+  bool refined = false;        // --refine: the polish ran, and the search only if it fell short
   fit::RefinedFit refinedFit;  // what it gave
 };
 
+// The run as the search left it: result.run, or for a refined fit the search's own record
+// (its counts 0 when it did not run).
+const fit::FitRun& searchRun(const SolveResult& result);
+
 // How a search ended, in the words of the JSON output and the messages: "converged",
-// "iteration limit", "evaluation error" or "range end".
+// "iteration limit", "evaluation error", "range end", or "not run" for a refined fit whose
+// polish from the start values reached a minimum.
 const char* endName(const SolveResult& result);
 
 // Runs --solve on the program's problem, which the data file has just been read into, with its

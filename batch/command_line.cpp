@@ -522,8 +522,9 @@ work on a saved problem without the screen and without a terminal:
     --range MIN MAX   search range of types 2..4 (default: the file's)
     --save OUT.fit    write the problem with its results to OUT.fit
     --json            write the result as JSON instead of the report
-    --refine          types 0 and 1: polish the fit after the search (Levenberg-
-                      Marquardt) and add its result, the constants' standard
+    --refine          types 0 and 1: fit by Levenberg-Marquardt from the start
+                      values (the search only when that falls short of a
+                      minimum) and add its result, the constants' standard
                       errors and confidence intervals, the sum of squares over
                       the degrees of freedom and R^2 to the report
     --graph OUT.png   with --solve or --fit: draw the graph of the result (the
@@ -577,6 +578,16 @@ range; 10 the graph cannot be drawn with its settings; 11 the polish of
 way to its outcome); 12 the file holds more than 127 constants or 2000 data
 pairs (the first ones are used, --save is refused); 13 a fit without data.
 )";
+}
+
+std::vector<std::string_view> optionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionSpec& entry : kOptions) {
+    names.push_back(entry.name);
+    for (std::string_view shortName : entry.shortNames)
+      if (!shortName.empty()) names.push_back(shortName);
+  }
+  return names;
 }
 
 }  // namespace vexa::batch

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/real.h"
@@ -77,5 +78,9 @@ std::string usageErrorText(const std::string& error);
 
 // The text of --help.
 std::string usageText();
+
+// Every option of the table, each long name followed by its single-dash spellings, in the
+// table's order: what the shell's completion offers.
+std::vector<std::string_view> optionNames();
 
 }  // namespace vexa::batch

@@ -1,14 +1,16 @@
 // The accuracy table of NIST's nonlinear regression problems: every problem of examples/nist
-// from both starts, fitted by the engine (the simplex, then the polish), against the certified
-// values. For each run, one row of a markdown table: the log relative error (LRE, the number of
-// correct significant digits, the least over the parameters) of the simplex's result and of the
-// polished one, the LRE of the standard errors against the certified standard deviations, the
-// iterations and the time of each stage, and how the polish ended. --verbose adds the points.
+// from both starts, fitted by the engine as --refine fits it (the polish from the start values,
+// the search only when that falls short), against the certified values. For each run, one row
+// of a markdown table: the log relative error (LRE, the number of correct significant digits,
+// the least over the parameters) of the result and of its standard errors against the certified
+// standard deviations, the iterations of the polish and of the search (where it ran), the time
+// and how the polish ended. --verbose adds the points. The exit code is 1 when a run reports
+// convergence on a wrong answer.
 //
 //   nist_accuracy [--tol DIGIT] [--max-iter N] [--repeat N] [DIRECTORY]
 //
-// --tol sets the simplex's tolerance to 1e-DIGIT (9 by default), --max-iter its iteration limit
-// (9999999), --repeat times each stage N times and takes the fastest (3). DIRECTORY holds the
+// --tol sets the search's tolerance to 1e-DIGIT, --max-iter its iteration limit (the files' own
+// by default), --repeat times each run N times and takes the fastest (3). DIRECTORY holds the
 // NAME.cert and NAME-start1.fit, NAME-start2.fit files (examples/nist by default).
 #include <algorithm>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
+#include "fit/refine.h"
 #include "fit/search.h"
 #include "fit/uncertainty.h"
 #include "plot/graph_settings.h"
@@ -88,19 +91,16 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 struct Run {
-  double simplexLre = 0, polishedLre = 0, deviationLre = -1;  // -1: no standard errors
-  int iterations = 0;
-  fit::PolishResult polish;
+  double lre = 0, deviationLre = -1;  // -1: no standard errors
+  fit::RefineResult refined;
   fit::CovarianceStatus covariance = fit::CovarianceStatus::NotAFit;
   double condition = 0;
-  double simplexMs = 0, polishMs = 0;
+  double ms = 0;
   bool ok = false;
-  bool simplexError = false;  // the simplex ended in an evaluation error: its best point counts
-  std::vector<double> searchedPoint, polishedPoint;
+  std::vector<double> point;
 };
 
-// One problem from one start: the simplex, then the polish, each timed as the fastest of
-// `repeat` runs from the same start.
+// One problem from one start: the refined fit, timed as the fastest of `repeat` runs.
 Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
   Run r;
   fit::Problem p = start;
@@ -109,45 +109,22 @@ Run runProblem(const fit::Problem& start, const Certified& c, int repeat) {
   if (fit::compileText(p, p.functionLines, code, where) != 0) return r;
   const fit::Problem compiled = p;
 
-  fit::FitRun searched;
-  fit::FitPoint startPoint{};
-  fit::SearchEnd searchEnd = fit::SearchEnd::Finished;
-  r.simplexMs = 1e300;
+  fit::FitRun refined;
+  r.ms = 1e300;
   for (int k = 0; k < repeat; ++k) {
     p = compiled;
     fit::FitRun run;
     fit::collectFitVariables(p, run);
-    startPoint = run.fitPoint;
     const auto t0 = std::chrono::steady_clock::now();
-    const fit::SearchEnd end = fit::runSearch(p, code, run, {});
-    r.simplexMs = std::min(r.simplexMs, millisecondsSince(t0));
-    searchEnd = end;
-    searched = run;
+    r.refined = fit::refineFit(p, code, run);
+    r.ms = std::min(r.ms, millisecondsSince(t0));
+    refined = run;
   }
-  const fit::Problem afterSearch = p;
   std::vector<double> values(c.value.size());
-  const fit::FitPoint& searchedPoint =
-      searchEnd == fit::SearchEnd::Finished ? searched.fitPoint : searched.fitBest;
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = searchedPoint[k];
-  r.simplexError = searchEnd == fit::SearchEnd::EvaluationError;
-  r.simplexLre = leastLre(values, c.value);
-  r.searchedPoint = values;
-  r.iterations = searched.iteration;
-
-  fit::FitRun polished;
-  r.polishMs = 1e300;
-  for (int k = 0; k < repeat; ++k) {
-    p = afterSearch;
-    fit::FitRun run = searched;
-    const auto t0 = std::chrono::steady_clock::now();
-    r.polish = fit::polishSearchResult(p, code, run, searchEnd, startPoint);
-    r.polishMs = std::min(r.polishMs, millisecondsSince(t0));
-    polished = run;
-  }
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = polished.fitPoint[k];
-  r.polishedLre = leastLre(values, c.value);
-  r.polishedPoint = values;
-  const fit::Uncertainties u = fit::fitUncertainties(p, code, polished);
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = refined.fitPoint[k];
+  r.lre = leastLre(values, c.value);
+  r.point = values;
+  const fit::Uncertainties u = fit::fitUncertainties(p, code, refined);
   r.covariance = u.status;
   r.condition = u.condition;
   if (u.status == fit::CovarianceStatus::Computed) {
@@ -185,9 +162,17 @@ void printPoint(const char* label, const std::vector<double>& point) {
 
 }  // namespace
 
+// The search's figures of a run where it ran: its iterations, * when an evaluation error ended
+// it; "-" where it did not run.
+std::string searchIterations(const fit::RefineResult& r) {
+  if (!r.searched) return "-";
+  return std::to_string(r.search.iteration) +
+         (r.searchEnd == fit::SearchEnd::EvaluationError ? "*" : "");
+}
+
 int main(int argc, char** argv) {
-  int tolDigit = 9;
-  long maxIter = 9999999;
+  int tolDigit = -1;  // the file's settings unless given
+  long maxIter = 0;
   int repeat = 3;
   bool verbose = false;
   std::filesystem::path directory = VEXA_EXAMPLES_DIR "/nist";
@@ -210,8 +195,10 @@ int main(int argc, char** argv) {
       directory = arg;
     }
   }
-  if (!fit::polishAvailable())
-    std::printf("note: this build has no polish (MINPACK was not found); LRE after it = before\n");
+  if (!fit::polishAvailable()) {
+    std::fprintf(stderr, "this build has no polish (MINPACK was not found)\n");
+    return 1;
+  }
 
   std::vector<std::filesystem::path> certs;
   for (const auto& entry : std::filesystem::directory_iterator(directory))
@@ -222,15 +209,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("simplex tol 1e-%d, iteration limit %ld; times are the fastest of %d runs\n\n",
-              tolDigit, maxIter, repeat);
   std::printf(
-      "| problem | start | LRE simplex | LRE | LRE sd | simplex it | polish it | simplex ms "
-      "| polish ms | ratio | polish end |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "the refined fit (vexa --solve --refine); the search's settings %s; times are the "
+      "fastest of %d runs\n\n",
+      tolDigit < 0 && maxIter == 0 ? "of the files" : "of the command line", repeat);
+  std::printf("| problem | start | LRE | LRE sd | polish it | search it | ms | polish end |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   int atLeast[2][3] = {};
-  int deviationsAt4 = 0, runs = 0, wrongSuccess = 0, slower = 0;
-  double worstRatio = 0;
+  int deviationsAt4 = 0, runs = 0, wrongSuccess = 0, searched = 0;
   for (const auto& certPath : certs) {
     Certified c;
     if (!readCertified(certPath, c)) {
@@ -244,51 +230,49 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", fitPath.c_str());
         return 1;
       }
-      fit::setTolDigit(p, tolDigit);
-      p.maxIter = static_cast<std::int32_t>(maxIter);
+      if (tolDigit >= 0) fit::setTolDigit(p, tolDigit);
+      if (maxIter > 0) p.maxIter = static_cast<std::int32_t>(maxIter);
       const Run r = runProblem(p, c, repeat);
       ++runs;
       if (!r.ok) {
         std::printf("| %s | %d | the function does not compile |\n", c.name.c_str(), start);
         continue;
       }
-      const double ratio = r.polishMs / r.simplexMs;
-      worstRatio = std::max(worstRatio, ratio);
-      if (ratio >= 1) ++slower;
+      const fit::RefineResult& refined = r.refined;
+      if (refined.searched) ++searched;
       for (int level = 0; level < 3; ++level)
-        if (r.polishedLre >= 4 + 2 * level) ++atLeast[start - 1][level];
+        if (r.lre >= 4 + 2 * level) ++atLeast[start - 1][level];
       if (r.deviationLre >= 4) ++deviationsAt4;
-      const bool wrong = fit::polishConverged(r.polish.end) && r.polishedLre < 4;
+      const bool wrong = fit::polishConverged(refined.polish.end) && r.lre < 4;
       if (wrong) ++wrongSuccess;
       char deviation[16] = "-";
       if (r.deviationLre >= 0) std::snprintf(deviation, sizeof deviation, "%.1f", r.deviationLre);
-      std::string end = shortEnd(r.polish.end);
-      if (r.polish.secondStart) end += ", from the start values";
+      std::string end = shortEnd(refined.polish.end);
+      if (refined.searched)
+        end += std::string(refined.fromSearch ? ", from the search's result"
+                                              : ", from the start values after the search");
       if (r.covariance != fit::CovarianceStatus::Computed)
         end += std::string("; ") + fit::covarianceStatusText(r.covariance);
       if (wrong) end += "; WRONG ANSWER REPORTED AS CONVERGED";
-      std::printf("| %s | %d | %.1f | %.1f | %s | %d%s | %d | %.3f | %.3f | %.2f | %s |\n",
-                  c.name.c_str(), start, r.simplexLre, r.polishedLre, deviation, r.iterations,
-                  r.simplexError ? "*" : "", r.polish.jacobians, r.simplexMs, r.polishMs, ratio,
+      std::printf("| %s | %d | %.1f | %s | %d | %s | %.3f | %s |\n", c.name.c_str(), start, r.lre,
+                  deviation, refined.polish.jacobians, searchIterations(refined).c_str(), r.ms,
                   end.c_str());
       if (verbose) {
-        printPoint("simplex", r.searchedPoint);
-        printPoint("polished", r.polishedPoint);
+        printPoint("polished", r.point);
         std::printf(
             "    lmder info %d, %d evaluations, %d Newton steps, %d faults, "
             "orthogonality %.3g, condition %.3g\n",
-            r.polish.info, r.polish.evaluations, r.polish.refinements, r.polish.rejectedFaults,
-            r.polish.orthogonality, r.condition);
+            refined.polish.info, refined.polish.evaluations, refined.polish.refinements,
+            refined.polish.rejectedFaults, refined.polish.orthogonality, r.condition);
       }
     }
   }
-  std::printf("\n* the simplex ended in an evaluation error; its best point counts\n");
-  std::printf("\nruns: %d\n", runs);
+  std::printf("\n* an evaluation error ended the search; its best point counts\n");
+  std::printf("\nruns: %d, the search ran on %d\n", runs, searched);
   for (int start = 1; start <= 2; ++start)
     std::printf("start %d: LRE >= 4 / 6 / 8 on %d / %d / %d problems\n", start,
                 atLeast[start - 1][0], atLeast[start - 1][1], atLeast[start - 1][2]);
   std::printf("standard errors to LRE >= 4: %d runs\n", deviationsAt4);
   std::printf("converged on a wrong answer (LRE < 4): %d runs\n", wrongSuccess);
-  std::printf("polish slower than the simplex: %d runs; largest ratio %.2f\n", slower, worstRatio);
-  return 0;
+  return wrongSuccess > 0 ? 1 : 0;
 }

@@ -1,104 +1,213 @@
 #!/usr/bin/env python3
-"""Fits every NIST problem of examples/nist/ from both starts with `vexa --solve --refine --json`
-and prints, as a markdown table, the log relative error (LRE: the correct significant digits, the
-least over the parameters) of the constants and of their standard errors against NIST's
-certified values, the iterations of the search and of the polish, the time per fit (the fastest
-of a few runs of the whole process, less the start of a process that does nothing) and how the
-polish ended; then how many problems reach LRE 4, 6 and 8 from each start.
+"""Fits every NIST problem of examples/nist from both starts with `vexa --solve --refine --json`
+and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
-    bench/nist_refine.py [--vexa build/vexa] [--runs 3] [--tol-digit 9] [--max-iter 9999999]
+vexa: the whole process, the fastest of --runs, less the fastest `vexa --version` (the start of
+a process that does nothing); and all the fits in one process through the same batch code
+(build/bench/nist_one_process). SciPy: `least_squares(method='lm')` with the analytic
+derivatives of bench/nist_models.py and ftol, xtol and gtol 1e-15, timed inside Python, the
+fastest of --runs. Both fit the data of the same .fit file from its start values. The LRE (the
+correct significant digits, the least over the parameters) is against NIST's certified values
+and standard deviations.
+
+Prints a markdown table; then how many runs reach LRE 4, 6 and 8, the runs that report
+convergence on a wrong answer, the median and the largest ratio of vexa's time (less its start)
+to SciPy's and the totals. Without SciPy (Debian's python3-scipy) it says so and times vexa
+alone.
+
+    bench/nist_refine.py [--vexa build/vexa] [--one-process build/bench/nist_one_process]
+                         [--runs 5]
 """
 
 import argparse
 import json
 import math
 import os
+import statistics
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NIST = os.path.join(HERE, "..", "examples", "nist")
+BUILD = os.path.join(HERE, "..", "build")
 MAX_LRE = 11  # NIST certifies 11 significant digits
+TOLERANCE = 1e-15
+
+try:
+    import numpy as np
+    from scipy.optimize import least_squares
+    sys.path.insert(0, HERE)
+    import nist_models
+except ImportError as missing:
+    np = None
+    SCIPY_MISSING = str(missing)
 
 
 def certified(name):
-    """The certified values and standard deviations of NAME.cert, in parameter order."""
-    values, deviations = [], []
+    """The model text, the certified values and standard deviations of NAME.cert."""
+    model, values, deviations = None, [], []
     with open(os.path.join(NIST, name + ".cert")) as cert:
         for line in cert:
-            words = line.split()
-            if words and words[0] == "parameter":
-                values.append(float(words[2]))
-                deviations.append(float(words[3]))
-    return values, deviations
+            key, _, rest = line.partition(" ")
+            if key == "model":
+                model = rest.strip()
+            elif key == "parameter":
+                values.append(float(rest.split()[1]))
+                deviations.append(float(rest.split()[2]))
+    return model, values, deviations
 
 
-def lre(value, certain):
-    if value is None:
+def read_fit(path):
+    """The start values (in the order b1, b2, ...) and the rows x, y of a vexa data file."""
+    with open(path, encoding="latin-1") as fit:
+        lines = fit.read().splitlines()
+    at = next(i for i, line in enumerate(lines) if line.endswith("constants..."))
+    count = int(lines[at].split()[0])
+    start = {}
+    for line in lines[at + 1:at + 1 + count]:
+        value, name = line.split()
+        start[name.lstrip("*")] = float(value)
+    at += 1 + count
+    rows = [line.split()[:2] for line in lines[at + 1:at + 1 + int(lines[at].split()[0])]]
+    return ([start[f"b{k + 1}"] for k in range(count)], [float(x) for x, _ in rows],
+            [float(y) for _, y in rows])
+
+
+def lre(values, certain):
+    if None in values:
         return None
-    error = abs(value - certain) / abs(certain)
-    return MAX_LRE if error == 0 else max(0.0, min(MAX_LRE, -math.log10(error)))
+    digits = MAX_LRE
+    for value, c in zip(values, certain):
+        error = abs(value - c) / abs(c)
+        if not error <= 1:  # also a value that is not a number
+            return 0.0
+        if error > 0:
+            digits = min(digits, -math.log10(error))
+    return digits
 
 
-def least(values, certain):
-    digits = [lre(v, c) for v, c in zip(values, certain)]
-    return None if None in digits or not digits else min(digits)
+def shown(digits):
+    return "-" if digits is None else f"{digits:.1f}"
+
+
+def fastest(runs, call):
+    best, result = math.inf, None
+    for _ in range(runs):
+        start = time.perf_counter()
+        result = call()
+        best = min(best, time.perf_counter() - start)
+    return best, result
 
 
 def run_vexa(args):
-    start = time.perf_counter()
-    result = subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
-    return time.perf_counter() - start, result
+    return subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
+
+
+def scipy_fit(model, start, x, y, runs):
+    f, jacobian = nist_models.MODELS[model]
+    x, y = np.array(x), np.array(y)
+
+    def call():
+        with np.errstate(all="ignore"):  # trial points may overflow; lm takes them as failures
+            return least_squares(lambda b: f(b, x) - y, start, jac=lambda b: jacobian(b, x),
+                                 method="lm", ftol=TOLERANCE, xtol=TOLERANCE, gtol=TOLERANCE)
+    return fastest(runs, call)
+
+
+def one_process_times(program, runs):
+    """{file name: ms} and the total of one pass, from nist_one_process; None without it."""
+    if not os.path.exists(program):
+        return None, None
+    result = subprocess.run([program, "--repeat", str(runs)], capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{program} failed:\n{result.stderr}")
+    times = dict(line.split() for line in result.stdout.splitlines())
+    total = float(times.pop("total"))
+    return {name: float(ms) for name, ms in times.items()}, total
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--vexa", default=os.path.join(HERE, "..", "build", "vexa"))
-    parser.add_argument("--runs", type=int, default=3, help="runs of each fit; the fastest counts")
-    parser.add_argument("--tol-digit", default="9", help="the search's tolerance digit")
-    parser.add_argument("--max-iter", default="9999999", help="the search's iteration limit")
+    parser.add_argument("--vexa", default=os.path.join(BUILD, "vexa"))
+    parser.add_argument("--one-process", default=os.path.join(BUILD, "bench", "nist_one_process"))
+    parser.add_argument("--runs", type=int, default=5, help="runs of each fit; the fastest counts")
     args = parser.parse_args()
+    if np is None:
+        print(f"SciPy is not installed ({SCIPY_MISSING}; Debian: python3-scipy): "
+              "vexa's times alone\n")
 
-    empty = min(run_vexa([args.vexa, "--version"])[0] for _ in range(3 * args.runs))
+    empty, _ = fastest(3 * args.runs, lambda: run_vexa([args.vexa, "--version"]))
+    in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
-    print(f"vexa --solve FILE --refine --json --tol-digit {args.tol_digit} "
-          f"--max-iter {args.max_iter}; ms per fit less {empty * 1e3:.2f} ms of process start\n")
-    print("| problem | start | LRE | LRE sd | search it | polish it | ms | exit | polish end |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    reached = {1: [0, 0, 0], 2: [0, 0, 0]}
-    wrong = 0
+    print(f"vexa --solve FILE --refine --json, ms less {empty * 1e3:.2f} ms of process start "
+          f"(vexa --version); SciPy least_squares(method='lm'), analytic derivatives, "
+          f"tolerances {TOLERANCE:g}; the fastest of {args.runs} runs\n")
+    print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
+          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+    ratios, wrong = [], []
+    reached = {"vexa": [0, 0, 0], "SciPy": [0, 0, 0]}
+    totals = {"vexa": 0.0, "SciPy": 0.0}
+
+    def count(who, digits):
+        for level, bar in enumerate((4, 6, 8)):
+            reached[who][level] += digits >= bar
+
     for name in names:
-        values, deviations = certified(name)
+        model, values, deviations = certified(name)
+        if np is not None:
+            rows = np.array(read_fit(os.path.join(NIST, f"{name}-start1.fit"))[1])
+            worst = nist_models.check_jacobian(model, values, rows)
+            if worst > 1e-12:
+                sys.exit(f"{name}: the derivatives of bench/nist_models.py are off by {worst:g}")
         for start in (1, 2):
-            path = os.path.join(NIST, f"{name}-start{start}.fit")
-            command = [args.vexa, "--solve", path, "--refine", "--json",
-                       "--tol-digit", args.tol_digit, "--max-iter", args.max_iter]
-            best = math.inf
-            for _ in range(args.runs):
-                elapsed, result = run_vexa(command)
-                best = min(best, elapsed)
+            file = f"{name}-start{start}.fit"
+            path = os.path.join(NIST, file)
+            elapsed, result = fastest(args.runs, lambda: run_vexa(
+                [args.vexa, "--solve", path, "--refine", "--json"]))
             if result.returncode == 2:
                 sys.exit(f"{args.vexa}: {result.stderr.decode().strip()}")
             out = json.loads(result.stdout)
             fitted = [c for c in out["constants"] if c["fitted"]]
-            digits = least([c["value"] for c in fitted], values)
-            sd = least([c.get("standardError") for c in fitted], deviations)
-            for level, bar in enumerate((4, 6, 8)):
-                if digits >= bar:
-                    reached[start][level] += 1
+            digits = lre([c["value"] for c in fitted], values)
+            count("vexa", digits)
             polish = out["polish"]
             if polish["converged"] and digits < 4:
-                wrong += 1
-            print(f"| {name} | {start} | {digits:.1f} | {'-' if sd is None else f'{sd:.1f}'} "
-                  f"| {out['iterations']} | {polish['iterations']} "
-                  f"| {max(0.0, best - empty) * 1e3:.2f} | {result.returncode} "
-                  f"| {polish['end']} |")
+                wrong.append(f"{name} {start}")
+            vexa_ms = max(0.0, elapsed - empty) * 1e3
+            totals["vexa"] += vexa_ms
+            row = (f"| {name} | {start} | {digits:.1f} "
+                   f"| {shown(lre([c.get('standardError') for c in fitted], deviations))} "
+                   f"| {'search, polish' if polish['searched'] else 'polish'} "
+                   f"| {polish['iterations']} | {vexa_ms:.3f} "
+                   f"| {f'{in_process[file]:.3f}' if in_process else '-'} |")
+            if np is None:
+                print(row + " - | - | - | - |")
+                continue
+            begin, x, y = read_fit(path)
+            seconds, fit = scipy_fit(model, begin, x, y, args.runs)
+            scipy_digits = lre(fit.x, values)
+            count("SciPy", scipy_digits)
+            scipy_ms = seconds * 1e3
+            totals["SciPy"] += scipy_ms
+            ratios.append((vexa_ms / scipy_ms, f"{name} {start}"))
+            print(row + f" {scipy_digits:.1f} | {scipy_ms:.3f} | {fit.nfev} "
+                  f"| {ratios[-1][0]:.2f} |")
     print()
-    for start in (1, 2):
-        print(f"start {start}: LRE >= 4 / 6 / 8 on {' / '.join(map(str, reached[start]))} "
-              f"of {len(names)} problems")
-    print(f"converged on a wrong answer (LRE < 4): {wrong}")
+    for who in ("vexa", "SciPy") if ratios else ("vexa",):
+        print(f"{who}: LRE >= 4 / 6 / 8 on {' / '.join(map(str, reached[who]))} "
+              f"of {2 * len(names)} runs")
+    print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs {' '.join(wrong)}")
+    if in_process_total is not None:
+        print(f"vexa, all {2 * len(names)} fits in one process: {in_process_total:.1f} ms")
+    print(f"vexa, the processes less their start: {totals['vexa']:.1f} ms")
+    if ratios:
+        print(f"SciPy, the {len(ratios)} calls: {totals['SciPy']:.1f} ms")
+        worst = max(ratios)
+        print(f"ratio vexa / SciPy: median {statistics.median(r for r, _ in ratios):.2f}, "
+              f"largest {worst[0]:.2f} ({worst[1]}), above 2.0 on "
+              f"{sum(r > 2 for r, _ in ratios)} runs")
 
 
 if __name__ == "__main__":

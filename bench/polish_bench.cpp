@@ -3,7 +3,7 @@
 //   Jacobian/...  residuals and derivatives over 2000 rows (residualJacobian) beside the values
 //                 alone (evaluateRows): the ratio counter is the price of the derivatives, in
 //                 evaluations of the function.
-//   Polish/...    the polish of a fit of 2000 rows from where a simplex at tol 1e-4 stopped.
+//   Polish/...    the refined fit of 2000 rows (the polish first) from start values 10 % off.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +15,7 @@
 #include "fit/compiler.h"
 #include "fit/gradient.h"
 #include "fit/polish.h"
+#include "fit/refine.h"
 #include "fit/search.h"
 
 namespace {
@@ -100,22 +101,27 @@ BENCHMARK_CAPTURE(jacobian, Gaussians, &kGaussians)->Name("Jacobian/Gaussians");
 
 void polish(benchmark::State& state, const Model* m) {
   Setup s(*m);
-  // The simplex's result at its default tolerance, from start values 10 % off.
-  for (int k = 0; k < s.run.fitVarCount; ++k) s.run.fitPoint[static_cast<std::size_t>(k)] *= 1.1;
-  const SearchEnd end = runSearch(s.p, s.code, s.run, {});
-  const Problem searched = s.p;
+  // The refined fit from start values 10 % off.
+  for (int k = 0; k < s.run.fitVarCount; ++k) {
+    auto& value =
+        s.p.constants[static_cast<std::size_t>(s.run.fitVarSlot[static_cast<std::size_t>(k)])]
+            .value;
+    value *= 1.1;
+  }
+  collectFitVariables(s.p, s.run);
+  const Problem start = s.p;
   const FitRun run = s.run;
-  PolishResult last;
+  RefineResult last;
   for (auto _ : state) {
-    s.p = searched;
+    s.p = start;
     FitRun r = run;
-    const PolishResult result = polishSearchResult(s.p, s.code, r, end, run.fitPoint);
-    if (!polishConverged(result.end)) state.SkipWithError(polishEndText(result.end));
+    const RefineResult result = refineFit(s.p, s.code, r);
+    if (!polishConverged(result.polish.end)) state.SkipWithError(polishEndText(result.polish.end));
     last = result;
   }
-  state.counters["lmder_iterations"] = last.jacobians;
-  state.counters["newton_steps"] = last.refinements;
-  state.counters["second_start"] = last.secondStart;
+  state.counters["lmder_iterations"] = last.polish.jacobians;
+  state.counters["newton_steps"] = last.polish.refinements;
+  state.counters["searched"] = last.searched;
 }
 BENCHMARK_CAPTURE(polish, Decay, &kDecay)->Name("Polish/Decay")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(polish, Rational, &kRational)

@@ -7,6 +7,7 @@
 
 #include "platform/key_decoder.h"
 #include "platform/renderer.h"
+#include "tests/platform/list_screen.h"
 
 namespace {
 
@@ -65,45 +66,22 @@ void typedCharacter(benchmark::State& state, ScrollForm form) {
 BENCHMARK_CAPTURE(typedCharacter, NoScrolling, ScrollForm::None);
 BENCHMARK_CAPTURE(typedCharacter, Scrolling, ScrollForm::Index);
 
-// The data editor's list one row further down: 20 rows of numbers, the current cell
-// highlighted on the last, a hint beside the first.
-ScreenBuffer listScreen(int first) {
-  ScreenBuffer s;
-  for (auto& row : s.cells)
-    for (Cell& cell : row) cell = {' ', 0x03};
-  for (int line = 0; line < 20; ++line) {
-    const int number = first + line;
-    std::string text = std::to_string(number) + ".      " + std::to_string(number * 0.01);
-    text.resize(32, ' ');
-    text += std::to_string(100.0 / (number + 1));
-    text.resize(51, ' ');
-    for (std::size_t i = 0; i < text.size(); ++i)
-      s.cells[4 + line][i] = {static_cast<std::uint8_t>(text[i]), 0x0B};
-  }
-  const std::string hint = "^G=Goto line #";
-  for (std::size_t i = 0; i < hint.size(); ++i)
-    s.cells[4][51 + i] = {static_cast<std::uint8_t>(hint[i]), 0x03};
-  for (int c = 11; c < 26; ++c) s.cells[23][c].attr = 0x30;
-  s.cursorRow = 23;
-  s.cursorCol = 11;
-  return s;
-}
-
+// The data editor's list one row further down, then back up: every frame moves it a row.
 void listDown(benchmark::State& state, ScrollForm form) {
   const OutputStyle style{ColourMode::Ansi16, Charset::Utf8, form};
-  const ScreenBuffer before = listScreen(100);
-  const ScreenBuffer after = listScreen(101);
+  const ScreenBuffer lists[2] = {listScreen(100), listScreen(101)};
+  TerminalView view;
+  renderFrame(view, lists[0], style);
   std::size_t bytes = 0;
+  int next = 1;
   for (auto _ : state) {
-    state.PauseTiming();
-    TerminalView view;
-    renderFrame(view, before, style);
-    state.ResumeTiming();
-    const std::string frame = renderFrame(view, after, style);
-    bytes = frame.size();
+    const std::string frame = renderFrame(view, lists[next], style);
+    bytes += frame.size();
     benchmark::DoNotOptimize(frame.data());
+    next ^= 1;
   }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["bytes"] =  // a frame, on average
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK_CAPTURE(listDown, NoScrolling, ScrollForm::None);
 BENCHMARK_CAPTURE(listDown, ScrollUpDown, ScrollForm::Index);

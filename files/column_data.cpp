@@ -377,23 +377,23 @@ class ColumnReader {
 
   // The value of the record's field in column; false with the fault's message.
   bool value(int column, Real& v) {
-    const std::string line = "line " + std::to_string(recordLine_);
     if (static_cast<std::size_t>(column) >= fields_.views.size()) {
       const std::size_t count = fields_.views.size();
-      return fail(recordLine_, line + " has no " + columnName(column) + ": it has " +
+      return fail(recordLine_, lineName() + " has no " + columnName(column) + ": it has " +
                                    std::to_string(count) + (count == 1 ? " column" : " columns"));
     }
     const std::string_view field = fields_.views[static_cast<std::size_t>(column)];
-    const std::string where = line + ", " + columnName(column);
+    const NumberText number = field.empty() ? NumberText::NotANumber : parseNumber(field, v);
+    if (number == NumberText::Finite) return true;
+    // The message is made only for the fault: a good row costs no text.
+    const std::string where = lineName() + ", " + columnName(column);
     if (field.empty()) return fail(recordLine_, where + " is empty");
-    switch (parseNumber(field, v)) {
-      case NumberText::Finite: return true;
-      case NumberText::NotFinite:
-        return fail(recordLine_, where + ": '" + std::string(field) + "' is not a finite number");
-      case NumberText::NotANumber: break;
-    }
-    return fail(recordLine_, where + ": '" + std::string(field) + "' is not a number");
+    const char* what =
+        number == NumberText::NotFinite ? "' is not a finite number" : "' is not a number";
+    return fail(recordLine_, where + ": '" + std::string(field) + what);
   }
+
+  std::string lineName() const { return "line " + std::to_string(recordLine_); }
 
   bool takeRow() {
     Real x = 0, y = 0, sigma = 0;
@@ -402,8 +402,7 @@ class ColumnReader {
       if (!value(sigmaColumn_, sigma)) return false;
       if (!(sigma > 0))
         return fail(recordLine_,
-                    "line " + std::to_string(recordLine_) + ", " + columnName(sigmaColumn_) +
-                        ": the standard deviation " +
+                    lineName() + ", " + columnName(sigmaColumn_) + ": the standard deviation " +
                         std::string(fields_.views[static_cast<std::size_t>(sigmaColumn_)]) +
                         " is not above 0");
     }

@@ -53,9 +53,10 @@ constexpr const char* kEndTexts[] = {
     "stopped at the edge of where the function is defined, short of a minimum",
     "stopped where the constants are not determined: J^T J is singular there",
     "stopped where the steps no longer reduce the sum of squares, but short of a minimum",
+    "interrupted before it reached a minimum",
 };
 static_assert(sizeof kEndTexts / sizeof kEndTexts[0] ==
-              static_cast<std::size_t>(PolishEnd::NotStationary) + 1);
+              static_cast<std::size_t>(PolishEnd::Interrupted) + 1);
 
 }  // namespace
 
@@ -83,6 +84,10 @@ constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // it only cannot leave, such as the edge of the region where f is defined.
 constexpr Real kMaxCosine = 1e-4;
 constexpr Real kRoundingResiduals = 1000;
+// What the callbacks return to end lmder or lmstr: -1 for derivatives that are not finite, -2
+// when the poll asked to stop. MINPACK hands the value back as its info code.
+constexpr int kDerivativesFailed = -1;
+constexpr int kPollStopped = -2;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -106,6 +111,9 @@ struct PolishWork {
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
   int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
+  const PolishPoll* poll = nullptr;
+  int evaluations = 0;  // of the residuals by lmder or lmstr, for the poll
+  Real lowestSum = std::numeric_limits<Real>::infinity();
 
   Real sigmaOf(int i) const { return sigma == nullptr ? 1 : sigma[i]; }
 };
@@ -156,38 +164,39 @@ bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
 }
 
 // A trial point's residuals for lmder or lmstr: those of f, or where f fails there residuals
-// that make the step a failed one.
-void trialResiduals(PolishWork& w, const Real* point, Real* fvec) {
+// that make the step a failed one. Then the poll: returns what the callback returns.
+int trialResiduals(PolishWork& w, const Real* point, Real* fvec) {
   setConstants(w, point);
-  if (residuals(w, fvec)) return;
-  ++w.rejectedFaults;
-  w.lastFaultAfter = w.acceptedPoints;
-  for (int i = 0; i < w.m; ++i) fvec[i] = kFaultResidual;
+  ++w.evaluations;
+  if (!residuals(w, fvec)) {
+    ++w.rejectedFaults;
+    w.lastFaultAfter = w.acceptedPoints;
+    for (int i = 0; i < w.m; ++i) fvec[i] = kFaultResidual;
+  } else if (*w.poll) {
+    Real sum = 0;
+    for (int i = 0; i < w.m; ++i) sum += fvec[i] * fvec[i];
+    w.lowestSum = std::fmin(w.lowestSum, sum);
+  }
+  return *w.poll && (*w.poll)(w.evaluations, w.lowestSum) ? kPollStopped : 0;
 }
 
 // lmder's callback: iflag 1 asks for the residuals at point, iflag 2 for the derivatives.
 int lmderCallback(void* data, int, int, const Real* point, Real* fvec, Real* fjac, int ldfjac,
                   int iflag) {
   auto& w = *static_cast<PolishWork*>(data);
-  if (iflag == 1) {
-    trialResiduals(w, point, fvec);
-    return 0;
-  }
+  if (iflag == 1) return trialResiduals(w, point, fvec);
   if (iflag != 2) return 0;
   setConstants(w, point);
   ++w.acceptedPoints;
   // lmder asks for derivatives only at points whose residuals it has, so f succeeds there.
-  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : -1;
+  return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : kDerivativesFailed;
 }
 
 // lmstr's callback: iflag 1 asks for the residuals at point, iflag i > 1 for row i - 2 of the
 // derivatives there (0-based), the rows in order from the first.
 int lmstrCallback(void* data, int, int n, const Real* point, Real* fvec, Real* fjrow, int iflag) {
   auto& w = *static_cast<PolishWork*>(data);
-  if (iflag == 1) {
-    trialResiduals(w, point, fvec);
-    return 0;
-  }
+  if (iflag == 1) return trialResiduals(w, point, fvec);
   const int row = iflag - 2;
   if (row < 0) return 0;
   if (row == 0) {
@@ -199,7 +208,7 @@ int lmstrCallback(void* data, int, int n, const Real* point, Real* fvec, Real* f
     w.chunkFirst = row;
     if (!derivatives(w, row, std::min(kJacobianChunkRows, w.m - row), w.chunkResidual.data(),
                      w.chunkJacobian.data(), kJacobianChunkRows))
-      return -1;
+      return kDerivativesFailed;
   }
   for (int k = 0; k < n; ++k)
     fjrow[k] = w.chunkJacobian[at(k) * at(kJacobianChunkRows) + at(row - w.chunkFirst)];
@@ -207,6 +216,7 @@ int lmstrCallback(void* data, int, int n, const Real* point, Real* fvec, Real* f
 }
 
 PolishEnd endOfInfo(int info) {
+  if (info == kPollStopped) return PolishEnd::Interrupted;
   if (info < 0) return PolishEnd::DerivativesNotFinite;
   if (info > 8) return PolishEnd::ImproperInput;
   return static_cast<PolishEnd>(static_cast<int>(PolishEnd::ImproperInput) + info);
@@ -538,7 +548,7 @@ int runMinpack(PolishWork& w, std::vector<Real>& point, std::vector<Real>& fvec,
 }  // namespace
 
 PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
-                       const PolishSettings& settings) {
+                       const PolishSettings& settings, const PolishPoll& poll) {
   PolishResult result;
   const int n = run.fitVarCount;
   if (!isFunctionFit(p.fitType) || n < 1) {
@@ -576,6 +586,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                {},
                {}};
   if (!w.reduced) w.scratch.resize(at(m));
+  w.poll = &poll;
   result.rowAtATime = w.reduced;
   // How far rounding may move the start's sum: a result within that is no worse.
   std::vector<Real> fvec(at(m));
@@ -631,42 +642,13 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   return result;
 }
 
-PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
-                                const FitPoint& start, const PolishSettings& settings) {
-  // fitBest is set once the search's start has been evaluated: after that, the first of the
-  // evaluations it counts.
-  if (end != SearchEnd::Finished) run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
-  PolishResult first = polishFit(p, program, run, settings);
-  if (polishConverged(first.end) || first.end <= PolishEnd::StartFailed) return first;
-  FitRun again = run;
-  again.fitPoint = start;
-  PolishResult second = polishFit(p, program, again, settings);
-  const bool secondBetter = polishConverged(second.end) ||
-                            (second.end > PolishEnd::StartFailed && second.sum < first.sum);
-  PolishResult& kept = secondBetter ? second : first;
-  kept.evaluations = first.evaluations + second.evaluations;
-  kept.jacobians = first.jacobians + second.jacobians;
-  kept.refinements = first.refinements + second.refinements;
-  kept.rejectedFaults = first.rejectedFaults + second.rejectedFaults;
-  kept.startSum = first.startSum;
-  kept.secondStart = secondBetter;
-  // again is run after the first polish with a second one on top: the whole record moves.
-  if (secondBetter) run = again;
-  setFitConstants(p, run, run.fitPoint);
-  return kept;
-}
-
 #else
 
 bool polishAvailable() { return false; }
 
-PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&) {
+PolishResult polishFit(Problem&, const Program&, FitRun&, const PolishSettings&,
+                       const PolishPoll&) {
   return {};  // PolishEnd::NotBuilt
-}
-
-PolishResult polishSearchResult(Problem&, const Program&, FitRun&, SearchEnd, const FitPoint&,
-                                const PolishSettings&) {
-  return {};
 }
 
 #endif

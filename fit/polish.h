@@ -1,11 +1,12 @@
 // The Levenberg-Marquardt polish of a fit: MINPACK's lmder on the residuals of the fit type
-// (relative for the normalised fit, plain for the absolute one), started from the point the
-// simplex left, with the exact derivatives of fit/gradient.h, and finished by Gauss-Newton steps
+// (relative for the normalised fit, plain for the absolute one), started from the constants'
+// values, with the exact derivatives of fit/gradient.h, and finished by Gauss-Newton steps
 // that take the constants as far as the arithmetic resolves them. A build without MINPACK has no
 // polish and says so (PolishEnd::NotBuilt).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
@@ -34,6 +35,7 @@ enum class PolishEnd : std::uint8_t {
   FaultBarrier,   // lmder stopped short of a minimum, against points where the function fails
   Undetermined,   // lmder converged where J^T J is singular: the constants are not determined
   NotStationary,  // lmder's tests hold, but the residuals are not orthogonal to the derivatives
+  Interrupted,    // the poll asked to stop
 };
 
 // The end in words, such as "converged: the sum of squares changes by less than ftol".
@@ -58,37 +60,30 @@ struct PolishSettings {
 
 struct PolishResult {
   PolishEnd end = PolishEnd::NotBuilt;
-  int info = 0;              // lmder's code (negative when the polish stopped it)
-  int evaluations = 0;       // residual evaluations by lmder
-  int jacobians = 0;         // evaluations of the derivatives by lmder: one per iteration
-  int refinements = 0;       // Gauss-Newton steps taken after lmder
-  int rejectedFaults = 0;    // trial points at which the function failed, taken as rejected steps
-  bool secondStart = false;  // polishSearchResult: the result comes from the search's start
-  bool rowAtATime = false;   // more rows than J is formed for: MINPACK's lmstr ran, not lmder
-  Real startSum = 0;         // the sum of squares at the start
-  Real sum = 0;              // the sum of squares at the result
+  int info = 0;             // lmder's code (negative when the polish stopped it)
+  int evaluations = 0;      // residual evaluations by lmder
+  int jacobians = 0;        // evaluations of the derivatives by lmder: one per iteration
+  int refinements = 0;      // Gauss-Newton steps taken after lmder
+  int rejectedFaults = 0;   // trial points at which the function failed, taken as rejected steps
+  bool rowAtATime = false;  // more rows than J is formed for: MINPACK's lmstr ran, not lmder
+  Real startSum = 0;        // the sum of squares at the start
+  Real sum = 0;             // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact
   // minimum, so the smaller the closer (not set when the polish did not run).
   Real orthogonality = 0;
   EvalError evalError;  // StartFailed: the evaluator's text
 };
 
+// Asked after every evaluation of the residuals, with the evaluations so far and the lowest sum
+// of squares among them; true stops the polish (PolishEnd::Interrupted).
+using PolishPoll = std::function<bool(int evaluations, Real lowestSum)>;
+
 // Polishes a fit of p's type over its fitting block, starting from run.fitPoint (run's variables
 // set by collectFitVariables). On return run.fitPoint (and fitBest), the constants and
 // run.result (and shownValue) hold the best point found and its sum of squares as the
-// objective measures it; that is never above the
-// start's by more than rounding, since the start is kept when the polish does not improve on
-// it. program is the compiled function.
+// objective measures it; that is never above the start's by more than rounding, since the start
+// is kept when the polish does not improve on it. program is the compiled function.
 PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
-                       const PolishSettings& settings = {});
-
-// The polish of a search's result, for a search that ended as `end`: polishFit from
-// run.fitPoint when the search finished, from run.fitBest (the best point it reported, where f
-// succeeds) when it ended otherwise, or from `start` when it failed at its very start. When that
-// ends anywhere but at a minimum that determines the constants, the polish runs again from `start`
-// (the point the search started from); the result that converged, or else the lower sum of squares,
-// stands.
-PolishResult polishSearchResult(Problem& p, const Program& program, FitRun& run, SearchEnd end,
-                                const FitPoint& start, const PolishSettings& settings = {});
+                       const PolishSettings& settings = {}, const PolishPoll& poll = {});
 
 }  // namespace vexa::fit

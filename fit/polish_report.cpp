@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fit/fit_figures.h"
+#include "fit/search.h"
 
 namespace vexa::fit {
 
@@ -43,19 +44,49 @@ void line(ReportSink& sink, const std::string& text) {
   sink.lineEnd();
 }
 
-void writeOutcome(const PolishResult& r, ReportSink& sink) {
-  line(sink, std::string("  Levenberg-Marquardt (MINPACK's ") + (r.rowAtATime ? "lmstr" : "lmder") +
-                 ") from the search's result:");
+// How one polish ended, with the evaluator's text when it could not start, and its counts when
+// it ran.
+void writePolish(const PolishResult& r, ReportSink& sink) {
   std::string end = std::string("  ") + polishEndText(r.end);
   if (r.end == PolishEnd::StartFailed) end += ": " + std::string(r.evalError.view());
   line(sink, end);
   if (r.end <= PolishEnd::StartFailed) return;
   line(sink, "  " + counted(r.jacobians, "iteration", "iterations") + ", " +
-                 counted(r.evaluations, "residual evaluation", "residual evaluations") + ", " +
+                 counted(r.evaluations, "evaluation", "evaluations") + ", " +
                  counted(r.refinements, "Newton step", "Newton steps") + ", " +
                  counted(r.rejectedFaults, "trial point", "trial points") + " where f fails");
-  if (r.secondStart) line(sink, "  (the search's start values led further: polished from them)");
-  line(sink, "  sum of squares " + number(r.sum, 15) + " (after the search " +
+}
+
+// How the search that ran after the first polish ended.
+std::string searchOutcome(const Problem& p, const RefineResult& r) {
+  const FitRun& run = r.search;
+  const std::string iteration = std::to_string(run.iteration);
+  switch (r.searchEnd) {
+    case SearchEnd::EvaluationError:
+      return "failed at iteration " + iteration + ": " + std::string(run.evalError.view());
+    case SearchEnd::Aborted: return "interrupted at iteration " + iteration;
+    case SearchEnd::Finished:
+    case SearchEnd::RangeGiveUp: break;
+  }
+  return (iterationLimitReached(p, run, r.searchEnd) ? "iteration limit at "
+                                                     : "converged at iteration ") +
+         iteration + ", sum of squares " + number(r.searchSum, 6);
+}
+
+void writeOutcome(const Problem& p, const RefineResult& r, ReportSink& sink) {
+  line(sink, std::string("  Levenberg-Marquardt (MINPACK's ") +
+                 (r.fromStartValues.rowAtATime ? "lmstr" : "lmder") + ") from the start values:");
+  writePolish(r.fromStartValues, sink);
+  if (r.searched) {
+    line(sink, "  then the search of ^N: " + searchOutcome(p, r));
+    if (r.searchEnd == SearchEnd::Aborted) return;
+    line(sink, "  then Levenberg-Marquardt from the search's result:");
+    writePolish(r.afterSearch, sink);
+    if (!r.fromSearch)
+      line(sink, "  the polish from the start values stands: its sum of squares is lower");
+  }
+  if (r.polish.end <= PolishEnd::StartFailed) return;
+  line(sink, "  sum of squares " + number(r.polish.sum, 15) + " (at the start values " +
                  number(r.startSum, 6) + ")");
 }
 
@@ -141,7 +172,7 @@ void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& re
   line(sink, "    Polish of the Fit");
   line(sink, "   **********************************");
   sink.lineEnd();
-  writeOutcome(refined.polish, sink);
+  writeOutcome(p, refined.result, sink);
   if (run.fitVarCount < 1) return;
   sink.lineEnd();
   writeConstants(p, run, u, sink);

@@ -7,22 +7,23 @@
 #include "fit/fit_run.h"
 #include "fit/polish.h"
 #include "fit/problem.h"
+#include "fit/refine.h"
 #include "fit/report_sink.h"
 #include "fit/uncertainty.h"
 
 namespace vexa::fit {
 
-// What a polish of a search's result gave: its result (with the search's sum of squares as its
-// start) and the uncertainties at the point it left.
+// What a refined fit gave: how it went and the uncertainties at the point it left.
 struct RefinedFit {
-  PolishResult polish;
+  RefineResult result;
   Uncertainties uncertainties;
 };
 
 // Writes the section onto sink after a report body (which ends without a line end), from an
-// empty line on; the constants are run's variables
-// with their values in p. Numbers are written with 15 significant digits for the constants and
-// 6 for the rest, whatever p's display format.
+// empty line on: which way the fit went (the polish from the start values, or after it the
+// search and the polish of its result), how the polish ended, and the constants (run's
+// variables with their values in p) with their uncertainties. Numbers are written with 15
+// significant digits for the constants and 6 for the rest, whatever p's display format.
 void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& refined,
                        ReportSink& sink);
 

@@ -6,14 +6,7 @@
 
 namespace vexa::platform {
 
-bool canEncode(GraphicsForm form) {
-#ifdef VEXA_HAVE_CHAFA
-  (void)form;
-  return true;
-#else
-  return form != GraphicsForm::Sixel;
-#endif
-}
+bool canEncode(GraphicsForm form) { return form != GraphicsForm::Sixel || canEncodeSixel(); }
 
 bool hasPixels(const Framebuffer& picture) {
   return picture.width > 0 && picture.height > 0 &&

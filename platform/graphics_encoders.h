@@ -46,7 +46,8 @@ enum class ArtSymbols : std::uint8_t {
   Cells,       // 1 x 1: a coloured blank, or '#' in monochrome; plain ASCII
 };
 
-// True when this build can write the form (sixel needs libchafa; the others are always there).
+// True when this run can write the form (sixel needs libchafa, in the build and on the machine;
+// the others are always there).
 bool canEncode(GraphicsForm form);
 
 // The part of area the picture fills: the largest rectangle of whole cells with the picture's
@@ -84,8 +85,10 @@ std::string encodeKitty(const Framebuffer& picture, const CellArea& area,
 std::string kittyDelete(unsigned imageId = kKittyImageId);
 
 // Sixel: the cursor moved to the fitted area, then the picture scaled to its pixels. Empty
-// when this build has no sixel encoder.
+// when there is no sixel encoder: a build without libchafa, or a machine without the library
+// (it is opened on the first call, which canEncodeSixel makes too).
 std::string encodeSixel(const Framebuffer& picture, const CellArea& area);
+bool canEncodeSixel();
 
 // Character art for the fitted area: each cell shows up to two colours of the picture in its
 // sub-cells (see ArtSymbols). A sub-cell that holds any pixel not of the background colour

@@ -3,6 +3,8 @@
 
 #ifdef VEXA_HAVE_ZLIB
 #include <zlib.h>
+
+#include "platform/shared_library.h"
 #endif
 
 namespace vexa::platform {
@@ -48,14 +50,37 @@ std::string rgbBytes(const Framebuffer& picture) {
   return rgb;
 }
 
-// Deflates data (zlib format); false when zlib is not built in or fails.
+#ifdef VEXA_HAVE_ZLIB
+// zlib's two functions the encoder calls, opened with the first picture; null without zlib.
+struct Zlib {
+  decltype(&compressBound) bound = nullptr;
+  decltype(&compress2) compress = nullptr;
+  bool loaded = false;
+};
+
+const Zlib& zlib() {
+  static const Zlib functions = [] {
+    Zlib z;
+    void* lib = openSharedLibrary(VEXA_ZLIB_SONAME);
+    z.loaded =
+        bindSymbol(lib, z.bound, "compressBound") && bindSymbol(lib, z.compress, "compress2");
+    return z;
+  }();
+  return functions;
+}
+#endif
+
+// Deflates data (zlib format); false when zlib is not there (in the build or on the machine) or
+// fails.
 bool deflateBytes(const std::string& data, std::string& out) {
 #ifdef VEXA_HAVE_ZLIB
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  const Zlib& z = zlib();
+  if (!z.loaded) return false;
+  uLongf size = z.bound(static_cast<uLong>(data.size()));
   out.resize(size);
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                6) != Z_OK)
+  if (z.compress(reinterpret_cast<Bytef*>(out.data()), &size,
+                 reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                 6) != Z_OK)
     return false;
   out.resize(size);
   return true;

@@ -8,13 +8,13 @@
 
 namespace vexa::platform {
 
-// True when this build can write PNG files (libpng).
+// True when this run can write PNG files: libpng is in the build and on the machine.
 bool canWritePng();
 
 // Writes the picture as an indexed-colour PNG (its pixel shape in the pHYs chunk) with
 // writeOutputFile (host_files.h): replacing a file only when the new one is complete, or into
-// a FIFO or a device in place. False (errno set) when the file cannot be written or this build
-// has no PNG support.
+// a FIFO or a device in place. False (errno set) when the file cannot be written or there is no
+// libpng (ENOSYS).
 bool writePng(const Framebuffer& picture, const std::string& path);
 
 }  // namespace vexa::platform

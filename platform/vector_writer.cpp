@@ -1,4 +1,6 @@
-// The vector writer: the page's lines through cairo's SVG and PDF surfaces, into memory.
+// The vector writer: the page's lines through cairo's SVG and PDF surfaces, into memory. cairo
+// (and the libraries under it) is opened with the first vector file, so that a run that writes
+// none does not load it.
 #include "platform/vector_writer.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+
+#include "platform/shared_library.h"
 #endif
 
 namespace vexa::platform {
@@ -29,35 +33,87 @@ bool endsWith(std::string_view path, std::string_view extension) {
 
 #ifdef VEXA_HAVE_CAIRO
 
+// The functions of cairo the writer calls, typed by its headers; all null when the library
+// cannot be opened or lacks one of them.
+struct Cairo {
+  decltype(&cairo_svg_surface_create_for_stream) svgSurface = nullptr;
+  decltype(&cairo_svg_surface_set_document_unit) svgUnit = nullptr;
+  decltype(&cairo_pdf_surface_create_for_stream) pdfSurface = nullptr;
+  decltype(&cairo_surface_finish) finish = nullptr;
+  decltype(&cairo_surface_status) surfaceStatus = nullptr;
+  decltype(&cairo_surface_destroy) destroySurface = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_status) status = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_scale) scale = nullptr;
+  decltype(&cairo_set_source_rgb) setSource = nullptr;
+  decltype(&cairo_paint) paint = nullptr;
+  decltype(&cairo_set_line_cap) setCap = nullptr;
+  decltype(&cairo_set_line_join) setJoin = nullptr;
+  decltype(&cairo_set_line_width) setWidth = nullptr;
+  decltype(&cairo_new_path) newPath = nullptr;
+  decltype(&cairo_move_to) moveTo = nullptr;
+  decltype(&cairo_line_to) lineTo = nullptr;
+  decltype(&cairo_stroke) stroke = nullptr;
+  bool loaded = false;
+};
+
+Cairo openCairo() {
+  Cairo c;
+  void* lib = openSharedLibrary(VEXA_CAIRO_SONAME);
+  c.loaded =
+      bindSymbol(lib, c.svgSurface, "cairo_svg_surface_create_for_stream") &&
+      bindSymbol(lib, c.svgUnit, "cairo_svg_surface_set_document_unit") &&
+      bindSymbol(lib, c.pdfSurface, "cairo_pdf_surface_create_for_stream") &&
+      bindSymbol(lib, c.finish, "cairo_surface_finish") &&
+      bindSymbol(lib, c.surfaceStatus, "cairo_surface_status") &&
+      bindSymbol(lib, c.destroySurface, "cairo_surface_destroy") &&
+      bindSymbol(lib, c.create, "cairo_create") && bindSymbol(lib, c.status, "cairo_status") &&
+      bindSymbol(lib, c.destroy, "cairo_destroy") && bindSymbol(lib, c.scale, "cairo_scale") &&
+      bindSymbol(lib, c.setSource, "cairo_set_source_rgb") &&
+      bindSymbol(lib, c.paint, "cairo_paint") && bindSymbol(lib, c.setCap, "cairo_set_line_cap") &&
+      bindSymbol(lib, c.setJoin, "cairo_set_line_join") &&
+      bindSymbol(lib, c.setWidth, "cairo_set_line_width") &&
+      bindSymbol(lib, c.newPath, "cairo_new_path") && bindSymbol(lib, c.moveTo, "cairo_move_to") &&
+      bindSymbol(lib, c.lineTo, "cairo_line_to") && bindSymbol(lib, c.stroke, "cairo_stroke");
+  return c;
+}
+
+const Cairo& cairo() {
+  static const Cairo functions = openCairo();  // once, whichever thread asks first
+  return functions;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
 }
 
 void setColour(cairo_t* cr, Rgb colour) {
-  cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+  cairo().setSource(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
 }
 
 // The lines, a path for each run of lines of one colour and width; a line that starts where
 // the one before it ended goes on from there, so that a curve or a letter is one path.
 void strokeLines(cairo_t* cr, const Framebuffer& picture, PageColours colours) {
+  const Cairo& c = cairo();
   const auto& lines = picture.page.lines;
   for (std::size_t i = 0; i < lines.size();) {
     const VectorLine& first = lines[i];
     const Rgb ink = picture.palette[first.colour & 15u];
     setColour(cr, colours == PageColours::Paper ? paperColour(ink) : ink);
-    cairo_set_line_width(cr, first.width);
-    cairo_new_path(cr);
+    c.setWidth(cr, first.width);
+    c.newPath(cr);
     const VectorLine* previous = nullptr;
     for (; i < lines.size() && lines[i].colour == first.colour && lines[i].width == first.width;
          ++i) {
       const VectorLine& line = lines[i];
       if (previous == nullptr || previous->x2 != line.x1 || previous->y2 != line.y1)
-        cairo_move_to(cr, line.x1, line.y1);
-      cairo_line_to(cr, line.x2, line.y2);
+        c.moveTo(cr, line.x1, line.y1);
+      c.lineTo(cr, line.x2, line.y2);
       previous = &line;
     }
-    cairo_stroke(cr);
+    c.stroke(cr);
   }
 }
 
@@ -84,34 +140,38 @@ Rgb paperColour(Rgb colour) {
 
 #ifdef VEXA_HAVE_CAIRO
 
-bool canWriteVector() { return true; }
+bool canWriteVector() { return cairo().loaded; }
 
-std::string vectorWriterMissing() { return {}; }
+std::string vectorWriterMissing() {
+  return canWriteVector() ? std::string()
+                          : std::string("cairo (") + VEXA_CAIRO_SONAME + ") cannot be opened";
+}
 
 std::string encodeVector(const Framebuffer& picture, VectorFormat format, PageColours colours) {
+  const Cairo& c = cairo();
   const VectorPage& page = picture.page;
-  if (!(page.width > 0) || !(page.height > 0)) return {};
+  if (!c.loaded || !(page.width > 0) || !(page.height > 0)) return {};
   std::string file;
   const double width = page.width * kPointsPerInch, height = page.height * kPointsPerInch;
   cairo_surface_t* surface = nullptr;
   if (format == VectorFormat::Svg) {
-    surface = cairo_svg_surface_create_for_stream(appendBytes, &file, width, height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PT);
+    surface = c.svgSurface(appendBytes, &file, width, height);
+    c.svgUnit(surface, CAIRO_SVG_UNIT_PT);
   } else {
-    surface = cairo_pdf_surface_create_for_stream(appendBytes, &file, width, height);
+    surface = c.pdfSurface(appendBytes, &file, width, height);
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, kPointsPerInch, kPointsPerInch);  // from here on in inches
+  cairo_t* cr = c.create(surface);
+  c.scale(cr, kPointsPerInch, kPointsPerInch);  // from here on in inches
   setColour(cr, colours == PageColours::Paper ? Rgb{255, 255, 255} : picture.palette[0]);
-  cairo_paint(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  c.paint(cr);
+  c.setCap(cr, CAIRO_LINE_CAP_ROUND);
+  c.setJoin(cr, CAIRO_LINE_JOIN_ROUND);
   strokeLines(cr, picture, colours);
-  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
+  const bool drawn = c.status(cr) == CAIRO_STATUS_SUCCESS;
+  c.destroy(cr);
+  c.finish(surface);
+  const bool finished = c.surfaceStatus(surface) == CAIRO_STATUS_SUCCESS;
+  c.destroySurface(surface);
   if (!drawn || !finished) file.clear();
   return file;
 }

@@ -555,6 +555,8 @@ TEST_F(BatchRefine, ReportsThePolishedFitAfterTheReportOfItsConstants) {
   const Batch b = runBatch({"--solve", "misra.fit", "--refine"});
   ASSERT_EQ(b.code, 0) << b.err;
   EXPECT_EQ(b.err, "");
+  // The polish from the start values reached the minimum: the search did not run.
+  EXPECT_EQ(b.out.find("the search of ^N"), std::string::npos);
   // NIST's certified values, to 9 digits at least.
   const auto values = constantValues();
   ASSERT_EQ(values.size(), 2u);
@@ -570,17 +572,18 @@ TEST_F(BatchRefine, ReportsThePolishedFitAfterTheReportOfItsConstants) {
   EXPECT_EQ(b.out.substr(0, section) + "\r\n\f", fit::solutionReportCopy(problem, code));
   EXPECT_EQ(b.out.substr(b.out.size() - 3), "\r\n\f");
   for (const char* text :
-       {"  Levenberg-Marquardt (MINPACK's lmder) from the search's result:\r\n  converged",
+       {"  Levenberg-Marquardt (MINPACK's lmder) from the start values:\r\n  converged",
+        "  sum of squares 0.1245513889", " (at the start values 10780.2)\r\n",
         "  constant                 value     standard error\r\n", "        b1 =      238.9421291",
         "   +- 2.70701\r\n", "  residual standard deviation 0.101879 (12 degrees of freedom)\r\n",
         "  correlation   b1      b2\r\n        b1   1.000\r\n        b2  -0.999   1.000\r\n"})
     EXPECT_NE(b.out.find(text), std::string::npos) << text << "\n" << b.out;
 }
 
-TEST_F(BatchRefine, GoesOnAfterASearchThatFailedAndEndsAsThePolishEnds) {
+TEST_F(BatchRefine, SearchesWhenThePolishFallsShortAndEndsAsThePolishEnds) {
   const TempTree tree;
-  // From a = 10 the simplex walks down to 3 and beyond, where sqrt(a - x) fails; the fit is
-  // best at a = 3, the edge of where f is defined, which is no minimum the polish can reach.
+  // sqrt(a - x) + 2 x fits best at a = 3, the edge of where f is defined, which is no minimum
+  // the polish can reach; from a = 10 the search walks down to 3 and beyond, where it fails.
   tree.file("edge.fit", problemFile("sqrt(a-x)+2*x", 10, '*', FitType::AbsoluteFit));
   Batch b = runBatch({"--solve", "edge.fit", "--save", "out.fit"});
   ASSERT_EQ(b.code, kEvaluationError);
@@ -592,16 +595,25 @@ TEST_F(BatchRefine, GoesOnAfterASearchThatFailedAndEndsAsThePolishEnds) {
                        "edge of where the function is defined, short of a minimum\n"),
             std::string::npos)
       << b.err;
+  const std::string section = b.out.substr(b.out.find("    Polish of the Fit"));
+  EXPECT_NE(section.find("from the start values:\r\n  stopped at the edge of where the function "
+                         "is defined, short of a minimum\r\n"),
+            std::string::npos)
+      << section;
+  EXPECT_NE(section.find("\r\n  then the search of ^N: failed at iteration "), std::string::npos);
+  EXPECT_NE(section.find("\r\n  then Levenberg-Marquardt from the search's result:\r\n"),
+            std::string::npos);
   // Its point is one where f succeeds, so it is saved.
   EXPECT_NE(tree.read("out.fit"), "<missing>");
   EXPECT_GE(constantValues()[0].second, 3);
   EXPECT_LT(constantValues()[0].second, 3.001);
 
-  // A fit that the polish takes to its minimum ends with 0, whatever the search's end.
+  // A fit that the polish takes to its minimum from the start values needs no search, whatever
+  // the search's settings.
   tree.file("line.fit", problemFile("a*x", 1, '*', FitType::AbsoluteFit));
   b = runBatch({"--solve", "line.fit", "--refine", "--max-iter", "1"});
   EXPECT_EQ(b.code, 0);
-  EXPECT_EQ(b.err.rfind("vexa: line.fit: ** MAXIT EXCEEDED **", 0), 0u) << b.err;
+  EXPECT_EQ(b.err, "");
   EXPECT_EQ(constantValues()[0].second, 2);
 }
 
@@ -637,8 +649,14 @@ TEST_F(BatchRefine, JsonHoldsThePolishAndTheUncertainties) {
   const auto& polish = result.at("polish");
   EXPECT_EQ(polish.at("converged"), true);
   EXPECT_GE(polish.at("iterations").get<int>(), 1);
-  EXPECT_LT(polish.at("sumOfSquares").get<Real>(), polish.at("searchSumOfSquares").get<Real>());
+  EXPECT_EQ(polish.at("searched"), false);
+  EXPECT_EQ(polish.at("fromStartValues"), true);
+  EXPECT_FALSE(polish.contains("searchSumOfSquares"));
+  EXPECT_LT(polish.at("sumOfSquares").get<Real>(), polish.at("startSumOfSquares").get<Real>());
   EXPECT_EQ(polish.at("sumOfSquares"), result.at("sumOfSquares"));
+  // The search did not run.
+  EXPECT_EQ(result.at("end"), "not run");
+  EXPECT_EQ(result.at("iterations"), 0);
   const auto& u = result.at("uncertainties");
   EXPECT_EQ(u.at("computed"), true);
   EXPECT_EQ(u.at("degreesOfFreedom"), 7);
@@ -662,6 +680,11 @@ TEST_F(BatchRefine, JsonHoldsThePolishAndTheUncertainties) {
   EXPECT_EQ(flat.code, batch::exit_code::kPolishShort);
   const auto none = nlohmann::json::parse(flat.out);
   EXPECT_EQ(none.at("polish").at("converged"), false);
+  EXPECT_EQ(none.at("polish").at("searched"), true);
+  EXPECT_EQ(none.at("polish").at("startValuesEnd"),
+            fit::polishEndText(fit::PolishEnd::Undetermined));
+  EXPECT_EQ(none.at("end"), "converged");
+  EXPECT_GT(none.at("iterations").get<int>(), 0);
   EXPECT_EQ(none.at("uncertainties").at("computed"), false);
   EXPECT_EQ(none.at("uncertainties").at("status"),
             fit::covarianceStatusText(fit::CovarianceStatus::Singular));

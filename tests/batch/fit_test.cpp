@@ -3,8 +3,10 @@
 // both scales of the covariance; the file's faults and the command line's with their exit codes
 // and messages; the report, --save and the graph of the fitted function.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -170,6 +172,14 @@ TEST_F(BatchFit, StandardInputGivesTheRowsOfTheFile) {
   EXPECT_NEAR(a.at("constants")[0].at("value").get<Real>(), 2, 1e-2);
 }
 
+TEST_F(BatchFit, AFifoThatNobodyWritesHoldsNoRowsAndIsNotWaitedFor) {
+  const TempTree tree;
+  ASSERT_EQ(::mkfifo("in.csv", 0600), 0);
+  const Batch b = runBatch({"--fit", "a*x+b", "in.csv"});
+  EXPECT_EQ(b.code, kUnreadable);
+  EXPECT_EQ(b.err, "vexa: in.csv: holds no data rows\n");
+}
+
 TEST_F(BatchFit, RelativeIsTheNormalisedFit) {
   const TempTree tree;
   tree.file("line.csv", lineData(40));
@@ -213,6 +223,33 @@ TEST_F(BatchFit, ManyRowsAreFittedButNotListed) {
   EXPECT_NE(b.out.find("MINPACK's lmstr"), std::string::npos);
   EXPECT_EQ(fit::problem.dataCount, 2500);
   EXPECT_EQ(fit::fittingRows(fit::problem).count(), 2500);
+}
+
+// No limit on the rows but the memory: a million rows down standard input.
+TEST_F(BatchFit, AMillionRowsAreHeldAndFitted) {
+  constexpr int kRows = 1'000'000;
+  std::string text;
+  text.reserve(std::size_t{kRows} * 40);
+  char line[64];
+  for (int i = 0; i < kRows; ++i) {
+    const double x = 10.0 * i / kRows;
+    const int n = std::snprintf(line, sizeof line, "%.9g %.9g\n", x,
+                                80 * std::exp(-0.3 * x) + 5 + 0.5 * std::sin(1e3 * x));
+    text.append(line, static_cast<std::size_t>(n));
+  }
+  std::istringstream in(std::move(text));
+  std::streambuf* const saved = std::cin.rdbuf(in.rdbuf());
+  const Batch b = runBatch({"--fit", "a*exp(-b*x)+c", "-", "--set", "a=50,b=0.1"});
+  std::cin.rdbuf(saved);
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(fit::problem.dataCount, kRows);
+  EXPECT_NE(b.out.find("    1000000 data rows, not listed"), std::string::npos);
+  const auto value = [](int k) {
+    return fit::problem.constants[fit::problem.constantOrder[static_cast<std::size_t>(k)]].value;
+  };
+  EXPECT_NEAR(value(0), 80, 0.01);
+  EXPECT_NEAR(value(1), 0.3, 1e-4);
+  EXPECT_NEAR(value(2), 5, 0.01);
 }
 
 TEST_F(BatchFit, SaveKeepsTheFitAndRefusesWhatADataFileCannotHold) {

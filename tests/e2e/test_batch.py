@@ -96,6 +96,35 @@ class WithoutATerminal(unittest.TestCase):
         self.assertEqual(run(["-V"]).stdout, run(["--version"]).stdout)
         self.assertEqual(run(["-h"]).stdout, run(["--help"]).stdout)
 
+    def test_fit_of_columns_from_a_pipe_and_a_file(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        csv = os.path.join(EXAMPLES, "decay.csv")
+        args = ["--fit", "a*exp(-b*t)+c", "--var", "t", "--x", "t", "--y", "counts",
+                "--sigma", "err", "--set", "a=100,b=0.2"]
+        with open(csv, "rb") as data:
+            piped = subprocess.run([VEXA, *args[:2], "-", *args[2:]], input=data.read(),
+                                   capture_output=True, start_new_session=True, timeout=60)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertIn(b"  chi-square ", piped.stdout)
+        from_file = run([*args[:2], csv, *args[2:], "--graph", "decay.png"], cwd=work.name)
+        if from_file.returncode == 2:  # a build without PNG files says so
+            self.assertIn(b"PNG files are not in this build", from_file.stderr)
+            return
+        self.assertEqual(from_file.returncode, 0, from_file.stderr)
+        self.assertEqual(from_file.stdout, piped.stdout)
+        with open(os.path.join(work.name, "decay.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+        # A bad value names the file, line and column.
+        bad = os.path.join(work.name, "bad.csv")
+        with open(bad, "w") as f:
+            f.write("t,counts\n0,1\n1,x\n")
+        result = run(["--fit", "a*t", bad, "--var", "t"])
+        self.assertEqual(result.returncode, 3)
+        self.assertEqual(result.stderr,
+                         f"vexa: {bad}: line 3, column 2 (counts): 'x' is not a number\n".encode())
+
     def test_help_names_every_exit_code(self):
         result = run(["--help"])
         self.assertEqual(result.returncode, 0)
@@ -146,7 +175,9 @@ class Installed(unittest.TestCase):
     def test_programs_pages_and_examples_are_where_linux_users_look(self):
         for path in ("bin/vexa", "bin/helpshow", "share/man/man1/vexa.1",
                      "share/man/man1/helpshow.1", "share/doc/vexa/examples/decay.fit",
-                     "share/doc/vexa/examples/nist/Misra1a-start1.fit"):
+                     "share/doc/vexa/examples/nist/Misra1a-start1.fit",
+                     "share/bash-completion/completions/vexa",
+                     "share/bash-completion/completions/helpshow"):
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, path)), path)
         # The help files the build compiles: vexa's own where it looks, the demo by its show.
         for built, installed in (("vexa_s.hlp", "share/vexa/vexa_s.hlp"),

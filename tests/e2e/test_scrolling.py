@@ -108,8 +108,12 @@ class Scrolling(unittest.TestCase):
         self.dir = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.dir, True)
 
-    def twins(self, command, term):
-        return Twins(self, f"sh -c 'cd {self.dir} && {command}'", term, self.dir)
+    def twins(self, command, term, ready=None):
+        """The twins of command for TERM=term, once both show `ready`."""
+        t = Twins(self, f"sh -c 'cd {self.dir} && {command}'", term, self.dir)
+        if ready:
+            t.wait_for_text(ready)
+        return t
 
     def test_data_editor(self):
         rows = 300
@@ -118,8 +122,7 @@ class Scrolling(unittest.TestCase):
                 f.write(f"{i * 0.25:g} {1000 / (i + 3):.5g}\n")
         for form, term in FORMS.items():
             with self.subTest(form):
-                t = self.twins(VEXA, term)
-                t.wait_for_text("Function Fitting and Solving")
+                t = self.twins(VEXA, term, "Function Fitting and Solving")
                 t.keys("C-d")
                 t.wait_for_text("Edit data for function fitting")
                 t.keys("C-r")
@@ -171,8 +174,7 @@ class Scrolling(unittest.TestCase):
         os.mkdir(os.path.join(self.dir, "older"))
         for form, term in FORMS.items():
             with self.subTest(form):
-                t = self.twins(VEXA, term)
-                t.wait_for_text("Function Fitting and Solving")
+                t = self.twins(VEXA, term, "Function Fitting and Solving")
                 t.keys("C-r")
                 t.keys("C-y")
                 t.type("*.txt")

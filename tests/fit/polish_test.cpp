@@ -1,6 +1,6 @@
 // The Levenberg-Marquardt polish: least-squares solutions known in closed form reached from poor
 // starts, relative residuals for the normalised fit, trial points where the function fails taken
-// as rejected steps, the ends that are no minimum, and the second start of a search's polish.
+// as rejected steps, and the ends that are no minimum.
 #include "fit/polish.h"
 
 #include <gtest/gtest.h>
@@ -255,52 +255,6 @@ TEST_F(Polish, WhatItCannotStartOn) {
   TestFit minimum("(x-a)^2", rows, FitType::FindMinimum);
   minimum.run.fitVarCount = 1;
   EXPECT_EQ(polishFit(minimum.p, minimum.code, minimum.run).end, PolishEnd::NotAFit);
-}
-
-TEST_F(Polish, ASearchResultThatLeadsNowhereGetsASecondStart) {
-  std::vector<DataPair> rows;
-  for (int i = 1; i <= 40; ++i) rows.push_back({0.1 * i, 2 * std::exp(-0.5 * 0.1 * i)});
-  // At b = 1000 every exp(-b x) is below e^-88, so 0: nothing moves f, and lmder stops at once.
-  TestFit fit("a*exp(-b*x)", rows);
-  fit.set({1, 1000});
-  const FitPoint start = {1, 0.3};
-  const PolishResult r = polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::Finished, start);
-  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
-  EXPECT_TRUE(r.secondStart);
-  EXPECT_NEAR(fit.constant(0), 2, 1e-12);
-  EXPECT_NEAR(fit.constant(1), 0.5, 1e-12);
-  EXPECT_EQ(fit.run.fitPoint[1], fit.constant(1));
-  // What the report shows is the second polish's result, not the first one's.
-  EXPECT_EQ(fit.run.shownValue, r.sum);
-  EXPECT_EQ(fit.run.result, r.sum);
-  EXPECT_EQ(fit.run.fitBest, fit.run.fitPoint);
-  // The counts are those of both polishes, the start sum that of the search's result.
-  EXPECT_GT(r.jacobians, 1);
-  TestFit first("a*exp(-b*x)", rows);
-  first.set({1, 1000});
-  const PolishResult alone = polishFit(first.p, first.code, first.run);
-  EXPECT_EQ(alone.end, PolishEnd::Undetermined) << polishEndText(alone.end);
-  EXPECT_EQ(r.startSum, alone.startSum);
-  EXPECT_GT(r.jacobians, alone.jacobians);
-
-  // A search result that converges keeps it.
-  TestFit good("a*exp(-b*x)", rows);
-  good.set({2.1, 0.52});
-  EXPECT_FALSE(
-      polishSearchResult(good.p, good.code, good.run, SearchEnd::Finished, start).secondStart);
-}
-
-TEST_F(Polish, ASearchThatFailedIsPolishedFromItsBestPoint) {
-  std::vector<DataPair> rows;
-  for (int i = 1; i <= 20; ++i) rows.push_back({0.5 * i, 2 * std::log(0.5 * i - 0.3)});
-  TestFit fit("a*ln(x-b)", rows);
-  fit.set({1, 0.7});           // where the search failed: ln(0.5 - 0.7)
-  fit.run.fitBest = {1.5, 0};  // the best point it reported
-  const PolishResult r =
-      polishSearchResult(fit.p, fit.code, fit.run, SearchEnd::EvaluationError, fit.run.fitBest);
-  EXPECT_TRUE(polishConverged(r.end)) << polishEndText(r.end);
-  EXPECT_FALSE(r.secondStart);
-  EXPECT_NEAR(fit.constant(1), 0.3, 1e-12);
 }
 
 TEST(PolishWithoutMinpack, SaysSo) {

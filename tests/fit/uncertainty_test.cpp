@@ -203,7 +203,8 @@ TEST(Uncertainties, TheReportPrintsACorrelationOfAnySize) {
   run.fitVarCount = 2;
   run.fitVarSlot = {1, 2};
   RefinedFit refined;
-  refined.polish.end = PolishEnd::SumConverged;
+  refined.result.polish.end = PolishEnd::SumConverged;
+  refined.result.fromStartValues.end = PolishEnd::SumConverged;
   Uncertainties& u = refined.uncertainties;
   u.status = CovarianceStatus::Computed;
   u.variables = 2;

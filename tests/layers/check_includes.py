@@ -23,10 +23,11 @@ CONSOLE = "screen/console.cpp"
 SOURCE_SUFFIXES = {".h", ".cpp", ".cc", ".c"}
 # Folders that may include anything of the project (they are not part of a layer).
 UNCHECKED = {"tests", "bench", "build", "examples", "docs", "cmake", "tools"}
-# Headers that reach the terminal, processes, signals or the file system's raw calls.
+# Headers that reach the terminal, processes, signals, the file system's raw calls, the dynamic
+# linker or the scheduler.
 SYSTEM_HEADERS = re.compile(
     r"<(termios\.h|unistd\.h|poll\.h|signal\.h|csignal|fcntl\.h|dirent\.h|spawn\.h|pty\.h"
-    r"|langinfo\.h|pwd\.h|glob\.h|fnmatch\.h|sys/[a-z_/]+\.h)>")
+    r"|langinfo\.h|pwd\.h|glob\.h|fnmatch\.h|dlfcn\.h|sched\.h|pthread\.h|sys/[a-z_/]+\.h)>")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"][^>"]+[>"])')
 
 

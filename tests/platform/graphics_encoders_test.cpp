@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/graphics_encoders.h"
+#include "platform/png_writer.h"
 #include "tests/platform/art_terminal.h"
+#include "tests/support/temp_tree.h"
 
 #ifdef VEXA_HAVE_ZLIB
 #include <zlib.h>
@@ -254,6 +257,16 @@ TEST(Sixel, StreamDecodesBackToThePicture) {
         ++off;
     }
   EXPECT_EQ(off, 0);
+}
+
+TEST(Png, AFilePlantedWhereATemporaryCouldBeIsNeverWritten) {
+  if (!canWritePng()) GTEST_SKIP() << "built without libpng";
+  const testing::TempTree tree;
+  tree.file("victim", "keep me");
+  std::filesystem::create_symlink(tree.path() + "/victim", tree.path() + "/graph.png.tmp");
+  ASSERT_TRUE(writePng(testPicture(), "graph.png"));
+  EXPECT_EQ(tree.read("victim"), "keep me");
+  EXPECT_TRUE(std::filesystem::is_regular_file("graph.png"));
 }
 
 TEST(Png, WrittenFileReadsBackToThePicture) {

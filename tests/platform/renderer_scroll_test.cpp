@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/renderer.h"
+#include "tests/platform/list_screen.h"
 #include "tests/platform/renderer_checks.h"
 #include "tests/platform/vt_terminal.h"
 
@@ -127,28 +128,6 @@ TEST(RendererScroll, RandomFramesAndScrollsShowExactlyTheFrame) {
       }
     }
   }
-}
-
-// A data-editor-like list: 20 rows of numbers in columns 1..51 in light cyan, a hint beside
-// the first, the current cell highlighted on the last.
-ScreenBuffer listScreen(int first) {
-  ScreenBuffer s;
-  for (auto& row : s.cells)
-    for (Cell& cell : row) cell = {' ', 0x03};
-  writeText(s, 0, 0, " Edit data", 0x03);
-  for (int line = 0; line < 20; ++line) {
-    const int number = first + line;
-    std::string text = std::to_string(number) + ".      " + std::to_string(number * 0.01);
-    text.resize(32, ' ');
-    text += std::to_string(100.0 / (number + 1));
-    text.resize(51, ' ');
-    writeText(s, 4 + line, 0, text, 0x0B);
-  }
-  writeText(s, 4, 51, "^G=Goto line #", 0x03);
-  for (int c = 11; c < 26; ++c) s.cells[23][c].attr = 0x30;
-  s.cursorRow = 23;
-  s.cursorCol = 11;
-  return s;
 }
 
 TEST(RendererScroll, AListMovedByALineSendsAScrollAndLittleElse) {

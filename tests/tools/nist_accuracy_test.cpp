@@ -1,5 +1,6 @@
-// The converted NIST problems through the engine: from both starts, the simplex at its default
-// settings and then the polish reach NIST's certified values and standard deviations.
+// The converted NIST problems through the engine: from both starts the refined fit, with the
+// search at its default settings as its fallback, reaches NIST's certified values and standard
+// deviations, and says it converged only where it did.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +12,7 @@
 #include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
-#include "fit/search.h"
+#include "fit/refine.h"
 #include "fit/uncertainty.h"
 #include "plot/graph_settings.h"
 #include "tests/fit/nist_certified.h"
@@ -47,11 +48,10 @@ TEST(NistAccuracy, EveryProblemFromBothStartsReachesTheCertifiedValues) {
       ASSERT_EQ(fit::compileText(p, p.functionLines, code, where), 0);
       fit::FitRun run;
       ASSERT_EQ(fit::collectFitVariables(p, run), static_cast<int>(c.values.size()));
-      const fit::FitPoint startPoint = run.fitPoint;
 
-      const fit::SearchEnd end = fit::runSearch(p, code, run, {});
-      const fit::PolishResult polish = fit::polishSearchResult(p, code, run, end, startPoint);
-      EXPECT_TRUE(fit::polishConverged(polish.end)) << fit::polishEndText(polish.end);
+      const fit::RefineResult refined = fit::refineFit(p, code, run);
+      EXPECT_TRUE(fit::polishConverged(refined.polish.end))
+          << fit::polishEndText(refined.polish.end);
       EXPECT_GE(leastLre(c.values, run.fitPoint.data()), 6);
 
       const fit::Uncertainties u = fit::fitUncertainties(p, code, run);

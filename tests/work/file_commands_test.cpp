@@ -161,6 +161,21 @@ TEST(FileCommands, CtrlKChoosesTheOutputFile) {
 
 constexpr const char* kOldFile = "Vexa data file\r\nx\r\nold\r\n";
 
+TEST(FileCommands, ASaveOntoAFifoOrADirectoryIsRefused) {
+  TempTree tree;
+  ASSERT_EQ(::mkfifo("pipe.fit", 0600), 0);
+  tree.directory("dir.fit");
+  for (const char* name : {"pipe.fit", "dir.fit"}) {
+    SCOPED_TRACE(name);
+    const VexaRun run = runVexa(std::string("{^S}") + name + "{Enter}", withSetup(placeProblem));
+    EXPECT_EQ(rowTrimmed(run.screen, 11),
+              std::string(name) + " = <not a file: not saved!>    Any key...");
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe.fit"));
+  EXPECT_TRUE(fs::is_directory("dir.fit"));
+  EXPECT_EQ(entriesIn(tree.path()), 2u);
+}
+
 TEST(FileCommands, ASaveIntoAReadOnlyDirectoryKeepsTheOldFile) {
   if (!permissionsCanBeTested()) GTEST_SKIP() << "cannot leave root to meet file permissions";
   TempTree tree;
