@@ -340,10 +340,10 @@ void setLinePage(double width, double height, double xDpi, double yDpi) {
   page.top = g_kernel.vpTop;
 }
 
-void recordLine(double x1, double y1, double x2, double y2, double width) {
+void recordLine(double x1, double y1, double x2, double y2, double penWidth, double penHeight) {
   if (!graphOpen()) return;
   g_kernel.fb.page.lines.push_back(
-      {x1, y1, x2, y2, width, static_cast<std::uint8_t>(g_kernel.colour)});
+      {x1, y1, x2, y2, penWidth, penHeight, static_cast<std::uint8_t>(g_kernel.colour)});
   g_kernel.changed = true;
 }
 

@@ -9,10 +9,11 @@
 namespace vexa::platform {
 
 // One straight stroke with round ends, in inches from the page's top left corner (y downwards);
-// a stroke from a point to itself is a dot.
+// a stroke from a point to itself is a dot. Its pen is an ellipse penWidth x penHeight inches,
+// as the pixels of a display need not be square.
 struct VectorLine {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  double width = 0;         // inches across
+  double penWidth = 0, penHeight = 0;
   std::uint8_t colour = 0;  // the palette entry it was drawn in
   bool operator==(const VectorLine&) const = default;
 };

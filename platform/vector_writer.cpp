@@ -46,6 +46,8 @@ struct Cairo {
   decltype(&cairo_status) status = nullptr;
   decltype(&cairo_destroy) destroy = nullptr;
   decltype(&cairo_scale) scale = nullptr;
+  decltype(&cairo_save) save = nullptr;
+  decltype(&cairo_restore) restore = nullptr;
   decltype(&cairo_set_source_rgb) setSource = nullptr;
   decltype(&cairo_paint) paint = nullptr;
   decltype(&cairo_set_line_cap) setCap = nullptr;
@@ -70,6 +72,7 @@ Cairo openCairo() {
       bindSymbol(lib, c.destroySurface, "cairo_surface_destroy") &&
       bindSymbol(lib, c.create, "cairo_create") && bindSymbol(lib, c.status, "cairo_status") &&
       bindSymbol(lib, c.destroy, "cairo_destroy") && bindSymbol(lib, c.scale, "cairo_scale") &&
+      bindSymbol(lib, c.save, "cairo_save") && bindSymbol(lib, c.restore, "cairo_restore") &&
       bindSymbol(lib, c.setSource, "cairo_set_source_rgb") &&
       bindSymbol(lib, c.paint, "cairo_paint") && bindSymbol(lib, c.setCap, "cairo_set_line_cap") &&
       bindSymbol(lib, c.setJoin, "cairo_set_line_join") &&
@@ -93,27 +96,34 @@ void setColour(cairo_t* cr, Rgb colour) {
   cairo().setSource(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
 }
 
-// The lines, a path for each run of lines of one colour and width; a line that starts where
-// the one before it ended goes on from there, so that a curve or a letter is one path.
+// The lines, a path for each run of lines of one colour and pen; a line that starts where the
+// one before it ended goes on from there, so that a curve or a letter is one path.
 void strokeLines(cairo_t* cr, const Framebuffer& picture, PageColours colours) {
   const Cairo& c = cairo();
   const auto& lines = picture.page.lines;
+  const auto samePen = [](const VectorLine& a, const VectorLine& b) {
+    return a.colour == b.colour && a.penWidth == b.penWidth && a.penHeight == b.penHeight;
+  };
   for (std::size_t i = 0; i < lines.size();) {
     const VectorLine& first = lines[i];
     const Rgb ink = picture.palette[first.colour & 15u];
     setColour(cr, colours == PageColours::Paper ? paperColour(ink) : ink);
-    c.setWidth(cr, first.width);
     c.newPath(cr);
     const VectorLine* previous = nullptr;
-    for (; i < lines.size() && lines[i].colour == first.colour && lines[i].width == first.width;
-         ++i) {
+    for (; i < lines.size() && samePen(lines[i], first); ++i) {
       const VectorLine& line = lines[i];
       if (previous == nullptr || previous->x2 != line.x1 || previous->y2 != line.y1)
         c.moveTo(cr, line.x1, line.y1);
       c.lineTo(cr, line.x2, line.y2);
       previous = &line;
     }
+    // The path is laid down already; the pen takes the scale in force when it strokes: a unit
+    // circle scaled to the pen's ellipse.
+    c.save(cr);
+    c.scale(cr, first.penWidth, first.penHeight);
+    c.setWidth(cr, 1);
     c.stroke(cr);
+    c.restore(cr);
   }
 }
 

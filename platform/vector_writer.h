@@ -32,7 +32,7 @@ std::optional<VectorFormat> vectorFormatOf(std::string_view path);
 Rgb paperColour(Rgb colour);
 
 // The file of picture's page: the page in its colours, then its lines in the order drawn, each
-// a stroke of its width with round ends. Empty when the picture has no page or cairo failed.
+// a stroke of its pen with round ends. Empty when the picture has no page or cairo failed.
 std::string encodeVector(const Framebuffer& picture, VectorFormat format, PageColours colours);
 
 // encodeVector written with writeOutputFile (host_files.h), replacing a file only when the new

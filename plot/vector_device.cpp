@@ -52,27 +52,31 @@ void keepLine(const PlotState& plot, const SteppedLine& line, std::span<const Pa
   const int dx = std::abs(line.xb - line.xa), dy = std::abs(line.yb - line.ya);
   const bool xMajor = dx >= dy;
   const int steps = std::max(dx, dy);
+  const int thickness = plot.lineStyle.thickness;
   // A thick line is drawn t pixels across its longer direction, from -t/2 on: for an even t its
-  // middle lies half a pixel before the line's own.
-  const int across =
-      xMajor ? plot.lineStyle.thickness : nearestInt(plot.lineStyle.thickness / plot.aspect);
-  const Real shift = across > 1 ? (across - 1) / 2.0 - across / 2 : 0;
-  const Point a{line.x1 + (xMajor ? 0 : shift), line.y1 + (xMajor ? shift : 0)};
-  const Point d{line.x2 - line.x1, line.y2 - line.y1};
+  // middle lies half a pixel before the line's own. A line of one pixel is one pixel wide and
+  // high, whatever the shape of the display's pixels; a thick one is thickness pixels across
+  // counted vertically, as many inches in any direction.
+  const int across = thickness <= 1 ? 1 : xMajor ? thickness : nearestInt(thickness / plot.aspect);
+  const Real shift = (across - 1) / 2.0 - across / 2;
+  const Real penWidth = thickness > 1 ? thickness / Real(plot.yDpi) : 1 / Real(plot.xDpi);
+  const Real penHeight = std::max(thickness, 1) / Real(plot.yDpi);
   // The pixels kept: the plot area, or the page.
   const bool clip = plot.lineStyle.clip;
   const Real left = clip ? plot.left : 0, right = clip ? plot.right : plot.width;
   const Real bottom = clip ? plot.bottom : 0, top = clip ? plot.top : plot.height;
-  const Real width = std::max<int>(plot.lineStyle.thickness, 1) / Real(plot.yDpi);
+  const Point a{line.x1, line.y1}, d{line.x2 - line.x1, line.y2 - line.y1};
   for (const PatternRun& run : runs) {
     const Real t0 = steps > 0 ? Real(run.first) / steps : 0;
     const Real t1 = steps > 0 ? Real(run.last) / steps : 0;
     Point p{a.x + t0 * d.x, a.y + t0 * d.y}, q{a.x + t1 * d.x, a.y + t1 * d.y};
     if (!clipSegment(p, q, left, right, bottom, top)) continue;
+    for (Point* end : {&p, &q}) (xMajor ? end->y : end->x) += shift;
     // Pixel (px, py) covers the square around its centre: its middle lies half a pixel in
     // from the page's corner, and rows count down from the top.
     gr::recordLine((p.x + 0.5) / plot.xDpi, (plot.height - p.y + 0.5) / plot.yDpi,
-                   (q.x + 0.5) / plot.xDpi, (plot.height - q.y + 0.5) / plot.yDpi, width);
+                   (q.x + 0.5) / plot.xDpi, (plot.height - q.y + 0.5) / plot.yDpi, penWidth,
+                   penHeight);
   }
 }
 

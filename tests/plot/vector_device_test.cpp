@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/display_drivers.h"
 #include "platform/graphics.h"
 #include "plot/plot_engine.h"
 #include "tests/plot/vga_only.h"
+#include "tests/support/environment.h"
 #include "tests/support/sample_graph.h"
 
 namespace vexa::plot {
@@ -67,36 +69,47 @@ std::vector<int> pixelInk(const Framebuffer& fb) {
   return ink;
 }
 
-TEST(VectorDevice, TheLinesOfAWholeGraphLieOnItsPixels) {
-  useVgaOnly();
-  const PrinterDescription page;
-  PlotState plot;
-  GraphSettings settings = testing::sampleGraphSettings(page);
-  ASSERT_TRUE(testing::beginSamplePlot(plot, settings, page, kScreenDevice));
-  gr::setColour(14);
-  testing::drawSampleGraph(plot, settings);
-  const Framebuffer fb = gr::framebuffer();
-  endPlot(plot);
+TEST(VectorDevice, TheLinesOfAWholeGraphLieOnItsPixelsOnEveryShapeOfPixel) {
+  testing::Environment env;
+  gr::clearDriverRegistry();
+  gr::registerDriver(gr::egaVgaDriver);
+  gr::registerDriver(gr::cgaDriver);
+  gr::setDisplayOutput({});
+  for (const char* display : {"VGA", "EGA", "CGA"}) {
+    SCOPED_TRACE(display);
+    env.set("VEXA_DISPLAY", display);
+    const PrinterDescription page;
+    PlotState plot;
+    GraphSettings settings = testing::sampleGraphSettings(page);
+    ASSERT_TRUE(testing::beginSamplePlot(plot, settings, page, kScreenDevice));
+    const int colour = gr::getMaxColour() > 1 ? 14 : 1;
+    gr::setColour(colour);
+    testing::drawSampleGraph(plot, settings);
+    const Framebuffer fb = gr::framebuffer();
+    endPlot(plot);
 
-  EXPECT_EQ(fb.page.width, page.pageWidth);
-  EXPECT_EQ(fb.page.height, page.pageHeight);
-  EXPECT_EQ(fb.page.xDpi, plot.xDpi);
-  EXPECT_EQ(fb.page.left, (fb.width - 1 - plot.width) / 2);
-  const std::vector<int> lines = lineInk(fb), pixels = pixelInk(fb);
-  EXPECT_EQ(strays(pixels, lines, fb.width), 0);
-  EXPECT_EQ(strays(lines, pixels, fb.width), 0);
-  std::size_t same = 0, inked = 0;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (pixels[i] == kNone) continue;
-    ++inked;
-    if (lines[i] == pixels[i]) ++same;
+    EXPECT_EQ(fb.page.width, page.pageWidth);
+    EXPECT_EQ(fb.page.height, page.pageHeight);
+    EXPECT_EQ(fb.page.xDpi, plot.xDpi);
+    EXPECT_EQ(fb.page.yDpi, plot.yDpi);
+    EXPECT_EQ(fb.page.left, (fb.width - 1 - plot.width) / 2);
+    const std::vector<int> lines = lineInk(fb), pixels = pixelInk(fb);
+    EXPECT_EQ(strays(pixels, lines, fb.width), 0);
+    EXPECT_EQ(strays(lines, pixels, fb.width), 0);
+    std::size_t same = 0, inked = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (pixels[i] == kNone) continue;
+      ++inked;
+      if (lines[i] == pixels[i]) ++same;
+    }
+    // Rounding apart, the lines go through the very pixels, in their colour (measured: 6812 of
+    // 6872 on VGA, 5510 of 5707 on EGA, 4288 of 4450 on CGA).
+    EXPECT_GT(inked, 2000u);
+    EXPECT_GT(same, inked * 95 / 100) << same << " of " << inked;
+    EXPECT_TRUE(
+        std::all_of(fb.page.lines.begin(), fb.page.lines.end(),
+                    [colour](const platform::VectorLine& l) { return l.colour == colour; }));
   }
-  // Rounding apart, the lines go through the very pixels, in their colour.
-  EXPECT_GT(inked, 3000u);
-  EXPECT_GT(same, inked * 98 / 100) << same << " of " << inked;  // measured: 6812 of 6872
-  EXPECT_TRUE(std::all_of(fb.page.lines.begin(), fb.page.lines.end(),
-                          [](const platform::VectorLine& l) { return l.colour == 14; }));
-
   // A new picture starts without lines.
   ASSERT_EQ(gr::openGraph(), gr::grOk);
   EXPECT_TRUE(gr::framebuffer().page.lines.empty());
@@ -180,7 +193,8 @@ TEST_F(VectorLines, ClippedAtThePlotAreaOrThePageAsThePixelsAre) {
     EXPECT_NEAR(std::min(l.x1, l.x2), inchesX(c.left), 1e-9);
     EXPECT_NEAR(std::max(l.x1, l.x2), inchesX(c.right), 1e-9);
     EXPECT_NEAR(l.y1, inchesY(pixelY(plot_, 5)), 1e-9);
-    EXPECT_NEAR(l.width, 1.0 / plot_.yDpi, 1e-12);
+    EXPECT_NEAR(l.penWidth, 1.0 / plot_.xDpi, 1e-12);
+    EXPECT_NEAR(l.penHeight, 1.0 / plot_.yDpi, 1e-12);
   }
   const Framebuffer fb = gr::framebuffer();
   EXPECT_EQ(lineInk(fb), pixelInk(fb));
@@ -193,7 +207,8 @@ TEST_F(VectorLines, AThickLineIsOneStrokeOverItsRowsOfPixels) {
     const Real y = thickness == 2 ? 4 : 6;
     drawLine(plot_, 1, y, 9, y);
     const platform::VectorLine& l = lines().back();
-    EXPECT_NEAR(l.width, thickness / double(plot_.yDpi), 1e-12);
+    EXPECT_NEAR(l.penWidth, thickness / double(plot_.yDpi), 1e-12);
+    EXPECT_NEAR(l.penHeight, thickness / double(plot_.yDpi), 1e-12);
     // The rows lit, from -thickness / 2 on, have the stroke in their middle.
     const int py = pixelY(plot_, y);
     const int low = py - thickness / 2, high = low + thickness - 1;
