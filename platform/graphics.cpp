@@ -218,7 +218,8 @@ int openGraph() {
   k.vpRight = k.fb.width - 1;
   k.vpBottom = k.fb.height - 1;
   k.clip = true;
-  k.fb.page = VectorPage{};
+  k.fb.page.width = k.fb.page.height = 0;
+  k.fb.page.lines.clear();  // keeps its room for the next graph
   updateFramebufferPalette();
   handOver();
   return g_lastResult = grOk;

@@ -322,7 +322,8 @@ void drawLine(PlotState& plot, Real x1, Real y1, Real x2, Real y2) {
     return;
   }
   // On the screen the line is kept as lines too, for the graph's vector files.
-  std::vector<PatternRun> runs;
+  static thread_local std::vector<PatternRun> runs;  // kept from line to line: no allocation
+  runs.clear();
   pixelLine(plot, xa, ya, xb, yb, !inside, &runs);
   const SteppedLine line{xa,
                          ya,

@@ -122,6 +122,10 @@ TEST(CommandLine, TableAndGraphTakeTheirWords) {
   const BatchOptions printed = parsed({"--graph", "p.fit", "--print", "out.prn"});
   EXPECT_EQ(printed.picturePath, "");
   EXPECT_EQ(printed.printPath, "out.prn");
+  EXPECT_FALSE(printed.screenBackground);
+  EXPECT_TRUE(parsed({"--graph", "p.fit", "out.svg", "--background", "Black"}).screenBackground);
+  EXPECT_FALSE(
+      parsed({"--solve", "p.fit", "--graph", "o.PDF", "--background=white"}).screenBackground);
 
   BatchOptions o;
   std::string error;
