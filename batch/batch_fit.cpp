@@ -4,33 +4,27 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <istream>
 
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
 #include "core/text.h"
 #include "files/column_data.h"
+#include "fit/expression_code.h"
 #include "fit/problem.h"
 #include "platform/host_files.h"
 #include "plot/graph_settings.h"
-#include "plot/plot_engine.h"
 
 namespace vexa::batch {
 
-using fit::problem;
-
 namespace {
-
-// The most a FIFO or a device brings before it counts as one that never ends (/dev/zero).
-constexpr std::size_t kMaxStreamBytes = 256u << 20;
 
 constexpr std::size_t kFunctionLength =
     static_cast<std::size_t>(fit::FUNCTION_LINES) * fit::FUNCTION_LINE_WIDTH;
 
 // The slot of the constant named name, or 0.
-int constantSlot(const std::string& name) {
+int constantSlot(const fit::Problem& problem, const std::string& name) {
   for (int j = 0; j < problem.constantCount; ++j) {
     const int slot = problem.constantOrder[static_cast<std::size_t>(j)];
     if (problem.constants[static_cast<std::size_t>(slot)].name == name) return slot;
@@ -39,7 +33,7 @@ int constantSlot(const std::string& name) {
 }
 
 // "a, b, c": the function's constants in name order.
-std::string constantNames() {
+std::string constantNames(const fit::Problem& problem) {
   std::string names;
   for (int j = 0; j < problem.constantCount; ++j)
     names += (j == 0 ? "" : ", ") +
@@ -47,28 +41,31 @@ std::string constantNames() {
   return names;
 }
 
-int noSuchConstant(const BatchStreams& streams, const char* option, const std::string& name) {
-  complain(streams, option,
-           "the function has no constant '" + name + "'" +
-               (problem.constantCount > 0 ? " (its constants: " + constantNames() + ")" : ""));
+int noSuchConstant(const fit::Problem& problem, const BatchStreams& streams, const char* option,
+                   const std::string& name) {
+  complain(
+      streams, option,
+      "the function has no constant '" + name + "'" +
+          (problem.constantCount > 0 ? " (its constants: " + constantNames(problem) + ")" : ""));
   return exit_code::kUsage;
 }
 
 // Every constant at 1 or its value of --set, marked for the fit unless --fix holds it.
-int chooseConstants(const BatchOptions& options, const BatchStreams& streams) {
+int chooseConstants(const BatchOptions& options, const BatchStreams& streams,
+                    fit::Problem& problem) {
   for (int j = 0; j < problem.constantCount; ++j) {
     fit::Constant& c = problem.constants[static_cast<std::size_t>(problem.constantOrder[j])];
     c.value = 1;
     c.fitMark = '*';
   }
   for (const auto& [name, value] : options.startValues) {
-    const int slot = constantSlot(name);
-    if (slot == 0) return noSuchConstant(streams, "--set", name);
+    const int slot = constantSlot(problem, name);
+    if (slot == 0) return noSuchConstant(problem, streams, "--set", name);
     problem.constants[static_cast<std::size_t>(slot)].value = value;
   }
   for (const std::string& name : options.fixed) {
-    const int slot = constantSlot(name);
-    if (slot == 0) return noSuchConstant(streams, "--fix", name);
+    const int slot = constantSlot(problem, name);
+    if (slot == 0) return noSuchConstant(problem, streams, "--fix", name);
     problem.constants[static_cast<std::size_t>(slot)].fitMark = ' ';
   }
   const auto fitted = static_cast<int>(fit::markedConstants(problem).size());
@@ -88,7 +85,7 @@ int chooseConstants(const BatchOptions& options, const BatchStreams& streams) {
 }
 
 // The rows of the data file's chosen columns.
-int readRows(const BatchOptions& options, const BatchStreams& streams) {
+int readRows(const BatchOptions& options, const BatchStreams& streams, fit::Problem& problem) {
   const std::string name = fitDataName(options);
   files::ColumnChoice choice;
   choice.x = options.xColumn;
@@ -98,26 +95,16 @@ int readRows(const BatchOptions& options, const BatchStreams& streams) {
   errno = 0;
   if (options.file == "-") {
     read = files::readColumnData(std::cin, choice, problem);
-  } else if (platform::fileKind(options.file) == platform::FileKind::Stream) {
-    // A FIFO or a device is read to its end first: one that nobody writes is empty, not a wait.
-    std::string text;
-    if (!platform::readWholeFile(options.file, kMaxStreamBytes, text)) {
-      complain(streams, name, "cannot be read: " + errorText());
-      return exit_code::kUnreadable;
-    }
-    std::istringstream in(text);
-    read = files::readColumnData(in, choice, problem);
   } else {
-    if (platform::isDirectory(options.file)) {
-      complain(streams, name, "cannot be read: is a directory");
-      return exit_code::kUnreadable;
-    }
-    std::ifstream in(options.file, std::ios::binary);
-    if (!in.is_open()) {
+    // Read as it comes, however long; a FIFO is opened without waiting for a writer, so one
+    // that nobody writes holds no rows instead of keeping the run waiting.
+    platform::StreamInput file(options.file);
+    if (!file.isOpen()) {
       if (errno == 0) errno = ENOENT;
       complain(streams, name, "cannot be read: " + errorText());
       return exit_code::kUnreadable;
     }
+    std::istream in(&file);
     read = files::readColumnData(in, choice, problem);
   }
   if (read.ok) return exit_code::kOk;
@@ -126,7 +113,8 @@ int readRows(const BatchOptions& options, const BatchStreams& streams) {
 }
 
 // --save of a fit from columns: the file holds the rows, but at most 2000 and without sigmas.
-int checkSave(const BatchOptions& options, const BatchStreams& streams) {
+int checkSave(const BatchOptions& options, const BatchStreams& streams,
+              const fit::Problem& problem) {
   if (options.savePath.empty()) return exit_code::kOk;
   if (problem.dataCount > fit::MAX_DATA_PAIRS) {
     complain(streams, options.savePath,
@@ -148,10 +136,10 @@ std::string fitDataName(const BatchOptions& options) {
   return options.file == "-" ? "standard input" : options.file;
 }
 
-int startFit(const BatchOptions& options, const BatchStreams& streams) {
-  plot::initPlotEngine();
+int startFit(const BatchOptions& options, const BatchStreams& streams, Records records) {
+  fit::Problem& problem = records.problem;
   fit::resetProblem(problem);
-  plot::resetGraphSettings(plot::graphSettings);
+  plot::resetGraphSettings(records.graph);
   const std::string text = core::lowerCase(options.function);
   if (text.size() > kFunctionLength) {
     complain(streams, "--fit",
@@ -168,14 +156,19 @@ int startFit(const BatchOptions& options, const BatchStreams& streams) {
   return exit_code::kOk;
 }
 
-int fitColumns(const BatchOptions& options, const BatchStreams& streams,
+int fitColumns(const BatchOptions& options, const BatchStreams& streams, Records records,
                const fit::Program& program) {
-  if (const int code = chooseConstants(options, streams)) return code;
-  if (const int code = readRows(options, streams)) return code;
-  if (const int code = checkSave(options, streams)) return code;
+  if (const int code = chooseConstants(options, streams, records.problem)) return code;
+  // Legal (a constant fitted to the mean of y), but more often a variable of another name.
+  if (program.code.find(static_cast<char>(fit::Op::Variable)) == std::string::npos)
+    complain(streams, "--fit",
+             "warning: the function does not use its variable " + options.variable +
+                 " (--var names it)");
+  if (const int code = readRows(options, streams, records.problem)) return code;
+  if (const int code = checkSave(options, streams, records.problem)) return code;
   BatchOptions polished = options;
   polished.refine = true;
-  return solveProblem(polished, streams, program);
+  return solveProblem(polished, streams, records, program);
 }
 
 }  // namespace vexa::batch

@@ -7,6 +7,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/command_line.h"
+#include "batch/records.h"
 #include "fit/compiler.h"
 
 namespace vexa::batch {
@@ -17,12 +18,12 @@ std::string fitDataName(const BatchOptions& options);
 // The records as start-up leaves them, then what the function needs before its compile: its
 // text on the function lines (capitals lowered, as typed on the main screen), the variable's
 // name and the type of fit. Returns the exit code, having written the message.
-int startFit(const BatchOptions& options, const BatchStreams& streams);
+int startFit(const BatchOptions& options, const BatchStreams& streams, Records records);
 
 // After the compile into program: the constants' start values (1 unless --set gives one) and
 // their marks (all but those of --fix), the rows read from the data file's columns, then the
 // fit of solveProblem. Returns the exit code, having written the outputs and the messages.
-int fitColumns(const BatchOptions& options, const BatchStreams& streams,
+int fitColumns(const BatchOptions& options, const BatchStreams& streams, Records records,
                const fit::Program& program);
 
 }  // namespace vexa::batch

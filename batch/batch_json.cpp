@@ -2,12 +2,11 @@
 #include "batch/batch_json.h"
 
 #ifdef VEXA_HAVE_JSON
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
+#include "batch/json_result.h"
 #include "core/index.h"
 #include "fit/fit_figures.h"
 #include "fit/polish.h"
@@ -21,7 +20,6 @@ namespace vexa::batch {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
 using core::index;
 
 // The fit type's name without its number: "Function fit (normalised)".
@@ -159,11 +157,8 @@ void addSolutionFigures(const fit::Problem& p, const SolveResult& result, Json& 
 
 }  // namespace
 
-bool jsonAvailable() { return true; }
-
-std::string solveResultJson(const fit::Problem& p, const SolveResult& result) {
-  Json out;
-  out["file"] = result.file;
+void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCode, Json& out) {
+  out["exitCode"] = exitCode;
   out["fitType"] = static_cast<int>(p.fitType);
   out["fitTypeName"] = fitTypeName(p.fitType);
   out["end"] = endName(result);
@@ -185,15 +180,36 @@ std::string solveResultJson(const fit::Problem& p, const SolveResult& result) {
   else
     addSolutionFigures(p, result, out);
   if (result.refined) addRefinedFigures(p, result, figures, out);
+}
+
+std::string jsonLine(const Json& object) {
   // Texts of the problem are code page 437 bytes: anything else than ASCII is replaced rather
   // than refused.
-  return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool jsonAvailable() { return true; }
+
+std::string solveResultJson(const fit::Problem& p, const SolveResult& result, int exitCode) {
+  Json out;
+  out["file"] = result.file;
+  addSolveResult(p, result, exitCode, out);
+  return jsonLine(out);
+}
+
+std::string problemErrorJson(const std::string& file, int exitCode, const std::string& error) {
+  Json out;
+  out["file"] = file;
+  out["exitCode"] = exitCode;
+  out["error"] = error;
+  return jsonLine(out);
 }
 
 #else
 
 bool jsonAvailable() { return false; }
-std::string solveResultJson(const fit::Problem&, const SolveResult&) { return {}; }
+std::string solveResultJson(const fit::Problem&, const SolveResult&, int) { return {}; }
+std::string problemErrorJson(const std::string&, int, const std::string&) { return {}; }
 
 #endif
 

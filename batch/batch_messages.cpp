@@ -17,12 +17,16 @@ void complain(const BatchStreams& streams, std::string_view subject, std::string
   line += problem;
   line += '\n';
   streams.err(line);
+  if (streams.lastComplaint != nullptr)
+    *streams.lastComplaint = {std::string(subject), std::string(problem)};
 }
 
 std::string errorText() {
   const int number = errno;
   if (number == 0) return "input/output error";
-  std::string text = std::strerror(number);
+  char buffer[256];
+  // The GNU strerror_r, safe on the threads of a run of many problems.
+  std::string text = strerror_r(number, buffer, sizeof buffer);
   // strerror's texts start with a capital; in the middle of a message they read better without.
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
     text[0] = core::lowerCase(text[0]);

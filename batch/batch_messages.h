@@ -9,7 +9,8 @@
 
 namespace vexa::batch {
 
-// Writes "vexa: " + subject + ": " + problem and a line end to the error stream.
+// Writes "vexa: " + subject + ": " + problem and a line end to the error stream (and keeps them
+// in streams.lastComplaint when it is set).
 void complain(const BatchStreams& streams, std::string_view subject, std::string_view problem);
 
 // The text of errno, or "input/output error" when it is 0.

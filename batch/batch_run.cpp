@@ -8,6 +8,7 @@
 #include "batch/batch_fit.h"
 #include "batch/batch_graph.h"
 #include "batch/batch_json.h"
+#include "batch/batch_many.h"
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
 #include "batch/command_line.h"
@@ -25,8 +26,6 @@
 #include "plot/plot_engine.h"
 
 namespace vexa::batch {
-
-using fit::problem;
 
 namespace {
 
@@ -53,18 +52,18 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
 }
 
 // The records as start-up leaves them, then the data file read into them as ^R reads it.
-int loadProblem(const std::string& file, const BatchStreams& streams,
+int loadProblem(const std::string& file, const BatchStreams& streams, Records records,
                 files::DataFileLosses& losses) {
-  plot::initPlotEngine();
+  fit::Problem& problem = records.problem;
   fit::resetProblem(problem);
-  plot::resetGraphSettings(plot::graphSettings);
+  plot::resetGraphSettings(records.graph);
   std::string text, why;
   if (!readWholeFile(file, text, why)) {
     complain(streams, file, "cannot be read: " + why);
     return exit_code::kUnreadable;
   }
   std::istringstream in(text);
-  const files::DataFileRead read = files::readDataText(in, problem, plot::graphSettings, &losses);
+  const files::DataFileRead read = files::readDataText(in, problem, records.graph, &losses);
   if (read == files::DataFileRead::NotDataFile) {
     complain(streams, file,
              "not a Vexa data file (its first line is not \"" +
@@ -90,7 +89,7 @@ int loadProblem(const std::string& file, const BatchStreams& streams,
 
 // The settings of the command line over those of the file and the defaults. The options of
 // the search form are for the types that have one.
-int applySettings(const BatchOptions& options, const BatchStreams& streams) {
+int applySettings(const BatchOptions& options, const BatchStreams& streams, fit::Problem& problem) {
   if (options.fitType) problem.fitType = static_cast<fit::FitType>(*options.fitType);
   if (options.maxIter) problem.maxIter = *options.maxIter;
   if (options.tolDigit) fit::setTolDigit(problem, *options.tolDigit);
@@ -116,7 +115,8 @@ int applySettings(const BatchOptions& options, const BatchStreams& streams) {
 
 // Compiles the function into program; a syntax error is shown with the line and a mark under
 // the faulty character, after the name of where the function came from.
-int compileProblem(const std::string& file, const BatchStreams& streams, fit::Program& program) {
+int compileProblem(const std::string& file, const BatchStreams& streams, fit::Problem& problem,
+                   fit::Program& program) {
   fit::ErrorPosition where;
   const int error = fit::compileText(problem, problem.functionLines, program, where);
   if (error == fit::kNoSyntaxError) return exit_code::kOk;
@@ -135,7 +135,7 @@ int compileProblem(const std::string& file, const BatchStreams& streams, fit::Pr
 }
 
 // --table: the evaluation table of ^Y as its disk copy holds it.
-int tabulate(const BatchOptions& options, const BatchStreams& streams,
+int tabulate(const BatchOptions& options, const BatchStreams& streams, fit::Problem& problem,
              const fit::Program& program) {
   problem.evalFrom = options.tableFrom;
   problem.evalTo = options.tableTo;
@@ -146,17 +146,40 @@ int tabulate(const BatchOptions& options, const BatchStreams& streams,
 }
 
 // Runs the action on the problem read.
-int runAction(const BatchOptions& options, const BatchStreams& streams,
+int runAction(const BatchOptions& options, const BatchStreams& streams, Records records,
               const fit::Program& program) {
   switch (options.action) {
-    case BatchAction::Solve: return solveProblem(options, streams, program);
-    case BatchAction::Fit: return fitColumns(options, streams, program);
-    case BatchAction::Table: return tabulate(options, streams, program);
+    case BatchAction::Solve: return solveProblem(options, streams, records, program);
+    case BatchAction::Fit: return fitColumns(options, streams, records, program);
+    case BatchAction::Table: return tabulate(options, streams, records.problem, program);
     case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
     case BatchAction::Version: break;
   }
   return exit_code::kOk;
+}
+
+// The steps of one problem: the problem read (or made, for --fit), the settings of the command
+// line, the compile, the action.
+int problemSteps(BatchOptions options, const BatchStreams& streams, Records records) {
+  const bool fitting = options.action == BatchAction::Fit;
+  files::DataFileLosses losses;
+  if (const int code = fitting ? startFit(options, streams, records)
+                               : loadProblem(options.file, streams, records, losses))
+    return code;
+  if (const int code = applySettings(options, streams, records.problem)) return code;
+  // A problem that lost part of its file is never saved over a file that may have held it all.
+  if (losses.any() && !options.savePath.empty()) {
+    complain(streams, options.savePath,
+             "not written: " + options.file + " was not read whole (see the warning)");
+    options.savePath.clear();
+  }
+  fit::Program program;
+  if (const int code =
+          compileProblem(fitting ? "--fit" : options.file, streams, records.problem, program))
+    return code;
+  const int code = runAction(options, streams, records, program);
+  return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
 }
 
 }  // namespace
@@ -202,23 +225,28 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
   const platform::OutputWaitScope deadline(
       [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
-  const bool fitting = options.action == BatchAction::Fit;
-  files::DataFileLosses losses;
-  if (const int code =
-          fitting ? startFit(options, streams) : loadProblem(options.file, streams, losses))
-    return code;
-  if (const int code = applySettings(options, streams)) return code;
-  // A problem that lost part of its file is never saved over a file that may have held it all.
-  if (losses.any() && !options.savePath.empty()) {
-    complain(streams, options.savePath,
-             "not written: " + options.file + " was not read whole (see the warning)");
-    options.savePath.clear();
-  }
-  fit::Program program;
-  if (const int code = compileProblem(fitting ? "--fit" : options.file, streams, program))
-    return code;
-  const int code = runAction(options, streams, program);
-  return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
+  plot::initPlotEngine();
+  if (options.files.size() > 1) return solveMany(options, streams);
+  return runProblem(options, streams, programRecords());
+}
+
+int runProblem(const BatchOptions& options, const BatchStreams& streams, Records records) {
+  if (!options.json) return problemSteps(options, streams, records);
+  // With --json a problem that ends without a result still has its line, with the message.
+  BatchStreams watched = streams;
+  bool written = false;
+  Complaint last;
+  watched.out = [&](std::string_view text) {
+    written = true;
+    return streams.out(text);
+  };
+  watched.lastComplaint = &last;
+  const int code = problemSteps(options, watched, records);
+  if (code == exit_code::kOk || written) return code;
+  const std::string name = options.action == BatchAction::Fit ? fitDataName(options) : options.file;
+  const std::string error = last.subject == name ? last.text : last.subject + ": " + last.text;
+  if (!writeOutput(streams, problemErrorJson(name, code, error))) return exit_code::kOutputFailed;
+  return code;
 }
 
 }  // namespace vexa::batch

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/command_line.h"
+#include "batch/records.h"
+
 namespace vexa::batch {
 
 // The exit codes of a run without the screen.
@@ -32,6 +35,13 @@ constexpr int kNoData = 13;       // a fit of a problem without data pairs
 // device off line) before it gives the output up.
 constexpr int kOutputWaitSeconds = 30;
 
+// The last message a run wrote (complain in batch_messages.h): what it is about (a file, an
+// option) and what is wrong.
+struct Complaint {
+  std::string subject;
+  std::string text;
+};
+
 // Where a run writes. Tests collect the texts; main uses standardStreams.
 struct BatchStreams {
   std::function<bool(std::string_view)> out;     // standard output; false when the write failed
@@ -39,6 +49,7 @@ struct BatchStreams {
   bool errIsTerminal = false;                    // a progress line is drawn only on a terminal
   std::function<std::int64_t()> milliseconds;    // a steady clock, for the progress line's rate
   int outputWaitMs = kOutputWaitSeconds * 1000;  // the give-up time of a stalled output
+  Complaint* lastComplaint = nullptr;            // when set, takes each message as it is written
 };
 
 // The process's own standard output and error and a steady clock.
@@ -48,5 +59,11 @@ BatchStreams standardStreams();
 // returns the exit code. Every output is written whole or not at all: the report or table in
 // one write to `out`, a saved problem or a picture through a new file renamed over the old.
 int runBatch(const std::vector<std::string>& args, const BatchStreams& streams);
+
+// One problem of a run, on the records given (runBatch gives a run of one problem the
+// program's own): the problem read (or made, for --fit), the settings of the command line, the
+// compile and the action. Returns its exit code. With --json a problem that ends without a
+// result writes its line all the same (problemErrorJson, batch_json.h).
+int runProblem(const BatchOptions& options, const BatchStreams& streams, Records records);
 
 }  // namespace vexa::batch

@@ -21,14 +21,13 @@
 
 namespace vexa::batch {
 
-using fit::problem;
 using fit::SearchEnd;
 
 namespace {
 
 // The start value, the target and the range of the types 2..4, where the form of ^N takes
 // them; the options for them are refused for the fits before this.
-void applySearchForm(const BatchOptions& options, fit::FitRun& run) {
+void applySearchForm(const BatchOptions& options, fit::Problem& problem, fit::FitRun& run) {
   fit::setSearchStart(problem, run, options.start.value_or(run.fitPoint[0]));
   if (options.target) problem.solveTarget = *options.target;
   if (options.rangeMin) problem.searchMin = *options.rangeMin;
@@ -38,7 +37,8 @@ void applySearchForm(const BatchOptions& options, fit::FitRun& run) {
 
 // The message for a search that did not end at the tolerance, and its exit code; 0 when it did.
 // `after` follows the message of an evaluation error (what becomes of the result).
-int endMessage(const SolveResult& result, const BatchStreams& streams, const char* after) {
+int endMessage(const fit::Problem& problem, const SolveResult& result, const BatchStreams& streams,
+               const char* after) {
   const fit::FitRun& run = searchRun(result);
   switch (result.end) {
     case SearchEnd::EvaluationError:
@@ -67,7 +67,8 @@ int endMessage(const SolveResult& result, const BatchStreams& streams, const cha
 
 // --refine: the polish from the start values, the search only when that falls short of a
 // minimum (with the progress line), and the uncertainties where the fit ends.
-void refine(const fit::SearchHooks& search, fit::CovarianceScale scale, SolveResult& result) {
+void refine(fit::Problem& problem, const fit::SearchHooks& search, fit::CovarianceScale scale,
+            SolveResult& result) {
   result.refined = true;
   fit::RefineHooks hooks;
   hooks.search = search;
@@ -105,8 +106,9 @@ const char* endName(const SolveResult& result) {
   return result.limitReached ? "iteration limit" : "converged";
 }
 
-int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+int solveProblem(const BatchOptions& options, const BatchStreams& streams, Records records,
                  const fit::Program& program) {
+  fit::Problem& problem = records.problem;
   SolveResult result;
   result.file = options.action == BatchAction::Fit ? fitDataName(options) : options.file;
   result.program = program;
@@ -120,13 +122,13 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
              "no data to fit: the fitting block holds no data pairs (nothing was changed)");
     return exit_code::kNoData;
   }
-  if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, result.run);
+  if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, problem, result.run);
 
   ProgressLine progress(problem, streams);
   fit::SearchHooks hooks;
   hooks.progress = [&progress](const fit::FitRun& run) { progress.update(run); };
   if (options.refine)
-    refine(hooks,
+    refine(problem, hooks,
            options.absoluteSigma ? fit::CovarianceScale::Absolute
                                  : fit::CovarianceScale::ReducedChiSquare,
            result);
@@ -141,7 +143,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
   const bool savable = result.refined
                            ? result.refinedFit.result.polish.end != fit::PolishEnd::StartFailed
                            : result.end != SearchEnd::EvaluationError;
-  int code = endMessage(result, streams,
+  int code = endMessage(problem, result, streams,
                         result.refined ? "; the polish goes on from the best point before it"
                         : saving       ? " (nothing saved)"
                                        : "");
@@ -149,7 +151,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
   if (result.refined) code = polishMessage(result, streams);
   std::string text;
   if (options.json)
-    text = solveResultJson(problem, result);
+    text = solveResultJson(problem, result, code);
   else if (result.refined)
     text = fit::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);
@@ -159,8 +161,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams,
   if (!writeOutput(streams, text)) return exit_code::kOutputFailed;
   if (saving && savable) {
     errno = 0;
-    if (!platform::replaceFile(options.savePath,
-                               files::dataFileText(problem, plot::graphSettings))) {
+    if (!platform::replaceFile(options.savePath, files::dataFileText(problem, records.graph))) {
       complainNotWritten(streams, options.savePath, false);
       return exit_code::kOutputFailed;
     }

@@ -6,6 +6,7 @@
 
 #include "batch/batch_run.h"
 #include "batch/command_line.h"
+#include "batch/records.h"
 #include "fit/compiler.h"
 #include "fit/fit_run.h"
 #include "fit/polish_report.h"
@@ -33,10 +34,10 @@ const fit::FitRun& searchRun(const SolveResult& result);
 // polish from the start values reached a minimum.
 const char* endName(const SolveResult& result);
 
-// Runs --solve on the program's problem, which the data file has just been read into, with its
+// Runs --solve on the problem of records, which the data file has just been read into, with its
 // function compiled into program. Returns the exit code, having written the outputs and the
 // messages.
-int solveProblem(const BatchOptions& options, const BatchStreams& streams,
+int solveProblem(const BatchOptions& options, const BatchStreams& streams, Records records,
                  const fit::Program& program);
 
 }  // namespace vexa::batch

@@ -57,6 +57,7 @@ enum class Id : std::uint8_t {
   Display,
   Print,
   Background,
+  Jobs,
 };
 
 struct OptionSpec {
@@ -67,7 +68,7 @@ struct OptionSpec {
   std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
-constexpr std::array<OptionSpec, 28> kOptions = {{
+constexpr std::array<OptionSpec, 29> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
@@ -96,6 +97,7 @@ constexpr std::array<OptionSpec, 28> kOptions = {{
     {"--display", Id::Display, 1, kGraph | kDrawsAfter},
     {"--print", Id::Print, 1, kGraph | kDrawsAfter},
     {"--background", Id::Background, 1, kGraph | kDrawsAfter},
+    {"--jobs", Id::Jobs, 1, kSolve},
 }};
 
 // The display names VEXA_DISPLAY knows, in lower case.
@@ -174,6 +176,8 @@ class Parser {
     for (std::size_t i = 0; i < args_.size();) {
       if (!takeOption(i)) return false;
     }
+    if (haveAction_ && options_.action == BatchAction::Solve)
+      options_.files.insert(options_.files.begin(), options_.file);
     // Reported after the options, so that an option mistyped anywhere is what the user hears.
     if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
     if (graphGiven_ && !takeGraph()) return false;
@@ -196,6 +200,14 @@ class Parser {
       return fail("--background is for SVG and PDF graphs (--graph OUT.svg or OUT.pdf)");
     if (options_.absoluteSigma && options_.sigmaColumn.empty())
       return fail("--absolute-sigma needs --sigma, the column of standard deviations it takes");
+    if (options_.files.size() > 1) {
+      for (const auto& [option, value] : {std::pair{"--save", &options_.savePath},
+                                          {"--graph", &options_.picturePath},
+                                          {"--print", &options_.printPath}})
+        if (!value->empty())
+          return fail(std::string(option) + " writes the result of one problem, and --solve has " +
+                      std::to_string(options_.files.size()) + " files");
+    }
     return true;
   }
 
@@ -233,8 +245,10 @@ class Parser {
     const OptionSpec* entry = findOption(word);
     if (entry == nullptr) {
       if (isLongOptionWord(word)) return fail(unknownOption(word));
+      // --solve takes every word of its own after it as one more data file.
+      if (haveAction_ && options_.action == BatchAction::Solve) options_.files.push_back(word);
       // The graph's PNG file: the one word of its own that --graph takes, anywhere after it.
-      if (graphGiven_ && graphPicture_.empty())
+      else if (graphGiven_ && graphPicture_.empty())
         graphPicture_ = word;
       else if (unexpected_.empty())
         unexpected_ = word;
@@ -350,6 +364,7 @@ class Parser {
       case Id::Print: return path(entry, v[0], options_.printPath);
       case Id::Json: options_.json = true; return true;
       case Id::Refine: options_.refine = true; return true;
+      case Id::Jobs: return whole(entry, v[0], 1, kMaxJobs, options_.jobs);
       case Id::Display: return display(v[0]);
       case Id::Background: return background(v[0]);
     }
@@ -495,10 +510,11 @@ std::string usageErrorText(const std::string& error) {
 
 std::string usageText() {
   return R"(Usage: vexa [/M]
-       vexa --solve FILE.fit [--max-iter N] [--tol-digit D] [--fit-type K]
-                  [--start X] [--target T] [--range MIN MAX]
+       vexa --solve FILE.fit [MORE.fit ...] [--max-iter N] [--tol-digit D]
+                  [--fit-type K] [--start X] [--target T] [--range MIN MAX]
                   [--decimals D] [--format natural|scientific|auto]
                   [--save OUT.fit] [--json] [--refine] [--graph OUT.png]
+                  [--jobs N]
        vexa --fit FUNCTION DATA [--x COL] [--y COL] [--sigma COL] [--var NAME]
                   [--set a=V,b=V] [--fix c,d] [--relative] [--absolute-sigma]
                   [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
@@ -512,7 +528,9 @@ Without options vexa runs on the screen ("/M": monochrome colours). The options
 work on a saved problem without the screen and without a terminal:
 
   --solve FILE.fit    read the data file, run its type of fit as ^N does and
-                      write the report of ^L to standard output
+                      write the report of ^L to standard output; more files
+                      are solved at once, each on its own, their reports in
+                      the order given, each under a line "==> FILE <=="
     --max-iter N      iteration limit, 1..9999999 (default 500)
     --tol-digit D     tolerance 10^-D, D = 0..9 (default 4)
     --fit-type K      0 normalised fit, 1 absolute fit, 2 minimum, 3 maximum,
@@ -521,7 +539,10 @@ work on a saved problem without the screen and without a terminal:
     --target T        the value f must reach, type 4 (default 0)
     --range MIN MAX   search range of types 2..4 (default: the file's)
     --save OUT.fit    write the problem with its results to OUT.fit
-    --json            write the result as JSON instead of the report
+    --json            write the result as JSON instead of the report: one
+                      object a line, one line for each file
+    --jobs N          how many problems are solved at once (default: the
+                      processors this process may use)
     --refine          types 0 and 1: fit by Levenberg-Marquardt from the start
                       values (the search only when that falls short of a
                       minimum) and add its result, the constants' standard
@@ -577,6 +598,7 @@ range; 10 the graph cannot be drawn with its settings; 11 the polish of
 --refine (and --fit) stopped short of a minimum (with --refine, 7 and 8 give
 way to its outcome); 12 the file holds more than 127 constants or 2000 data
 pairs (the first ones are used, --save is refused); 13 a fit without data.
+A run of many problems ends with the highest of their codes.
 )";
 }
 

@@ -15,6 +15,9 @@
 
 namespace vexa::batch {
 
+// The most problems (or threads) --jobs takes.
+constexpr int kMaxJobs = 1024;
+
 enum class BatchAction : std::uint8_t { Solve, Table, Graph, Help, Version, Fit };
 
 // What a command line asks for. Settings left empty keep what the data file and the program's
@@ -22,6 +25,11 @@ enum class BatchAction : std::uint8_t { Solve, Table, Graph, Help, Version, Fit 
 struct BatchOptions {
   BatchAction action = BatchAction::Help;
   std::string file;  // the data file to read (--solve, --table, --graph), or --fit's DATA
+  // --solve: every data file named, in order, `file` first; more than one are solved at once,
+  // each on its own, and their results written one after another.
+  std::vector<std::string> files;
+  // --jobs: how many problems are worked on at once; empty: the processors the process may use.
+  std::optional<int> jobs;
 
   // The fit of a function to columns of a text file (--fit FUNCTION DATA).
   std::string function;                      // its text as typed on the main screen

@@ -125,14 +125,14 @@ def main():
         make_data(path, args.rows)
         data_mib = args.rows * 2 * 8 / 2**20  # x and y as doubles
         _, _, empty = timed([args.vexa, "--version"])
-        rows = []  # (what, wall, fit alone, peak KiB, values, errors)
+        rows = []  # (what, wall, fit alone, peak KiB, peak of the process without data, ...)
         for from_pipe in (False, True):
             out, wall, peak = fastest(args.runs, lambda: vexa_fit(args.vexa, path, from_pipe))
             result = json.loads(out)
             fitted = [c for c in result["constants"] if c["fitted"]]
             rows.append(("vexa --fit, " + ("a pipe" if from_pipe else "a file"), wall, None,
-                         peak, [c["value"] for c in fitted], [c["standardError"] for c in fitted],
-                         result["polish"]["method"]))
+                         peak, empty, [c["value"] for c in fitted],
+                         [c["standardError"] for c in fitted], result["polish"]["method"]))
 
         env = dict(os.environ, OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1",
                    MKL_NUM_THREADS="1")
@@ -141,22 +141,25 @@ def main():
             print("SciPy is not there for %s (Debian's python3-scipy): its rows are left out\n"
                   % args.python)
         else:
+            _, _, bare = timed([args.python, "-c", "import numpy, scipy.optimize"], env=env)
             for variant, label in (("diff", "differences"), ("jac", "derivatives")):
                 out, wall, peak = fastest(args.runs, lambda: timed(
                     [args.python, "-c", SCIPY, path, variant], env=env))
                 result = json.loads(out)
-                rows.append(("SciPy curve_fit, " + label, wall, result["fit"], peak,
+                rows.append(("SciPy curve_fit, " + label, wall, result["fit"], peak, bare,
                              result["values"], result["errors"], "read %.3f s" % result["read"]))
 
-        print("%d rows, %.1f MiB as doubles (x and y); vexa --version alone: %.1f MiB\n"
-              % (args.rows, data_mib, empty / 1024))
-        print("| run | wall s | fit alone s | peak MiB | peak / data | a | b | c | note |")
-        print("|---|---|---|---|---|---|---|---|---|")
-        for what, wall, fit, peak, values, errors, note in rows:
+        print("%d rows, %.1f MiB as doubles (x and y). \"Beyond\" is the peak less that of the"
+              " same program without data (vexa --version; python3 importing numpy and scipy)\n"
+              % (args.rows, data_mib))
+        print("| run | wall s | fit alone s | peak MiB | beyond MiB | beyond / data |"
+              " a | b | c | note |")
+        print("|---|---|---|---|---|---|---|---|---|---|")
+        for what, wall, fit, peak, base, values, errors, note in rows:
             cells = ["%.10g ± %.3g" % (v, e) for v, e in zip(values, errors)]
-            print("| %s | %.3f | %s | %.1f | %.2f | %s | %s |" % (
+            print("| %s | %.3f | %s | %.1f | %.1f | %.2f | %s | %s |" % (
                 what, wall, "%.3f" % fit if fit is not None else "", peak / 1024,
-                peak / 1024 / data_mib, " | ".join(cells), note))
+                (peak - base) / 1024, (peak - base) / 1024 / data_mib, " | ".join(cells), note))
 
 
 if __name__ == "__main__":

@@ -54,6 +54,8 @@ class LineSource {
         ++at_;
         break;
       }
+      // Too long already: the rest is not read (a device such as /dev/zero never ends).
+      if (line.size() > kMaxColumnLineLength) break;
     }
     if (!any) return false;
     ++number_;

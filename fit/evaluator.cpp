@@ -174,7 +174,8 @@ struct PreparedCache {
   PreparedFunction prepared;
 };
 
-PreparedCache cache;
+// One for each thread: the problems of a batch run are solved on threads of their own.
+thread_local PreparedCache cache;
 
 // Equal bytes, compared a word at a time: codes are short and this runs on every evaluation.
 bool sameBytes(const char* a, const char* b, std::size_t n) {

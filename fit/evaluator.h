@@ -126,7 +126,8 @@ Real evaluateFunction(const Problem& p, const Program& program, Real x, EvalErro
 Real evaluateFunction(const Program& program, Real x, EvalError& evalError);
 
 // The decoded form of a program, decoded only when it differs from the code of the last call
-// (the same cache evaluateFunction uses). Valid until the next call of this or evaluateFunction.
+// (the same cache evaluateFunction uses; each thread has its own). Valid until the next call of
+// this or evaluateFunction on the same thread.
 const PreparedFunction& preparedFunction(const Program& program);
 
 }  // namespace vexa::fit

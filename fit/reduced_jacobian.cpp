@@ -1,6 +1,7 @@
-// Givens rotations row by row, as MINPACK's lmstr folds its rows in: each new row is rotated
-// against the diagonal of R until it is zero, and its residual goes through the same rotations
-// into Q^T r.
+// Householder reflections a block of rows at a time: the block stands below R, and reflection
+// k takes column k of the block into R's diagonal entry k. Since R is triangular, reflection k
+// touches only row k of R and the block, so a block of b rows costs about 2 n^2 b, in loops over
+// the block's rows that run straight through memory.
 #include "fit/reduced_jacobian.h"
 
 #include <algorithm>
@@ -14,36 +15,42 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 ReducedJacobian::ReducedJacobian(int count) : n(count), r(at(count) * at(count), 0) {}
 
-void ReducedJacobian::addRow(const Real* row, int stride, Real residual) {
-  std::array<Real, MAX_FIT_VARIABLES> w{};
-  for (int k = 0; k < n; ++k) w[at(k)] = row[static_cast<std::ptrdiff_t>(k) * stride];
-  Real b = residual;
+void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual, int count) {
+  // The block: column j of the derivatives at block_[j * count], the residuals at column n.
+  block_.resize(at(n + 1) * at(count));
+  for (int j = 0; j < n; ++j)
+    std::copy_n(jacobian + static_cast<std::ptrdiff_t>(j) * ld, count,
+                block_.begin() + static_cast<std::ptrdiff_t>(at(j) * at(count)));
+  std::copy_n(residual, count, block_.begin() + static_cast<std::ptrdiff_t>(at(n) * at(count)));
+  auto column = [&](int j) { return block_.data() + at(j) * at(count); };
+  auto rEntry = [&](int row, int j) -> Real& { return r[at(j) * at(n) + at(row)]; };
   for (int k = 0; k < n; ++k) {
-    if (w[at(k)] == 0) continue;
-    Real& diagonal = r[at(k) * at(n) + at(k)];
-    // The rotation that takes w[k] into the diagonal, without overflow in its squares.
-    Real c, s;
-    if (std::fabs(diagonal) < std::fabs(w[at(k)])) {
-      const Real cotangent = diagonal / w[at(k)];
-      s = 0.5 / std::sqrt(0.25 + 0.25 * cotangent * cotangent);
-      c = s * cotangent;
-    } else {
-      const Real tangent = w[at(k)] / diagonal;
-      c = 0.5 / std::sqrt(0.25 + 0.25 * tangent * tangent);
-      s = c * tangent;
+    Real* v = column(k);
+    // The length of (R_kk, v), scaled so that no square under- or overflows.
+    Real largest = std::fabs(rEntry(k, k));
+    for (int i = 0; i < count; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+    if (largest == 0) continue;
+    Real squares = 0;
+    for (int i = 0; i < count; ++i) squares += (v[i] / largest) * (v[i] / largest);
+    if (squares == 0) continue;  // the block adds nothing to this column
+    const Real head = rEntry(k, k) / largest;
+    const Real norm = largest * std::sqrt(head * head + squares);
+    // The reflection I - beta u u^T with u = (R_kk - alpha, v) takes (R_kk, v) to (alpha, 0).
+    const Real alpha = rEntry(k, k) > 0 ? -norm : norm;
+    const Real u0 = rEntry(k, k) - alpha;
+    const Real beta = 1 / (norm * std::fabs(u0));  // 2 / |u|^2, as |u|^2 = 2 norm |u0|
+    for (int j = k + 1; j <= n; ++j) {
+      Real* c = column(j);
+      Real& top = j < n ? rEntry(k, j) : qtr[at(k)];
+      Real dot = u0 * top;
+      for (int i = 0; i < count; ++i) dot += v[i] * c[i];
+      const Real s = beta * dot;
+      top -= s * u0;
+      for (int i = 0; i < count; ++i) c[i] -= s * v[i];
     }
-    diagonal = c * diagonal + s * w[at(k)];
-    for (int j = k + 1; j < n; ++j) {
-      Real& rkj = r[at(j) * at(n) + at(k)];
-      const Real rotated = c * rkj + s * w[at(j)];
-      w[at(j)] = -s * rkj + c * w[at(j)];
-      rkj = rotated;
-    }
-    const Real rotated = c * qtr[at(k)] + s * b;
-    b = -s * qtr[at(k)] + c * b;
-    qtr[at(k)] = rotated;
+    rEntry(k, k) = alpha;
   }
-  ++rows;
+  rows += count;
 }
 
 int jacobianInChunks(const PreparedFunction& f, const Problem& p, const GradientVariables& v,

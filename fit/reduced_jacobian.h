@@ -1,8 +1,8 @@
 // The derivatives of a fit of many rows without the matrix of them: the rows of J are taken a
-// block at a time and folded by Givens rotations into the triangle R of J's QR decomposition,
-// J = Q R, with Q^T r beside it. R has J's singular values and column lengths and R^T (Q^T r) is
-// J^T r, so the decomposition of R serves the polish's steps and the uncertainties as that of
-// J would, in n x n numbers however many rows there are.
+// block at a time and folded by Householder reflections into the triangle R of J's QR
+// decomposition, J = Q R, with Q^T r beside it. R has J's singular values and column lengths and
+// R^T (Q^T r) is J^T r, so the decomposition of R serves the polish's steps and the uncertainties
+// as that of J would, in n x n numbers however many rows there are.
 #pragma once
 
 #include <array>
@@ -27,13 +27,17 @@ constexpr int kJacobianChunkRows = 256;
 // R (n x n, upper triangle, column k at r[k * n]) and Q^T r (n entries) of the rows added.
 struct ReducedJacobian {
   explicit ReducedJacobian(int n);
-  // Adds the row (n derivatives, entry k at row[k * stride]) with its residual.
-  void addRow(const Real* row, int stride, Real residual);
+  // Adds `count` rows, their derivatives in columns of ld (column k at jacobian[k * ld]), with
+  // their residuals.
+  void addRows(const Real* jacobian, int ld, const Real* residual, int count);
 
   int n;
   int rows = 0;
   std::vector<Real> r;
   std::array<Real, MAX_FIT_VARIABLES> qtr{};
+
+ private:
+  std::vector<Real> block_;  // the rows being folded in: n columns and the residuals
 };
 
 // What jacobianInChunks hands on: rows first .. first + count - 1 of the m, their residuals

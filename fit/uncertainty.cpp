@@ -108,8 +108,8 @@ Uncertainties reducedUncertainties(const Problem& p, const PreparedFunction& f,
             finite = finite && std::isfinite(jacobian[k * kJacobianChunkRows + i]);
           if (!finite) return false;
           sum = sum + residual[i] * residual[i];
-          reduced.addRow(jacobian + i, kJacobianChunkRows, residual[i]);
         }
+        reduced.addRows(jacobian, kJacobianChunkRows, residual, count);
         return true;
       },
       u.evalError);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <ios>
 #include <memory>
 
 #include "platform/output_wait.h"
@@ -279,40 +280,82 @@ bool writeOutputFile(const std::string& path, std::string_view contents) {
   return ok && closed;
 }
 
-bool readWholeFile(const std::string& path, std::size_t limit, std::string& text) {
-  text.clear();
+namespace {
+
+// path opened for reading without waiting for the writer of a FIFO: the descriptor, or -1 with
+// errno set (EISDIR for a directory).
+int openWithoutWaiting(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    return false;
+    return -1;
   }
-  char block[64 * 1024];
+  return fd;
+}
+
+// The next bytes of fd into block: how many, 0 at the end, -1 with errno set when the read
+// failed. A writer of a FIFO that has not written yet is waited for.
+ssize_t readBlock(int fd, char* block, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, block, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, -1);
+  }
+}
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::size_t limit, std::string& text) {
+  text.clear();
+  const int fd = openWithoutWaiting(path);
+  if (fd < 0) return false;
+  char block[kReadBlock];
   int error = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
-      text.append(block, static_cast<std::size_t>(n));
-      if (text.size() > limit) {
-        error = EFBIG;
-        break;
-      }
-      continue;
-    }
-    if (n == 0) break;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      error = errno;
+    const ssize_t n = readBlock(fd, block, sizeof block);
+    if (n < 0) error = errno;
+    if (n <= 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+    if (text.size() > limit) {
+      error = EFBIG;
       break;
     }
-    pollfd p{fd, POLLIN, 0};  // a writer that has not written yet
-    ::poll(&p, 1, -1);
   }
   ::close(fd);
   errno = error;
   return error == 0;
+}
+
+StreamInput::StreamInput(const std::string& path) : fd_(openWithoutWaiting(path)) {
+  if (fd_ >= 0) block_.resize(kReadBlock);
+}
+
+StreamInput::~StreamInput() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+StreamInput::int_type StreamInput::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (fd_ < 0) return traits_type::eof();
+  const ssize_t n = readBlock(fd_, block_.data(), block_.size());
+  if (n < 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    errno = error;
+    throw std::ios_base::failure("read failed");
+  }
+  if (n == 0) return traits_type::eof();
+  setg(block_.data(), block_.data(), block_.data() + n);
+  return traits_type::to_int_type(*gptr());
 }
 
 int openStreamOutput(const std::string& path) { return openStreamWaiting(path, O_APPEND); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,26 @@ bool writeOutputFile(const std::string& path, std::string_view contents);
 // and one with a writer is read as long as the writer keeps it open. False with errno set:
 // EISDIR for a directory, EFBIG when there is more than limit bytes.
 bool readWholeFile(const std::string& path, std::size_t limit, std::string& text);
+
+// The bytes of path as a stream that a reader takes a block at a time, opened and read as
+// readWholeFile opens and reads it, for input of any length. isOpen() is false (errno set,
+// EISDIR for a directory) when it cannot be opened; a read that fails afterwards throws
+// std::ios_base::failure with errno set, which an istream reading it takes as its badbit.
+class StreamInput : public std::streambuf {
+ public:
+  explicit StreamInput(const std::string& path);
+  ~StreamInput() override;
+  StreamInput(const StreamInput&) = delete;
+  StreamInput& operator=(const StreamInput&) = delete;
+  bool isOpen() const { return fd_ >= 0; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  int fd_;
+  std::vector<char> block_;
+};
 
 // The device or FIFO of writeOutputFile, kept open for a stream of writes (writeWaiting of
 // output_wait.h): the descriptor, or -1 with errno set (ECANCELED: the wait was given up).

@@ -418,7 +418,11 @@ TEST(BatchErrors, SyntaxErrorShowsTheLineAndMarksTheFaultyCharacter) {
 
 TEST(BatchErrors, UsageErrorsPointToTheHelp) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--solve", "a.fit", "b.fit"}, "unexpected argument 'b.fit'"},
+      {{"b.fit", "--solve", "a.fit"}, "unexpected argument 'b.fit'"},
+      {{"--solve", "a.fit", "b.fit", "c.fit", "--save", "d.fit"},
+       "--save writes the result of one problem, and --solve has 3 files"},
+      {{"--solve", "a.fit", "--jobs", "0"}, "--jobs needs a whole number from 1 to 1024, not '0'"},
+      {{"--table", "a.fit", "0", "1", "2", "--jobs", "2"}, "--jobs does not go with --table"},
       {{"--solve", "a.fit", "--table", "a.fit", "0", "1", "2"},
        "give only one of --solve, --fit, --table, --help, --version"},
       {{"--json"}, "give one of --solve, --fit, --table, --graph, --help or --version"},
@@ -442,7 +446,9 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--table", "a.fit", "0", "1", "2", "--json"}, "--json does not go with --table"},
       {{"--table", "a.fit", "0", "1", "2", "--print", "a.prn"}, "--print does not go with --table"},
       {{"--table", "a.fit", "0", "1", "2", "--graph", "a.png"}, "--graph does not go with --table"},
-      {{"--solve", "a.fit", "--graph", "a.png", "b.png"}, "unexpected argument 'b.png'"},
+      // A second word after --graph is one more file to solve.
+      {{"--solve", "a.fit", "--graph", "a.png", "b.png"},
+       "--graph writes the result of one problem, and --solve has 2 files"},
       {{"--solve", "a.fit", "--display", "ega"},
        "--display needs --graph OUT.png or --print OUT.prn"},
       {{"--graph", "a.fit", "--graph", "b.fit"}, "give --graph only once"},

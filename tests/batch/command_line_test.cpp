@@ -106,6 +106,15 @@ TEST(CommandLine, SolveTakesItsSettingsInAnyOrder) {
   EXPECT_EQ(plain.savePath, "");
 }
 
+TEST(CommandLine, SolveTakesEveryFileAfterIt) {
+  const BatchOptions o = parsed({"--solve", "a.fit", "--json", "b.fit", "--jobs=3", "c.fit"});
+  EXPECT_EQ(o.files, (std::vector<std::string>{"a.fit", "b.fit", "c.fit"}));
+  EXPECT_EQ(o.file, "a.fit");
+  EXPECT_EQ(o.jobs, 3);
+  EXPECT_EQ(parsed({"--solve", "a.fit"}).files, std::vector<std::string>{"a.fit"});
+  EXPECT_FALSE(parsed({"--solve", "a.fit"}).jobs);
+}
+
 TEST(CommandLine, TableAndGraphTakeTheirWords) {
   const BatchOptions t = parsed({"--table", "p.fit", "-1", "2.5", "10", "--format", "auto"});
   EXPECT_EQ(t.action, BatchAction::Table);

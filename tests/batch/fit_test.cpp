@@ -180,6 +180,23 @@ TEST_F(BatchFit, AFifoThatNobodyWritesHoldsNoRowsAndIsNotWaitedFor) {
   EXPECT_EQ(b.err, "vexa: in.csv: holds no data rows\n");
 }
 
+TEST_F(BatchFit, FixHoldsAConstantAtItsValueAndAFunctionWithoutItsVariableIsFlagged) {
+  const TempTree tree;
+  tree.file("line.csv", lineData(30));
+  const Batch b =
+      runBatch({"--fit", "a*x+b", "line.csv", "--set", "b=1.5", "--fix", "b", "--json"});
+  ASSERT_EQ(b.code, 0) << b.err;
+  const auto constants = nlohmann::json::parse(b.out).at("constants");
+  EXPECT_EQ(constants[0].at("fitted"), true);
+  EXPECT_EQ(constants[1].at("fitted"), false);
+  EXPECT_EQ(constants[1].at("value").get<Real>(), 1.5);
+  EXPECT_EQ(b.err, "");
+  // t is a constant here, not the variable: fitted, with a warning.
+  const Batch t = runBatch({"--fit", "a*t+b", "line.csv"});
+  EXPECT_EQ(t.err.substr(0, t.err.find('\n')),
+            "vexa: --fit: warning: the function does not use its variable x (--var names it)");
+}
+
 TEST_F(BatchFit, RelativeIsTheNormalisedFit) {
   const TempTree tree;
   tree.file("line.csv", lineData(40));
@@ -335,13 +352,20 @@ TEST_F(BatchFit, EveryFaultOfTheDataHasItsExitCodeAndMessage) {
        kUnreadable,
        "vexa: none.csv: cannot be read: no such file or directory"},
       {"a directory", "", {}, kUnreadable, "vexa: .: cannot be read: is a directory"},
+      {"a device without line ends",
+       "",
+       {},
+       kUnreadable,
+       "vexa: /dev/zero: line 1 is longer than 1048576 characters"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TempTree tree;
-    const std::string name = std::string(c.what) == "a missing file" ? "none.csv"
-                             : std::string(c.what) == "a directory"  ? "."
-                                                                     : "in.csv";
+    const std::string what = c.what;
+    const std::string name = what == "a missing file"               ? "none.csv"
+                             : what == "a directory"                ? "."
+                             : what == "a device without line ends" ? "/dev/zero"
+                                                                    : "in.csv";
     if (!c.file.empty()) tree.file("in.csv", c.file);
     std::vector<std::string> args = {"--fit", "a*x+b", name};
     args.insert(args.end(), c.options.begin(), c.options.end());

@@ -78,6 +78,14 @@ void TestFit::set(const std::vector<Real>& values) {
   }
 }
 
+std::vector<DataPair> repeatedPastTheTable(const std::vector<DataPair>& rows, Real& copies) {
+  std::vector<DataPair> many;
+  while (many.size() <= std::size_t{MAX_DATA_PAIRS})
+    many.insert(many.end(), rows.begin(), rows.end());
+  copies = static_cast<Real>(many.size() / rows.size());
+  return many;
+}
+
 void TestFit::weigh(const std::vector<Real>& sigma) {
   p.sigma.assign(1, 0);
   p.sigma.insert(p.sigma.end(), sigma.begin(), sigma.end());

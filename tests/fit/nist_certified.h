@@ -26,6 +26,10 @@ struct NistCertified {
 // Every problem of examples/nist, in the order of the directory.
 std::vector<NistCertified> nistCertified();
 
+// rows over and over until there are more than the screen's table holds (MAX_DATA_PAIRS), as
+// a fit from the command line may have them; copies receives how many times they stand there.
+std::vector<DataPair> repeatedPastTheTable(const std::vector<DataPair>& rows, Real& copies);
+
 // A fit of type `type` of text over rows (any number of them), every constant marked, the run's
 // variables collected.
 struct TestFit {

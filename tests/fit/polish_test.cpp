@@ -129,10 +129,8 @@ TEST_F(Polish, ManyRowsTakeTheDerivativesARowAtATimeToTheSameMinimum) {
   for (const testing::NistCertified& nist : testing::nistCertified()) {
     if (nist.name != "Misra1a" && nist.name != "MGH09" && nist.name != "Eckerle4") continue;
     SCOPED_TRACE(nist.name);
-    std::vector<DataPair> many;
-    while (many.size() <= std::size_t{MAX_DATA_PAIRS})
-      many.insert(many.end(), nist.rows.begin(), nist.rows.end());
-    const Real copies = static_cast<Real>(many.size() / nist.rows.size());
+    Real copies = 0;
+    const std::vector<DataPair> many = testing::repeatedPastTheTable(nist.rows, copies);
     std::vector<Real> start;
     for (Real v : nist.values) start.push_back(v * 1.02);
     TestFit once(nist.functionText(), nist.rows), repeated(nist.functionText(), many);

@@ -150,10 +150,8 @@ TEST(Uncertainties, ManyRowsGiveTheCovarianceOfTheirDerivativesInBlocks) {
   for (const testing::NistCertified& c : testing::nistCertified()) {
     if (c.name != "Misra1a" && c.name != "MGH09" && c.name != "Thurber") continue;
     SCOPED_TRACE(c.name);
-    std::vector<DataPair> many;
-    while (many.size() <= std::size_t{MAX_DATA_PAIRS})
-      many.insert(many.end(), c.rows.begin(), c.rows.end());
-    const Real k = static_cast<Real>(many.size() / c.rows.size());
+    Real k = 0;
+    const std::vector<DataPair> many = testing::repeatedPastTheTable(c.rows, k);
     const Real m = static_cast<Real>(c.rows.size()), p = static_cast<Real>(c.values.size());
     Fit once(c.functionText(), c.rows), repeated(c.functionText(), many);
     once.set(c.values);
