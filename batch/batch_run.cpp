@@ -3,7 +3,8 @@
 #include "batch/batch_run.h"
 
 #include <cerrno>
-#include <sstream>
+#include <istream>
+#include <streambuf>
 
 #include "batch/batch_fit.h"
 #include "batch/batch_graph.h"
@@ -52,6 +53,14 @@ bool readWholeFile(const std::string& file, std::string& text, std::string& why)
   return false;
 }
 
+// A text as a stream, read where it lies.
+class TextStreamBuffer : public std::streambuf {
+ public:
+  explicit TextStreamBuffer(std::string& text) {
+    setg(text.data(), text.data(), text.data() + text.size());
+  }
+};
+
 // The records as start-up leaves them, then the data file read into them as ^R reads it.
 int loadProblem(const std::string& file, const BatchStreams& streams, Records records,
                 files::DataFileLosses& losses) {
@@ -63,7 +72,8 @@ int loadProblem(const std::string& file, const BatchStreams& streams, Records re
     complain(streams, file, "cannot be read: " + why);
     return exit_code::kUnreadable;
   }
-  std::istringstream in(text);
+  TextStreamBuffer buffer(text);
+  std::istream in(&buffer);
   const files::DataFileRead read = files::readDataText(in, problem, records.graph, &losses);
   if (read == files::DataFileRead::NotDataFile) {
     complain(streams, file,

@@ -1,6 +1,8 @@
 // A fit of a*exp(-b*x)+c (three marked constants) on 2000 data rows to convergence at tol 1e-9:
-// the engine alone, the same through the solve command and its panel on the headless device,
-// and the panel's search on the real terminal device writing to a pseudo-terminal.
+// the engine alone, beside the same objective in C++ at the points the engine evaluated it at
+// (its yardstick: a fit whose only work is a native objective), the same through the solve
+// command and its panel on the headless device, and the panel's search on the real terminal
+// device writing to a pseudo-terminal.
 //
 // Counters: fit_iterations per run; s_per_fit_iteration; engine_share, the part of the engine
 // run not spent in the function's evaluations (each run's objective evaluations are timed
@@ -18,7 +20,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/decay_problem.h"
+#include "bench/native_decay.h"
 #include "fit/compiler.h"
 #include "fit/objective.h"
 #include "fit/search.h"
@@ -38,26 +43,8 @@ double threadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-constexpr int kRows = 2000;
-
-// The decay problem with its start values; data from a = 5, b = 0.3, c = 1 plus a small
-// deterministic ripple, so the fit has a residual to work on.
-void placeDecayFit(fit::Problem& p) {
-  fit::resetProblem(p);
-  p.functionLines[0] = "a*exp(-b*x)+c";
-  p.constants[1] = {"a", 1, '*'};
-  p.constants[2] = {"b", 0.1, '*'};
-  p.constants[3] = {"c", 0, '*'};
-  for (int i = 1; i <= kRows; ++i) {
-    const Real x = 0.005 * i;
-    p.data[static_cast<std::size_t>(i)] = {x,
-                                           5 * std::exp(-0.3 * x) + 1 + 0.01 * std::sin(7.3 * i)};
-  }
-  p.dataCount = kRows;
-  p.fitType = fit::FitType::AbsoluteFit;
-  fit::setTolDigit(p, 9);
-  p.maxIter = 1000000;
-}
+using bench::placeDecayFit;
+constexpr int kRows = bench::kDecayRows;
 
 fit::Program postfixOf(fit::Problem& p) {
   fit::Program code;
@@ -111,6 +98,39 @@ void BM_FitEngine(benchmark::State& state) {
   state.counters["engine_share"] = 1 - evaluationSeconds / runSeconds;
 }
 BENCHMARK(BM_FitEngine)->Unit(benchmark::kMillisecond);
+
+// The yardstick of BM_FitEngine: the native objective at each point the engine's search
+// evaluates, checked to give its sum there bit for bit.
+void BM_FitNativeAtTheSearchPoints(benchmark::State& state) {
+  fit::Problem p;
+  placeDecayFit(p);
+  const fit::Program code = postfixOf(p);
+  fit::FitRun run;
+  fit::collectFitVariables(p, run);
+  struct Point {
+    Real a, b, c, sum;
+  };
+  std::vector<Point> points;
+  fit::SearchHooks hooks;
+  hooks.evaluated = [&points](const fit::FitRun& r) {
+    points.push_back({r.fitPoint[0], r.fitPoint[1], r.fitPoint[2], r.result});
+  };
+  fit::runSearch(p, code, run, hooks);
+  const fit::DataPair* rows = p.data.data() + 1;
+  for (const Point& point : points)
+    if (bench::nativeDecayObjective(rows, kRows, point.a, point.b, point.c, false) != point.sum) {
+      state.SkipWithError("the native objective does not give the engine's sums");
+      return;
+    }
+  for (auto _ : state) {
+    Real sum = 0;
+    for (const Point& point : points)
+      sum += bench::nativeDecayObjective(rows, kRows, point.a, point.b, point.c, false);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["evaluations"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_FitNativeAtTheSearchPoints)->Unit(benchmark::kMillisecond);
 
 // ---- The solve command on the headless device ----
 

@@ -2,6 +2,7 @@
 // (see decimalDigits), rounded half up on the digit after the last one kept.
 #include "core/real_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,25 +24,66 @@ struct Digits {
   bool zero = true;
 };
 
+// The digits of a to_chars text "d.ddde+XX" (or "de+XX") into digits, with the exponent.
+int readScientific(const char* p, const char* end, char* digits, int& exponent) noexcept {
+  int count = 0;
+  digits[count++] = *p++;
+  if (*p == '.')
+    for (++p; *p != 'e'; ++p) digits[count++] = *p;
+  ++p;  // 'e'
+  const bool negativeExponent = *p++ == '-';
+  int e = 0;
+  while (p < end) e = e * 10 + (*p++ - '0');
+  exponent = negativeExponent ? -e : e;
+  return count;
+}
+
+// Rounds 16 or 17 digits to 15 as the value itself would round, when that is certain: the
+// decimal the digits are lies within half a unit of the real's last binary place of the real,
+// which is less than 12 units of the 17th digit, so unless the 16th and 17th digits lie that
+// close to 50 both fall on the same side of the halfway point. False when they do.
+bool roundShortestTo15(char* digits, int count, int& exponent) noexcept {
+  const int tail = (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);
+  if (tail > 50 - 12 && tail < 50 + 12) return false;
+  if (tail < 50) return true;
+  int i = 14;
+  while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+  if (i >= 0) {
+    ++digits[i];
+  } else {
+    digits[0] = '1';
+    ++exponent;
+  }
+  return true;
+}
+
 Digits decimalDigits(Real value) noexcept {
   Digits r;
   r.d.fill('0');
   r.negative = value < 0;
   if (value == 0) return r;
   r.zero = false;
-  // to_chars is exact and independent of the locale: "d.dddddddddddddde+XX".
+  // to_chars is exact and independent of the locale. Its shortest form first, which is quick:
+  // for a normal real it lies within half the real's last binary place of it, much closer than
+  // 15-digit decimals lie together, so when it has at most 15 digits it is the real correctly
+  // rounded to 15 digits, and when it has more it rounds to them as the real does but near a
+  // halfway point. Otherwise (and there) the 15 digits are asked for.
+  const Real magnitude = std::fabs(value);
   char buf[48];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                           kSourceDigits - 1);
-  const char* p = buf;
-  r.d[0] = *p++;
-  ++p;  // '.'
-  for (int i = 1; i < kSourceDigits; ++i) r.d[index(i)] = *p++;
-  ++p;  // 'e'
-  bool negativeExponent = *p++ == '-';
-  int e = 0;
-  while (p < res.ptr) e = e * 10 + (*p++ - '0');
-  r.exponent = negativeExponent ? -e : e;
+  char digits[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+  int count = readScientific(buf, res.ptr, digits, r.exponent);
+  bool done = std::isnormal(magnitude);
+  if (done && count > kSourceDigits) {
+    done = roundShortestTo15(digits, count, r.exponent);
+    count = kSourceDigits;
+  }
+  if (!done) {
+    res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                        kSourceDigits - 1);
+    count = readScientific(buf, res.ptr, digits, r.exponent);
+  }
+  std::copy_n(digits, count, r.d.begin());
   return r;
 }
 
@@ -88,10 +130,6 @@ int find(const RealText& t, std::string_view s, int from = 0) noexcept {
   auto at = t.view().find(s, index(from));
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
-void erase(RealText& t, int at) noexcept {
-  std::memmove(&t.chars[index(at)], &t.chars[index(at) + 1], index(t.length - at - 1));
-  --t.length;
-}
 void padLeft(RealText& t, int width) noexcept {
   if (width > kMaxText) width = kMaxText;
   int pad = width - t.length;
@@ -116,36 +154,30 @@ bool putNonFinite(RealText& t, Real value) noexcept {
 
 int clampInt(int v, int lo, int hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
 
-}  // namespace
-
-RealText fixedToText(Real value, int width, int decimals) noexcept {
+// fixedToText and scientificToText of a finite value whose expansion is r.
+RealText fixedDigits(Digits r, int width, int decimals) noexcept {
   RealText t;
-  if (!putNonFinite(t, value)) {
-    int d = clampInt(decimals, 0, kMaxSignificantDigits);
-    Digits r = decimalDigits(value);
-    // Only the digits that reach the requested decimal place, and at most 11.
-    int keep = r.exponent + 1 + d;
-    roundDigits(r, keep < kMaxSignificantDigits ? keep : kMaxSignificantDigits);
-    if (r.negative) put(t, '-');
-    if (r.zero || r.exponent < 0) {
-      put(t, '0');
-    } else {
-      for (int place = r.exponent; place >= 0; --place) put(t, digitAt(r, place));
-    }
-    if (d > 0) {
-      put(t, '.');
-      for (int place = -1; place >= -d; --place) put(t, digitAt(r, place));
-    }
+  int d = clampInt(decimals, 0, kMaxSignificantDigits);
+  // Only the digits that reach the requested decimal place, and at most 11.
+  int keep = r.exponent + 1 + d;
+  roundDigits(r, keep < kMaxSignificantDigits ? keep : kMaxSignificantDigits);
+  if (r.negative) put(t, '-');
+  if (r.zero || r.exponent < 0) {
+    put(t, '0');
+  } else {
+    for (int place = r.exponent; place >= 0; --place) put(t, digitAt(r, place));
+  }
+  if (d > 0) {
+    put(t, '.');
+    for (int place = -1; place >= -d; --place) put(t, digitAt(r, place));
   }
   padLeft(t, width);
   return t;
 }
 
-RealText scientificToText(Real value, int digits) noexcept {
+RealText scientificDigits(Digits r, int digits) noexcept {
   RealText t;
-  if (putNonFinite(t, value)) return t;
   int n = clampInt(digits, 2, kMaxSignificantDigits);
-  Digits r = decimalDigits(value);
   roundDigits(r, n);
   put(t, r.negative ? '-' : ' ');
   put(t, r.d[0]);
@@ -160,6 +192,23 @@ RealText scientificToText(Real value, int digits) noexcept {
   return t;
 }
 
+}  // namespace
+
+RealText fixedToText(Real value, int width, int decimals) noexcept {
+  RealText t;
+  if (putNonFinite(t, value)) {
+    padLeft(t, width);
+    return t;
+  }
+  return fixedDigits(decimalDigits(value), width, decimals);
+}
+
+RealText scientificToText(Real value, int digits) noexcept {
+  RealText t;
+  if (putNonFinite(t, value)) return t;
+  return scientificDigits(decimalDigits(value), digits);
+}
+
 RealText formatRealText(Real value, int width, RealFormat format, bool stripZeros) noexcept {
   RealText t;
   if (putNonFinite(t, value)) {
@@ -167,7 +216,8 @@ RealText formatRealText(Real value, int width, RealFormat format, bool stripZero
     return t;
   }
   // 1. The exponent of the value shown with 11 significant digits.
-  Digits r = decimalDigits(value);
+  const Digits expansion = decimalDigits(value);
+  Digits r = expansion;
   roundDigits(r, kMaxSignificantDigits);
   const int e = r.exponent;
 
@@ -185,30 +235,38 @@ RealText formatRealText(Real value, int width, RealFormat format, bool stripZero
   if (natural) {
     // 3. Natural: never more than nine digits before and after the point together.
     if (e + decimals >= 9) decimals = 9 - e;
-    t = fixedToText(value, 20, decimals);
+    t = fixedDigits(expansion, 0, decimals);
+    // 4. The fraction's zeros at its end, and a point with nothing after it.
+    const auto last = [&t] { return t.chars[index(t.length - 1)]; };
+    if (stripZeros && find(t, ".") >= 0)
+      while (t.length > 0 && last() == '0') --t.length;
+    if (t.length > 0 && last() == '.') --t.length;
   } else {
-    // 4. Scientific, then its text is tidied.
-    t = scientificToText(value, decimals + 1);
-    int at = find(t, "E");
-    if (at >= 0) t.chars[index(at)] = 'e';
-    while ((at = find(t, "+")) >= 0) erase(t, at);
-    while ((at = find(t, "e0")) >= 0) erase(t, at + 1);
-    while ((at = find(t, "e-0")) >= 0) erase(t, at + 2);
-    if (t.length > 0 && t.chars[index(t.length - 1)] == 'e') --t.length;
+    // 5. Scientific as "[-]d[.ddd][e[-]x]": the exponent without '+' or leading zeros and left
+    // out when it is 0, the point left out when no digit follows it, and with stripZeros no
+    // zeros at the end of the digits.
+    Digits m = expansion;
+    const int n = clampInt(decimals + 1, 2, kMaxSignificantDigits);
+    roundDigits(m, n);
+    if (m.negative) put(t, '-');
+    put(t, m.d[0]);
+    int last = n - 1;
     if (stripZeros)
-      while ((at = find(t, "0e", 1)) >= 0) erase(t, at);
+      while (last > 0 && m.d[index(last)] == '0') --last;
+    if (last > 0) {
+      put(t, '.');
+      for (int i = 1; i <= last; ++i) put(t, m.d[index(i)]);
+    }
+    if (m.exponent != 0) {
+      put(t, 'e');
+      if (m.exponent < 0) put(t, '-');
+      const int x = m.exponent < 0 ? -m.exponent : m.exponent;
+      if (x >= 100) put(t, static_cast<char>('0' + x / 100));
+      if (x >= 10) put(t, static_cast<char>('0' + x / 10 % 10));
+      put(t, static_cast<char>('0' + x % 10));
+    }
   }
-
-  // 5. Trailing zeros of a plain fraction.
-  if (stripZeros && find(t, "e") < 0 && find(t, ".") >= 0)
-    while (t.length > 0 && t.chars[index(t.length - 1)] == '0') --t.length;
-  // 6. Leading blanks.
-  while (t.length > 0 && t.chars[0] == ' ') erase(t, 0);
-  // 7. A point with nothing after it.
-  if (t.length > 0 && t.chars[index(t.length - 1)] == '.') --t.length;
-  int at = find(t, ".e");
-  if (at >= 0) erase(t, at);
-  // 8. Right-aligned in the width.
+  // 6. Right-aligned in the width.
   padLeft(t, width);
   return t;
 }

@@ -1,13 +1,14 @@
-// The block evaluator. Each stack entry of a block is either one value for every row (a
-// constant, a number, or what the steps make of those alone) or an array of kEvalBlockRows
-// values, one per row; x itself is read where it stands. Each step runs the arithmetic of
-// fit/operations.h: the very functions the row evaluator calls, once for an entry that is the
-// same in every row and once per row otherwise (two rows at a time for + - * / and negation).
-// A failing operation only notes that some row of the block failed; the block is then
-// evaluated again row by row, which finds the first failing row and its text.
+// The block evaluator. It runs the function's block graph (fit/block_graph.h): once per call
+// the nodes that do not depend on x are worked out and every other node is given the places of
+// its operands and of its rows; then each block of rows runs those nodes in order, each over
+// every row of the block. Each node runs the arithmetic of fit/operations.h: the very functions
+// the row evaluator calls (two rows at a time for + - * /, negation and square roots). A failing
+// operation only notes that some row of the block failed; the block is then evaluated again row
+// by row, which finds the first failing row and its text.
 #include "fit/block_evaluator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -16,8 +17,9 @@
 namespace vexa::fit {
 namespace {
 
-using StepOp = PreparedFunction::StepOp;
-using Step = PreparedFunction::Step;
+using Source = BlockGraph::Source;
+using Operand = BlockGraph::Operand;
+using Node = BlockGraph::Node;
 using Unary = ops::Outcome (*)(Real);
 using Reals = ops::paired::Reals;
 using Words = ops::paired::Words;
@@ -26,22 +28,98 @@ constexpr int kRows = kEvalBlockRows;
 constexpr int kPair = 2;
 static_assert(kRows % kPair == 0);
 
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
 // A block of n rows is worked on in `lanes` = n rounded up to pairs; a last odd lane repeats
 // the last row, so it fails only where that row fails.
 using Lanes = Real[kRows];
+int lanesOf(int rows) { return (rows + kPair - 1) / kPair * kPair; }
 
-// A stack entry: the values of its rows, or (rows == nullptr) one value for every row.
-struct Entry {
-  const Real* rows;
-  Real value;
+// One per-row node as a call runs it: its kernel, its operands (rows, or the place of the one
+// value every row shares) and its rows. The kernel returns whether some row failed.
+struct RowStep;
+using Kernel = bool (*)(const RowStep&, int lanes);
+struct RowStep {
+  Kernel run;
+  const Real* a;
+  const Real* b;
+  Real* out;
 };
 
-// The working memory of a block: the entries and, for entry k, its own rows.
-struct Block {
-  Entry entries[kEvalStackSize];
-  Lanes rows[kEvalStackSize];
+// The working memory of one thread: x and ln|x| of the block, the rows of the per-row nodes,
+// the values of the others, and the call's steps.
+//
+// A sum of squares keeps the residuals of one block (f - y, with y) and squares and adds them
+// while the next block runs its first kernel that calls the library (an exponential, a
+// power...): the additions depend one on the other, each waiting for the last, a relative
+// residual's division takes its time too, and there the processor has time to spare. They
+// keep their order: a block's residuals are added before the next block's are made.
+struct Workspace {
+  alignas(64) Lanes x;
+  alignas(64) Lanes logOfX;
+  alignas(64) Lanes rows[BlockGraph::kMaxBuffers];
+  Real same[BlockGraph::kMaxNodes];
+  RowStep steps[BlockGraph::kMaxNodes];
+  int stepCount;
+  bool powersOfVariable;
+  const Real* result;  // the function's rows, or its one value
+  bool resultPerRow;
+  alignas(64) Lanes y;         // a sum of squares: the data values of the block's rows
+  alignas(64) Lanes sigma;     // and their standard deviations, when weighted
+  alignas(64) Lanes residual;  // the last block's f - y, not added yet
+  alignas(64) Lanes residualY;
+  alignas(64) Lanes residualSigma;
+  int residualCount;
+  bool weighted;            // each residual is divided by its row's standard deviation
+  bool relative;            // the residuals are divided by y (where it is not 0)
+  bool lastMakesResiduals;  // the function's last node writes the residuals itself
+  Real sum;                 // what the squares are added to
 };
-thread_local Block workspace;
+// Without initialisers, so that no thread's use of it needs a guard.
+thread_local Workspace workspace;
+
+// Where a kernel adds the last block's squares: nowhere, or with residuals of one kind.
+enum Side { kNoSide, kAbsoluteSide, kRelativeSide };
+
+template <Side SIDE>
+[[gnu::always_inline]] inline Real addSquare(Real sum, const Workspace& w, int i) {
+  Real r = w.residual[i];
+  if constexpr (SIDE == kRelativeSide) {
+    const Real y = w.residualY[i];
+    if (y != 0) r = r / y;
+  }
+  if (w.weighted) r = r / w.residualSigma[i];
+  return sum + r * r;
+}
+
+// Adds the squares not added yet from index `from` on.
+void addSquaresFrom(Workspace& w, int from) {
+  Real sum = w.sum;
+  if (w.relative)
+    for (int i = from; i < w.residualCount; ++i) sum = addSquare<kRelativeSide>(sum, w, i);
+  else
+    for (int i = from; i < w.residualCount; ++i) sum = addSquare<kAbsoluteSide>(sum, w, i);
+  w.sum = sum;
+  w.residualCount = 0;
+}
+
+// row(i) for i = 0 .. lanes-1, the last block's squares added in the same loop unless SIDE is
+// kNoSide.
+template <Side SIDE, class Row>
+[[gnu::always_inline]] inline void eachRowAdding(int lanes, Row row) {
+  int i = 0;
+  if constexpr (SIDE != kNoSide) {
+    Workspace& w = workspace;
+    Real sum = w.sum;
+    for (const int both = std::min(lanes, w.residualCount); i < both; ++i) {
+      row(i);
+      sum = addSquare<SIDE>(sum, w, i);
+    }
+    w.sum = sum;
+    addSquaresFrom(w, i);
+  }
+  for (; i < lanes; ++i) row(i);
+}
 
 Reals load(const Real* p) {
   Reals r;
@@ -53,11 +131,13 @@ void store(Real* p, Reals r) { std::memcpy(p, &r, sizeof r); }
 // Operand views for the row loops: one value per row, or one value for every row.
 struct Rows {
   const Real* values;
+  explicit Rows(const Real* p) : values(p) {}
   Real operator[](int i) const { return values[i]; }
   Reals pair(int i) const { return load(values + i); }
 };
 struct Same {
   Real value;
+  explicit Same(const Real* p) : value(*p) {}
   Real operator[](int) const { return value; }
   Reals pair(int) const { return Reals{value, value}; }
 };
@@ -88,204 +168,258 @@ struct Power {
   static constexpr bool paired = false;
 };
 
-// ---- One step over the lanes of a block; each returns whether some row failed ----
+// ---- The kernels: one node over the lanes of a block ----
 
-// out[i] = a[i] OP b[i]; out may be one of the operands' arrays.
+// out[i] = a[i] OP b[i]; out may be one of the operands' rows.
 template <class OP, class Left, class Right>
-bool eachRow(Real* out, Left a, Right b, int lanes) {
+bool binaryKernel(const RowStep& s, int lanes) {
+  const Left a(s.a);
+  const Right b(s.b);
   if constexpr (OP::paired) {
     Words failed = {0, 0};
-    for (int i = 0; i < lanes; i += kPair) store(out + i, OP::pair(a.pair(i), b.pair(i), failed));
+    for (int i = 0; i < lanes; i += kPair) store(s.out + i, OP::pair(a.pair(i), b.pair(i), failed));
     return (failed[0] | failed[1]) < 0;
   } else {
     bool failed = false;
     for (int i = 0; i < lanes; ++i) {
       const ops::Outcome o = OP::row(a[i], b[i]);
-      out[i] = o.value;
+      s.out[i] = o.value;
       failed |= o.failed;
     }
     return failed;
   }
 }
 
-// Entry k becomes a OP b: once when both are the same in every row, else row by row into the
-// entry's own rows.
+// out[i] = x[i] ^ b[i], with ln|x[i]| worked out once for the block.
+template <class Exponent, Side SIDE = kNoSide>
+bool powerOfVariableKernel(const RowStep& s, int lanes) {
+  const Workspace& w = workspace;
+  const Exponent b(s.b);
+  bool failed = false;
+  eachRowAdding<SIDE>(lanes, [&](int i) {
+    const ops::Outcome o = ops::powerByLogarithm(w.x[i], w.logOfX[i], b[i]);
+    s.out[i] = o.value;
+    failed |= o.failed;
+  });
+  return failed;
+}
+
+template <Unary OP, Side SIDE = kNoSide>
+bool unaryKernel(const RowStep& s, int lanes) {
+  bool failed = false;
+  eachRowAdding<SIDE>(lanes, [&](int i) {
+    const ops::Outcome o = OP(s.a[i]);
+    s.out[i] = o.value;
+    failed |= o.failed;
+  });
+  return failed;
+}
+
+// The exponential: the library's calls in a loop of their own, then its range and its checks
+// two rows at a time (e^a where a < -88 is 0 whatever the call gave; a > 88 fails).
+template <Side SIDE = kNoSide>
+bool exponentialKernel(const RowStep& s, int lanes) {
+  eachRowAdding<SIDE>(lanes, [&](int i) { s.out[i] = std::exp(s.a[i]); });
+  Words failed = {0, 0};
+  for (int i = 0; i < lanes; i += kPair)
+    store(s.out + i, ops::paired::exponentialRange(load(s.a + i), load(s.out + i), failed));
+  return (failed[0] | failed[1]) < 0;
+}
+
+bool negateKernel(const RowStep& s, int lanes) {
+  for (int i = 0; i < lanes; i += kPair) store(s.out + i, ops::paired::negate(load(s.a + i)));
+  return false;
+}
+
+bool squareRootKernel(const RowStep& s, int lanes) {
+  Words failed = {0, 0};
+  for (int i = 0; i < lanes; i += kPair)
+    store(s.out + i, ops::paired::squareRoot(load(s.a + i), failed));
+  return (failed[0] | failed[1]) < 0;
+}
+
+// The residuals of a block: f - y into the workspace, with y.
+[[gnu::always_inline]] inline void storeResiduals(Workspace& w, int i, Reals value) {
+  const Reals y = load(w.y + i);
+  store(w.residual + i, value - y);
+  store(w.residualY + i, y);
+  if (w.weighted) store(w.residualSigma + i, load(w.sigma + i));
+}
+
+// The function's last node, a OP b, when a sum of squares needs only its residuals: they go to
+// the workspace directly, once the last block's squares have been added.
+template <class OP, class Left, class Right>
+bool residualsKernel(const RowStep& s, int lanes) {
+  Workspace& w = workspace;
+  addSquaresFrom(w, 0);
+  const Left a(s.a);
+  const Right b(s.b);
+  Words failed = {0, 0};
+  for (int i = 0; i < lanes; i += kPair)
+    storeResiduals(w, i, OP::pair(a.pair(i), b.pair(i), failed));
+  return (failed[0] | failed[1]) < 0;
+}
+
 template <class OP>
-bool binary(int k, Entry a, Entry b, int lanes) {
-  Entry& result = workspace.entries[k];
-  if (a.rows == nullptr && b.rows == nullptr) {
-    const ops::Outcome o = OP::row(a.value, b.value);
-    result = {nullptr, o.value};
-    return o.failed;
-  }
-  Real* out = workspace.rows[k];
-  bool failed;
-  if (a.rows == nullptr)
-    failed = eachRow<OP>(out, Same{a.value}, Rows{b.rows}, lanes);
-  else if (b.rows == nullptr)
-    failed = eachRow<OP>(out, Rows{a.rows}, Same{b.value}, lanes);
-  else
-    failed = eachRow<OP>(out, Rows{a.rows}, Rows{b.rows}, lanes);
-  result = {out, 0};
-  return failed;
+Kernel residualsKernelFor(bool aRows, bool bRows) {
+  if (aRows && bRows) return residualsKernel<OP, Rows, Rows>;
+  if (aRows) return residualsKernel<OP, Rows, Same>;
+  return residualsKernel<OP, Same, Rows>;
 }
 
-// Entry k becomes OP(entry k).
-template <Unary OP>
-bool unary(int k, int lanes) {
-  Entry& e = workspace.entries[k];
-  if (e.rows == nullptr) {
-    const ops::Outcome o = OP(e.value);
-    e.value = o.value;
-    return o.failed;
+Kernel residualsKernelFor(const Node& n, bool aRows, bool bRows) {
+  switch (n.op) {
+    case 'A': return residualsKernelFor<Add>(aRows, bRows);
+    case 'B': return residualsKernelFor<Subtract>(aRows, bRows);
+    case 'C': return residualsKernelFor<Multiply>(aRows, bRows);
+    default: return residualsKernelFor<Divide>(aRows, bRows);
   }
-  Real* out = workspace.rows[k];
-  bool failed = false;
-  for (int i = 0; i < lanes; ++i) {
-    const ops::Outcome o = OP(e.rows[i]);
-    out[i] = o.value;
-    failed |= o.failed;
-  }
-  e.rows = out;
-  return failed;
 }
 
-void negate(int k, int lanes) {
-  Entry& e = workspace.entries[k];
-  if (e.rows == nullptr) {
-    e.value = ops::negate(e.value);
-    return;
+template <class OP>
+Kernel binaryKernelFor(bool aRows, bool bRows) {
+  if (aRows && bRows) return binaryKernel<OP, Rows, Rows>;
+  if (aRows) return binaryKernel<OP, Rows, Same>;
+  return binaryKernel<OP, Same, Rows>;
+}
+
+// The kernels of the functions that call the library, adding the squares as SIDE says.
+template <Side SIDE>
+Kernel libraryKernelFor(const Node& n, bool bRows) {
+  switch (n.op) {
+    case 'E': return bRows ? powerOfVariableKernel<Rows, SIDE> : powerOfVariableKernel<Same, SIDE>;
+    case 'H': return unaryKernel<ops::naturalLog, SIDE>;
+    case 'I': return unaryKernel<ops::decimalLog, SIDE>;
+    case 'J': return exponentialKernel<SIDE>;
+    case 'K': return unaryKernel<ops::sine, SIDE>;
+    case 'L': return unaryKernel<ops::cosine, SIDE>;
+    case 'M': return unaryKernel<ops::tangent, SIDE>;
+    case 'N': return unaryKernel<ops::arcSine, SIDE>;
+    case 'O': return unaryKernel<ops::arcCosine, SIDE>;
+    case 'P': return unaryKernel<ops::arcTangent, SIDE>;
+    case 'Q': return unaryKernel<ops::hyperbolicSine, SIDE>;
+    case 'R': return unaryKernel<ops::hyperbolicCosine, SIDE>;
+    case 'S': return unaryKernel<ops::hyperbolicTangent, SIDE>;
+    case 'T': return unaryKernel<ops::inverseHyperbolicSine, SIDE>;
+    case 'U': return unaryKernel<ops::inverseHyperbolicCosine, SIDE>;
+    default: return unaryKernel<ops::inverseHyperbolicTangent, SIDE>;
   }
-  Real* out = workspace.rows[k];
-  for (int i = 0; i < lanes; i += kPair) store(out + i, ops::paired::negate(load(e.rows + i)));
-  e.rows = out;
 }
 
-// out[i] = x[i] ^ b[i], with logOfX[i] = ln|x[i]| worked out once for the block.
-template <class Exponent>
-bool powersEachRow(Real* out, const Real* x, const Real* logOfX, Exponent b, int lanes) {
-  bool failed = false;
-  for (int i = 0; i < lanes; ++i) {
-    const ops::Outcome o = ops::powerByLogarithm(x[i], logOfX[i], b[i]);
-    out[i] = o.value;
-    failed |= o.failed;
-  }
-  return failed;
+// Whether a per-row node's kernel calls the library: x to a power, the functions but sqrt.
+bool callsLibrary(const Node& n) {
+  return (n.op == 'E' && n.a.source == Source::Variable) || (n.op >= 'H' && n.op <= 'V');
 }
 
-// Entry k becomes x ^ b.
-bool powersOfVariable(int k, const Real* x, const Real* logOfX, Entry b, int lanes) {
-  Real* out = workspace.rows[k];
-  const bool failed = b.rows == nullptr ? powersEachRow(out, x, logOfX, Same{b.value}, lanes)
-                                        : powersEachRow(out, x, logOfX, Rows{b.rows}, lanes);
-  workspace.entries[k] = {out, 0};
-  return failed;
-}
-
-// Runs f over rows x[0 .. n-1], 0 < n <= ROWS, into y. False, with y untouched, as soon as some
-// row fails (or the code is malformed there): the caller then evaluates the rows one by one.
-bool runBlock(const PreparedFunction& f, const Constant* constants, const Real* rowX, Real* y,
-              int n) {
-  const int lanes = (n + kPair - 1) / kPair * kPair;
-  Real x[kRows];
-  std::copy_n(rowX, n, x);
-  std::fill(x + n, x + lanes, rowX[n - 1]);
-  Real logOfX[kRows];
-  if (f.powersOfVariable)
-    for (int i = 0; i < lanes; ++i) logOfX[i] = std::log(std::fabs(x[i]));
-  Entry* entries = workspace.entries;
-  int d = 0;  // entries in use; the top entry is entries[d - 1]
-  for (const Step* s = f.steps.data();; ++s) {
-    // The operands of binary steps: the entries below and at the top, x, the constant, the
-    // number.
-    const Entry below = entries[d > 1 ? d - 2 : 0], top = entries[d > 0 ? d - 1 : 0];
-    const Entry X{x, 0}, C{nullptr, constants[s->slot].value}, V{nullptr, s->value};
-    bool failed = false;
-    // clang-format off: one step a line reads best.
-    switch (s->op) {
-      case StepOp::PushVariable: entries[d++] = X; break;
-      case StepOp::PushConstant: entries[d++] = C; break;
-      case StepOp::PushNumber: entries[d++] = V; break;
-      case StepOp::PushVariablePowerNumber:
-        failed = powersOfVariable(d++, x, logOfX, V, lanes);
-        break;
-      case StepOp::PushVariablePowerConstant:
-        failed = powersOfVariable(d++, x, logOfX, C, lanes);
-        break;
-
-      // Two entries become one, where the left operand was.
-      case StepOp::Add: failed = binary<Add>(d - 2, below, top, lanes), --d; break;
-      case StepOp::Subtract: failed = binary<Subtract>(d - 2, below, top, lanes), --d; break;
-      case StepOp::Multiply: failed = binary<Multiply>(d - 2, below, top, lanes), --d; break;
-      case StepOp::Divide: failed = binary<Divide>(d - 2, below, top, lanes), --d; break;
-      case StepOp::Power: failed = binary<Power>(d - 2, below, top, lanes), --d; break;
-
-      // The top entry and an operand that takes no entry.
-      case StepOp::AddVariable: failed = binary<Add>(d - 1, top, X, lanes); break;
-      case StepOp::SubtractVariable: failed = binary<Subtract>(d - 1, top, X, lanes); break;
-      case StepOp::MultiplyVariable: failed = binary<Multiply>(d - 1, top, X, lanes); break;
-      case StepOp::DivideVariable: failed = binary<Divide>(d - 1, top, X, lanes); break;
-      case StepOp::PowerVariable: failed = binary<Power>(d - 1, top, X, lanes); break;
-      case StepOp::AddConstant: failed = binary<Add>(d - 1, top, C, lanes); break;
-      case StepOp::SubtractConstant: failed = binary<Subtract>(d - 1, top, C, lanes); break;
-      case StepOp::MultiplyConstant: failed = binary<Multiply>(d - 1, top, C, lanes); break;
-      case StepOp::DivideConstant: failed = binary<Divide>(d - 1, top, C, lanes); break;
-      case StepOp::PowerConstant: failed = binary<Power>(d - 1, top, C, lanes); break;
-      case StepOp::AddNumber: failed = binary<Add>(d - 1, top, V, lanes); break;
-      case StepOp::SubtractNumber: failed = binary<Subtract>(d - 1, top, V, lanes); break;
-      case StepOp::MultiplyNumber: failed = binary<Multiply>(d - 1, top, V, lanes); break;
-      case StepOp::DivideNumber: failed = binary<Divide>(d - 1, top, V, lanes); break;
-      case StepOp::PowerNumber: failed = binary<Power>(d - 1, top, V, lanes); break;
-      case StepOp::VariableSubtract: failed = binary<Subtract>(d - 1, X, top, lanes); break;
-      case StepOp::VariableDivide: failed = binary<Divide>(d - 1, X, top, lanes); break;
-      case StepOp::VariablePower: failed = powersOfVariable(d - 1, x, logOfX, top, lanes); break;
-      case StepOp::ConstantSubtract: failed = binary<Subtract>(d - 1, C, top, lanes); break;
-      case StepOp::ConstantDivide: failed = binary<Divide>(d - 1, C, top, lanes); break;
-      case StepOp::ConstantPower: failed = binary<Power>(d - 1, C, top, lanes); break;
-      case StepOp::NumberSubtract: failed = binary<Subtract>(d - 1, V, top, lanes); break;
-      case StepOp::NumberDivide: failed = binary<Divide>(d - 1, V, top, lanes); break;
-      case StepOp::NumberPower: failed = binary<Power>(d - 1, V, top, lanes); break;
-
-      case StepOp::Negate: negate(d - 1, lanes); break;
-      case StepOp::Sqrt: failed = unary<ops::squareRoot>(d - 1, lanes); break;
-      case StepOp::Ln: failed = unary<ops::naturalLog>(d - 1, lanes); break;
-      case StepOp::Log: failed = unary<ops::decimalLog>(d - 1, lanes); break;
-      case StepOp::Exp: failed = unary<ops::exponential>(d - 1, lanes); break;
-      case StepOp::Sin: failed = unary<ops::sine>(d - 1, lanes); break;
-      case StepOp::Cos: failed = unary<ops::cosine>(d - 1, lanes); break;
-      case StepOp::Tan: failed = unary<ops::tangent>(d - 1, lanes); break;
-      case StepOp::Asin: failed = unary<ops::arcSine>(d - 1, lanes); break;
-      case StepOp::Acos: failed = unary<ops::arcCosine>(d - 1, lanes); break;
-      case StepOp::Atan: failed = unary<ops::arcTangent>(d - 1, lanes); break;
-      case StepOp::Sinh: failed = unary<ops::hyperbolicSine>(d - 1, lanes); break;
-      case StepOp::Cosh: failed = unary<ops::hyperbolicCosine>(d - 1, lanes); break;
-      case StepOp::Tanh: failed = unary<ops::hyperbolicTangent>(d - 1, lanes); break;
-      case StepOp::Asinh: failed = unary<ops::inverseHyperbolicSine>(d - 1, lanes); break;
-      case StepOp::Acosh: failed = unary<ops::inverseHyperbolicCosine>(d - 1, lanes); break;
-      case StepOp::Atanh: failed = unary<ops::inverseHyperbolicTangent>(d - 1, lanes); break;
-
-      case StepOp::StackError: return false;  // the rows one by one reach it as they should
-      case StepOp::Finish:
-        if (d != 1) return false;
-        if (entries[0].rows == nullptr)
-          std::fill_n(y, n, entries[0].value);
-        else
-          std::copy_n(entries[0].rows, n, y);
-        return true;
+// The kernel of a per-row node whose operands have rows (aRows, bRows) or one value; side: how
+// the kernel adds the squares (callsLibrary(n) only).
+Kernel kernelFor(const Node& n, bool aRows, bool bRows, Side side) {
+  if (callsLibrary(n)) {
+    switch (side) {
+      case kNoSide: return libraryKernelFor<kNoSide>(n, bRows);
+      case kAbsoluteSide: return libraryKernelFor<kAbsoluteSide>(n, bRows);
+      case kRelativeSide: return libraryKernelFor<kRelativeSide>(n, bRows);
     }
-    // clang-format on
-    if (failed) return false;
+  }
+  switch (n.op) {
+    case 'A': return binaryKernelFor<Add>(aRows, bRows);
+    case 'B': return binaryKernelFor<Subtract>(aRows, bRows);
+    case 'C': return binaryKernelFor<Multiply>(aRows, bRows);
+    case 'D': return binaryKernelFor<Divide>(aRows, bRows);
+    case 'E': return binaryKernelFor<Power>(aRows, bRows);
+    case 'F': return negateKernel;
+    default: return squareRootKernel;
   }
 }
 
-// The fit objective's share of one row.
-Real squaredResidual(Real value, Real y, Residuals kind) {
-  const Real r = residual(value, y, kind);
-  return r * r;
+// ---- A call ----
+
+// Works out the nodes that are the same in every row with p's constants and lays out the
+// per-row nodes' steps. For a sum of squares (sums, with the residuals of kind), the first
+// kernel that calls the library adds the last block's squares, and a last node of + - * or /
+// makes the block's residuals. False when one of those nodes fails, or the code is malformed:
+// every row then fails (or reaches the malformed place), and the rows go to the row evaluator.
+bool startCall(const PreparedFunction& f, const Problem& p, bool sums,
+               Residuals kind = Residuals::Absolute) {
+  const BlockGraph& g = f.graph;
+  if (g.rowsOnly) return false;
+  Workspace& w = workspace;
+  const Constant* constants = p.constants.data();
+  auto perRow = [&g](Operand o) {
+    return o.source == Source::Variable ||
+           (o.source == Source::Node && g.nodes[at(o.index)].perRow);
+  };
+  auto place = [&](Operand o) -> const Real* {
+    switch (o.source) {
+      case Source::Node: {
+        const Node& n = g.nodes[at(o.index)];
+        return n.perRow ? w.rows[n.buffer] : &w.same[o.index];
+      }
+      case Source::Variable: return w.x;
+      case Source::Constant: return &constants[o.index].value;
+      case Source::Number: break;
+    }
+    return &g.numbers[at(o.index)];
+  };
+  w.stepCount = 0;
+  w.lastMakesResiduals = false;
+  w.relative = kind == Residuals::Relative;
+  const Side side = !sums ? kNoSide : w.relative ? kRelativeSide : kAbsoluteSide;
+  bool adding = sums;
+  for (int i = 0; i < g.nodeCount; ++i) {
+    const Node& n = g.nodes[at(i)];
+    if (n.op == 0) continue;  // worked out for the search already
+    if (n.perRow) {
+      const bool adds = adding && callsLibrary(n);
+      adding = adding && !adds;
+      Kernel kernel = kernelFor(n, perRow(n.a), perRow(n.b), adds ? side : kNoSide);
+      const bool last = g.result == Operand{Source::Node, static_cast<std::uint16_t>(i)};
+      if (sums && last && n.op >= 'A' && n.op <= 'D') {
+        kernel = residualsKernelFor(n, perRow(n.a), perRow(n.b));
+        w.lastMakesResiduals = true;
+      }
+      w.steps[w.stepCount++] = {kernel, place(n.a), place(n.b), w.rows[n.buffer]};
+      continue;
+    }
+    const ops::Outcome o = ops::scalar(n.op, *place(n.a), isBinaryOperator(n.op) ? *place(n.b) : 0);
+    if (o.failed) return false;
+    w.same[i] = o.value;
+  }
+  w.powersOfVariable = g.powersOfVariable;
+  w.result = place(g.result);
+  w.resultPerRow = perRow(g.result);
+  return true;
 }
-Real squaredResidual(Real value, Real y, Residuals kind, const Real* sigma, int i) {
-  const Real r = sigma == nullptr ? residual(value, y, kind) : residual(value, y, kind, sigma[i]);
-  return r * r;
+
+// Pads the block's x (and y), rows 0 .. n-1 written already, to its lanes.
+int padX(int n) {
+  const int lanes = lanesOf(n);
+  Workspace& w = workspace;
+  std::fill(w.x + n, w.x + lanes, w.x[n - 1]);
+  std::fill(w.y + n, w.y + lanes, w.y[n - 1]);
+  if (w.weighted) std::fill(w.sigma + n, w.sigma + lanes, w.sigma[n - 1]);
+  return lanes;
+}
+
+// Runs the call's steps over the block's x. False as soon as some row fails.
+bool runBlock(int lanes) {
+  Workspace& w = workspace;
+  if (w.powersOfVariable)
+    for (int i = 0; i < lanes; ++i) w.logOfX[i] = std::log(std::fabs(w.x[i]));
+  for (int k = 0; k < w.stepCount; ++k)
+    if (w.steps[k].run(w.steps[k], lanes)) return false;
+  return true;
+}
+
+// The residuals of the block into the workspace, from the function's values.
+void makeResiduals(Workspace& w, int lanes) {
+  if (w.lastMakesResiduals) return;
+  if (w.resultPerRow) {
+    for (int i = 0; i < lanes; i += kPair) storeResiduals(w, i, load(w.result + i));
+  } else {
+    const Reals value = {*w.result, *w.result};
+    for (int i = 0; i < lanes; i += kPair) storeResiduals(w, i, value);
+  }
 }
 
 }  // namespace
@@ -293,9 +427,20 @@ Real squaredResidual(Real value, Real y, Residuals kind, const Real* sigma, int 
 int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Real* y, int n,
                  EvalError& err) {
   err.clear();
+  const bool blocks = n > 0 && startCall(f, p, false);
+  Workspace& w = workspace;
   for (int start = 0; start < n; start += kRows) {
     const int rows = std::min(kRows, n - start);
-    if (runBlock(f, p.constants.data(), x + start, y + start, rows)) continue;
+    if (blocks) {
+      std::copy_n(x + start, rows, w.x);
+      if (runBlock(padX(rows))) {
+        if (w.resultPerRow)
+          std::copy_n(w.result, rows, y + start);
+        else
+          std::fill_n(y + start, rows, *w.result);
+        continue;
+      }
+    }
     for (int i = start; i < start + rows; ++i) {
       y[i] = evaluatePrepared(f, p, x[i], err);
       if (!err.empty()) return i;
@@ -325,31 +470,41 @@ void evaluateEveryRow(const Problem& p, const Program& program, const Real* x, R
 Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
                   Residuals kind, EvalError& err, const Real* sigma) {
   err.clear();
-  Real sum = 0;
-  Real x[kRows];
-  Real squares[kRows];
+  Workspace& w = workspace;
+  w.sum = 0;
+  w.residualCount = 0;
+  w.weighted = sigma != nullptr;
+  const bool blocks = n > 0 && startCall(f, p, true, kind);
   for (int start = 0; start < n; start += kRows) {
     const int count = std::min(kRows, n - start);
     const DataPair* pairs = rows + start;
     const Real* sigmas = sigma == nullptr ? nullptr : sigma + start;
-    for (int i = 0; i < count; ++i) x[i] = pairs[i].x;
-    if (runBlock(f, p.constants.data(), x, squares, count)) {
-      if (sigmas == nullptr)
-        for (int i = 0; i < count; ++i) squares[i] = squaredResidual(squares[i], pairs[i].y, kind);
-      else
-        for (int i = 0; i < count; ++i)
-          squares[i] = squaredResidual(squares[i], pairs[i].y, kind, sigmas, i);
-      // Added in row order, as the loop over the rows adds them.
-      for (int i = 0; i < count; ++i) sum = sum + squares[i];
-      continue;
+    if (blocks) {
+      for (int i = 0; i < count; ++i) {
+        w.x[i] = pairs[i].x;
+        w.y[i] = pairs[i].y;
+      }
+      if (sigmas != nullptr) std::copy_n(sigmas, count, w.sigma);
+      const int lanes = padX(count);
+      const bool ran = runBlock(lanes);
+      addSquaresFrom(w, 0);  // those no kernel of the block added
+      if (ran) {
+        makeResiduals(w, lanes);
+        w.residualCount = count;
+        continue;
+      }
     }
+    // Added in row order, as the loop over the rows adds them.
     for (int i = 0; i < count; ++i) {
-      const Real value = evaluatePrepared(f, p, x[i], err);
-      if (!err.empty()) return sum;
-      sum = sum + squaredResidual(value, pairs[i].y, kind, sigmas, i);
+      const Real value = evaluatePrepared(f, p, pairs[i].x, err);
+      if (!err.empty()) return w.sum;
+      const Real r = sigmas == nullptr ? residual(value, pairs[i].y, kind)
+                                       : residual(value, pairs[i].y, kind, sigmas[i]);
+      w.sum = w.sum + r * r;
     }
   }
-  return sum;
+  addSquaresFrom(w, 0);
+  return w.sum;
 }
 
 Real sumOfSquares(const Problem& p, const Program& program, const DataPair* rows, int n,

@@ -275,6 +275,7 @@ void prepareFunction(const Program& program, PreparedFunction& f) noexcept {
   }
   mergeOperands(f);
   mergePowersOfVariable(f);
+  buildBlockGraph(f);
 }
 
 // The steps run by threaded dispatch (labels as values, a GCC and Clang extension): every step

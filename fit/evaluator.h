@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fit/block_graph.h"
 #include "fit/expression_code.h"
 #include "fit/problem.h"
 
@@ -109,9 +110,10 @@ struct PreparedFunction {
   std::array<Step, kMaxSteps> steps{};
   int count = 0;
   bool powersOfVariable = false;  // some step raises x to a power: ln|x| is worked out first
+  BlockGraph graph;               // the same function as the block evaluator runs it
 };
 
-// Decodes a program for evaluatePrepared.
+// Decodes a program for evaluatePrepared and the block evaluator.
 void prepareFunction(const Program& program, PreparedFunction& prepared) noexcept;
 
 // f(x) with the constant values p holds now. evalError is emptied first; after an argument

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/real.h"
@@ -15,6 +16,20 @@
 namespace vexa::fit {
 
 using FitPoint = std::array<Real, MAX_FIT_VARIABLES>;
+
+// The function as one search evaluates its sum of squares: decoded, with the parts that depend
+// neither on x nor on a constant the search moves worked out once (specialiseForSearch). Made
+// at the search's first evaluation, and again when the program, the search's variables or a
+// constant those parts read is not what it was made with (the constants screen, reached from
+// the interruption dialog, may change a constant).
+struct SearchFunction {
+  bool made = false;
+  std::string code;                             // of the program it was made from
+  std::array<int, MAX_FIT_VARIABLES> moving{};  // the search's variables then
+  int movingCount = 0;
+  FixedConstants fixed;
+  PreparedFunction f;
+};
 
 // Everything one run of the search keeps. Variables, vertices and points are indexed from 0
 // here (variable k of the panel is index k - 1).
@@ -52,6 +67,7 @@ struct FitRun {
 
   std::int64_t objectiveCount = 0;  // evaluations of the objective (or of f, for the solver)
   EvalError evalError;              // the text of the evaluation that failed
+  SearchFunction function;          // the function fits evaluate their objective with
 };
 
 // How a search ended.
@@ -74,6 +90,9 @@ struct SearchHooks {
   std::function<PollAnswer(FitRun&)> poll;
   // An evaluation failed with this text; the search ends right after.
   std::function<void(const FitRun&, std::string_view text)> evaluationError;
+  // After each evaluation of the simplex's objective, before evaluationError: run.fitPoint is
+  // the point, run.result its objective and run.evalError the text of a failure.
+  std::function<void(const FitRun&)> evaluated;
 };
 
 // The initial step of a variable that starts at value: 1 % of it, at least 0.01.

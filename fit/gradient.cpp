@@ -5,18 +5,15 @@
 #include "fit/gradient.h"
 
 #include <cmath>
-#include <limits>
-#include <numbers>
 
-#include "fit/operations.h"
+#include "fit/derivative_rules.h"
+#include "fit/reverse_jacobian.h"
 
 namespace vexa::fit {
 namespace {
 
 using StepOp = PreparedFunction::StepOp;
 using Step = PreparedFunction::Step;
-
-constexpr Real kInfinite = std::numeric_limits<Real>::infinity();
 
 // A stack entry. d holds the gradient only when active.
 struct Dual {
@@ -106,116 +103,17 @@ inline Operand operandOf(int kind, const Step& s, const Problem& p, const Gradie
   return {s.value, -1};
 }
 
-// The factors of d(a^b) = ca da + cb db for the power as the evaluator computes it: 0 for a = 0
-// whatever b is (so nothing moves it along b, and along a only when b >= 1), otherwise
-// e^(ln|a| b) with its sign, whose derivatives are r b / a and r ln|a|.
-inline void powerFactors(Real a, Real logOfA, Real b, Real r, Real& ca, Real& cb) {
-  if (a == 0) {
-    ca = b > 1 ? 0 : b == 1 ? 1 : kInfinite;
-    cb = 0;
-    return;
-  }
-  ca = r * b / a;
-  cb = r * logOfA;
-}
-
-// a LETTER b into out (which may be a or b); false when the operation fails. The value is the
-// evaluator's: the operation of fit/operations.h on the same operands in the same order.
-template <char LETTER, class A, class B>
-inline bool binary(const A& a, const B& b, Dual& out, int n) {
-  ops::Outcome o;
+// a OP b into out (which may be a or b) for the operator with letter index `letter` (0 for +,
+// ... 4 for ^); false when the operation fails. The value is the evaluator's.
+template <class A, class B>
+inline bool binaryOf(int letter, const A& a, const B& b, Dual& out, int n) {
   Real ca, cb;
-  if constexpr (LETTER == 'A') {
-    o = ops::add(a.value, b.value);
-    ca = 1, cb = 1;
-  } else if constexpr (LETTER == 'B') {
-    o = ops::subtract(a.value, b.value);
-    ca = 1, cb = -1;
-  } else if constexpr (LETTER == 'C') {
-    o = ops::multiply(a.value, b.value);
-    ca = b.value, cb = a.value;
-  } else if constexpr (LETTER == 'D') {
-    o = ops::divide(a.value, b.value);
-    ca = 1 / b.value, cb = -o.value / b.value;  // d(a/b) = (da - r db) / b
-  } else {
-    const Real logOfA = a.value == 0 ? 0 : std::log(std::fabs(a.value));
-    o = ops::powerByLogarithm(a.value, logOfA, b.value);
-    powerFactors(a.value, logOfA, b.value, o.value, ca, cb);
-  }
+  const ops::Outcome o = rules::binaryOutcome(letter, a.value, b.value, ca, cb);
   if (o.failed) [[unlikely]]
     return false;
   combineGradients(out, a, ca, b, cb, n);
   out.value = o.value;
   return true;
-}
-
-// The binary operator with letter index `letter` (0 for +, ... 4 for ^) on a and b.
-template <class A, class B>
-inline bool binaryOf(int letter, const A& a, const B& b, Dual& out, int n) {
-  switch (letter) {
-    case 0: return binary<'A'>(a, b, out, n);
-    case 1: return binary<'B'>(a, b, out, n);
-    case 2: return binary<'C'>(a, b, out, n);
-    case 3: return binary<'D'>(a, b, out, n);
-    default: return binary<'E'>(a, b, out, n);
-  }
-}
-
-// 1 / sqrt((1 - a)(1 + a)): the factored form keeps its digits near |a| = 1.
-inline Real inverseRootOfOneMinusSquare(Real a) { return 1 / std::sqrt((1 - a) * (1 + a)); }
-
-// The derivative of function step `op` at argument a, where its result is r.
-Real unaryDerivative(StepOp op, Real a, Real r) {
-  switch (op) {
-    case StepOp::Negate: return -1;
-    case StepOp::Sqrt: return 1 / (2 * r);
-    case StepOp::Ln: return 1 / a;
-    case StepOp::Log: return 1 / (a * std::numbers::ln10);
-    case StepOp::Exp: return r;  // 0 below -88, where the result is 0
-    case StepOp::Sin: return std::cos(a);
-    case StepOp::Cos: return -std::sin(a);
-    case StepOp::Tan: {
-      const Real c = std::cos(a);
-      return 1 / (c * c);
-    }
-    case StepOp::Asin: return inverseRootOfOneMinusSquare(a);
-    case StepOp::Acos: return -inverseRootOfOneMinusSquare(a);
-    case StepOp::Atan: return 1 / (1 + a * a);
-    case StepOp::Sinh: return std::cosh(a);
-    case StepOp::Cosh: return std::sinh(a);
-    case StepOp::Tanh: {
-      const Real c = std::cosh(a);
-      return 1 / (c * c);
-    }
-    case StepOp::Asinh: return 1 / std::sqrt(a * a + 1);
-    case StepOp::Acosh: return 1 / std::sqrt((a - 1) * (a + 1));
-    case StepOp::Atanh: return 1 / ((1 - a) * (1 + a));
-    default: return 0;
-  }
-}
-
-// The evaluator's own outcome of a function step (the value it computes and whether it fails).
-ops::Outcome unaryOutcome(StepOp op, Real a) {
-  switch (op) {
-    case StepOp::Negate: return {ops::negate(a), false};
-    case StepOp::Sqrt: return ops::squareRoot(a);
-    case StepOp::Ln: return ops::naturalLog(a);
-    case StepOp::Log: return ops::decimalLog(a);
-    case StepOp::Exp: return ops::exponential(a);
-    case StepOp::Sin: return ops::sine(a);
-    case StepOp::Cos: return ops::cosine(a);
-    case StepOp::Tan: return ops::tangent(a);
-    case StepOp::Asin: return ops::arcSine(a);
-    case StepOp::Acos: return ops::arcCosine(a);
-    case StepOp::Atan: return ops::arcTangent(a);
-    case StepOp::Sinh: return ops::hyperbolicSine(a);
-    case StepOp::Cosh: return ops::hyperbolicCosine(a);
-    case StepOp::Tanh: return ops::hyperbolicTangent(a);
-    case StepOp::Asinh: return ops::inverseHyperbolicSine(a);
-    case StepOp::Acosh: return ops::inverseHyperbolicCosine(a);
-    case StepOp::Atanh: return ops::inverseHyperbolicTangent(a);
-    default: return {0, true};
-  }
 }
 
 }  // namespace
@@ -258,7 +156,7 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
       if (ok) {
         Dual& top = stack[depth++];
         Real ca, cb;
-        powerFactors(x, logOfX, b.value, o.value, ca, cb);
+        rules::powerFactors(x, logOfX, b.value, o.value, ca, cb);
         top.active = b.variable >= 0;
         if (top.active) scaled(top, b, cb, n);
         top.value = o.value;
@@ -279,10 +177,10 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
       ok = binaryOf(kLetters[index % 3], operandOf(index / 3, s, p, v, x), top, top, n);
     } else if (s.op >= StepOp::Negate && s.op <= StepOp::Atanh) {
       Dual& top = stack[depth - 1];
-      const ops::Outcome o = unaryOutcome(s.op, top.value);
+      const ops::Outcome o = rules::unaryOutcome(s.op, top.value);
       ok = !o.failed;
       if (ok) {
-        chainGradient(top, top, unaryDerivative(s.op, top.value, o.value), n);
+        chainGradient(top, top, rules::unaryDerivative(s.op, top.value, o.value), n);
         top.value = o.value;
       }
     } else if (s.op == StepOp::Finish) {
@@ -304,21 +202,19 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
 int residualJacobian(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
                      const DataPair* rows, int n, Residuals kind, Real* residual, Real* jacobian,
                      int ld, EvalError& err, const Real* sigma) {
-  Gradient g;
-  for (int i = 0; i < n; ++i) {
-    const Real value = evaluateGradient(f, p, v, rows[i].x, g, err);
-    if (!err.empty()) return i;
+  const int done = reverseJacobian(f, p, v, rows, n, residual, jacobian, ld, err);
+  for (int i = 0; i < done; ++i) {
     const Real y = rows[i].y;
-    const bool relative = dividesBy(y, kind);
-    residual[i] = fit::residual(value, y, kind);
-    for (int k = 0; k < v.count; ++k)
-      jacobian[k * ld + i] =
-          relative ? g[static_cast<std::size_t>(k)] / y : g[static_cast<std::size_t>(k)];
-    if (sigma == nullptr) continue;
-    residual[i] = fit::residual(value, y, kind, sigma[i]);
-    for (int k = 0; k < v.count; ++k) jacobian[k * ld + i] /= sigma[i];
+    const Real value = residual[i];
+    residual[i] =
+        sigma == nullptr ? fit::residual(value, y, kind) : fit::residual(value, y, kind, sigma[i]);
+    for (int k = 0; k < v.count; ++k) {
+      Real& d = jacobian[static_cast<std::ptrdiff_t>(k) * ld + i];
+      if (dividesBy(y, kind)) d /= y;
+      if (sigma != nullptr) d /= sigma[i];
+    }
   }
-  return n;
+  return done;
 }
 
 }  // namespace vexa::fit

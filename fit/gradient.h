@@ -1,6 +1,7 @@
 // Derivatives of the compiled function with respect to chosen constants, exact to rounding:
-// forward mode through the decoded steps of the evaluator, every stack entry carrying its value
-// and its gradient, every operation with its own derivative.
+// forward mode through the decoded steps of the evaluator for one row, every stack entry
+// carrying its value and its gradient, every operation with its own derivative; the residuals
+// of a fit and their derivatives over many rows by the reverse pass of fit/reverse_jacobian.h.
 #pragma once
 
 #include <array>
@@ -36,8 +37,8 @@ Real evaluateGradient(const PreparedFunction& f, const Problem& p, const Gradien
 // The fit residuals and their derivatives over rows[0 .. n-1]: residual[i] = f(x) - y, divided
 // by y when kind is Relative and y is not 0, then by sigma[i] when sigma is given, as the fit
 // objective measures it; jacobian[k * ld + i] = d residual[i] / d(constant v.slot[k]) (one
-// column of ld reals per variable). Returns the first row whose evaluation fails, with its
-// error text in err, or n.
+// column of ld reals per variable), by the reverse pass of fit/reverse_jacobian.h a block of
+// rows at a time. Returns the first row whose evaluation fails, with its error text in err, or n.
 int residualJacobian(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
                      const DataPair* rows, int n, Residuals kind, Real* residual, Real* jacobian,
                      int ld, EvalError& err, const Real* sigma = nullptr);

@@ -1,6 +1,9 @@
 // The objective of the simplex search.
 #include "fit/objective.h"
 
+#include <algorithm>
+#include <span>
+
 #include "fit/block_evaluator.h"
 
 namespace vexa::fit {
@@ -16,12 +19,27 @@ Real shownForObjective(FitType type, Real objectiveValue) {
   return type == FitType::FindMaximum ? -objectiveValue : objectiveValue;
 }
 
+const PreparedFunction& searchFunction(const Problem& p, const Program& program, FitRun& run) {
+  SearchFunction& s = run.function;
+  const auto moving = std::span(run.fitVarSlot).first(static_cast<std::size_t>(run.fitVarCount));
+  if (!s.made || s.code != program.code || s.movingCount != run.fitVarCount ||
+      !std::equal(moving.begin(), moving.end(), s.moving.begin()) || !s.fixed.inputsUnchanged(p)) {
+    specialiseForSearch(preparedFunction(program), p, moving, s.f, s.fixed);
+    s.code = program.code;
+    std::copy(moving.begin(), moving.end(), s.moving.begin());
+    s.movingCount = run.fitVarCount;
+    s.made = true;
+  }
+  return s.f;
+}
+
 Real objective(Problem& p, const Program& program, FitRun& run, FitPoint& point) {
   setFitConstants(p, run, point);
   ++run.objectiveCount;
   if (isFunctionFit(p.fitType)) {
-    run.result =
-        blockSumOfSquares(p, program, residualsOf(p.fitType) == Residuals::Relative, run.evalError);
+    const RowRange rows = fittingRows(p);
+    run.result = sumOfSquares(searchFunction(p, program, run), p, p.data.data() + rows.first,
+                              rows.count(), residualsOf(p.fitType), run.evalError, fittingSigma(p));
     return run.result;
   }
   Real& x = point[0];

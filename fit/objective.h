@@ -20,6 +20,10 @@ inline Residuals residualsOf(FitType type) {
   return type == FitType::NormalisedFit ? Residuals::Relative : Residuals::Absolute;
 }
 
+// The function as run's search evaluates the sum of squares of a fit with p's constants now:
+// run.function, made again where it does not fit any more.
+const PreparedFunction& searchFunction(const Problem& p, const Program& program, FitRun& run);
+
 // The objective at point: each coordinate is first written into its variable's constant slot,
 // so the evaluator sees the trial values. For the minimum and the maximum the coordinate is
 // clamped into [searchMin, searchMax] in point itself before f is evaluated there. Sets

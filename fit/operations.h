@@ -133,6 +133,36 @@ struct Outcome {
   return checked(std::log((1 + a) / (1 - a)) / 2);
 }
 
+// The operation of instruction letter op ('A'..'V') on a (and b, for 'A'..'E'), as the
+// evaluators compute it.
+inline Outcome scalar(std::uint8_t op, Real a, Real b) {
+  switch (op) {
+    case 'A': return add(a, b);
+    case 'B': return subtract(a, b);
+    case 'C': return multiply(a, b);
+    case 'D': return divide(a, b);
+    case 'E': return power(a, b);
+    case 'F': return {negate(a), false};
+    case 'G': return squareRoot(a);
+    case 'H': return naturalLog(a);
+    case 'I': return decimalLog(a);
+    case 'J': return exponential(a);
+    case 'K': return sine(a);
+    case 'L': return cosine(a);
+    case 'M': return tangent(a);
+    case 'N': return arcSine(a);
+    case 'O': return arcCosine(a);
+    case 'P': return arcTangent(a);
+    case 'Q': return hyperbolicSine(a);
+    case 'R': return hyperbolicCosine(a);
+    case 'S': return hyperbolicTangent(a);
+    case 'T': return inverseHyperbolicSine(a);
+    case 'U': return inverseHyperbolicCosine(a);
+    case 'V': return inverseHyperbolicTangent(a);
+    default: return {0, true};
+  }
+}
+
 // ---- Two rows at once, for the block evaluator ----
 // The operations that are single instructions, on pairs of reals (the vector types of GCC and
 // Clang: one SSE2 register on x86-64). Each gives the bits of its one-row form above and ORs
@@ -173,6 +203,19 @@ constexpr std::int64_t kRealMaxBits = std::bit_cast<std::int64_t>(core::kRealMax
 [[gnu::always_inline]] inline Reals divide(Reals a, Reals b, Words& failed) {
   const Reals r = a / b;
   failed |= zero(b) | beyondReal(r);
+  return r;
+}
+[[gnu::always_inline]] inline Reals squareRoot(Reals a, Words& failed) {
+  const Reals r = {std::sqrt(a[0]), std::sqrt(a[1])};  // a square root is exact in either form
+  failed |= (a < 0) | beyondReal(r);
+  return r;
+}
+// exponential's result from a and the library's e^a: 0 where a < -88, failing where a > 88 or
+// the result is beyond the range of Real.
+[[gnu::always_inline]] inline Reals exponentialRange(Reals a, Reals ea, Words& failed) {
+  const Reals limit = {kExpLimit, kExpLimit};
+  const Reals r = std::bit_cast<Reals>(std::bit_cast<Words>(ea) & ~(a < -limit));
+  failed |= (a > limit) | beyondReal(r);
   return r;
 }
 [[gnu::always_inline]] inline Reals negate(Reals a) {

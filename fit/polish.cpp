@@ -84,6 +84,10 @@ constexpr Real kEpsilon = std::numeric_limits<Real>::epsilon();
 // it only cannot leave, such as the edge of the region where f is defined.
 constexpr Real kMaxCosine = 1e-4;
 constexpr Real kRoundingResiduals = 1000;
+// The refinement turns from Gauss-Newton to Newton steps when a step is not this many times
+// shorter than the one before: at that rate a step per evaluation of the derivatives gains too
+// little.
+constexpr Real kGaussNewtonShrink = 10;
 // What the callbacks return to end lmder or lmstr: -1 for derivatives that are not finite, -2
 // when the poll asked to stop. MINPACK hands the value back as its info code.
 constexpr int kDerivativesFailed = -1;
@@ -474,13 +478,21 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
   SmallMatrix curvature{};
   bool newton = false;
   Real lastLength = std::numeric_limits<Real>::infinity();
+  // The Newton steps are measured against each other, not against the Gauss-Newton steps
+  // whose slowness called them in.
   auto becomeNewton = [&] {
     curvature = residualCurvature(w, point, lin);
     newton = true;
+    lastLength = std::numeric_limits<Real>::infinity();
   };
+  ScaledSvd svd;
+  bool decomposed = false;  // svd is lin's
   for (;;) {
-    ScaledSvd svd = scaledSvd(lin.jacobian.data(), lin.rows, lin.rows, n);
-    svd.rows = w.m;
+    if (!decomposed) {
+      svd = scaledSvd(lin.jacobian.data(), lin.rows, lin.rows, n);
+      svd.rows = w.m;
+      decomposed = true;
+    }
     if (svd.rankDeficient()) {
       result.undetermined = true;
       break;
@@ -489,7 +501,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     if (!newtonStep(svd, lin.r.data(), curvature, step.data())) break;
     const Real length = scaledLength(svd, step);
     if (length <= lin.sum.noise) break;
-    if (!newton && length > lastLength / 10) {
+    if (!newton && length > lastLength / kGaussNewtonShrink) {
       becomeNewton();
       continue;
     }
@@ -510,6 +522,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     }
     point = trial;
     std::swap(lin, trialLin);
+    decomposed = false;
     result.orthogonality = lin.orthogonality;
     result.atRounding = std::sqrt(lin.sum.sum) <= kRoundingResiduals * lin.sum.noise;
     lastLength = length;

@@ -3,12 +3,14 @@
 
 namespace vexa::fit {
 
-std::string reportCopy(std::string_view ending, const std::function<void(ReportSink&)>& write) {
+std::string reportCopy(std::string_view ending, const std::function<void(ReportSink&)>& write,
+                       std::size_t expectedSize) {
   TextReport copy;
+  copy.out.reserve(expectedSize);
   write(copy);
   copy.out += ending;
   copy.out += kFormFeed;
-  return copy.out;
+  return std::move(copy.out);
 }
 
 }  // namespace vexa::fit

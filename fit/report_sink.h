@@ -53,7 +53,9 @@ class TextReport : public ReportSink {
 inline constexpr std::string_view kFormFeed = "\f";
 
 // A report's copy as the output channel and a disk file hold it: write(sink) once into memory
-// with CR LF line ends, then `ending` and a form feed. Never asks to stop.
-std::string reportCopy(std::string_view ending, const std::function<void(ReportSink&)>& write);
+// with CR LF line ends, then `ending` and a form feed. Never asks to stop. expectedSize, when
+// the caller knows about how long the text gets, saves the text's growing.
+std::string reportCopy(std::string_view ending, const std::function<void(ReportSink&)>& write,
+                       std::size_t expectedSize = 0);
 
 }  // namespace vexa::fit

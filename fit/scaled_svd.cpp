@@ -1,6 +1,9 @@
 // One-sided Jacobi: the columns of J D^-1 are rotated in pairs until every pair is orthogonal to
 // rounding; their lengths are then the singular values and the product of the rotations is V.
-// It finds small singular values to high relative accuracy, which the condition test needs.
+// It finds small singular values to high relative accuracy, which the condition test needs. A
+// tall J is first reduced to the triangle R of J D^-1 = Q R by Householder reflections, whose
+// error in each column is within rounding of that column (so the relative accuracy stays), and
+// the rotations then work on R's n x n numbers.
 #include "fit/scaled_svd.h"
 
 #include <algorithm>
@@ -33,12 +36,18 @@ void rotate(Real* a, Real* b, int m, Real c, Real s) {
   }
 }
 
-// The length of m reals, scaled by the largest magnitude so that no square under- or overflows.
+// The length of m reals: the plain sum of squares where it neither overflows nor comes near the
+// range where a square underflows (a square lost there is then far below the sum's rounding),
+// else scaled by the largest magnitude.
 Real length(const Real* a, int m) {
+  Real squares = 0;
+  for (int i = 0; i < m; ++i) squares += a[i] * a[i];
+  constexpr Real kSmallestPlainSum = 0x1p-900;
+  if (std::isfinite(squares) && squares >= kSmallestPlainSum) return std::sqrt(squares);
   Real largest = 0;
   for (int i = 0; i < m; ++i) largest = std::fmax(largest, std::fabs(a[i]));
   if (largest == 0) return 0;
-  Real squares = 0;
+  squares = 0;
   for (int i = 0; i < m; ++i) squares += (a[i] / largest) * (a[i] / largest);
   return largest * std::sqrt(squares);
 }
@@ -59,13 +68,91 @@ bool ScaledSvd::rankDeficient() const {
   return zeroColumn || ratio() * kEpsilon * std::max({m, n, rows}) >= 1;
 }
 
+namespace {
+
+// The Householder QR decomposition of the m x n columns a (column k at a[k * m], m > n) in
+// place: R into r (n x n, column k at r[k * n]), each reflector's vector below the diagonal of
+// a's columns (its leading 1 implied) and its factor into tau, so that Q_k = I - tau_k v_k v_k^T.
+void householder(Real* a, int m, int n, Real* r, Real* tau) {
+  for (int k = 0; k < n; ++k) {
+    Real* column = a + static_cast<std::ptrdiff_t>(k) * m;
+    const Real norm = length(column + k, m - k);
+    Real beta = 0;
+    tau[k] = 0;
+    if (norm != 0) {
+      beta = column[k] > 0 ? -norm : norm;
+      const Real head = column[k] - beta;
+      for (int i = k + 1; i < m; ++i) column[i] /= head;
+      tau[k] = (beta - column[k]) / beta;
+      for (int j = k + 1; j < n; ++j) {
+        Real* other = a + static_cast<std::ptrdiff_t>(j) * m;
+        Real s = other[k];
+        for (int i = k + 1; i < m; ++i) s += column[i] * other[i];
+        s *= tau[k];
+        other[k] -= s;
+        for (int i = k + 1; i < m; ++i) other[i] -= s * column[i];
+      }
+    }
+    for (int i = 0; i < k; ++i) r[static_cast<std::ptrdiff_t>(k) * n + i] = column[i];
+    r[static_cast<std::ptrdiff_t>(k) * n + k] = norm == 0 ? column[k] : beta;
+    for (int i = k + 1; i < n; ++i) r[static_cast<std::ptrdiff_t>(k) * n + i] = 0;
+  }
+}
+
+// The first n entries of Q^T b for the reflectors of householder.
+std::array<Real, MAX_FIT_VARIABLES> applyReflectors(const ScaledSvd& d, const Real* b) {
+  std::vector<Real> work(b, b + d.m);
+  for (int k = 0; k < d.n; ++k) {
+    const Real* v = d.reflectors.data() + static_cast<std::ptrdiff_t>(k) * d.m;
+    Real s = work[at(k)];
+    for (int i = k + 1; i < d.m; ++i) s += v[i] * work[at(i)];
+    s *= d.tau[at(k)];
+    work[at(k)] -= s;
+    for (int i = k + 1; i < d.m; ++i) work[at(i)] -= s * v[i];
+  }
+  std::array<Real, MAX_FIT_VARIABLES> head{};
+  for (int k = 0; k < d.n; ++k) head[at(k)] = work[at(k)];
+  return head;
+}
+
+// One-sided Jacobi on the `rows` x n columns of us: on return their lengths are the singular
+// values and v the product of the rotations.
+void rotateToOrthogonal(ScaledSvd& d, int rows) {
+  const int n = d.n;
+  auto column = [&](int k) { return d.us.data() + static_cast<std::ptrdiff_t>(k) * rows; };
+  for (int j = 0; j < n; ++j)
+    for (int k = 0; k < n; ++k) d.v[at(j)][at(k)] = j == k ? 1 : 0;
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    bool rotated = false;
+    for (int p = 0; p < n - 1; ++p) {
+      for (int q = p + 1; q < n; ++q) {
+        const Real alpha = dot(column(p), column(p), rows);
+        const Real beta = dot(column(q), column(q), rows);
+        const Real gamma = dot(column(p), column(q), rows);
+        if (std::fabs(gamma) <= kEpsilon * std::sqrt(alpha * beta)) continue;
+        rotated = true;
+        // The rotation that makes the pair orthogonal, by the smaller of its two angles.
+        const Real zeta = (beta - alpha) / (2 * gamma);
+        const Real t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::hypot(1.0, zeta));
+        const Real c = 1 / std::sqrt(1 + t * t);
+        const Real s = c * t;
+        rotate(column(p), column(q), rows, c, s);
+        rotate(d.v[at(p)].data(), d.v[at(q)].data(), n, c, s);
+      }
+    }
+    if (!rotated) break;
+  }
+  for (int k = 0; k < n; ++k) d.sigma[at(k)] = length(column(k), rows);
+}
+
+}  // namespace
+
 ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n) {
   ScaledSvd d;
   d.m = m;
   d.n = n;
   d.rows = m;
-  d.us.assign(at(m) * at(n), 0);
-  auto column = [&](int k) { return d.us.data() + static_cast<std::ptrdiff_t>(k) * m; };
+  std::vector<Real> scaled(at(m) * at(n));
   for (int k = 0; k < n; ++k) {
     const Real* from = jacobian + static_cast<std::ptrdiff_t>(k) * ld;
     const Real norm = length(from, m);
@@ -74,32 +161,17 @@ ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n) {
       d.zeroColumn = true;
       return d;
     }
-    for (int i = 0; i < m; ++i) column(k)[i] = from[i] / norm;
+    for (int i = 0; i < m; ++i) scaled[at(k) * at(m) + at(i)] = from[i] / norm;
   }
-
-  for (int j = 0; j < n; ++j)
-    for (int k = 0; k < n; ++k) d.v[at(j)][at(k)] = j == k ? 1 : 0;
-  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
-    bool rotated = false;
-    for (int p = 0; p < n - 1; ++p) {
-      for (int q = p + 1; q < n; ++q) {
-        const Real alpha = dot(column(p), column(p), m);
-        const Real beta = dot(column(q), column(q), m);
-        const Real gamma = dot(column(p), column(q), m);
-        if (std::fabs(gamma) <= kEpsilon * std::sqrt(alpha * beta)) continue;
-        rotated = true;
-        // The rotation that makes the pair orthogonal, by the smaller of its two angles.
-        const Real zeta = (beta - alpha) / (2 * gamma);
-        const Real t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::hypot(1.0, zeta));
-        const Real c = 1 / std::sqrt(1 + t * t);
-        const Real s = c * t;
-        rotate(column(p), column(q), m, c, s);
-        rotate(d.v[at(p)].data(), d.v[at(q)].data(), n, c, s);
-      }
-    }
-    if (!rotated) break;
+  if (m > n) {
+    d.us.assign(at(n) * at(n), 0);
+    householder(scaled.data(), m, n, d.us.data(), d.tau.data());
+    d.reflectors = std::move(scaled);
+    rotateToOrthogonal(d, n);
+  } else {
+    d.us = std::move(scaled);
+    rotateToOrthogonal(d, m);
   }
-  for (int k = 0; k < n; ++k) d.sigma[at(k)] = length(column(k), m);
   return d;
 }
 
@@ -115,6 +187,11 @@ bool newtonStep(const ScaledSvd& d, const Real* residual, const SmallMatrix& cur
       scaled[at(i)][at(j)] = curvature[at(i)][at(j)] / (d.length[at(i)] * d.length[at(j)]);
   SmallMatrix a{};
   std::array<Real, MAX_FIT_VARIABLES> b{};
+  // The residuals in the coordinates of us.
+  const int rows = d.reflectors.empty() ? d.m : n;
+  const std::array<Real, MAX_FIT_VARIABLES> reduced =
+      d.reflectors.empty() ? std::array<Real, MAX_FIT_VARIABLES>{} : applyReflectors(d, residual);
+  const Real* projected = d.reflectors.empty() ? residual : reduced.data();
   for (int k = 0; k < n; ++k) {
     for (int l = 0; l < n; ++l) {
       Real sum = 0;
@@ -124,7 +201,7 @@ bool newtonStep(const ScaledSvd& d, const Real* residual, const SmallMatrix& cur
       a[at(k)][at(l)] = sum;
     }
     a[at(k)][at(k)] += d.sigma[at(k)] * d.sigma[at(k)];
-    b[at(k)] = -dot(d.us.data() + static_cast<std::ptrdiff_t>(k) * d.m, residual, d.m);
+    b[at(k)] = -dot(d.us.data() + static_cast<std::ptrdiff_t>(k) * rows, projected, rows);
   }
   // Gaussian elimination with partial pivoting on the n x n system.
   for (int c = 0; c < n; ++c) {

@@ -23,7 +23,13 @@ struct ScaledSvd {
   std::array<Real, MAX_FIT_VARIABLES> length{};  // D: the length of each column of J
   std::array<Real, MAX_FIT_VARIABLES> sigma{};   // the singular values of J D^-1
   SmallMatrix v{};                               // v[k]: the k-th right singular vector
-  std::vector<Real> us;     // column k (m reals at k * m) is sigma[k] times the k-th left one
+  // Column k (n reals at k * n) is sigma[k] times the k-th left singular vector, in the
+  // coordinates of Q^T: those of R when J D^-1 = Q R was reduced first (m > n), J's own else.
+  std::vector<Real> us;
+  // Below the diagonal of each column (m reals at k * m) the Householder vector of Q's k-th
+  // reflector, with its factor in tau; empty when there was no reduction.
+  std::vector<Real> reflectors;
+  std::array<Real, MAX_FIT_VARIABLES> tau{};
   bool zeroColumn = false;  // some column of J is 0: that constant does not move f at all
 
   // Largest over smallest singular value; infinite when a column is 0.
@@ -33,14 +39,15 @@ struct ScaledSvd {
 };
 
 // Decomposes J (column k at jacobian[k * ld], m rows, n <= MAX_FIT_VARIABLES columns, every
-// entry finite) by one-sided Jacobi rotations.
+// entry finite) by one-sided Jacobi rotations; with more rows than columns, those of R after a
+// Householder QR decomposition of J D^-1 (the rotations then work on n x n numbers, not m x n).
 ScaledSvd scaledSvd(const Real* jacobian, int ld, int m, int n);
 
 // The Newton step for half the sum of squares at the point J belongs to: the solution of
 // (J^T J + curvature) step = -J^T residual, where curvature (symmetric, in the constants' own
-// units) is the sum of each residual times its matrix of second derivatives. A zero curvature
-// gives the Gauss-Newton step. Needs a decomposition of full rank; false when the matrix is
-// singular.
+// units) is the sum of each residual times its matrix of second derivatives, and residual has
+// svd.m entries. A zero curvature gives the Gauss-Newton step. Needs a decomposition of full
+// rank; false when the matrix is singular.
 bool newtonStep(const ScaledSvd& svd, const Real* residual, const SmallMatrix& curvature,
                 Real* step);
 

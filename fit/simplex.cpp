@@ -17,6 +17,7 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 bool evaluateAtPoint(Problem& p, const Program& program, FitRun& run, const SearchHooks& hooks,
                      Real& shown) {
   shown = objective(p, program, run, run.fitPoint);
+  if (hooks.evaluated) hooks.evaluated(run);
   if (run.evalError.empty()) return true;
   if (hooks.evaluationError) hooks.evaluationError(run, run.evalError.view());
   return false;

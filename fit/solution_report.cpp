@@ -213,10 +213,16 @@ void writeReport(const Problem& p, const Program& program, ReportSink& sink) {
 
 std::string solutionReportCopy(const Problem& p, const Program& program,
                                const std::function<void(ReportSink&)>& after) {
-  return reportCopy(kReportEnding, [&](ReportSink& sink) {
-    writeReport(p, program, sink);
-    if (after) after(sink);
-  });
+  // Room for a line of at most 80 characters per row, and for the head and the foot.
+  constexpr std::size_t kLine = 82;
+  const auto rows = static_cast<std::size_t>(fittingRows(p).count());
+  return reportCopy(
+      kReportEnding,
+      [&](ReportSink& sink) {
+        writeReport(p, program, sink);
+        if (after) after(sink);
+      },
+      (40 + rows) * kLine);
 }
 
 }  // namespace vexa::fit

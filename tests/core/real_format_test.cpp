@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 namespace vexa::core {
 namespace {
@@ -121,6 +124,42 @@ TEST(ScientificConversion, LayoutAndDigitLimits) {
   EXPECT_EQ(scientificToText(2.0 / 3, 20).str(), " 6.6666666667E-01");  // at most 11
   EXPECT_EQ(scientificToText(0, 4).str(), " 0.000E+00");
   EXPECT_EQ(scientificToText(1e300, 2).str(), " 1.0E+300");
+}
+
+TEST(ScientificConversion, DecimalsOfUpTo15DigitsRoundAsTheirText) {
+  // A decimal of at most 15 digits comes back from its real as written, so the 11 digits shown
+  // follow from its text alone, rounded half up on the twelfth.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const int length = 1 + static_cast<int>(random() % 15);
+    std::string digits(1, static_cast<char>('1' + random() % 9));
+    while (static_cast<int>(digits.size()) < length)
+      digits += static_cast<char>('0' + random() % 10);
+    const int exponent = static_cast<int>(random() % 601) - 300;
+    const std::string text =
+        digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+    const Real value = std::strtod(text.c_str(), nullptr);
+
+    digits.resize(15, '0');
+    std::string shown = digits.substr(0, 11);
+    int shownExponent = exponent;
+    if (digits[11] >= '5') {
+      int k = 10;
+      while (k >= 0 && shown[static_cast<std::size_t>(k)] == '9')
+        shown[static_cast<std::size_t>(k--)] = '0';
+      if (k >= 0) {
+        ++shown[static_cast<std::size_t>(k)];
+      } else {
+        shown = "1" + shown.substr(0, 10);
+        ++shownExponent;
+      }
+    }
+    const int e = shownExponent < 0 ? -shownExponent : shownExponent;
+    const std::string expected = " " + shown.substr(0, 1) + "." + shown.substr(1) + "E" +
+                                 (shownExponent < 0 ? "-" : "+") + (e < 10 ? "0" : "") +
+                                 std::to_string(e);
+    ASSERT_EQ(scientificToText(value, 11).str(), expected) << text;
+  }
 }
 
 TEST(TextToReal, RepairsAndConversions) {

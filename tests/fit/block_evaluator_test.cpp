@@ -288,14 +288,16 @@ class BlockEvaluator : public ::testing::Test {
         if (c.name == name) c.value = value;
   }
 
-  // The block evaluation of rows x against the row loop: same values, same failing row and
-  // text, rows after it untouched. Returns the failing row.
-  int expectSameRows(const std::vector<Real>& x, const std::string& what) {
+  // The block evaluation of rows x (with `blocks`, the prepared function unless given) against
+  // the row loop: same values, same failing row and text, rows after it untouched. Returns the
+  // failing row.
+  int expectSameRows(const std::vector<Real>& x, const std::string& what,
+                     const PreparedFunction* blocks = nullptr) {
     const RowByRow expected = rowByRow(prepared, p, x);
     std::vector<Real> y(x.size(), kUntouched);
     EvalError err;
-    const int failed =
-        evaluateRows(prepared, p, x.data(), y.data(), static_cast<int>(x.size()), err);
+    const int failed = evaluateRows(blocks ? *blocks : prepared, p, x.data(), y.data(),
+                                    static_cast<int>(x.size()), err);
     EXPECT_EQ(failed, expected.failedRow) << what;
     EXPECT_EQ(std::string(err.view()), expected.error) << what;
     for (std::size_t i = 0; i < x.size(); ++i) {
@@ -309,13 +311,14 @@ class BlockEvaluator : public ::testing::Test {
     return failed;
   }
 
-  void expectSameSums(const std::vector<DataPair>& rows, const std::string& what) {
+  void expectSameSums(const std::vector<DataPair>& rows, const std::string& what,
+                      const PreparedFunction* blocks = nullptr) {
     for (Residuals kind : {Residuals::Absolute, Residuals::Relative}) {
       std::string expectedError;
       const Real expected = sumRowByRow(prepared, p, rows, kind, expectedError);
       EvalError err;
-      const Real sum =
-          sumOfSquares(prepared, p, rows.data(), static_cast<int>(rows.size()), kind, err);
+      const Real sum = sumOfSquares(blocks ? *blocks : prepared, p, rows.data(),
+                                    static_cast<int>(rows.size()), kind, err);
       EXPECT_TRUE(sameBits(sum, expected)) << what << ": " << sum << " instead of " << expected;
       EXPECT_EQ(std::string(err.view()), expectedError) << what;
     }
@@ -384,31 +387,98 @@ TEST_F(BlockEvaluator, EveryFaultIsFoundAtItsRowWithItsText) {
   }
 }
 
-TEST_F(BlockEvaluator, RandomFunctionsAgreeRowByRow) {
-  testing::RandomFunctions random(21);
+// What a run of random functions met.
+struct RandomRun {
   int compiled = 0, failures = 0, lateFailures = 0;
-  for (int i = 0; i < 3000; ++i) {
-    Program code;
-    if (!random.postfix(p, code)) continue;
-    ++compiled;
-    prepareFunction(code, prepared);
-    for (int k = 1; k <= MAX_CONSTANTS; ++k)
-      p.constants[static_cast<std::size_t>(k)].value =
-          random.below(3) == 0 ? random.value() : 0.5 + random.below(100) / 50.0;
-    // Mostly quiet rows, now and then any value at all: faults fall anywhere.
-    std::vector<Real> x(static_cast<std::size_t>(1 + random.below(3 * kEvalBlockRows)));
-    for (Real& v : x) v = random.below(40) == 0 ? random.value() : 0.1 + random.below(1000) / 500.0;
-    const int failed = expectSameRows(x, disassemble(code));
-    if (failed < static_cast<int>(x.size())) ++failures;
-    if (failed >= kEvalBlockRows && failed < static_cast<int>(x.size())) ++lateFailures;
-    std::vector<DataPair> rows;
-    for (Real v : x) rows.push_back({v, random.below(5) == 0 ? 0 : random.value()});
-    expectSameSums(rows, disassemble(code));
-    if (HasFailure()) return;
+  int complete = 0;  // functions that every row evaluated
+  int shared = 0;    // functions with an operation shared by two places in the code
+  int worked = 0;    // functions with a part a search works out ahead
+};
+
+// The number of operations in f's steps: what the graph has as nodes when nothing is shared.
+int operationSteps(const PreparedFunction& f) {
+  using Op = PreparedFunction::StepOp;
+  int n = 0;
+  for (int s = 0; s < f.count; ++s) {
+    const Op op = f.steps[static_cast<std::size_t>(s)].op;
+    n += op != Op::PushVariable && op != Op::PushConstant && op != Op::PushNumber &&
+         op != Op::Finish && op != Op::StackError;
   }
-  EXPECT_GT(compiled, 2000);
-  EXPECT_GT(failures, 300);
-  EXPECT_GT(lateFailures, 50);
+  return n;
+}
+
+class RandomBlocks : public BlockEvaluator {
+ protected:
+  // count random functions (of textWithRepeats when repeats) at random constants, over rows
+  // that now and then fail: the block evaluation against the row loop. With `search`, the
+  // block evaluation is that of a search moving some of the function's constants.
+  RandomRun compare(std::uint64_t seed, int count, bool repeats, bool search) {
+    testing::RandomFunctions random(seed);
+    RandomRun run;
+    PreparedFunction special;
+    for (int i = 0; i < count && !HasFailure(); ++i) {
+      Program code;
+      if (!random.postfix(p, code, repeats)) continue;
+      ++run.compiled;
+      prepareFunction(code, prepared);
+      if (prepared.graph.nodeCount < operationSteps(prepared)) ++run.shared;
+      for (int k = 1; k <= MAX_CONSTANTS; ++k)
+        p.constants[static_cast<std::size_t>(k)].value =
+            random.below(3) == 0 ? random.value() : 0.5 + random.below(100) / 50.0;
+      if (search) {
+        std::vector<int> moving;
+        for (int k = 0; k < p.constantCount; ++k)
+          if (random.below(2) == 0) moving.push_back(p.constantOrder[static_cast<std::size_t>(k)]);
+        FixedConstants fixed;
+        specialiseForSearch(prepared, p, moving, special, fixed);
+        for (int n = 0; n < special.graph.nodeCount; ++n)
+          if (special.graph.nodes[static_cast<std::size_t>(n)].op == 0) {
+            ++run.worked;
+            break;
+          }
+      }
+      const PreparedFunction* blocks = search ? &special : nullptr;
+      // Mostly quiet rows, now and then any value at all: faults fall anywhere.
+      std::vector<Real> x(static_cast<std::size_t>(1 + random.below(3 * kEvalBlockRows)));
+      for (Real& v : x)
+        v = random.below(40) == 0 ? random.value() : 0.1 + random.below(1000) / 500.0;
+      const int failed = expectSameRows(x, disassemble(code), blocks);
+      if (failed < static_cast<int>(x.size())) ++run.failures;
+      if (failed == static_cast<int>(x.size())) ++run.complete;
+      if (failed >= kEvalBlockRows && failed < static_cast<int>(x.size())) ++run.lateFailures;
+      std::vector<DataPair> rows;
+      for (Real v : x) rows.push_back({v, random.below(5) == 0 ? 0 : random.value()});
+      expectSameSums(rows, disassemble(code), blocks);
+      if (p.constantCount > 100) resetProblem(p);
+    }
+    return run;
+  }
+};
+
+TEST_F(RandomBlocks, RandomFunctionsAgreeRowByRow) {
+  const RandomRun run = compare(21, 3000, false, false);
+  EXPECT_GT(run.compiled, 2000);
+  EXPECT_GT(run.failures, 300);
+  EXPECT_GT(run.lateFailures, 50);
+}
+
+TEST_F(RandomBlocks, RepeatedPartsAreWorkedOutOnceWithTheSameBits) {
+  const RandomRun run = compare(22, 3000, true, false);
+  EXPECT_GT(run.compiled, 2000);
+  EXPECT_GT(run.shared, run.compiled / 2);
+  EXPECT_GT(run.complete, 500);
+  EXPECT_GT(run.failures, 300);
+  EXPECT_GT(run.lateFailures, 50);
+}
+
+TEST_F(RandomBlocks, PartsASearchDoesNotMoveAreWorkedOutAheadWithTheSameBits) {
+  for (bool repeats : {false, true}) {
+    const RandomRun run = compare(repeats ? 24 : 23, 2000, repeats, true);
+    EXPECT_GT(run.compiled, 1400);
+    EXPECT_GT(run.worked, run.compiled / 3);
+    EXPECT_GT(run.complete, 300);
+    EXPECT_GT(run.failures, 200);
+  }
 }
 
 TEST_F(BlockEvaluator, GoingOnPastFailingRowsListsEveryRow) {

@@ -1,6 +1,7 @@
-// Derivatives in forward mode: exact on functions whose derivative is known in closed form, in
-// agreement with central differences on the NIST models and on random functions, and with the
-// evaluator's value to the bit and its error texts wherever it fails.
+// Derivatives in forward mode and by the reverse pass over blocks of rows: exact on functions
+// whose derivative is known in closed form, in agreement with central differences on the NIST
+// models and on random functions, and with the evaluator's value to the bit and its error texts
+// wherever it fails.
 #include "fit/gradient.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "fit/compiler.h"
 #include "fit/fatal_error.h"
+#include "fit/reverse_jacobian.h"
 #include "nist_certified.h"
 #include "random_functions.h"
 
@@ -52,7 +54,27 @@ struct Compiled {
     EvalError err;
     return evaluatePrepared(prepared, p, x, err);
   }
+  // The reverse pass at x alone.
+  Real reverse(Real x, Gradient& g, EvalError& err) {
+    const DataPair row{x, 0};
+    Real value = 0;
+    Real column[MAX_FIT_VARIABLES];
+    g.fill(0);
+    if (reverseJacobian(prepared, p, variables, &row, 1, &value, column, 1, err) == 1)
+      for (int k = 0; k < variables.count; ++k) g[static_cast<std::size_t>(k)] = column[k];
+    return value;
+  }
 };
+
+// Both ways of taking the derivatives: forward mode, and the reverse pass on one row.
+enum class Way { Forward, Reverse };
+constexpr Way kWays[] = {Way::Forward, Way::Reverse};
+const char* nameOf(Way way) { return way == Way::Forward ? "forward mode" : "reverse pass"; }
+
+Real derivatives(Compiled& f, Way way, Real x, Gradient& g, EvalError& err) {
+  return way == Way::Forward ? evaluateGradient(f.prepared, f.p, f.variables, x, g, err)
+                             : f.reverse(x, g, err);
+}
 
 // ---- Closed forms ----
 
@@ -98,6 +120,10 @@ TEST(Gradient, ExactOnFunctionsWithClosedFormDerivatives) {
       {"acosh(b)", a, b, x, 0, 1 / std::sqrt(b * b - 1)},
       {"atanh(a)", a, b, x, 1 / (1 - a * a), 0},
       {"exp(a)*sin(b)+b", a, b, x, std::exp(a) * std::sin(b), std::exp(a) * std::cos(b) + 1},
+      // A sine and a cosine of one argument, an argument met twice, a power of x twice.
+      {"sin(a*x)+cos(a*x)", a, b, x, x * (std::cos(a * x) - std::sin(a * x)), 0},
+      {"tan(a*x)*cos(a*x)*b", a, b, x, b * x * std::cos(a * x), std::sin(a * x)},
+      {"exp(a*x)*exp(a*x)+x^2*b+x^2", a, b, x, 2 * x * std::exp(2 * a * x), x * x},
       // Only the constants of the gradient count: c is one, but no variable.
       {"a*c+b", a, b, x, 3, 1},
   };
@@ -122,44 +148,59 @@ TEST(Gradient, ExactOnFunctionsWithClosedFormDerivatives) {
     }
     f.variables = gradientVariables(slots, count);
 
-    Gradient g;
-    EvalError err;
-    const Real value = evaluateGradient(f.prepared, f.p, f.variables, row.x, g, err);
-    EXPECT_TRUE(err.empty()) << err.view();
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(f.value(row.x)));
-    for (int k = 0; k < count; ++k)
-      EXPECT_NEAR(g[static_cast<std::size_t>(k)], expected[k], 1e-14 * std::fabs(expected[k]))
-          << "variable " << k;
+    for (Way way : kWays) {
+      SCOPED_TRACE(nameOf(way));
+      Gradient g;
+      EvalError err;
+      const Real value = derivatives(f, way, row.x, g, err);
+      EXPECT_TRUE(err.empty()) << err.view();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(f.value(row.x)));
+      for (int k = 0; k < count; ++k)
+        EXPECT_NEAR(g[static_cast<std::size_t>(k)], expected[k], 1e-14 * std::fabs(expected[k]))
+            << "variable " << k;
+    }
   }
 }
 
 TEST(Gradient, WhereTheDerivativeDoesNotExist) {
-  Compiled f;
+  for (Way way : kWays) {
+    SCOPED_TRACE(nameOf(way));
+    Gradient g;
+    EvalError err;
+    // sqrt at 0: the value is 0, the slope infinite.
+    Compiled f;
+    ASSERT_TRUE(f.compile("sqrt(a)"));
+    f.set("a", 0);
+    EXPECT_EQ(derivatives(f, way, 1, g, err), 0);
+    EXPECT_TRUE(err.empty());
+    EXPECT_TRUE(std::isinf(g[0]));
+    // The evaluator's 0^b is 0 for every b: no slope along b, and along the base only when b > 1.
+    Compiled power;
+    ASSERT_TRUE(power.compile("a^b"));
+    power.set("a", 0);
+    power.set("b", 2);
+    EXPECT_EQ(derivatives(power, way, 1, g, err), 0);
+    EXPECT_EQ(g[0], 0);
+    EXPECT_EQ(g[1], 0);
+    power.set("b", 1);
+    derivatives(power, way, 1, g, err);
+    EXPECT_EQ(g[0], 1);
+    // A constant that no longer moves the value, as exp below -88 does, has no slope.
+    Compiled flat;
+    ASSERT_TRUE(flat.compile("exp(a)"));
+    flat.set("a", -100);
+    derivatives(flat, way, 1, g, err);
+    EXPECT_EQ(g[0], 0);
+  }
+  // Nothing that does not move the result passes an infinite slope on: 0 times sqrt(a) at 0.
+  Compiled zero;
+  ASSERT_TRUE(zero.compile("0*sqrt(a)+b"));
+  zero.set("a", 0);
   Gradient g;
   EvalError err;
-  // sqrt at 0: the value is 0, the slope infinite.
-  ASSERT_TRUE(f.compile("sqrt(a)"));
-  f.set("a", 0);
-  EXPECT_EQ(evaluateGradient(f.prepared, f.p, f.variables, 1, g, err), 0);
-  EXPECT_TRUE(err.empty());
-  EXPECT_TRUE(std::isinf(g[0]));
-  // The evaluator's 0^b is 0 for every b: no slope along b, and along the base only when b > 1.
-  Compiled power;
-  ASSERT_TRUE(power.compile("a^b"));
-  power.set("a", 0);
-  power.set("b", 2);
-  EXPECT_EQ(evaluateGradient(power.prepared, power.p, power.variables, 1, g, err), 0);
+  zero.reverse(1, g, err);
   EXPECT_EQ(g[0], 0);
-  EXPECT_EQ(g[1], 0);
-  power.set("b", 1);
-  evaluateGradient(power.prepared, power.p, power.variables, 1, g, err);
-  EXPECT_EQ(g[0], 1);
-  // A constant that no longer moves the value, as exp below -88 does, has no slope.
-  Compiled flat;
-  ASSERT_TRUE(flat.compile("exp(a)"));
-  flat.set("a", -100);
-  evaluateGradient(flat.prepared, flat.p, flat.variables, 1, g, err);
-  EXPECT_EQ(g[0], 0);
+  EXPECT_EQ(g[1], 1);
 }
 
 TEST(Gradient, ResidualsAndTheirDerivativesFollowTheFitType) {
@@ -255,18 +296,21 @@ std::string constantValues(Compiled& f) {
 // Checks every variable's derivative at x against central differences; returns how many it
 // could check.
 int checkAgainstDifferences(Compiled& f, Real x) {
-  Gradient g;
+  Gradient forward, reverse;
   EvalError err;
-  evaluateGradient(f.prepared, f.p, f.variables, x, g, err);
+  evaluateGradient(f.prepared, f.p, f.variables, x, forward, err);
   if (!err.empty()) return 0;
+  f.reverse(x, reverse, err);
   int checked = 0;
   for (int k = 0; k < f.variables.count; ++k) {
     Difference d;
     if (!centralDifference(f, k, x, d)) continue;
     ++checked;
-    EXPECT_NEAR(g[static_cast<std::size_t>(k)], d.slope, d.tolerance)
-        << disassemble(f.code) << ", variable c" << f.variables.slot[static_cast<std::size_t>(k)]
-        << " at x = " << x << constantValues(f);
+    for (const Gradient* g : {&forward, &reverse})
+      EXPECT_NEAR((*g)[static_cast<std::size_t>(k)], d.slope, d.tolerance)
+          << (g == &forward ? "forward mode: " : "reverse pass: ") << disassemble(f.code)
+          << ", variable c" << f.variables.slot[static_cast<std::size_t>(k)] << " at x = " << x
+          << constantValues(f);
   }
   return checked;
 }
@@ -327,13 +371,18 @@ struct StackErrorReached {};
 TEST(Gradient, ValueAndErrorTextAreTheEvaluatorsOnRandomFunctions) {
   testing::RandomFunctions random(31);
   int values = 0, errors = 0;
+  constexpr int kRows = 6;
   for (int i = 0; i < 4000; ++i) {
     Compiled f;
     if (!f.compile(random.text())) continue;
     for (int k = 1; k <= MAX_CONSTANTS; ++k)
       f.p.constants[static_cast<std::size_t>(k)].value = random.value();
-    for (int n = 0; n < 6; ++n) {
+    DataPair rows[kRows];
+    int firstFailure = kRows;
+    EvalError failureText;
+    for (int n = 0; n < kRows; ++n) {
       const Real x = random.value();
+      rows[n] = {x, 0};
       EvalError expectedErr, err;
       const Real expected = evaluatePrepared(f.prepared, f.p, x, expectedErr);
       Gradient g;
@@ -346,11 +395,62 @@ TEST(Gradient, ValueAndErrorTextAreTheEvaluatorsOnRandomFunctions) {
       } else {
         ++errors;
         for (Real d : g) EXPECT_EQ(d, 0);
+        if (firstFailure == kRows) {
+          firstFailure = n;
+          failureText = err;
+        }
       }
+    }
+    // The reverse pass over the rows as one block: the same values up to the first row that
+    // fails, which it names with the same text.
+    Real value[kRows], jacobian[MAX_FIT_VARIABLES * kRows];
+    EvalError err;
+    ASSERT_EQ(
+        reverseJacobian(f.prepared, f.p, f.variables, rows, kRows, value, jacobian, kRows, err),
+        firstFailure)
+        << disassemble(f.code);
+    EXPECT_EQ(err.view(), failureText.view()) << disassemble(f.code);
+    for (int n = 0; n < firstFailure; ++n) {
+      EvalError ignored;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value[n]),
+                std::bit_cast<std::uint64_t>(evaluatePrepared(f.prepared, f.p, rows[n].x, ignored)))
+          << disassemble(f.code) << " at x = " << rows[n].x;
     }
   }
   EXPECT_GT(values, 5000);
   EXPECT_GT(errors, 500);
+}
+
+TEST(Gradient, TheReversePassOverManyRowsIsForwardModeRowByRow) {
+  // Blocks of rows, entries that do not depend on x, a row that fails in the third block.
+  Compiled f;
+  ASSERT_TRUE(f.compile("a*exp(-b*x)+c*exp(-(x-d)^2/e^2)+ln(x-0.5)*c"));
+  const Real values[] = {98, 0.01, 100, 67, 23};
+  for (int k = 0; k < 5; ++k) f.valueOf(k) = values[k];
+  std::vector<DataPair> rows;
+  for (int i = 0; i < 200; ++i) rows.push_back({1 + 0.5 * i, 0});
+  rows[150].x = 0.25;  // ln(x - 0.5) fails
+  const int m = static_cast<int>(rows.size());
+  std::vector<Real> value(rows.size()), jacobian(rows.size() * 5);
+  EvalError err;
+  ASSERT_EQ(reverseJacobian(f.prepared, f.p, f.variables, rows.data(), m, value.data(),
+                            jacobian.data(), m, err),
+            150);
+  EvalError expected;
+  evaluatePrepared(f.prepared, f.p, 0.25, expected);
+  EXPECT_EQ(err.view(), expected.view());
+  for (int i = 0; i < 150; ++i) {
+    Gradient g;
+    const Real v =
+        evaluateGradient(f.prepared, f.p, f.variables, rows[static_cast<std::size_t>(i)].x, g, err);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(value[static_cast<std::size_t>(i)]),
+              std::bit_cast<std::uint64_t>(v))
+        << i;
+    for (int k = 0; k < 5; ++k)
+      EXPECT_NEAR(jacobian[static_cast<std::size_t>(k * m + i)], g[static_cast<std::size_t>(k)],
+                  1e-13 * std::fabs(g[static_cast<std::size_t>(k)]) + 1e-300)
+          << "row " << i << ", variable " << k;
+  }
 }
 
 class GradientOfMalformedCode : public ::testing::Test {

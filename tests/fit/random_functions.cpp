@@ -41,7 +41,7 @@ std::string RandomFunctions::primary(int depth) {
     case 0: return number();
     case 1:
       return std::string(kNames[static_cast<std::size_t>(below(static_cast<int>(kNames.size())))]);
-    case 2: return "x";
+    case 2: return withoutX_ ? number() : "x";
     case 3:
     case 4:
     case 5:
@@ -78,10 +78,42 @@ FunctionText RandomFunctions::text() {
   std::string flat;
   do flat = (below(6) == 0 ? "-" : "") + expression(1 + below(3));
   while (flat.size() > 160);
+  return onLines(flat);
+}
+
+FunctionText RandomFunctions::textWithRepeats() {
+  std::string flat;
+  do {
+    // Two parts, each without x now and then, used in several terms.
+    std::string parts[2];
+    for (std::string& part : parts) {
+      withoutX_ = below(3) == 0;
+      part = "(" + expression(below(2)) + ")";
+      withoutX_ = false;
+    }
+    auto term = [&]() -> std::string {
+      const std::string& part = parts[below(2)];
+      switch (below(6)) {
+        case 0: return part;
+        case 1: return part + "^" + (below(2) == 0 ? "2" : "0.5");
+        case 2: return std::string(kFunctions[static_cast<std::size_t>(below(16))]) + part;
+        case 3: return part + (below(2) == 0 ? "*" : "/") + factor(0);
+        case 4: return factor(0) + (below(2) == 0 ? "*" : "-") + part;
+        default: return factor(1);
+      }
+    };
+    flat = term();
+    for (int n = 2 + below(4); n > 0; --n) flat += (below(2) == 0 ? "+" : "-") + term();
+  } while (flat.size() > 160);
+  return onLines(flat);
+}
+
+FunctionText RandomFunctions::onLines(const std::string& flat) {
   // Spread over the lines: a break may fall anywhere, even inside a name or a number.
   FunctionText lines;
   std::size_t line = 0;
   for (char c : flat) {
+    if (lines[line].size() == FUNCTION_LINE_WIDTH && line + 1 == lines.size()) break;  // full
     if (lines[line].size() == FUNCTION_LINE_WIDTH || (line + 1 < lines.size() && below(40) == 0))
       ++line;
     if (below(30) == 0 && lines[line].size() + 1 < FUNCTION_LINE_WIDTH) lines[line] += ' ';
@@ -90,10 +122,9 @@ FunctionText RandomFunctions::text() {
   return lines;
 }
 
-bool RandomFunctions::postfix(Problem& p, Program& code) {
+bool RandomFunctions::postfix(Problem& p, Program& code, bool repeats) {
   ErrorPosition where;
-  if (compileText(p, text(), code, where) != 0) return false;
-  return true;
+  return compileText(p, repeats ? textWithRepeats() : text(), code, where) == 0;
 }
 
 Real RandomFunctions::value() {

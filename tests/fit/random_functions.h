@@ -20,8 +20,13 @@ class RandomFunctions {
   // over the ten lines with blanks between some tokens. Most of them compile.
   FunctionText text();
 
-  // Draws a text and compiles it into postfix code for p; false when it does not compile.
-  bool postfix(Problem& p, Program& code);
+  // A text made of a few parts that occur more than once, some of them without x (the same in
+  // every row), among other terms: what the block evaluator works out once.
+  FunctionText textWithRepeats();
+
+  // Draws a text (of textWithRepeats when `repeats`) and compiles it into postfix code for p;
+  // false when it does not compile.
+  bool postfix(Problem& p, Program& code, bool repeats = false);
 
   // A value for x or a constant.
   Real value();
@@ -35,6 +40,9 @@ class RandomFunctions {
   std::string factor(int depth);
   std::string primary(int depth);
   std::string number();
+  FunctionText onLines(const std::string& flat);
+
+  bool withoutX_ = false;  // expressions drawn now leave x out
 
   std::mt19937_64 engine_;
 };

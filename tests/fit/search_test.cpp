@@ -421,5 +421,40 @@ TEST_F(Search, ObjectiveOfTheFitsOverTheBlock) {
   EXPECT_EQ(blockSumOfSquares(p, code, false, fitRun.evalError), 16);
 }
 
+TEST_F(Search, TheFitsObjectiveFollowsTheConstantsItDoesNotMove) {
+  // sqrt(c) depends on no variable of the search: it is worked out once, and again when c
+  // changes (the constants screen may change it during a search) or the program does.
+  setFunction("a*x+sqrt(c)*x^2");
+  setConstant("a", 2);
+  setConstant("c", 4, false);
+  setData(kLine);
+  p.fitType = FitType::AbsoluteFit;
+  collectFitVariables(p, fitRun);
+  FitPoint point = fitRun.fitPoint;
+  auto plain = [&] {
+    EvalError err;
+    return blockSumOfSquares(p, code, false, err);
+  };
+  for (Real c : {4.0, 9.0, 0.25}) {
+    constant("c").value = c;
+    EXPECT_EQ(objective(p, code, fitRun, point), plain()) << c;
+  }
+  // Where it fails, every row fails, with the text of the plain evaluation's first failure.
+  constant("c").value = -1;
+  objective(p, code, fitRun, point);
+  EXPECT_EQ(fitRun.evalError.view(), "!sqrt(-1)");
+  const Program first = code;
+  setFunction("ln(x-1)+a*sqrt(c)");  // ln(0) at the first row, before sqrt(-1)
+  constant("c").value = -1;
+  collectFitVariables(p, fitRun);
+  objective(p, code, fitRun, point);
+  EXPECT_EQ(fitRun.evalError.view(), "!ln(0)");
+  constant("c").value = 4;
+  setData({{2, 1}, {3, 2}});
+  EXPECT_EQ(objective(p, code, fitRun, point), plain());
+  EXPECT_EQ(objective(p, first, fitRun, point),
+            blockSumOfSquares(p, first, false, fitRun.evalError));
+}
+
 }  // namespace
 }  // namespace vexa::fit

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,8 +15,11 @@
 #include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
+#include "fit/objective.h"
 #include "fit/problem.h"
+#include "fit/search.h"
 #include "plot/graph_settings.h"
+#include "tests/fit/reference_evaluator.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
@@ -109,6 +114,75 @@ TEST(Examples, EveryNistProblemGivesItsCertifiedResidualAtItsCertifiedValues) {
     EXPECT_NEAR(std::sqrt(sum), std::sqrt(expected),
                 1e-6 * std::sqrt(expected) + 1e-9 * largest * std::sqrt(r.p.dataCount));
   }
+}
+
+// The objective of p's search at the constants' values now as the plain model of the evaluator
+// gives it: each row's value from the code run byte by byte, the residuals added in row order;
+// for the minimum and the maximum, f or -f at the search variable.
+struct PlainObjective {
+  Real value = 0;
+  std::string error;
+};
+
+PlainObjective plainObjective(const fit::Problem& p, const fit::Program& program) {
+  PlainObjective plain;
+  if (!fit::isFunctionFit(p.fitType)) {
+    const fit::testing::ReferenceOutcome o =
+        fit::testing::referenceEvaluate(p, program.code, p.constants[fit::searchSlot].value);
+    plain.value = p.fitType == fit::FitType::FindMaximum ? -o.value : o.value;
+    plain.error = o.error;
+    return plain;
+  }
+  const fit::RowRange rows = fit::fittingRows(p);
+  for (int i = rows.first; i <= rows.last; ++i) {
+    const fit::DataPair& d = p.data[static_cast<std::size_t>(i)];
+    const fit::testing::ReferenceOutcome o = fit::testing::referenceEvaluate(p, program.code, d.x);
+    if (!o.error.empty()) {
+      plain.error = o.error;
+      return plain;
+    }
+    Real r = o.value - d.y;
+    if (p.fitType == fit::FitType::NormalisedFit && d.y != 0) r = r / d.y;
+    if (const Real* sigma = fit::fittingSigma(p)) r = r / sigma[i - rows.first];
+    plain.value = plain.value + r * r;
+  }
+  return plain;
+}
+
+TEST(Examples, EverySearchEvaluatesThePlainObjectiveAtEveryPoint) {
+  // Every example and NIST problem from both starts: at each point the search evaluates, the
+  // objective has the bits of the plain row-by-row model, so every step, the iterations and
+  // the constants found are those of the plain evaluation.
+  std::vector<fs::path> files = filesIn(kExamples, ".fit");
+  for (const fs::path& file : filesIn(kExamples / "nist", ".fit")) files.push_back(file);
+  ASSERT_EQ(files.size(), 57u);
+  int searched = 0;
+  long compared = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    Read r(file);
+    ASSERT_EQ(r.result, files::DataFileRead::Complete);
+    fit::Program program;
+    fit::ErrorPosition where;
+    ASSERT_EQ(fit::compileText(r.p, r.p.functionLines, program, where), 0);
+    fit::FitRun run;
+    ASSERT_TRUE(fit::prepareSearch(r.p, run));
+    long evaluations = 0, differing = 0;
+    fit::SearchHooks hooks;
+    hooks.evaluated = [&](const fit::FitRun& at) {
+      ++evaluations;
+      const PlainObjective plain = plainObjective(r.p, program);
+      if (std::bit_cast<std::uint64_t>(at.result) != std::bit_cast<std::uint64_t>(plain.value) ||
+          at.evalError.view() != plain.error)
+        ++differing;
+    };
+    fit::runSearch(r.p, program, run, hooks);
+    EXPECT_EQ(differing, 0) << "of " << evaluations;
+    searched += evaluations > 0;
+    compared += evaluations;
+  }
+  EXPECT_EQ(searched, 56);  // all but the solve type
+  EXPECT_GT(compared, 20000);
 }
 
 TEST(Examples, EveryNistProblemReadsWithCtrlRAndShowsItsModelStartValuesAndData) {
