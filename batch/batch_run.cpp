@@ -165,7 +165,8 @@ int runAction(const BatchOptions& options, const BatchStreams& streams, Records 
     case BatchAction::Table: return tabulate(options, streams, records.problem, program);
     case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
-    case BatchAction::Version: break;
+    case BatchAction::Version:
+    case BatchAction::FitLines: break;  // each of its lines runs as a Fit
   }
   return exit_code::kOk;
 }

@@ -35,9 +35,9 @@ namespace {
 using Json = nlohmann::json;
 
 // The members a line may have.
-constexpr std::string_view kMembers[] = {"id",     "function",      "variable", "constants",
-                                         "fixed",  "x",             "y",        "sigma",
-                                         "relative", "absoluteSigma", "maxIter",  "tolDigit"};
+constexpr std::string_view kMembers[] = {
+    "id", "function", "variable", "constants",     "fixed",   "x",
+    "y",  "sigma",    "relative", "absoluteSigma", "maxIter", "tolDigit"};
 
 // Reads the members of a line; each check fills `error` and returns false.
 class LineReader {
@@ -151,7 +151,8 @@ class LineReader {
 
   bool flag(const char* key, bool& target) {
     if (!line_.contains(key)) return true;
-    if (!line_.at(key).is_boolean()) return fail("\"" + std::string(key) + "\" is not true or false");
+    if (!line_.at(key).is_boolean())
+      return fail("\"" + std::string(key) + "\" is not true or false");
     target = line_.at(key).get<bool>();
     return true;
   }
@@ -209,9 +210,7 @@ JobOutcome fitOneLine(const std::string& text, std::int64_t number, const BatchO
   return outcome;
 }
 
-bool blank(const std::string& text) {
-  return text.find_first_not_of(" \t\r") == std::string::npos;
-}
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r") == std::string::npos; }
 
 }  // namespace
 
@@ -235,10 +234,9 @@ int readFitLine(const std::string& text, BatchOptions& options, std::string& err
 
 int fitLines(const BatchOptions& options, const BatchStreams& streams) {
   RunEnd end;
-  OrderedJobs run(options.jobs.value_or(platform::usableProcessors()),
-                  [&](std::vector<JobOutcome>& outcomes) {
-                    return writeOutcomes(streams, outcomes, end);
-                  });
+  OrderedJobs run(
+      options.jobs.value_or(platform::usableProcessors()),
+      [&](std::vector<JobOutcome>& outcomes) { return writeOutcomes(streams, outcomes, end); });
   platform::StandardInput input;
   std::istream in(&input);
   std::string text;

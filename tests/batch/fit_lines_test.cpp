@@ -83,7 +83,9 @@ Problem decay(const TempTree& tree, int k, int n) {
     csv += exact(x[static_cast<std::size_t>(i)]) + " " + exact(y[static_cast<std::size_t>(i)]) +
            (weighted ? " " + exact(sigma[static_cast<std::size_t>(i)]) : "") + "\n";
   tree.file(file, csv);
-  p.line = {{"id", "p" + std::to_string(k)}, {"function", "A*exp(-b*t)+c"}, {"variable", "T"},
+  p.line = {{"id", "p" + std::to_string(k)},
+            {"function", "A*exp(-b*t)+c"},
+            {"variable", "T"},
             {"constants", {{"a", 50}, {"b", 0.125}}}};
   p.fit = {"--fit", "A*exp(-b*t)+c", file, "--var", "T", "--json", "--set", "a=50,b=0.125"};
   if (held) {
