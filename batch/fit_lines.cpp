@@ -222,6 +222,12 @@ int readFitLine(const std::string& text, BatchOptions& options, std::string& err
   } catch (const Json::parse_error& e) {
     error = "not JSON (at byte " + std::to_string(e.byte) + ")";
     return exit_code::kUnreadable;
+  } catch (const Json::out_of_range&) {
+    error = "a number beyond the range of doubles";
+    return exit_code::kUnreadable;
+  } catch (const Json::exception&) {
+    error = "not JSON";
+    return exit_code::kUnreadable;
   }
   return LineReader(line, options, error).run() ? exit_code::kOk : exit_code::kUnreadable;
 #else

@@ -153,6 +153,8 @@ TEST_F(FitLines, EachLineGivesWhatFitGivesForItsRows) {
       {R"j({"function": "a*x", "x": [1], "y": [2], "maxIter": 0})j",
        R"j({"line":L,"exitCode":3,"error":"\"maxIter\" needs a whole number from 1 to 9999999, not 0"})j"},
       {R"j({"x": [1], "y": [2]})j", R"j({"line":L,"exitCode":3,"error":"no \"function\""})j"},
+      {R"j({"function": "a*x", "x": [1e999], "y": [2]})j",
+       R"j({"line":L,"exitCode":3,"error":"a number beyond the range of doubles"})j"},
       {R"j({"id": "s", "function": "a*(x", "x": [1], "y": [2]})j",
        R"j({"line":L,"id":"s","exitCode":5,"error":"syntax error in the function at line 1, column 4: Unbalanced parentheses, left"})j"},
       {R"j({"function": "a*x", "constants": {"q": 1}, "x": [1], "y": [2]})j",
@@ -163,7 +165,7 @@ TEST_F(FitLines, EachLineGivesWhatFitGivesForItsRows) {
 
   std::string lines, expected, expectedErr;
   int worst = 0, number = 0;
-  for (int k = 0; k < 14; ++k) {
+  for (int k = 0; k < 15; ++k) {
     const Problem p = decay(tree, k, 12 + 3 * k);
     const FitOutcome fit = asLine(p);
     lines += p.line.dump() + "\n";
