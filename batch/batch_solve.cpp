@@ -151,7 +151,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
   if (result.refined) code = polishMessage(result, streams);
   std::string text;
   if (options.json)
-    text = solveResultJson(problem, result, code);
+    text = solveResultJson(jsonName(options), problem, result, code);
   else if (result.refined)
     text = fit::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);
