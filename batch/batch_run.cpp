@@ -223,10 +223,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
              "the polish is not in this build of vexa (it needs MINPACK, libcminpack-dev)");
     return exit_code::kUsage;
   }
-  if (!options.pngPath.empty() && !pngAvailable()) {
-    complain(streams, "--graph",
-             "PNG files are not in this build of vexa, or libpng is not installed (try --print)");
-    return exit_code::kUsage;
+  if (!options.picturePath.empty()) {
+    if (const std::string missing = pictureUnavailable(options.picturePath); !missing.empty()) {
+      complain(streams, "--graph", missing);
+      return exit_code::kUsage;
+    }
   }
   // No keys and no display here: a graph is drawn into the framebuffer alone, and an output
   // that takes no bytes is given up after a while.

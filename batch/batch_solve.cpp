@@ -167,7 +167,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
     }
   }
   // The graph of the result, with the constants the fit left.
-  if (!options.pngPath.empty() || !options.printPath.empty()) {
+  if (!options.picturePath.empty() || !options.printPath.empty()) {
     if (const int drawn = drawProblemGraph(options, streams, result.program)) return drawn;
   }
   return code;

@@ -14,6 +14,7 @@
 #include "files/column_data.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
+#include "platform/vector_writer.h"
 
 namespace vexa::batch {
 
@@ -55,6 +56,7 @@ enum class Id : std::uint8_t {
   Refine,
   Display,
   Print,
+  Background,
   Jobs,
 };
 
@@ -66,7 +68,7 @@ struct OptionSpec {
   std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
-constexpr std::array<OptionSpec, 28> kOptions = {{
+constexpr std::array<OptionSpec, 29> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
@@ -94,6 +96,7 @@ constexpr std::array<OptionSpec, 28> kOptions = {{
     {"--refine", Id::Refine, 0, kSolve | kFit},
     {"--display", Id::Display, 1, kGraph | kDrawsAfter},
     {"--print", Id::Print, 1, kGraph | kDrawsAfter},
+    {"--background", Id::Background, 1, kGraph | kDrawsAfter},
     {"--jobs", Id::Jobs, 1, kSolve},
 }};
 
@@ -186,16 +189,20 @@ class Parser {
         return fail(std::string(entry->name) + " does not go with " +
                     std::string(actionName(options_.action)));
     }
-    if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
+    if (options_.action == BatchAction::Graph && options_.picturePath.empty() &&
         options_.printPath.empty())
-      return fail("--graph needs a PNG file to write, or --print and a printer file");
-    if (!options_.display.empty() && options_.pngPath.empty() && options_.printPath.empty())
+      return fail(
+          "--graph needs a picture file to write (OUT.png, OUT.svg or OUT.pdf), or --print and a "
+          "printer file");
+    if (!options_.display.empty() && options_.picturePath.empty() && options_.printPath.empty())
       return fail("--display needs --graph OUT.png or --print OUT.prn");
+    if (backgroundGiven_ && !platform::vectorFormatOf(options_.picturePath))
+      return fail("--background is for SVG and PDF graphs (--graph OUT.svg or OUT.pdf)");
     if (options_.absoluteSigma && options_.sigmaColumn.empty())
       return fail("--absolute-sigma needs --sigma, the column of standard deviations it takes");
     if (options_.files.size() > 1) {
       for (const auto& [option, value] : {std::pair{"--save", &options_.savePath},
-                                          {"--graph", &options_.pngPath},
+                                          {"--graph", &options_.picturePath},
                                           {"--print", &options_.printPath}})
         if (!value->empty())
           return fail(std::string(option) + " writes the result of one problem, and --solve has " +
@@ -222,14 +229,14 @@ class Parser {
       haveAction_ = true;
       options_.action = BatchAction::Graph;
       options_.file = graphWord_;
-      options_.pngPath = graphPicture_;
+      options_.picturePath = graphPicture_;
       return true;
     }
     const unsigned bit = 1u << static_cast<int>(options_.action);
     if ((kDrawsAfter & bit) == 0)
       return fail("--graph does not go with " + std::string(actionName(options_.action)));
     if (!graphPicture_.empty()) return fail("unexpected argument '" + graphPicture_ + "'");
-    return path(*findOption("--graph"), graphWord_, options_.pngPath);
+    return path(*findOption("--graph"), graphWord_, options_.picturePath);
   }
 
   // Reads the option at args_[i] and its values; i moves past them.
@@ -359,6 +366,7 @@ class Parser {
       case Id::Refine: options_.refine = true; return true;
       case Id::Jobs: return whole(entry, v[0], 1, kMaxJobs, options_.jobs);
       case Id::Display: return display(v[0]);
+      case Id::Background: return background(v[0]);
     }
     return false;
   }
@@ -452,6 +460,16 @@ class Parser {
     return fail("--display needs vga, ega, cga, mcga, herc, att or pc3270, not '" + text + "'");
   }
 
+  // --background white (the paper's colours, the default) or black (the screen's).
+  bool background(const std::string& text) {
+    const std::string word = core::lowerCase(text);
+    if (word != "white" && word != "black")
+      return fail("--background needs white or black, not '" + text + "'");
+    backgroundGiven_ = true;
+    options_.screenBackground = word == "black";
+    return true;
+  }
+
   const std::vector<std::string>& args_;
   BatchOptions& options_;
   std::string& error_;
@@ -461,6 +479,7 @@ class Parser {
   bool graphGiven_ = false;
   std::string graphWord_;     // the value of --graph
   std::string graphPicture_;  // the first word of its own after --graph
+  bool backgroundGiven_ = false;
 };
 
 }  // namespace
@@ -501,7 +520,8 @@ std::string usageText() {
                   [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
                   [--save OUT.fit] [--json] [--graph OUT.png] [--print OUT.prn]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
-       vexa --graph FILE.fit [OUT.png] [--print OUT.prn] [--display NAME]
+       vexa --graph FILE.fit [OUT.png|OUT.svg|OUT.pdf] [--print OUT.prn]
+                  [--display NAME] [--background white|black]
        vexa --help | --version
 
 Without options vexa runs on the screen ("/M": monochrome colours). The options
@@ -529,8 +549,9 @@ work on a saved problem without the screen and without a terminal:
                       errors and confidence intervals, the sum of squares over
                       the degrees of freedom and R^2 to the report
     --graph OUT.png   with --solve or --fit: draw the graph of the result (the
-                      fitted function over every data row) as a PNG file; with
-                      --print OUT.prn, or that alone, its printer stream
+                      fitted function over every data row) as a PNG file, or
+                      as OUT.svg or OUT.pdf a vector file; with --print
+                      OUT.prn, or that alone, its printer stream
   --fit FUNCTION DATA fit the function, as typed on the main screen, to columns
                       of the text file DATA (- for standard input): numbers
                       separated by blanks, tabs, commas or semicolons, lines
@@ -552,13 +573,19 @@ work on a saved problem without the screen and without a terminal:
   --decimals D        decimals of the numbers listed, 0..9 (default 4)
   --format KIND       natural, scientific or auto (default auto)
   --graph FILE.fit OUT.png
-                      draw the graph of ^G and write it as a PNG file
+                      draw the graph of ^G and write it as a PNG file; a name
+                      ending in .svg or .pdf gets an SVG or PDF file of the
+                      graph's page in inches, its lines and letters strokes
     --print OUT.prn   write the printer stream of a printed graph to OUT.prn
     --display NAME    vga, ega, cga, mcga, herc, att or pc3270 (default vga)
+    --background white|black
+                      the page of an SVG or PDF: white, the colours too light
+                      for it darkened (default), or black with the screen's
+                      colours
   --help, -h          this text
   --version, -V, -v   the version
 
-A PNG or printer file that is a device or a FIFO is written into in place;
+A picture or printer file that is a device or a FIFO is written into in place;
 when it takes no bytes for 30 seconds, the run gives up. --save replaces
 nothing but a regular file.
 

@@ -61,9 +61,10 @@ struct BatchOptions {
 
   // The graph (--graph FILE [OUT.png] [--print OUT.prn] [--display NAME]), or with --solve and
   // --fit the graph of the result (--graph OUT.png, --print OUT.prn).
-  std::string pngPath;
+  std::string picturePath;  // a PNG file, or by its extension an SVG or a PDF file
   std::string printPath;
-  std::string display;  // as VEXA_DISPLAY names it; empty: the program's choice
+  std::string display;            // as VEXA_DISPLAY names it; empty: the program's choice
+  bool screenBackground = false;  // --background black: an SVG or PDF in the screen's colours
 };
 
 // True when args (without the program's name) are no command line of the screen: they start

@@ -1,6 +1,7 @@
 """vexa from the command line as scripts use it: without any terminal in a pipeline, with the
 progress line on a real terminal (tmux), and installed into a prefix of its own, run from there."""
 
+import glob
 import math
 import os
 import random
@@ -9,6 +10,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 from programs import HERE, VEXA
 from tmux_screen import Tmux
@@ -77,6 +79,35 @@ class WithoutATerminal(unittest.TestCase):
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
         self.assertGreater(os.path.getsize(os.path.join(work.name, "peak.prn")), 10000)
         self.assertEqual(sorted(os.listdir(work.name)), ["peak.png", "peak.prn"])
+
+    def test_vector_graphs_of_every_example_hold_only_strokes(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        examples = sorted(glob.glob(os.path.join(EXAMPLES, "**", "*.fit"), recursive=True))
+        self.assertGreater(len(examples), 10)
+        svg = "{http://www.w3.org/2000/svg}"
+        for example in examples:
+            name = os.path.basename(example)
+            with self.subTest(example=name):
+                result = run(["--graph", example, "graph.svg"], cwd=work.name)
+                if result.returncode == 2:  # a build or a machine without cairo says so
+                    self.assertIn(b"SVG files cannot be written", result.stderr)
+                    return
+                self.assertEqual(result.returncode, 0, result.stderr)
+                root = ElementTree.parse(os.path.join(work.name, "graph.svg")).getroot()
+                self.assertEqual(root.tag, svg + "svg")
+                # The graph's own page in inches, as points.
+                self.assertEqual((root.get("width"), root.get("height")), ("540pt", "432pt"))
+                tags = {element.tag for element in root.iter()}
+                self.assertLessEqual(tags, {svg + "svg", svg + "g", svg + "rect", svg + "path"})
+                self.assertGreater(len(root.findall(".//" + svg + "path")), 0)
+                result = run(["--graph", example, "graph.pdf"], cwd=work.name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(work.name, "graph.pdf"), "rb") as f:
+                    pdf = f.read()
+                self.assertTrue(pdf.startswith(b"%PDF-"))
+                self.assertNotIn(b"/Image", pdf)
+        self.assertEqual(sorted(os.listdir(work.name)), ["graph.pdf", "graph.svg"])
 
     def test_the_screen_still_needs_a_terminal(self):
         # Words other than options are ignored by the screen, which then needs the terminal.
