@@ -76,7 +76,7 @@ void refine(fit::Problem& problem, const fit::SearchHooks& search, fit::Covarian
   refined = fit::refineFit(problem, result.program, result.run, hooks);
   result.end = refined.searchEnd;
   result.refinedFit.uncertainties =
-      fit::fitUncertainties(problem, result.program, result.run, scale);
+      fit::polishedUncertainties(problem, result.program, result.run, refined.polish, scale);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -151,7 +151,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
   if (result.refined) code = polishMessage(result, streams);
   std::string text;
   if (options.json)
-    text = solveResultJson(problem, result, code);
+    text = solveResultJson(jsonName(options), problem, result, code);
   else if (result.refined)
     text = fit::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);

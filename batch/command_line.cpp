@@ -25,6 +25,7 @@ constexpr unsigned kSolve = 1u << static_cast<int>(BatchAction::Solve);
 constexpr unsigned kTable = 1u << static_cast<int>(BatchAction::Table);
 constexpr unsigned kGraph = 1u << static_cast<int>(BatchAction::Graph);
 constexpr unsigned kFit = 1u << static_cast<int>(BatchAction::Fit);
+constexpr unsigned kFitLines = 1u << static_cast<int>(BatchAction::FitLines);
 // The actions after which --graph and --print draw the graph of the result.
 constexpr unsigned kDrawsAfter = kSolve | kFit;
 
@@ -35,6 +36,7 @@ enum class Id : std::uint8_t {
   Help,
   Version,
   Fit,
+  FitLines,
   XColumn,
   YColumn,
   SigmaColumn,
@@ -68,23 +70,24 @@ struct OptionSpec {
   std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
-constexpr std::array<OptionSpec, 29> kOptions = {{
+constexpr std::array<OptionSpec, 30> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
     {"--help", Id::Help, 0, 0, {"-h"}},
     {"--version", Id::Version, 0, 0, {"-V", "-v"}},
     {"--fit", Id::Fit, 2, 0},
+    {"--fit-lines", Id::FitLines, 0, 0},
     {"--x", Id::XColumn, 1, kFit},
     {"--y", Id::YColumn, 1, kFit},
     {"--sigma", Id::SigmaColumn, 1, kFit},
-    {"--var", Id::Variable, 1, kFit},
+    {"--var", Id::Variable, 1, kFit | kFitLines},
     {"--set", Id::Set, 1, kFit},
     {"--fix", Id::Fix, 1, kFit},
-    {"--relative", Id::Relative, 0, kFit},
-    {"--absolute-sigma", Id::AbsoluteSigma, 0, kFit},
-    {"--max-iter", Id::MaxIter, 1, kSolve | kFit},
-    {"--tol-digit", Id::TolDigit, 1, kSolve | kFit},
+    {"--relative", Id::Relative, 0, kFit | kFitLines},
+    {"--absolute-sigma", Id::AbsoluteSigma, 0, kFit | kFitLines},
+    {"--max-iter", Id::MaxIter, 1, kSolve | kFit | kFitLines},
+    {"--tol-digit", Id::TolDigit, 1, kSolve | kFit | kFitLines},
     {"--decimals", Id::Decimals, 1, kSolve | kTable | kFit},
     {"--format", Id::Format, 1, kSolve | kTable | kFit},
     {"--start", Id::Start, 1, kSolve},
@@ -92,12 +95,12 @@ constexpr std::array<OptionSpec, 29> kOptions = {{
     {"--range", Id::Range, 2, kSolve},
     {"--fit-type", Id::FitType, 1, kSolve},
     {"--save", Id::Save, 1, kSolve | kFit},
-    {"--json", Id::Json, 0, kSolve | kFit},
+    {"--json", Id::Json, 0, kSolve | kFit | kFitLines},
     {"--refine", Id::Refine, 0, kSolve | kFit},
     {"--display", Id::Display, 1, kGraph | kDrawsAfter},
     {"--print", Id::Print, 1, kGraph | kDrawsAfter},
     {"--background", Id::Background, 1, kGraph | kDrawsAfter},
-    {"--jobs", Id::Jobs, 1, kSolve},
+    {"--jobs", Id::Jobs, 1, kSolve | kFitLines},
 }};
 
 // The display names VEXA_DISPLAY knows, in lower case.
@@ -182,7 +185,7 @@ class Parser {
     if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
     if (graphGiven_ && !takeGraph()) return false;
     if (!haveAction_)
-      return fail("give one of --solve, --fit, --table, --graph, --help or --version");
+      return fail("give one of --solve, --fit, --fit-lines, --table, --graph, --help or --version");
     for (const OptionSpec* entry : given_) {
       const unsigned bit = 1u << static_cast<int>(options_.action);
       if ((entry->actions & bit) == 0)
@@ -198,7 +201,8 @@ class Parser {
       return fail("--display needs --graph OUT.png or --print OUT.prn");
     if (backgroundGiven_ && !platform::vectorFormatOf(options_.picturePath))
       return fail("--background is for SVG and PDF graphs (--graph OUT.svg or OUT.pdf)");
-    if (options_.absoluteSigma && options_.sigmaColumn.empty())
+    if (options_.absoluteSigma && options_.sigmaColumn.empty() &&
+        options_.action == BatchAction::Fit)
       return fail("--absolute-sigma needs --sigma, the column of standard deviations it takes");
     if (options_.files.size() > 1) {
       for (const auto& [option, value] : {std::pair{"--save", &options_.savePath},
@@ -281,7 +285,8 @@ class Parser {
   }
 
   bool setAction(BatchAction action, const std::string& file) {
-    if (haveAction_) return fail("give only one of --solve, --fit, --table, --help, --version");
+    if (haveAction_)
+      return fail("give only one of --solve, --fit, --fit-lines, --table, --help, --version");
     haveAction_ = true;
     options_.action = action;
     options_.file = file;
@@ -327,6 +332,7 @@ class Parser {
     switch (entry.id) {
       case Id::Solve: return setAction(BatchAction::Solve, v[0]);
       case Id::Fit: options_.function = v[0]; return setAction(BatchAction::Fit, v[1]);
+      case Id::FitLines: options_.json = true; return setAction(BatchAction::FitLines, {});
       case Id::Graph:
         if (graphGiven_) return fail("give --graph only once");
         graphGiven_ = true;
@@ -519,13 +525,16 @@ std::string usageText() {
                   [--set a=V,b=V] [--fix c,d] [--relative] [--absolute-sigma]
                   [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
                   [--save OUT.fit] [--json] [--graph OUT.png] [--print OUT.prn]
+       vexa --fit-lines [--var NAME] [--relative] [--absolute-sigma]
+                  [--max-iter N] [--tol-digit D] [--jobs N]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
        vexa --graph FILE.fit [OUT.png|OUT.svg|OUT.pdf] [--print OUT.prn]
                   [--display NAME] [--background white|black]
        vexa --help | --version
 
-Without options vexa runs on the screen ("/M": monochrome colours). The options
-work on a saved problem without the screen and without a terminal:
+Without options vexa runs on the screen ("/M": monochrome colours), where F2
+polishes a fit as --refine does and lists it with the standard errors. The
+options work on a saved problem without the screen and without a terminal:
 
   --solve FILE.fit    read the data file, run its type of fit as ^N does and
                       write the report of ^L to standard output; more files
@@ -568,6 +577,12 @@ work on a saved problem without the screen and without a terminal:
     --fix c,d         constants held at their values; all others are fitted
                       (at most 10)
     --relative        the normalised fit (type 0) instead of the absolute one
+  --fit-lines         fit every line of standard input, a problem as a JSON
+                      object (its function, x, y and more: see the README), and
+                      write a JSON line for each, in the order of the lines;
+                      --var, --relative, --absolute-sigma, --max-iter and
+                      --tol-digit are the defaults of the lines, --jobs how
+                      many are fitted at once
   --table FILE.fit FROM TO STEPS
                       the evaluation table of ^Y from FROM to TO in STEPS steps
   --decimals D        decimals of the numbers listed, 0..9 (default 4)
@@ -598,7 +613,8 @@ range; 10 the graph cannot be drawn with its settings; 11 the polish of
 --refine (and --fit) stopped short of a minimum (with --refine, 7 and 8 give
 way to its outcome); 12 the file holds more than 127 constants or 2000 data
 pairs (the first ones are used, --save is refused); 13 a fit without data.
-A run of many problems ends with the highest of their codes.
+A run of many problems ends with the highest of their codes (1 when standard
+output did not take their results).
 )";
 }
 

@@ -2,6 +2,7 @@
 progress line on a real terminal (tmux), and installed into a prefix of its own, run from there."""
 
 import glob
+import json
 import math
 import os
 import random
@@ -161,6 +162,44 @@ class WithoutATerminal(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         for code in range(10):
             self.assertIn(f"{code} ".encode(), result.stdout)
+
+
+def decay_problems(count):
+    """count small fits as lines of --fit-lines: a decay of 20 rows each, its own constants and
+    noise, each with an id."""
+    random.seed(25)
+    lines = []
+    for k in range(count):
+        a, b, c = random.uniform(50, 150), random.uniform(0.1, 0.5), random.uniform(0, 10)
+        x = [0.5 * i for i in range(20)]
+        y = [a * math.exp(-b * t) + c + random.gauss(0, 0.5) for t in x]
+        lines.append(json.dumps({"id": f"well-{k}", "function": "a*exp(-b*t)+c", "variable": "t",
+                                 "constants": {"a": 100, "b": 0.3}, "x": x, "y": y}))
+    return "\n".join(lines) + "\n"
+
+
+@unittest.skipUnless(shutil.which("parallel"), "GNU parallel is not installed")
+class ProblemsAsAStream(unittest.TestCase):
+    def test_gnu_parallel_in_pieces_gives_the_single_run_byte_for_byte(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        problems = os.path.join(work.name, "problems.jsonl")
+        with open(problems, "w") as f:
+            f.write(decay_problems(2000))
+        with open(problems, "rb") as f:
+            single = subprocess.run([VEXA, "--fit-lines"], stdin=f, capture_output=True,
+                                    start_new_session=True, timeout=120)
+        self.assertEqual(single.returncode, 0, single.stderr[:2000])
+        lines = single.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2000)
+        self.assertEqual([json.loads(line)["id"] for line in lines],
+                         [f"well-{k}" for k in range(2000)])
+        with open(problems, "rb") as f:
+            pieces = subprocess.run(["parallel", "--will-cite", "--pipe", "-k", "-N", "500", VEXA,
+                                     "--fit-lines"], stdin=f, capture_output=True,
+                                    start_new_session=True, timeout=120)
+        self.assertEqual(pieces.returncode, 0, pieces.stderr[:2000])
+        self.assertEqual(pieces.stdout, single.stdout)
 
 
 class OnATerminal(unittest.TestCase):
