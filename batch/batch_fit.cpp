@@ -41,18 +41,35 @@ std::string constantNames(const fit::Problem& problem) {
   return names;
 }
 
-int noSuchConstant(const fit::Problem& problem, const BatchStreams& streams, const char* option,
-                   const std::string& name) {
-  complain(
-      streams, option,
+// An option (or for a line, a member of it) that names no constant of the function.
+int noSuchConstant(const fit::Problem& problem, const BatchOptions& options,
+                   const BatchStreams& streams, const char* option, const std::string& name) {
+  const std::string text =
       "the function has no constant '" + name + "'" +
-          (problem.constantCount > 0 ? " (its constants: " + constantNames(problem) + ")" : ""));
+      (problem.constantCount > 0 ? " (its constants: " + constantNames(problem) + ")" : "");
+  if (options.line > 0)
+    complain(streams, options.file, std::string(option) + ": " + text);
+  else
+    complain(streams, option, text);
   return exit_code::kUsage;
+}
+
+// What the messages of a fit call its parts: the options of the command line, or for a line
+// of --fit-lines the members of its object.
+struct FitWords {
+  const char* set;
+  const char* fix;
+  const char* var;
+};
+FitWords wordsOf(const BatchOptions& options) {
+  if (options.line > 0) return {"\"constants\"", "\"fixed\"", "\"variable\""};
+  return {"--set", "--fix", "--var"};
 }
 
 // Every constant at 1 or its value of --set, marked for the fit unless --fix holds it.
 int chooseConstants(const BatchOptions& options, const BatchStreams& streams,
                     fit::Problem& problem) {
+  const FitWords words = wordsOf(options);
   for (int j = 0; j < problem.constantCount; ++j) {
     fit::Constant& c = problem.constants[static_cast<std::size_t>(problem.constantOrder[j])];
     c.value = 1;
@@ -60,32 +77,53 @@ int chooseConstants(const BatchOptions& options, const BatchStreams& streams,
   }
   for (const auto& [name, value] : options.startValues) {
     const int slot = constantSlot(problem, name);
-    if (slot == 0) return noSuchConstant(problem, streams, "--set", name);
+    if (slot == 0) return noSuchConstant(problem, options, streams, words.set, name);
     problem.constants[static_cast<std::size_t>(slot)].value = value;
   }
   for (const std::string& name : options.fixed) {
     const int slot = constantSlot(problem, name);
-    if (slot == 0) return noSuchConstant(problem, streams, "--fix", name);
+    if (slot == 0) return noSuchConstant(problem, options, streams, words.fix, name);
     problem.constants[static_cast<std::size_t>(slot)].fitMark = ' ';
   }
   const auto fitted = static_cast<int>(fit::markedConstants(problem).size());
   if (fitted > fit::MAX_FIT_VARIABLES) {
-    complain(streams, "--fit",
+    complain(streams, fitSubject(options),
              std::to_string(fitted) + " constants to fit, but a fit adjusts at most " +
-                 std::to_string(fit::MAX_FIT_VARIABLES) + ": hold the others with --fix");
+                 std::to_string(fit::MAX_FIT_VARIABLES) + ": hold the others with " + words.fix);
     return exit_code::kUsage;
   }
   if (fitted == 0) {
-    complain(streams, "--fit",
-             problem.constantCount == 0 ? "the function has no constants to fit"
-                                        : "every constant is held by --fix: none is left to fit");
+    complain(streams, fitSubject(options),
+             problem.constantCount == 0
+                 ? std::string("the function has no constants to fit")
+                 : "every constant is held by " + std::string(words.fix) + ": none is left to fit");
     return exit_code::kNoMarkedConstants;
   }
   return exit_code::kOk;
 }
 
-// The rows of the data file's chosen columns.
+// The rows given as numbers, into the table as readColumnData puts them (checked already).
+void takeGivenRows(const GivenRows& rows, fit::Problem& problem) {
+  const auto count = static_cast<int>(rows.x.size());
+  problem.data.assign(static_cast<std::size_t>(std::max(count, fit::MAX_DATA_PAIRS)) + 1, {});
+  for (std::size_t i = 0; i < rows.x.size(); ++i) problem.data[i + 1] = {rows.x[i], rows.y[i]};
+  problem.sigma.clear();
+  if (!rows.sigma.empty()) {
+    problem.sigma.reserve(rows.sigma.size() + 1);
+    problem.sigma.push_back(0);
+    problem.sigma.insert(problem.sigma.end(), rows.sigma.begin(), rows.sigma.end());
+  }
+  problem.dataCount = count;
+  problem.blockFirst = 1;
+  problem.blockLast = std::max(count, fit::MAX_DATA_PAIRS);
+}
+
+// The rows of the data file's chosen columns (or the rows given).
 int readRows(const BatchOptions& options, const BatchStreams& streams, fit::Problem& problem) {
+  if (options.rows) {
+    takeGivenRows(*options.rows, problem);
+    return exit_code::kOk;
+  }
   const std::string name = fitDataName(options);
   files::ColumnChoice choice;
   choice.x = options.xColumn;
@@ -136,13 +174,17 @@ std::string fitDataName(const BatchOptions& options) {
   return options.file == "-" ? "standard input" : options.file;
 }
 
+std::string fitSubject(const BatchOptions& options) {
+  return options.line > 0 ? options.file : "--fit";
+}
+
 int startFit(const BatchOptions& options, const BatchStreams& streams, Records records) {
   fit::Problem& problem = records.problem;
   fit::resetProblem(problem);
   plot::resetGraphSettings(records.graph);
   const std::string text = core::lowerCase(options.function);
   if (text.size() > kFunctionLength) {
-    complain(streams, "--fit",
+    complain(streams, fitSubject(options),
              "the function is longer than the " + std::to_string(kFunctionLength) +
                  " characters of its " + std::to_string(fit::FUNCTION_LINES) + " lines");
     return exit_code::kSyntaxError;
@@ -161,9 +203,9 @@ int fitColumns(const BatchOptions& options, const BatchStreams& streams, Records
   if (const int code = chooseConstants(options, streams, records.problem)) return code;
   // Legal (a constant fitted to the mean of y), but more often a variable of another name.
   if (program.code.find(static_cast<char>(fit::Op::Variable)) == std::string::npos)
-    complain(streams, "--fit",
-             "warning: the function does not use its variable " + options.variable +
-                 " (--var names it)");
+    complain(streams, fitSubject(options),
+             "warning: the function does not use its variable " + options.variable + " (" +
+                 wordsOf(options).var + " names it)");
   if (const int code = readRows(options, streams, records.problem)) return code;
   if (const int code = checkSave(options, streams, records.problem)) return code;
   BatchOptions polished = options;

@@ -2,6 +2,8 @@
 #include "batch/batch_graph.h"
 
 #include <cerrno>
+#include <optional>
+#include <string>
 
 #include "batch/batch_messages.h"
 #include "fit/compiler.h"
@@ -10,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/host_files.h"
 #include "platform/png_writer.h"
+#include "platform/vector_writer.h"
 #include "plot/graph_drawing.h"
 #include "plot/graph_settings.h"
 
@@ -37,8 +40,15 @@ int writePicture(const BatchOptions& options, const BatchStreams& streams,
   if (!plot::drawGraphPicture(program, picture, error))
     return cannotDraw(options, streams, error.empty() ? "drawing stopped" : error);
   errno = 0;
-  if (!platform::writePng(picture, options.pngPath)) {
-    complainNotWritten(streams, options.pngPath, true);
+  const std::optional<platform::VectorFormat> vector =
+      platform::vectorFormatOf(options.picturePath);
+  const platform::PageColours colours =
+      options.screenBackground ? platform::PageColours::Screen : platform::PageColours::Paper;
+  const bool written = vector
+                           ? platform::writeVector(picture, *vector, colours, options.picturePath)
+                           : platform::writePng(picture, options.picturePath);
+  if (!written) {
+    complainNotWritten(streams, options.picturePath, true);
     return exit_code::kOutputFailed;
   }
   return exit_code::kOk;
@@ -59,7 +69,16 @@ int writePrinterStream(const BatchOptions& options, const BatchStreams& streams,
 
 }  // namespace
 
-bool pngAvailable() { return platform::canWritePng(); }
+std::string pictureUnavailable(const std::string& path) {
+  if (const std::optional<platform::VectorFormat> vector = platform::vectorFormatOf(path)) {
+    if (platform::canWriteVector()) return {};
+    return std::string(*vector == platform::VectorFormat::Svg ? "SVG" : "PDF") +
+           " files cannot be written: " + platform::vectorWriterMissing();
+  }
+  return platform::canWritePng()
+             ? std::string()
+             : "PNG files are not in this build of vexa, or libpng is not installed (try --print)";
+}
 
 int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams,
                      const fit::Program& program) {
@@ -70,7 +89,7 @@ int drawProblemGraph(const BatchOptions& options, const BatchStreams& streams,
   }
   const DisplayChoice display(options.display);
   plot::prepareGraph(plot::graphSettings, fit::problem);
-  if (!options.pngPath.empty()) {
+  if (!options.picturePath.empty()) {
     if (const int code = writePicture(options, streams, program)) return code;
   }
   if (!options.printPath.empty()) return writePrinterStream(options, streams, program);

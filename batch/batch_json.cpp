@@ -1,6 +1,8 @@
 // The JSON result of a search, through nlohmann's JSON library when the build has it.
 #include "batch/batch_json.h"
 
+#include "batch/batch_fit.h"
+
 #ifdef VEXA_HAVE_JSON
 #include <algorithm>
 #include <cmath>
@@ -190,16 +192,30 @@ std::string jsonLine(const Json& object) {
 
 bool jsonAvailable() { return true; }
 
-std::string solveResultJson(const fit::Problem& p, const SolveResult& result, int exitCode) {
+namespace {
+
+void addName(const JsonName& name, bool withLine, Json& out) {
+  if (name.line == 0) {
+    out["file"] = name.file;
+    return;
+  }
+  if (withLine) out["line"] = name.line;
+  if (!name.idJson.empty()) out["id"] = Json::parse(name.idJson);
+}
+
+}  // namespace
+
+std::string solveResultJson(const JsonName& name, const fit::Problem& p, const SolveResult& result,
+                            int exitCode) {
   Json out;
-  out["file"] = result.file;
+  addName(name, false, out);
   addSolveResult(p, result, exitCode, out);
   return jsonLine(out);
 }
 
-std::string problemErrorJson(const std::string& file, int exitCode, const std::string& error) {
+std::string problemErrorJson(const JsonName& name, int exitCode, const std::string& error) {
   Json out;
-  out["file"] = file;
+  addName(name, true, out);
   out["exitCode"] = exitCode;
   out["error"] = error;
   return jsonLine(out);
@@ -208,9 +224,16 @@ std::string problemErrorJson(const std::string& file, int exitCode, const std::s
 #else
 
 bool jsonAvailable() { return false; }
-std::string solveResultJson(const fit::Problem&, const SolveResult&, int) { return {}; }
-std::string problemErrorJson(const std::string&, int, const std::string&) { return {}; }
+std::string solveResultJson(const JsonName&, const fit::Problem&, const SolveResult&, int) {
+  return {};
+}
+std::string problemErrorJson(const JsonName&, int, const std::string&) { return {}; }
 
 #endif
+
+JsonName jsonName(const BatchOptions& options) {
+  if (options.line > 0) return {{}, options.line, options.idJson};
+  return {options.action == BatchAction::Fit ? fitDataName(options) : options.file, 0, {}};
+}
 
 }  // namespace vexa::batch

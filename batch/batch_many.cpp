@@ -55,22 +55,31 @@ JobOutcome solveOne(const BatchOptions& options, const std::string& file,
 
 }  // namespace
 
+bool writeOutcomes(const BatchStreams& streams, std::vector<JobOutcome>& outcomes, RunEnd& end) {
+  std::string out, err;
+  for (JobOutcome& outcome : outcomes) {
+    err += outcome.err;
+    out += outcome.out;
+    end.highest = std::max(end.highest, outcome.code);
+  }
+  if (!err.empty()) streams.err(err);
+  if (out.empty() || writeOutput(streams, out)) return true;
+  end.outputFailed = true;
+  return false;
+}
+
 int solveMany(const BatchOptions& options, const BatchStreams& streams) {
   const int jobs = std::min(options.jobs.value_or(platform::usableProcessors()),
                             static_cast<int>(options.files.size()));
-  int worst = exit_code::kOk;
-  OrderedJobs run(jobs, [&](JobOutcome& outcome) {
-    if (!outcome.err.empty()) streams.err(outcome.err);
-    worst = std::max(worst, outcome.code);
-    if (outcome.out.empty() || writeOutput(streams, outcome.out)) return true;
-    worst = std::max(worst, exit_code::kOutputFailed);
-    return false;
+  RunEnd end;
+  OrderedJobs run(jobs, [&](std::vector<JobOutcome>& outcomes) {
+    return writeOutcomes(streams, outcomes, end);
   });
   for (const std::string& file : options.files) {
     if (!run.add([&options, &streams, file] { return solveOne(options, file, streams); })) break;
   }
   run.finish();
-  return worst;
+  return end.code();
 }
 
 }  // namespace vexa::batch

@@ -13,6 +13,7 @@
 #include "batch/batch_messages.h"
 #include "batch/batch_solve.h"
 #include "batch/command_line.h"
+#include "batch/fit_lines.h"
 #include "files/data_file.h"
 #include "fit/compiler.h"
 #include "fit/polish.h"
@@ -164,7 +165,8 @@ int runAction(const BatchOptions& options, const BatchStreams& streams, Records 
     case BatchAction::Table: return tabulate(options, streams, records.problem, program);
     case BatchAction::Graph: return drawProblemGraph(options, streams, program);
     case BatchAction::Help:
-    case BatchAction::Version: break;
+    case BatchAction::Version:
+    case BatchAction::FitLines: break;  // each of its lines runs as a Fit
   }
   return exit_code::kOk;
 }
@@ -185,8 +187,8 @@ int problemSteps(BatchOptions options, const BatchStreams& streams, Records reco
     options.savePath.clear();
   }
   fit::Program program;
-  if (const int code =
-          compileProblem(fitting ? "--fit" : options.file, streams, records.problem, program))
+  if (const int code = compileProblem(fitting ? fitSubject(options) : options.file, streams,
+                                      records.problem, program))
     return code;
   const int code = runAction(options, streams, records, program);
   return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
@@ -215,7 +217,8 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
     return writeOutput(streams, std::string("vexa ") + kVersion + "\n") ? exit_code::kOk
                                                                         : exit_code::kOutputFailed;
   if (options.json && !jsonAvailable()) {
-    complain(streams, "--json", "JSON output is not in this build of vexa");
+    complain(streams, options.action == BatchAction::FitLines ? "--fit-lines" : "--json",
+             "JSON output is not in this build of vexa");
     return exit_code::kUsage;
   }
   if (options.refine && !fit::polishAvailable()) {
@@ -223,10 +226,11 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
              "the polish is not in this build of vexa (it needs MINPACK, libcminpack-dev)");
     return exit_code::kUsage;
   }
-  if (!options.pngPath.empty() && !pngAvailable()) {
-    complain(streams, "--graph",
-             "PNG files are not in this build of vexa, or libpng is not installed (try --print)");
-    return exit_code::kUsage;
+  if (!options.picturePath.empty()) {
+    if (const std::string missing = pictureUnavailable(options.picturePath); !missing.empty()) {
+      complain(streams, "--graph", missing);
+      return exit_code::kUsage;
+    }
   }
   // No keys and no display here: a graph is drawn into the framebuffer alone, and an output
   // that takes no bytes is given up after a while.
@@ -235,6 +239,7 @@ int runBatch(const std::vector<std::string>& args, const BatchStreams& streams) 
       [limit = streams.outputWaitMs](int waitedMs) { return waitedMs >= limit; });
   platform::graphics::setDisplayOutput({});
   plot::initPlotEngine();
+  if (options.action == BatchAction::FitLines) return fitLines(options, streams);
   if (options.files.size() > 1) return solveMany(options, streams);
   return runProblem(options, streams, programRecords());
 }
@@ -254,7 +259,8 @@ int runProblem(const BatchOptions& options, const BatchStreams& streams, Records
   if (code == exit_code::kOk || written) return code;
   const std::string name = options.action == BatchAction::Fit ? fitDataName(options) : options.file;
   const std::string error = last.subject == name ? last.text : last.subject + ": " + last.text;
-  if (!writeOutput(streams, problemErrorJson(name, code, error))) return exit_code::kOutputFailed;
+  if (!writeOutput(streams, problemErrorJson(jsonName(options), code, error)))
+    return exit_code::kOutputFailed;
   return code;
 }
 

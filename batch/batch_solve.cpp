@@ -76,7 +76,7 @@ void refine(fit::Problem& problem, const fit::SearchHooks& search, fit::Covarian
   refined = fit::refineFit(problem, result.program, result.run, hooks);
   result.end = refined.searchEnd;
   result.refinedFit.uncertainties =
-      fit::fitUncertainties(problem, result.program, result.run, scale);
+      fit::polishedUncertainties(problem, result.program, result.run, refined.polish, scale);
 }
 
 // The message for a polish that stopped short of a minimum, and the exit code of a refined run.
@@ -151,7 +151,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
   if (result.refined) code = polishMessage(result, streams);
   std::string text;
   if (options.json)
-    text = solveResultJson(problem, result, code);
+    text = solveResultJson(jsonName(options), problem, result, code);
   else if (result.refined)
     text = fit::solutionReportCopy(problem, result.program, [&](fit::ReportSink& sink) {
       fit::writePolishReport(problem, result.run, result.refinedFit, sink);
@@ -167,7 +167,7 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
     }
   }
   // The graph of the result, with the constants the fit left.
-  if (!options.pngPath.empty() || !options.printPath.empty()) {
+  if (!options.picturePath.empty() || !options.printPath.empty()) {
     if (const int drawn = drawProblemGraph(options, streams, result.program)) return drawn;
   }
   return code;

@@ -14,6 +14,7 @@
 #include "files/column_data.h"
 #include "fit/problem.h"
 #include "platform/keys.h"
+#include "platform/vector_writer.h"
 
 namespace vexa::batch {
 
@@ -24,6 +25,7 @@ constexpr unsigned kSolve = 1u << static_cast<int>(BatchAction::Solve);
 constexpr unsigned kTable = 1u << static_cast<int>(BatchAction::Table);
 constexpr unsigned kGraph = 1u << static_cast<int>(BatchAction::Graph);
 constexpr unsigned kFit = 1u << static_cast<int>(BatchAction::Fit);
+constexpr unsigned kFitLines = 1u << static_cast<int>(BatchAction::FitLines);
 // The actions after which --graph and --print draw the graph of the result.
 constexpr unsigned kDrawsAfter = kSolve | kFit;
 
@@ -34,6 +36,7 @@ enum class Id : std::uint8_t {
   Help,
   Version,
   Fit,
+  FitLines,
   XColumn,
   YColumn,
   SigmaColumn,
@@ -55,6 +58,7 @@ enum class Id : std::uint8_t {
   Refine,
   Display,
   Print,
+  Background,
   Jobs,
 };
 
@@ -66,23 +70,24 @@ struct OptionSpec {
   std::array<std::string_view, 2> shortNames = {};  // single-dash spellings, as whole words
 };
 
-constexpr std::array<OptionSpec, 28> kOptions = {{
+constexpr std::array<OptionSpec, 30> kOptions = {{
     {"--solve", Id::Solve, 1, 0},
     {"--table", Id::Table, 4, 0},
     {"--graph", Id::Graph, 1, 0},
     {"--help", Id::Help, 0, 0, {"-h"}},
     {"--version", Id::Version, 0, 0, {"-V", "-v"}},
     {"--fit", Id::Fit, 2, 0},
+    {"--fit-lines", Id::FitLines, 0, 0},
     {"--x", Id::XColumn, 1, kFit},
     {"--y", Id::YColumn, 1, kFit},
     {"--sigma", Id::SigmaColumn, 1, kFit},
-    {"--var", Id::Variable, 1, kFit},
+    {"--var", Id::Variable, 1, kFit | kFitLines},
     {"--set", Id::Set, 1, kFit},
     {"--fix", Id::Fix, 1, kFit},
-    {"--relative", Id::Relative, 0, kFit},
-    {"--absolute-sigma", Id::AbsoluteSigma, 0, kFit},
-    {"--max-iter", Id::MaxIter, 1, kSolve | kFit},
-    {"--tol-digit", Id::TolDigit, 1, kSolve | kFit},
+    {"--relative", Id::Relative, 0, kFit | kFitLines},
+    {"--absolute-sigma", Id::AbsoluteSigma, 0, kFit | kFitLines},
+    {"--max-iter", Id::MaxIter, 1, kSolve | kFit | kFitLines},
+    {"--tol-digit", Id::TolDigit, 1, kSolve | kFit | kFitLines},
     {"--decimals", Id::Decimals, 1, kSolve | kTable | kFit},
     {"--format", Id::Format, 1, kSolve | kTable | kFit},
     {"--start", Id::Start, 1, kSolve},
@@ -90,11 +95,12 @@ constexpr std::array<OptionSpec, 28> kOptions = {{
     {"--range", Id::Range, 2, kSolve},
     {"--fit-type", Id::FitType, 1, kSolve},
     {"--save", Id::Save, 1, kSolve | kFit},
-    {"--json", Id::Json, 0, kSolve | kFit},
+    {"--json", Id::Json, 0, kSolve | kFit | kFitLines},
     {"--refine", Id::Refine, 0, kSolve | kFit},
     {"--display", Id::Display, 1, kGraph | kDrawsAfter},
     {"--print", Id::Print, 1, kGraph | kDrawsAfter},
-    {"--jobs", Id::Jobs, 1, kSolve},
+    {"--background", Id::Background, 1, kGraph | kDrawsAfter},
+    {"--jobs", Id::Jobs, 1, kSolve | kFitLines},
 }};
 
 // The display names VEXA_DISPLAY knows, in lower case.
@@ -179,23 +185,28 @@ class Parser {
     if (!unexpected_.empty()) return fail("unexpected argument '" + unexpected_ + "'");
     if (graphGiven_ && !takeGraph()) return false;
     if (!haveAction_)
-      return fail("give one of --solve, --fit, --table, --graph, --help or --version");
+      return fail("give one of --solve, --fit, --fit-lines, --table, --graph, --help or --version");
     for (const OptionSpec* entry : given_) {
       const unsigned bit = 1u << static_cast<int>(options_.action);
       if ((entry->actions & bit) == 0)
         return fail(std::string(entry->name) + " does not go with " +
                     std::string(actionName(options_.action)));
     }
-    if (options_.action == BatchAction::Graph && options_.pngPath.empty() &&
+    if (options_.action == BatchAction::Graph && options_.picturePath.empty() &&
         options_.printPath.empty())
-      return fail("--graph needs a PNG file to write, or --print and a printer file");
-    if (!options_.display.empty() && options_.pngPath.empty() && options_.printPath.empty())
+      return fail(
+          "--graph needs a picture file to write (OUT.png, OUT.svg or OUT.pdf), or --print and a "
+          "printer file");
+    if (!options_.display.empty() && options_.picturePath.empty() && options_.printPath.empty())
       return fail("--display needs --graph OUT.png or --print OUT.prn");
-    if (options_.absoluteSigma && options_.sigmaColumn.empty())
+    if (backgroundGiven_ && !platform::vectorFormatOf(options_.picturePath))
+      return fail("--background is for SVG and PDF graphs (--graph OUT.svg or OUT.pdf)");
+    if (options_.absoluteSigma && options_.sigmaColumn.empty() &&
+        options_.action == BatchAction::Fit)
       return fail("--absolute-sigma needs --sigma, the column of standard deviations it takes");
     if (options_.files.size() > 1) {
       for (const auto& [option, value] : {std::pair{"--save", &options_.savePath},
-                                          {"--graph", &options_.pngPath},
+                                          {"--graph", &options_.picturePath},
                                           {"--print", &options_.printPath}})
         if (!value->empty())
           return fail(std::string(option) + " writes the result of one problem, and --solve has " +
@@ -222,14 +233,14 @@ class Parser {
       haveAction_ = true;
       options_.action = BatchAction::Graph;
       options_.file = graphWord_;
-      options_.pngPath = graphPicture_;
+      options_.picturePath = graphPicture_;
       return true;
     }
     const unsigned bit = 1u << static_cast<int>(options_.action);
     if ((kDrawsAfter & bit) == 0)
       return fail("--graph does not go with " + std::string(actionName(options_.action)));
     if (!graphPicture_.empty()) return fail("unexpected argument '" + graphPicture_ + "'");
-    return path(*findOption("--graph"), graphWord_, options_.pngPath);
+    return path(*findOption("--graph"), graphWord_, options_.picturePath);
   }
 
   // Reads the option at args_[i] and its values; i moves past them.
@@ -274,7 +285,8 @@ class Parser {
   }
 
   bool setAction(BatchAction action, const std::string& file) {
-    if (haveAction_) return fail("give only one of --solve, --fit, --table, --help, --version");
+    if (haveAction_)
+      return fail("give only one of --solve, --fit, --fit-lines, --table, --help, --version");
     haveAction_ = true;
     options_.action = action;
     options_.file = file;
@@ -320,6 +332,7 @@ class Parser {
     switch (entry.id) {
       case Id::Solve: return setAction(BatchAction::Solve, v[0]);
       case Id::Fit: options_.function = v[0]; return setAction(BatchAction::Fit, v[1]);
+      case Id::FitLines: options_.json = true; return setAction(BatchAction::FitLines, {});
       case Id::Graph:
         if (graphGiven_) return fail("give --graph only once");
         graphGiven_ = true;
@@ -359,6 +372,7 @@ class Parser {
       case Id::Refine: options_.refine = true; return true;
       case Id::Jobs: return whole(entry, v[0], 1, kMaxJobs, options_.jobs);
       case Id::Display: return display(v[0]);
+      case Id::Background: return background(v[0]);
     }
     return false;
   }
@@ -452,6 +466,16 @@ class Parser {
     return fail("--display needs vga, ega, cga, mcga, herc, att or pc3270, not '" + text + "'");
   }
 
+  // --background white (the paper's colours, the default) or black (the screen's).
+  bool background(const std::string& text) {
+    const std::string word = core::lowerCase(text);
+    if (word != "white" && word != "black")
+      return fail("--background needs white or black, not '" + text + "'");
+    backgroundGiven_ = true;
+    options_.screenBackground = word == "black";
+    return true;
+  }
+
   const std::vector<std::string>& args_;
   BatchOptions& options_;
   std::string& error_;
@@ -461,6 +485,7 @@ class Parser {
   bool graphGiven_ = false;
   std::string graphWord_;     // the value of --graph
   std::string graphPicture_;  // the first word of its own after --graph
+  bool backgroundGiven_ = false;
 };
 
 }  // namespace
@@ -500,12 +525,16 @@ std::string usageText() {
                   [--set a=V,b=V] [--fix c,d] [--relative] [--absolute-sigma]
                   [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
                   [--save OUT.fit] [--json] [--graph OUT.png] [--print OUT.prn]
+       vexa --fit-lines [--var NAME] [--relative] [--absolute-sigma]
+                  [--max-iter N] [--tol-digit D] [--jobs N]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
-       vexa --graph FILE.fit [OUT.png] [--print OUT.prn] [--display NAME]
+       vexa --graph FILE.fit [OUT.png|OUT.svg|OUT.pdf] [--print OUT.prn]
+                  [--display NAME] [--background white|black]
        vexa --help | --version
 
-Without options vexa runs on the screen ("/M": monochrome colours). The options
-work on a saved problem without the screen and without a terminal:
+Without options vexa runs on the screen ("/M": monochrome colours), where F2
+polishes a fit as --refine does and lists it with the standard errors. The
+options work on a saved problem without the screen and without a terminal:
 
   --solve FILE.fit    read the data file, run its type of fit as ^N does and
                       write the report of ^L to standard output; more files
@@ -529,8 +558,9 @@ work on a saved problem without the screen and without a terminal:
                       errors and confidence intervals, the sum of squares over
                       the degrees of freedom and R^2 to the report
     --graph OUT.png   with --solve or --fit: draw the graph of the result (the
-                      fitted function over every data row) as a PNG file; with
-                      --print OUT.prn, or that alone, its printer stream
+                      fitted function over every data row) as a PNG file, or
+                      as OUT.svg or OUT.pdf a vector file; with --print
+                      OUT.prn, or that alone, its printer stream
   --fit FUNCTION DATA fit the function, as typed on the main screen, to columns
                       of the text file DATA (- for standard input): numbers
                       separated by blanks, tabs, commas or semicolons, lines
@@ -547,18 +577,30 @@ work on a saved problem without the screen and without a terminal:
     --fix c,d         constants held at their values; all others are fitted
                       (at most 10)
     --relative        the normalised fit (type 0) instead of the absolute one
+  --fit-lines         fit every line of standard input, a problem as a JSON
+                      object (its function, x, y and more: see the README), and
+                      write a JSON line for each, in the order of the lines;
+                      --var, --relative, --absolute-sigma, --max-iter and
+                      --tol-digit are the defaults of the lines, --jobs how
+                      many are fitted at once
   --table FILE.fit FROM TO STEPS
                       the evaluation table of ^Y from FROM to TO in STEPS steps
   --decimals D        decimals of the numbers listed, 0..9 (default 4)
   --format KIND       natural, scientific or auto (default auto)
   --graph FILE.fit OUT.png
-                      draw the graph of ^G and write it as a PNG file
+                      draw the graph of ^G and write it as a PNG file; a name
+                      ending in .svg or .pdf gets an SVG or PDF file of the
+                      graph's page in inches, its lines and letters strokes
     --print OUT.prn   write the printer stream of a printed graph to OUT.prn
     --display NAME    vga, ega, cga, mcga, herc, att or pc3270 (default vga)
+    --background white|black
+                      the page of an SVG or PDF: white, the colours too light
+                      for it darkened (default), or black with the screen's
+                      colours
   --help, -h          this text
   --version, -V, -v   the version
 
-A PNG or printer file that is a device or a FIFO is written into in place;
+A picture or printer file that is a device or a FIFO is written into in place;
 when it takes no bytes for 30 seconds, the run gives up. --save replaces
 nothing but a regular file.
 
@@ -571,7 +613,8 @@ range; 10 the graph cannot be drawn with its settings; 11 the polish of
 --refine (and --fit) stopped short of a minimum (with --refine, 7 and 8 give
 way to its outcome); 12 the file holds more than 127 constants or 2000 data
 pairs (the first ones are used, --save is refused); 13 a fit without data.
-A run of many problems ends with the highest of their codes.
+A run of many problems ends with the highest of their codes (1 when standard
+output did not take their results).
 )";
 }
 

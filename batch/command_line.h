@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +19,13 @@ namespace vexa::batch {
 // The most problems (or threads) --jobs takes.
 constexpr int kMaxJobs = 1024;
 
-enum class BatchAction : std::uint8_t { Solve, Table, Graph, Help, Version, Fit };
+enum class BatchAction : std::uint8_t { Solve, Table, Graph, Help, Version, Fit, FitLines };
+
+// The rows of a fit given as numbers (a line of --fit-lines) rather than in a file: x, y and,
+// when the rows have them, the standard deviations of y, all of the same length.
+struct GivenRows {
+  std::vector<Real> x, y, sigma;
+};
 
 // What a command line asks for. Settings left empty keep what the data file and the program's
 // defaults give.
@@ -28,8 +35,16 @@ struct BatchOptions {
   // --solve: every data file named, in order, `file` first; more than one are solved at once,
   // each on its own, and their results written one after another.
   std::vector<std::string> files;
-  // --jobs: how many problems are worked on at once; empty: the processors the process may use.
+  // --jobs: how many problems (files of --solve, lines of --fit-lines) are worked on at once;
+  // empty: the processors the process may use.
   std::optional<int> jobs;
+
+  // One problem of --fit-lines, a fit made from a line: the line's number (from 1), the id it
+  // gives as JSON text (empty: none), and its rows in place of DATA's. `file` names it in the
+  // messages ("line 12").
+  std::int64_t line = 0;
+  std::string idJson;
+  std::shared_ptr<const GivenRows> rows;
 
   // The fit of a function to columns of a text file (--fit FUNCTION DATA).
   std::string function;                      // its text as typed on the main screen
@@ -61,9 +76,10 @@ struct BatchOptions {
 
   // The graph (--graph FILE [OUT.png] [--print OUT.prn] [--display NAME]), or with --solve and
   // --fit the graph of the result (--graph OUT.png, --print OUT.prn).
-  std::string pngPath;
+  std::string picturePath;  // a PNG file, or by its extension an SVG or a PDF file
   std::string printPath;
-  std::string display;  // as VEXA_DISPLAY names it; empty: the program's choice
+  std::string display;            // as VEXA_DISPLAY names it; empty: the program's choice
+  bool screenBackground = false;  // --background black: an SVG or PDF in the screen's colours
 };
 
 // True when args (without the program's name) are no command line of the screen: they start

@@ -26,7 +26,8 @@ OrderedJobs::~OrderedJobs() { finish(); }
 bool OrderedJobs::add(Job job) {
   if (threads_.empty()) {
     if (failed_) return false;
-    JobOutcome outcome = job();
+    std::vector<JobOutcome> outcome(1);
+    outcome[0] = job();
     failed_ = !emit_(outcome);
     return !failed_;
   }
@@ -61,12 +62,17 @@ void OrderedJobs::work() {
 void OrderedJobs::emitReady(std::unique_lock<std::mutex>& lock) {
   if (emitting_) return;  // the thread writing goes on to this one
   emitting_ = true;
+  std::vector<JobOutcome> ready;
   while (!failed_ && !slots_.empty() && slots_.front().done) {
-    JobOutcome outcome = std::move(slots_.front().outcome);
-    slots_.pop_front();
-    ++written_;
+    while (!slots_.empty() && slots_.front().done) {
+      ready.push_back(std::move(slots_.front().outcome));
+      slots_.pop_front();
+      ++written_;
+    }
+    changed_.notify_all();  // room in the window
     lock.unlock();
-    const bool written = emit_(outcome);
+    const bool written = emit_(ready);
+    ready.clear();
     lock.lock();
     failed_ = failed_ || !written;
   }

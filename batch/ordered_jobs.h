@@ -23,9 +23,10 @@ struct JobOutcome {
 class OrderedJobs {
  public:
   using Job = std::function<JobOutcome()>;
-  // Writes an outcome, in the order of the jobs; false when it could not, which ends the run:
-  // no job starts after it and the outcomes still to come are dropped.
-  using Emit = std::function<bool(JobOutcome&)>;
+  // Writes outcomes, in the order of the jobs: those that are done at the front, together, so
+  // that a stream of small jobs is written in few pieces. False when it could not, which ends
+  // the run: no job starts after it and the outcomes still to come are dropped.
+  using Emit = std::function<bool(std::vector<JobOutcome>&)>;
 
   // threads jobs run at once (at least 1; with 1 each job runs within add, on the caller's
   // thread); at most a few times as many wait, so that a stream of jobs is taken as it comes

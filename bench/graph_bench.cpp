@@ -1,7 +1,7 @@
 // Drawing a full graph (axes with a minor grid, labels, titles, 2000 symbols and a 101-point
 // curve) into the VGA framebuffer and into the High printer raster, the graph screen's drawing
 // of a fit of 2000 pairs, and the bytes and time of each form that brings the VGA frame to a
-// terminal or a file.
+// terminal or a file (the PNG of its pixels, the SVG and PDF of its lines).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "platform/graphics_encoders.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
+#include "platform/vector_writer.h"
 #include "plot/graph_drawing.h"
 #include "plot/key_poll.h"
 #include "plot/plot_engine.h"
@@ -179,6 +180,18 @@ BENCHMARK_CAPTURE(encodeText, CellsAsciiAnsi16,
                   {platform::ColourMode::Ansi16, platform::Charset::Ascii})
     ->Args({80, 25})
     ->Unit(benchmark::kMillisecond);
+
+void encodeVector(benchmark::State& state, platform::VectorFormat format) {
+  if (!platform::canWriteVector()) {
+    state.SkipWithError(platform::vectorWriterMissing().c_str());
+    return;
+  }
+  encode(state, [format](const platform::Framebuffer& f) {
+    return platform::encodeVector(f, format, platform::PageColours::Paper);
+  });
+}
+BENCHMARK_CAPTURE(encodeVector, Svg, platform::VectorFormat::Svg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(encodeVector, Pdf, platform::VectorFormat::Pdf)->Unit(benchmark::kMillisecond);
 
 void writePngFile(benchmark::State& state) {
   if (!platform::canWritePng()) {

@@ -16,7 +16,7 @@
 #include "platform/keys.h"
 #include "screen/console.h"
 #include "screen/popups.h"
-#include "tools/help_compiler/help_book.h"
+#include "tools/helpc/help_book.h"
 
 namespace {
 

@@ -125,6 +125,15 @@ bool takeQuoted(std::string_view record, std::size_t& i, Fields& f, std::string_
 bool splitFields(std::string_view record, Separator sep, Fields& f) {
   f.views.clear();
   f.unquoted.clear();
+  if (sep != kBlanks && record.find('"') == std::string_view::npos) {
+    // No quotes, as in most files: each separator ends a field.
+    for (std::size_t start = 0;;) {
+      const std::size_t end = record.find(sep, start);
+      f.views.push_back(trimmed(record.substr(start, end - start), sep));
+      if (end == std::string_view::npos) return true;
+      start = end + 1;
+    }
+  }
   f.unquoted.reserve(record.size());
   std::size_t i = 0;
   const auto skipBlanks = [&] {

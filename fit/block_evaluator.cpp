@@ -145,7 +145,7 @@ struct Same {
   Reals pair(int) const { return Reals{value, value}; }
 };
 
-// The binary operations: the paired form of + - * /, the one-row form of the power.
+// The binary operations: the paired form where there is one, else the one-row form.
 struct Add {
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::add;

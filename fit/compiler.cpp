@@ -241,8 +241,9 @@ bool growToken(Compilation& s) {
   return complete || s.reader.ended;
 }
 
-// Step 7 for a name: the variable, a function, a known constant or a new constant.
-void classifyName(Compilation& s) {
+// Step 7 for a name: the variable, a function, a known constant or a new constant. Returns
+// false when a new name finds every slot taken.
+bool classifyName(Compilation& s) {
   // Only at the end of the text can a name be longer than 8 (the error is already set); it is
   // registered under its first 8 characters so that names stay unique.
   std::string_view name = s.token;
@@ -250,13 +251,13 @@ void classifyName(Compilation& s) {
   Problem& p = s.p;
   if (name == p.constants[independentSlot].name) {
     append(s, "Z");
-    return;
+    return true;
   }
   for (int k = 1; k <= kOperatorCount; ++k) {
     if (name == kOperators[static_cast<std::size_t>(k - 1)]) {
       char letter = operatorLetter(k);
       append(s, std::string_view(&letter, 1));
-      return;
+      return true;
     }
   }
   int slot = 0;
@@ -267,7 +268,7 @@ void classifyName(Compilation& s) {
       if (p.constants[static_cast<std::size_t>(k)].name.empty()) slot = k;
     if (slot == 0) {  // every slot is taken: refuse rather than overwrite a constant
       s.error = kTooManyConstants;
-      return;
+      return false;
     }
     // A new constant keeps the value and mark its free slot holds.
     p.constants[static_cast<std::size_t>(slot)].name = std::string(name);
@@ -275,10 +276,12 @@ void classifyName(Compilation& s) {
   s.used[static_cast<std::size_t>(slot)] = true;
   char byte = static_cast<char>(127 + slot);
   append(s, std::string_view(&byte, 1));
+  return true;
 }
 
 // Step 7: classifies the complete token and empties it. Returns false when the token is a
-// number that does not convert: the loop then ends at once with kInvalidNumber.
+// number that does not convert or a name without a free slot: the loop then ends at once with
+// kInvalidNumber or kTooManyConstants.
 bool classifyToken(Compilation& s) {
   if (tokenIsNumber(s)) {
     Real value = 0;
@@ -289,8 +292,8 @@ bool classifyToken(Compilation& s) {
       return false;
     }
     append(s, s.token);
-  } else {
-    classifyName(s);
+  } else if (!classifyName(s)) {
+    return false;
   }
   s.token.clear();
   return true;

@@ -456,7 +456,8 @@ struct Refinement {
   int steps = 0;
   Real orthogonality = -1;  // at the point reached; -1 when the derivatives failed there
   bool undetermined = false;
-  bool atRounding = false;  // the residuals there are as small as rounding leaves them
+  bool atRounding = false;     // the residuals there are as small as rounding leaves them
+  std::vector<Real> triangle;  // w.reduced: R of J's QR decomposition at the point reached
 };
 
 // Steps from point (of n constants) for as long as each one brings the residuals closer to
@@ -528,6 +529,7 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     lastLength = length;
     ++result.steps;
   }
+  if (w.reduced) result.triangle = std::move(lin.jacobian);
   setConstants(w, point.data());
   return result;
 }
@@ -620,7 +622,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
 
   // Refined only where lmder's tests hold; elsewhere measured where it stopped.
   const bool converged = polishConverged(result.end);
-  const Refinement refinement = refine(w, point, converged ? settings.maxRefinements : 0);
+  Refinement refinement = refine(w, point, converged ? settings.maxRefinements : 0);
   result.refinements = refinement.steps;
   result.orthogonality = refinement.orthogonality;
   if (converged) {
@@ -645,6 +647,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   if (err.empty() && sum <= result.startSum + startRounding) {
     for (int k = 0; k < n; ++k) run.fitPoint[at(k)] = point[at(k)];
     result.sum = sum;
+    result.triangle = std::move(refinement.triangle);
   } else {
     setConstants(w, start.data());
   }

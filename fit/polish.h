@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
@@ -66,8 +67,11 @@ struct PolishResult {
   int refinements = 0;      // Gauss-Newton steps taken after lmder
   int rejectedFaults = 0;   // trial points at which the function failed, taken as rejected steps
   bool rowAtATime = false;  // more rows than J is formed for: MINPACK's lmstr ran, not lmder
-  Real startSum = 0;        // the sum of squares at the start
-  Real sum = 0;             // the sum of squares at the result
+  // With rowAtATime: R of J's QR decomposition at the result (n x n, column k at [k * n]), as
+  // the uncertainties there take it (fit/uncertainty.h); empty when the start stood.
+  std::vector<Real> triangle;
+  Real startSum = 0;  // the sum of squares at the start
+  Real sum = 0;       // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact
   // minimum, so the smaller the closer (not set when the polish did not run).
   Real orthogonality = 0;

@@ -10,7 +10,22 @@
 namespace vexa::fit {
 
 namespace {
+
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Below this a sum of squares has lost digits to underflow.
+constexpr Real kTinySquares = 1e-280;
+
+// The length of (head, v) with every entry scaled by the largest, so that no square under- or
+// overflows: for the blocks whose plain sum of squares does.
+Real scaledLength(Real head, const Real* v, int count) {
+  Real largest = std::fabs(head);
+  for (int i = 0; i < count; ++i) largest = std::fmax(largest, std::fabs(v[i]));
+  Real squares = (head / largest) * (head / largest);
+  for (int i = 0; i < count; ++i) squares += (v[i] / largest) * (v[i] / largest);
+  return largest * std::sqrt(squares);
+}
+
 }  // namespace
 
 ReducedJacobian::ReducedJacobian(int count) : n(count), r(at(count) * at(count), 0) {}
@@ -26,15 +41,12 @@ void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual
   auto rEntry = [&](int row, int j) -> Real& { return r[at(j) * at(n) + at(row)]; };
   for (int k = 0; k < n; ++k) {
     Real* v = column(k);
-    // The length of (R_kk, v), scaled so that no square under- or overflows.
-    Real largest = std::fabs(rEntry(k, k));
-    for (int i = 0; i < count; ++i) largest = std::fmax(largest, std::fabs(v[i]));
-    if (largest == 0) continue;
     Real squares = 0;
-    for (int i = 0; i < count; ++i) squares += (v[i] / largest) * (v[i] / largest);
+    for (int i = 0; i < count; ++i) squares += v[i] * v[i];
     if (squares == 0) continue;  // the block adds nothing to this column
-    const Real head = rEntry(k, k) / largest;
-    const Real norm = largest * std::sqrt(head * head + squares);
+    const Real head = rEntry(k, k);
+    Real norm = std::sqrt(head * head + squares);
+    if (!std::isfinite(norm) || squares < kTinySquares) norm = scaledLength(head, v, count);
     // The reflection I - beta u u^T with u = (R_kk - alpha, v) takes (R_kk, v) to (alpha, 0).
     const Real alpha = rEntry(k, k) > 0 ? -norm : norm;
     const Real u0 = rEntry(k, k) - alpha;

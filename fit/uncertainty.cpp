@@ -166,4 +166,13 @@ Uncertainties fitUncertainties(const Problem& p, const Program& program, const F
   return uncertaintiesOf(jacobian.data(), m, m, n, sum, scale);
 }
 
+Uncertainties polishedUncertainties(const Problem& p, const Program& program, const FitRun& run,
+                                    const PolishResult& polish, CovarianceScale scale) {
+  const int n = run.fitVarCount;
+  if (polish.triangle.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
+    return fitUncertainties(p, program, run, scale);
+  return uncertaintiesOf(polish.triangle.data(), n, n, n, polish.sum, scale,
+                         fittingRows(p).count());
+}
+
 }  // namespace vexa::fit

@@ -12,6 +12,7 @@
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
+#include "fit/polish.h"
 #include "fit/problem.h"
 
 namespace vexa::fit {
@@ -70,5 +71,12 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
 // are taken a block at a time (fit/reduced_jacobian.h). Changes nothing.
 Uncertainties fitUncertainties(const Problem& p, const Program& program, const FitRun& run,
                                CovarianceScale scale = CovarianceScale::ReducedChiSquare);
+
+// fitUncertainties at the result of polish, the polish that left p and run as they are: from
+// the triangle R it worked out there when it has one (many rows), so that the rows are not
+// walked again; the same numbers either way.
+Uncertainties polishedUncertainties(const Problem& p, const Program& program, const FitRun& run,
+                                    const PolishResult& polish,
+                                    CovarianceScale scale = CovarianceScale::ReducedChiSquare);
 
 }  // namespace vexa::fit

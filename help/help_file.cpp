@@ -62,11 +62,11 @@ PageWindow onScreen(int left, int top, int right, int bottom) {
 // Reads and checks the header and the category index of the file's source.
 OpenResult readIndex(HelpFile& file) {
   std::uint8_t header[kHeaderSize];
-  if (!file.source->read(0, SIGNATURE.size(), header) ||
-      std::memcmp(header, SIGNATURE.data(), SIGNATURE.size()) != 0)
+  if (!file.source->read(0, kSignature.size(), header) ||
+      std::memcmp(header, kSignature.data(), kSignature.size()) != 0)
     return OpenResult::NotHelpFile;
-  if (!file.source->read(SIGNATURE.size(), kHeaderSize - SIGNATURE.size(),
-                         header + SIGNATURE.size()))
+  if (!file.source->read(kSignature.size(), kHeaderSize - kSignature.size(),
+                         header + kSignature.size()))
     return OpenResult::ReadError;
   file.defaultWindow = onScreen(header[3], header[4], header[5], header[6]);
   file.categoryCount = header[7];

@@ -22,7 +22,7 @@ constexpr int kMaxLinks = 80;         // links of a page that can be selected
 constexpr int kMaxCategoryName = 12;  // characters of a category's name
 
 // ---- Layout of the file (numbers are little-endian) ----
-inline constexpr std::string_view SIGNATURE = "TV1";
+inline constexpr std::string_view kSignature = "TV1";
 constexpr int kHeaderSize = 18;  // signature, default window, N, M, index and page-table offsets
 constexpr int kCategoryNameSize = 13;  // a length byte and 12 characters
 constexpr int kTrailerSize = 13;       // window, colour and monochrome attributes, border style

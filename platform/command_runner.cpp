@@ -221,9 +221,14 @@ CommandStatus runShellCommand(std::string_view command, CommandIo io, std::strin
   const pid_t pid = ::fork();
   if (pid < 0) return {startErrorCode(errno), 0};
   if (pid == 0) startShell(argv, pipes, terminal);
-  // Done on both sides, so that neither depends on which runs first.
+  // Done on both sides, so that neither depends on which runs first. When the child has taken
+  // the terminal already, this program is outside the foreground: SIGTTOU held off, or it
+  // would stop as a background job.
   ::setpgid(pid, pid);
-  if (terminal >= 0) ::tcsetpgrp(terminal, pid);
+  if (terminal >= 0) {
+    const HoldTtou held;
+    ::tcsetpgrp(terminal, pid);
+  }
   addChildGroup(pid);
 
   pipes.errorWrite.reset();

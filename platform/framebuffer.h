@@ -1,10 +1,12 @@
 // A graphics picture in memory: what the graphics kernel draws into and what a device shows in
-// place of the text screen while a graph is on the display.
+// place of the text screen while a graph is on the display, with the lines of the graph on it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "platform/vector_page.h"
 
 namespace vexa::platform {
 
@@ -23,6 +25,7 @@ struct Framebuffer {
   std::array<Rgb, 16> palette{};
   int xAspect = 10000;
   int yAspect = 10000;
+  VectorPage page;  // the graph on it as lines, when the plot engine drew one
 
   std::uint8_t at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +

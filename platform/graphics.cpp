@@ -218,6 +218,8 @@ int openGraph() {
   k.vpRight = k.fb.width - 1;
   k.vpBottom = k.fb.height - 1;
   k.clip = true;
+  k.fb.page.width = k.fb.page.height = 0;
+  k.fb.page.lines.clear();  // keeps its room for the next graph
   updateFramebufferPalette();
   handOver();
   return g_lastResult = grOk;
@@ -326,6 +328,24 @@ void dottedRectangle(int left, int top, int right, int bottom) {
   dottedRun(ox + right, oy + top, ox + right, oy + bottom);
   dottedRun(ox + right, oy + bottom, ox + left, oy + bottom);
   dottedRun(ox + left, oy + bottom, ox + left, oy + top);
+}
+
+void setLinePage(double width, double height, double xDpi, double yDpi) {
+  if (!graphOpen()) return;
+  VectorPage& page = g_kernel.fb.page;
+  page.width = width;
+  page.height = height;
+  page.xDpi = xDpi;
+  page.yDpi = yDpi;
+  page.left = g_kernel.vpLeft;
+  page.top = g_kernel.vpTop;
+}
+
+void recordLine(double x1, double y1, double x2, double y2, double penWidth, double penHeight) {
+  if (!graphOpen()) return;
+  g_kernel.fb.page.lines.push_back(
+      {x1, y1, x2, y2, penWidth, penHeight, static_cast<std::uint8_t>(g_kernel.colour)});
+  g_kernel.changed = true;
 }
 
 void showGraph() {

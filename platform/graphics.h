@@ -118,6 +118,15 @@ int getPixel(int x, int y);
 // top left).
 void dottedRectangle(int left, int top, int right, int bottom);
 
+// ---- The lines of the picture ----
+// The plot engine keeps the graph it draws as lines beside the pixels (framebuffer().page,
+// emptied by openGraph). setLinePage gives the page: width x height inches at xDpi x yDpi
+// pixels to the inch, its top left corner at the viewport's origin; the lines already kept stay.
+void setLinePage(double width, double height, double xDpi, double yDpi);
+// Keeps a line of the page (inches from its top left corner, drawn with a pen of penWidth x
+// penHeight inches) in the drawing colour.
+void recordLine(double x1, double y1, double x2, double y2, double penWidth, double penHeight);
+
 // ---- The picture ----
 // Hands the picture to the display output when something was drawn since it was last handed
 // over; the program calls it before it waits for a key with a graph on the display.

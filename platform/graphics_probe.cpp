@@ -1,7 +1,11 @@
 // Finding out which graphics form the terminal shows.
 #include "platform/graphics_probe.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vexa::platform {
@@ -56,20 +60,28 @@ GraphicsChoice parseGraphicsChoice(const char* value) {
   GraphicsChoice choice;
   if (value == nullptr) return choice;
   std::string rest = value;
+  constexpr std::pair<std::string_view, PictureFile> kFiles[] = {
+      {"png:", PictureFile::Png}, {"svg:", PictureFile::Svg}, {"pdf:", PictureFile::Pdf}};
   while (!rest.empty()) {
-    if (rest.starts_with("png:")) {  // the path is all the rest, commas included
-      choice.pngPath = rest.substr(4);
+    const auto file = std::find_if(std::begin(kFiles), std::end(kFiles),
+                                   [&rest](const auto& f) { return rest.starts_with(f.first); });
+    if (file != std::end(kFiles)) {  // the path is all the rest, commas included
+      choice.filePath = rest.substr(file->first.size());
+      if (!choice.filePath.empty()) choice.file = file->second;
       break;
     }
     const std::size_t comma = rest.find(',');
     const std::string word = rest.substr(0, comma);
     rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
     if (word == "kitty") {
-      choice = {true, GraphicsForm::Kitty, choice.pngPath};
+      choice.forced = true;
+      choice.form = GraphicsForm::Kitty;
     } else if (word == "sixel") {
-      choice = {true, GraphicsForm::Sixel, choice.pngPath};
+      choice.forced = true;
+      choice.form = GraphicsForm::Sixel;
     } else if (word == "text") {
-      choice = {true, GraphicsForm::Text, choice.pngPath};
+      choice.forced = true;
+      choice.form = GraphicsForm::Text;
     }
   }
   return choice;

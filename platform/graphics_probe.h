@@ -4,6 +4,7 @@
 // sends the queries and hands over the replies.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/graphics_encoders.h"
@@ -17,13 +18,17 @@ namespace vexa::platform {
 constexpr int kGraphicsProbeMs = 150;
 constexpr int kLateReplyMs = 1000;
 
-// What VEXA_GRAPHICS asks for: a form ("kitty", "sixel", "text"), and/or a PNG file that
-// every graph shown is written to as well ("png:PATH", alone or after a form and a comma,
-// such as "sixel,png:/tmp/graph.png"). Anything else: the form is found out.
+// The kinds of file that every graph shown can be written to as well.
+enum class PictureFile : std::uint8_t { None, Png, Svg, Pdf };
+
+// What VEXA_GRAPHICS asks for: a form ("kitty", "sixel", "text"), and/or a file that every
+// graph shown is written to as well ("png:PATH", "svg:PATH" or "pdf:PATH", alone or after a
+// form and a comma, such as "sixel,png:/tmp/graph.png"). Anything else: the form is found out.
 struct GraphicsChoice {
   bool forced = false;
   GraphicsForm form = GraphicsForm::Text;
-  std::string pngPath;  // empty: no PNG file
+  PictureFile file = PictureFile::None;
+  std::string filePath;  // empty with PictureFile::None
 };
 GraphicsChoice parseGraphicsChoice(const char* value);
 GraphicsChoice graphicsChoiceFromEnvironment();
@@ -49,8 +54,9 @@ class GraphicsProbe {
   bool answered() const { return answered_; }
   // The form to use from what is known now: the answers, else the hints.
   GraphicsForm form() const;
-  // The PNG file each picture shown is written to as well; empty for none.
-  const std::string& pngPath() const { return choice_.pngPath; }
+  // The file each picture shown is written to as well, and its kind.
+  PictureFile pictureFile() const { return choice_.file; }
+  const std::string& picturePath() const { return choice_.filePath; }
   // The size of a cell in pixels as the terminal told it (its cell size, or the size of its
   // text area of columns x rows cells), 0 x 0 when it did not.
   void cellPixels(int columns, int rows, int& width, int& height) const;

@@ -51,15 +51,6 @@ OutputWaitScope::OutputWaitScope(OutputWaitHook hook) : previous_(std::move(g_ho
 
 OutputWaitScope::~OutputWaitScope() { g_hook = std::move(previous_); }
 
-bool waitUntil(const std::function<bool()>& ready) {
-  Wait wait;
-  while (!ready()) {
-    if (!wait.goOn()) return false;
-    pollStep(-1, 0);
-  }
-  return true;
-}
-
 bool writeWaiting(int fd, std::string_view bytes) {
   Wait wait;
   while (!bytes.empty()) {

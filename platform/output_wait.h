@@ -35,9 +35,6 @@ class OutputWaitScope {
   OutputWaitHook previous_;
 };
 
-// Waits until `ready` (polled every few milliseconds) holds or the hook gives up; false then.
-bool waitUntil(const std::function<bool()>& ready);
-
 // Writes all of bytes to fd, which should be non-blocking, waiting while it is full. False on an
 // error (errno tells) or when the hook gave up (errno is ECANCELED).
 bool writeWaiting(int fd, std::string_view bytes);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ios>
 
 namespace vexa::platform {
 
@@ -19,5 +20,23 @@ void writeStandardError(std::string_view bytes) {
 }
 
 bool standardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+namespace {
+constexpr std::size_t kInputBlock = 1u << 16;
+}  // namespace
+
+StandardInput::StandardInput() : block_(kInputBlock) {}
+
+StandardInput::int_type StandardInput::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  ssize_t n;
+  do {
+    n = ::read(STDIN_FILENO, block_.data(), block_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw std::ios_base::failure("read failed");
+  if (n == 0) return traits_type::eof();
+  setg(block_.data(), block_.data(), block_.data() + n);
+  return traits_type::to_int_type(*gptr());
+}
 
 }  // namespace vexa::platform

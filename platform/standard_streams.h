@@ -3,7 +3,9 @@
 // drawn in place).
 #pragma once
 
+#include <streambuf>
 #include <string_view>
+#include <vector>
 
 namespace vexa::platform {
 
@@ -16,5 +18,19 @@ void writeStandardError(std::string_view bytes);
 
 // True when standard error is a terminal.
 bool standardErrorIsTerminal();
+
+// Standard input as a stream buffer that reads it a block at a time, straight from its file
+// descriptor (for a stream of many lines, such as --fit-lines reads). A read that fails throws
+// std::ios_base::failure with errno set, which an istream reading it takes as its badbit.
+class StandardInput : public std::streambuf {
+ public:
+  StandardInput();
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  std::vector<char> block_;
+};
 
 }  // namespace vexa::platform

@@ -22,6 +22,7 @@
 #include "platform/terminal_charset.h"
 #include "platform/terminal_colours.h"
 #include "platform/terminal_scrolling.h"
+#include "platform/vector_writer.h"
 #include "platform/write_all.h"
 
 namespace vexa::platform {
@@ -323,6 +324,43 @@ struct RawWhileSuspended {
   bool on;
 };
 
+const char* pictureFileName(PictureFile file) {
+  switch (file) {
+    case PictureFile::Svg: return "SVG";
+    case PictureFile::Pdf: return "PDF";
+    case PictureFile::Png:
+    case PictureFile::None: break;
+  }
+  return "PNG";
+}
+
+// Writes picture to the file VEXA_GRAPHICS names, if any; false when it could not be written. A
+// vector file waits for a picture that holds a graph's lines: the picture is handed over before
+// the first line too, when the graph's colours are set.
+bool writePictureFile(const Framebuffer& picture, PictureFile file, const std::string& path) {
+  switch (file) {
+    case PictureFile::None: return true;
+    case PictureFile::Png: return writePng(picture, path);
+    case PictureFile::Svg:
+    case PictureFile::Pdf:
+      if (picture.page.lines.empty()) return true;
+      return writeVector(picture, file == PictureFile::Svg ? VectorFormat::Svg : VectorFormat::Pdf,
+                         PageColours::Paper, path);
+  }
+  return true;
+}
+
+// What the standard error stream hears when a picture could not be written to path.
+std::string pictureFileFailure(PictureFile file, const std::string& path) {
+  const std::string kind = pictureFileName(file);
+  if (file == PictureFile::Png && !canWritePng())
+    return "vexa: this build cannot write PNG files; no graph went to " + path + "\n";
+  if (file != PictureFile::Png && !canWriteVector())
+    return "vexa: " + kind + " files cannot be written (" + vectorWriterMissing() +
+           "); no graph went to " + path + "\n";
+  return "vexa: could not write the graph to the " + kind + " file " + path + "\n";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -347,11 +385,10 @@ TerminalDevice::~TerminalDevice() {
   leaveTerminal();
   uninstallHandlers();
   // Said only now, on the normal screen: while graphs are shown nothing else can say it.
-  if (pngFailed_)
-    std::fprintf(stderr,
-                 canWritePng() ? "vexa: could not write the graph to the PNG file %s\n"
-                               : "vexa: this build cannot write PNG files; no graph went to %s\n",
-                 probe_.pngPath().c_str());
+  if (pictureFileFailed_) {
+    const std::string message = pictureFileFailure(probe_.pictureFile(), probe_.picturePath());
+    std::fputs(message.c_str(), stderr);
+  }
   const int wakeWrite = g.wakeWrite;
   g.wakeWrite = -1;
   ::close(wakeWrite);
@@ -668,8 +705,8 @@ void TerminalDevice::presentGraphics(const Framebuffer& picture) {
   // the same result: a picture the terminal shows already is not encoded and sent again.
   if (inGraphics_ && pictureShown_ && !stale_ && picture == picture_) return;
   picture_ = picture;
-  const std::string& pngPath = probe_.pngPath();
-  if (!pngPath.empty() && !writePng(picture, pngPath)) pngFailed_ = true;
+  if (!writePictureFile(picture, probe_.pictureFile(), probe_.picturePath()))
+    pictureFileFailed_ = true;
   inGraphics_ = true;
   stale_ = true;
   service();  // draws it now, or when the terminal is back (after a stop or a command)

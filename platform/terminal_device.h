@@ -47,8 +47,9 @@ class TerminalDevice : public Device {
   // Shows the picture over the whole terminal, in its true proportions, in the best form the
   // terminal has (graphicsForm; character art where this build cannot encode that form).
   // Every call sends the whole picture: call it when a drawing step is done, not per pixel.
-  // With VEXA_GRAPHICS=png:PATH each picture is also written to PATH (a failure is told on
-  // the standard error stream when the program ends).
+  // With VEXA_GRAPHICS=png:PATH each picture is also written to PATH, with svg:PATH or pdf:PATH
+  // each graph as a vector file on a white page (a failure is told on the standard error stream
+  // when the program ends).
   // Until endGraphics, present() only remembers the text screen; a resize, a stop or a
   // command in between draw the picture again.
   void presentGraphics(const Framebuffer& picture) override;
@@ -91,8 +92,8 @@ class TerminalDevice : public Device {
   bool inGraphics_ = false;    // between presentGraphics and endGraphics
   bool pictureShown_ = false;  // the picture is on the terminal as shownForm_
   GraphicsForm shownForm_ = GraphicsForm::Text;
-  bool pngFailed_ = false;  // a picture could not be written to VEXA_GRAPHICS's PNG file
-  int pixelWidth_ = 0;      // the terminal's size in pixels, 0 when it does not say
+  bool pictureFileFailed_ = false;  // a picture could not be written to VEXA_GRAPHICS's file
+  int pixelWidth_ = 0;              // the terminal's size in pixels, 0 when it does not say
   int pixelHeight_ = 0;
   TerminalView view_;
   ScreenBuffer want_{};

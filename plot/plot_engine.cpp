@@ -3,10 +3,12 @@
 
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "platform/graphics.h"
 #include "platform/memory.h"
 #include "platform/printer.h"
+#include "plot/vector_device.h"
 
 namespace vexa::plot {
 
@@ -94,6 +96,7 @@ bool prepareScreen(PlotState& plot, const PrinterDescription& page) {
   const int vy = std::max(0, (plot.maxY - plot.height) / 2);
   gr::setViewport(vx, vy, std::min(plot.maxX, vx + plot.width),
                   std::min(plot.maxY, vy + plot.height), false);
+  beginLinePage(plot, page);
   return true;
 }
 
@@ -148,7 +151,9 @@ inline void dot(PlotState& plot, bool checked, int px, int py) {
 }
 
 // The Bresenham line from (xa, ya) to (xb, yb) with thickness and the carried dash pattern.
-void pixelLine(PlotState& plot, int xa, int ya, int xb, int yb, bool checked) {
+// With runs, the steps at which the pattern drew are added to it.
+void pixelLine(PlotState& plot, int xa, int ya, int xb, int yb, bool checked,
+               std::vector<PatternRun>* runs) {
   const LineStyle& style = plot.lineStyle;
   int dx = std::abs(xb - xa), dy = std::abs(yb - ya);
   const int sx = xb >= xa ? 1 : -1, sy = yb >= ya ? 1 : -1;
@@ -175,6 +180,12 @@ void pixelLine(PlotState& plot, int xa, int ya, int xb, int yb, bool checked) {
     if (!(position < 17.0)) position = 1.0;
     const int bit = std::clamp(static_cast<int>(position), 1, 16);
     if (style.pattern & (1u << (bit - 1))) {
+      if (runs != nullptr) {
+        if (!runs->empty() && runs->back().last == i - 1)
+          runs->back().last = i;
+        else
+          runs->push_back({i, i});
+      }
       if (style.thickness <= 1) {
         dot(plot, checked, x, y);
       } else if (xMajor) {
@@ -195,11 +206,16 @@ void pixelLine(PlotState& plot, int xa, int ya, int xb, int yb, bool checked) {
   }
 }
 
-int toPixel(Real v, const PlotAxis& axis, int offset) {
+// Pixels from the axis' start to a working coordinate, held to +-32767.
+Real clampedPixel(Real v, const PlotAxis& axis) {
   const Real p = (v - axis.workingMinimum) * axis.pixelsPerUnit;
-  if (p >= 32767) return 32767 + offset;
-  if (p <= -32767 || std::isnan(p)) return -32767 + offset;
-  return static_cast<int>(std::round(p)) + offset;
+  if (p >= 32767) return 32767;
+  if (p <= -32767 || std::isnan(p)) return -32767;
+  return p;
+}
+
+int toPixel(Real v, const PlotAxis& axis, int offset) {
+  return static_cast<int>(std::round(clampedPixel(v, axis))) + offset;
 }
 
 }  // namespace
@@ -301,7 +317,23 @@ void drawLine(PlotState& plot, Real x1, Real y1, Real x2, Real y2) {
   }
   const bool inside = std::min(xa, xb) >= l && std::max(xa, xb) <= r && std::min(ya, yb) >= b &&
                       std::max(ya, yb) <= t;
-  pixelLine(plot, xa, ya, xb, yb, !inside);
+  if (plot.device != kScreenDevice) {
+    pixelLine(plot, xa, ya, xb, yb, !inside, nullptr);
+    return;
+  }
+  // On the screen the line is kept as lines too, for the graph's vector files.
+  static thread_local std::vector<PatternRun> runs;  // kept from line to line: no allocation
+  runs.clear();
+  pixelLine(plot, xa, ya, xb, yb, !inside, &runs);
+  const SteppedLine line{xa,
+                         ya,
+                         xb,
+                         yb,
+                         clampedPixel(x1, plot.x) + plot.left,
+                         clampedPixel(y1, plot.y) + plot.bottom,
+                         clampedPixel(x2, plot.x) + plot.left,
+                         clampedPixel(y2, plot.y) + plot.bottom};
+  keepLine(plot, line, runs);
 }
 
 void setDot(PlotState& plot, int px, int py) {

@@ -165,9 +165,10 @@ bool closeOutputChannel() {
   }
   outputChannel.isOpen = false;
   if (!ok && !abandoned) {
-    // The report is on the screen: the message borrows its row 11 and gives it back.
+    // The report is on the screen: the message borrows its row 11, emptied, and gives it back.
     screen::ScreenSave shown;
     screen::saveScreen(shown);
+    clearMessageRow();
     if (outputChannel.destination == 2)
       showPrinterError();
     else

@@ -424,8 +424,9 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--solve", "a.fit", "--jobs", "0"}, "--jobs needs a whole number from 1 to 1024, not '0'"},
       {{"--table", "a.fit", "0", "1", "2", "--jobs", "2"}, "--jobs does not go with --table"},
       {{"--solve", "a.fit", "--table", "a.fit", "0", "1", "2"},
-       "give only one of --solve, --fit, --table, --help, --version"},
-      {{"--json"}, "give one of --solve, --fit, --table, --graph, --help or --version"},
+       "give only one of --solve, --fit, --fit-lines, --table, --help, --version"},
+      {{"--json"},
+       "give one of --solve, --fit, --fit-lines, --table, --graph, --help or --version"},
       {{"--table", "a.fit", "0", "1"}, "--table needs a data file, FROM, TO and STEPS"},
       {{"--table", "a.fit", "0", "x", "2"}, "--table needs a number, not 'x'"},
       {{"--solve", "a.fit", "--max-iter", "0"},
@@ -452,6 +453,12 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--solve", "a.fit", "--display", "ega"},
        "--display needs --graph OUT.png or --print OUT.prn"},
       {{"--graph", "a.fit", "--graph", "b.fit"}, "give --graph only once"},
+      {{"--graph", "a.fit", "a.png", "--background", "black"},
+       "--background is for SVG and PDF graphs (--graph OUT.svg or OUT.pdf)"},
+      {{"--graph", "a.fit", "a.svg", "--background", "grey"},
+       "--background needs white or black, not 'grey'"},
+      {{"--table", "a.fit", "0", "1", "2", "--background", "black"},
+       "--background does not go with --table"},
       {{"--fit", "a*x"}, "--fit needs a function and a data file (- for standard input)"},
       {{"--fit", "a*x", "d.csv", "--fit-type", "0"}, "--fit-type does not go with --fit"},
       {{"--fit", "a*x", "d.csv", "--x", "0"},
@@ -632,6 +639,35 @@ TEST_F(BatchRefine, IsForTheFitsOnly) {
             "vexa: --refine: is for fit types 0 and 1; the problem's type of fit is 2 (see "
             "--fit-type)\n");
   EXPECT_EQ(b.out, "");
+}
+
+// ^R of the file, ^O twice (output to the disk file vexa.out) and F2 to the end of its report;
+// compared with --refine on the same file in the same directory. `searched`: the polish from
+// the start values falls short, so the panel of the search waits for a key too.
+void expectRefineAsOnTheScreen(const std::string& name, bool searched) {
+  SCOPED_TRACE(name);
+  fs::remove("vexa.out");
+  runVexa("{^R}" + name + "{Enter}{^O}{^O}{F2}" + (searched ? "{Wait}{Enter}" : "") +
+          "{Wait}{Enter}");
+  const std::string screenReport = fileText("vexa.out");
+  const auto screenConstants = constantValues();
+  ASSERT_NE(screenReport, "<missing>");
+  const Batch batch = runBatch({"--solve", name, "--refine"});
+  EXPECT_EQ(batch.out, screenReport);
+  EXPECT_EQ(constantValues(), screenConstants);  // every bit
+  EXPECT_EQ(screenReport.find("then the search of ^N") != std::string::npos, searched);
+}
+
+TEST_F(BatchRefine, TheScreensPolishKeyIsRefine) {
+  const TempTree tree;
+  for (const fs::path& file : fitFiles(kExamples / "nist")) {
+    tree.file(file.filename().string(), fileText(file));
+    expectRefineAsOnTheScreen(file.filename().string(), false);
+  }
+  // The search and the second polish, after a first one that stops at the edge of where f is
+  // defined.
+  tree.file("edge.fit", problemFile("sqrt(a-x)+2*x", 10, '*', FitType::AbsoluteFit));
+  expectRefineAsOnTheScreen("edge.fit", true);
 }
 
 TEST(BatchRefineUnavailable, SaysSoInABuildWithoutThePolish) {

@@ -125,17 +125,23 @@ TEST(CommandLine, TableAndGraphTakeTheirWords) {
 
   const BatchOptions g = parsed({"--graph", "p.fit", "out.png", "--display", "HERC"});
   EXPECT_EQ(g.action, BatchAction::Graph);
-  EXPECT_EQ(g.pngPath, "out.png");
+  EXPECT_EQ(g.picturePath, "out.png");
   EXPECT_EQ(g.display, "herc");
-  EXPECT_EQ(parsed({"--graph", "p.fit", "--display", "ega", "late.png"}).pngPath, "late.png");
+  EXPECT_EQ(parsed({"--graph", "p.fit", "--display", "ega", "late.png"}).picturePath, "late.png");
   const BatchOptions printed = parsed({"--graph", "p.fit", "--print", "out.prn"});
-  EXPECT_EQ(printed.pngPath, "");
+  EXPECT_EQ(printed.picturePath, "");
   EXPECT_EQ(printed.printPath, "out.prn");
+  EXPECT_FALSE(printed.screenBackground);
+  EXPECT_TRUE(parsed({"--graph", "p.fit", "out.svg", "--background", "Black"}).screenBackground);
+  EXPECT_FALSE(
+      parsed({"--solve", "p.fit", "--graph", "o.PDF", "--background=white"}).screenBackground);
 
   BatchOptions o;
   std::string error;
   EXPECT_FALSE(parseBatchCommandLine({"--graph", "p.fit"}, o, error));
-  EXPECT_EQ(error, "--graph needs a PNG file to write, or --print and a printer file");
+  EXPECT_EQ(error,
+            "--graph needs a picture file to write (OUT.png, OUT.svg or OUT.pdf), or --print and "
+            "a printer file");
   EXPECT_FALSE(parseBatchCommandLine({"--graph", "p.fit", "a.png", "--display", "vga2"}, o, error));
   EXPECT_EQ(error, "--display needs vga, ega, cga, mcga, herc, att or pc3270, not 'vga2'");
   EXPECT_FALSE(parseBatchCommandLine({"--graph", "p.fit", "a.png", "b.png"}, o, error));

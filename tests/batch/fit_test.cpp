@@ -305,7 +305,7 @@ TEST_F(BatchFit, GraphShowsTheFittedFunctionOverEveryRow) {
   ASSERT_EQ(b.code, 0) << b.err;
   EXPECT_GE(plot::graphSettings.x.maximum, 10);
   EXPECT_NEAR(fit::problem.constants[fit::problem.constantOrder[0]].value, 3, 1e-9);
-  if (batch::pngAvailable()) {
+  if (batch::pictureUnavailable("fit.png").empty()) {
     EXPECT_NE(tree.read("fit.png"), "<missing>");
   }
   EXPECT_NE(tree.read("fit.prn"), "<missing>");

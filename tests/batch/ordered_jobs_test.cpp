@@ -19,8 +19,8 @@ TEST(OrderedJobs, OutcomesComeInTheOrderOfTheJobs) {
   std::vector<std::shared_future<void>> after;
   for (auto& p : ended) after.push_back(p.get_future().share());
   std::vector<std::string> written;
-  OrderedJobs jobs(kJobs, [&](JobOutcome& o) {
-    written.push_back(o.out);
+  OrderedJobs jobs(kJobs, [&](std::vector<JobOutcome>& done) {
+    for (const JobOutcome& o : done) written.push_back(o.out);
     return true;
   });
   for (int i = 0; i < kJobs; ++i) {
@@ -39,7 +39,7 @@ TEST(OrderedJobs, AWriteThatFailsStopsTheJobsAfterIt) {
     SCOPED_TRACE(threads);
     std::atomic<int> ran = 0;
     int writes = 0;
-    OrderedJobs jobs(threads, [&](JobOutcome&) { return ++writes < 2; });
+    OrderedJobs jobs(threads, [&](std::vector<JobOutcome>&) { return ++writes < 2; });
     int added = 0;
     while (added < 1000 && jobs.add([&] {
       ++ran;

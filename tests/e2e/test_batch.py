@@ -1,6 +1,8 @@
 """vexa from the command line as scripts use it: without any terminal in a pipeline, with the
 progress line on a real terminal (tmux), and installed into a prefix of its own, run from there."""
 
+import glob
+import json
 import math
 import os
 import random
@@ -9,6 +11,7 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 from programs import HERE, VEXA
 from tmux_screen import Tmux
@@ -78,6 +81,35 @@ class WithoutATerminal(unittest.TestCase):
         self.assertGreater(os.path.getsize(os.path.join(work.name, "peak.prn")), 10000)
         self.assertEqual(sorted(os.listdir(work.name)), ["peak.png", "peak.prn"])
 
+    def test_vector_graphs_of_every_example_hold_only_strokes(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        examples = sorted(glob.glob(os.path.join(EXAMPLES, "**", "*.fit"), recursive=True))
+        self.assertGreater(len(examples), 10)
+        svg = "{http://www.w3.org/2000/svg}"
+        for example in examples:
+            name = os.path.basename(example)
+            with self.subTest(example=name):
+                result = run(["--graph", example, "graph.svg"], cwd=work.name)
+                if result.returncode == 2:  # a build or a machine without cairo says so
+                    self.assertIn(b"SVG files cannot be written", result.stderr)
+                    return
+                self.assertEqual(result.returncode, 0, result.stderr)
+                root = ElementTree.parse(os.path.join(work.name, "graph.svg")).getroot()
+                self.assertEqual(root.tag, svg + "svg")
+                # The graph's own page in inches, as points.
+                self.assertEqual((root.get("width"), root.get("height")), ("540pt", "432pt"))
+                tags = {element.tag for element in root.iter()}
+                self.assertLessEqual(tags, {svg + "svg", svg + "g", svg + "rect", svg + "path"})
+                self.assertGreater(len(root.findall(".//" + svg + "path")), 0)
+                result = run(["--graph", example, "graph.pdf"], cwd=work.name)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(os.path.join(work.name, "graph.pdf"), "rb") as f:
+                    pdf = f.read()
+                self.assertTrue(pdf.startswith(b"%PDF-"))
+                self.assertNotIn(b"/Image", pdf)
+        self.assertEqual(sorted(os.listdir(work.name)), ["graph.pdf", "graph.svg"])
+
     def test_the_screen_still_needs_a_terminal(self):
         # Words other than options are ignored by the screen, which then needs the terminal.
         for args in ([], ["/M"], ["/m", "decay.fit", "-x"]):
@@ -130,6 +162,44 @@ class WithoutATerminal(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         for code in range(10):
             self.assertIn(f"{code} ".encode(), result.stdout)
+
+
+def decay_problems(count):
+    """count small fits as lines of --fit-lines: a decay of 20 rows each, its own constants and
+    noise, each with an id."""
+    random.seed(25)
+    lines = []
+    for k in range(count):
+        a, b, c = random.uniform(50, 150), random.uniform(0.1, 0.5), random.uniform(0, 10)
+        x = [0.5 * i for i in range(20)]
+        y = [a * math.exp(-b * t) + c + random.gauss(0, 0.5) for t in x]
+        lines.append(json.dumps({"id": f"well-{k}", "function": "a*exp(-b*t)+c", "variable": "t",
+                                 "constants": {"a": 100, "b": 0.3}, "x": x, "y": y}))
+    return "\n".join(lines) + "\n"
+
+
+@unittest.skipUnless(shutil.which("parallel"), "GNU parallel is not installed")
+class ProblemsAsAStream(unittest.TestCase):
+    def test_gnu_parallel_in_pieces_gives_the_single_run_byte_for_byte(self):
+        work = tempfile.TemporaryDirectory()
+        self.addCleanup(work.cleanup)
+        problems = os.path.join(work.name, "problems.jsonl")
+        with open(problems, "w") as f:
+            f.write(decay_problems(2000))
+        with open(problems, "rb") as f:
+            single = subprocess.run([VEXA, "--fit-lines"], stdin=f, capture_output=True,
+                                    start_new_session=True, timeout=120)
+        self.assertEqual(single.returncode, 0, single.stderr[:2000])
+        lines = single.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2000)
+        self.assertEqual([json.loads(line)["id"] for line in lines],
+                         [f"well-{k}" for k in range(2000)])
+        with open(problems, "rb") as f:
+            pieces = subprocess.run(["parallel", "--will-cite", "--pipe", "-k", "-N", "500", VEXA,
+                                     "--fit-lines"], stdin=f, capture_output=True,
+                                    start_new_session=True, timeout=120)
+        self.assertEqual(pieces.returncode, 0, pieces.stderr[:2000])
+        self.assertEqual(pieces.stdout, single.stdout)
 
 
 class OnATerminal(unittest.TestCase):

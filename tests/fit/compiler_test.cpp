@@ -306,6 +306,10 @@ TEST_F(Compiler, FullTableRefusesANewName) {
     p.constants[static_cast<std::size_t>(k)] = {slotName(k), static_cast<Real>(k), ' '};
   EXPECT_EQ(compile("k5+z"), kTooManyConstants);
   EXPECT_EQ(where.column, 4);
+  // A new name followed by more text: the refusal is the error, not what the operator after the
+  // name, missing its operand, would have made of it.
+  EXPECT_EQ(compile("z*x+k5"), kTooManyConstants);
+  EXPECT_EQ(where.column, 2);
   EXPECT_EQ(p.constantCount, MAX_CONSTANTS);
   for (int k = 1; k <= MAX_CONSTANTS; ++k)
     EXPECT_EQ(p.constants[static_cast<std::size_t>(k)].name, slotName(k));

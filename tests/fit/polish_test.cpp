@@ -11,6 +11,7 @@
 
 #include "fit/compiler.h"
 #include "fit/objective.h"
+#include "fit/uncertainty.h"
 #include "nist_certified.h"
 
 namespace vexa::fit {
@@ -146,6 +147,15 @@ TEST_F(Polish, ManyRowsTakeTheDerivativesARowAtATimeToTheSameMinimum) {
       EXPECT_LT(relativeError(repeated.constant(k), once.constant(k)), 1e-11) << k;
     EXPECT_LT(relativeError(b.sum, copies * a.sum), 1e-11);
     EXPECT_EQ(b.sum, sumOf(repeated));
+    // The triangle the polish leaves gives the uncertainties a walk over the rows would.
+    ASSERT_EQ(b.triangle.size(), static_cast<std::size_t>(repeated.run.fitVarCount) *
+                                     static_cast<std::size_t>(repeated.run.fitVarCount));
+    const Uncertainties kept = polishedUncertainties(repeated.p, repeated.code, repeated.run, b);
+    const Uncertainties walked = fitUncertainties(repeated.p, repeated.code, repeated.run);
+    ASSERT_EQ(kept.status, CovarianceStatus::Computed);
+    EXPECT_EQ(kept.standardError, walked.standardError);
+    EXPECT_EQ(kept.correlation, walked.correlation);
+    EXPECT_TRUE(a.triangle.empty());
   }
 }
 

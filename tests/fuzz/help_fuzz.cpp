@@ -11,8 +11,8 @@
 #include "help/help_file.h"
 #include "help/page_render.h"
 #include "help/slide_show.h"
-#include "tools/help_compiler/help_dump.h"
-#include "tools/help_compiler/help_source.h"
+#include "tools/helpc/help_dump.h"
+#include "tools/helpc/help_source.h"
 
 namespace {
 

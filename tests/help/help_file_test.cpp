@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "help/help_file.h"
-#include "tools/help_compiler/help_book.h"
+#include "tools/helpc/help_book.h"
 
 namespace vexa::help {
 namespace {

@@ -17,8 +17,8 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_console.h"
 #include "tests/support/temp_tree.h"
-#include "tools/help_compiler/help_book.h"
-#include "tools/help_compiler/help_source.h"
+#include "tools/helpc/help_book.h"
+#include "tools/helpc/help_source.h"
 
 namespace vexa::help {
 namespace {

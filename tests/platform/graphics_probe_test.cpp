@@ -19,25 +19,30 @@ TEST(GraphicsProbe, ParsesTheSetting) {
     const char* value;
     bool forced;
     GraphicsForm form;
-    const char* png;
+    PictureFile file;
+    const char* path;
   };
   const Case cases[] = {
-      {nullptr, false, GraphicsForm::Text, ""},
-      {"", false, GraphicsForm::Text, ""},
-      {"kitty", true, GraphicsForm::Kitty, ""},
-      {"sixel", true, GraphicsForm::Sixel, ""},
-      {"text", true, GraphicsForm::Text, ""},
-      {"png:/tmp/graph.png", false, GraphicsForm::Text, "/tmp/graph.png"},
-      {"sixel,png:out,1.png", true, GraphicsForm::Sixel, "out,1.png"},
-      {"blocks", false, GraphicsForm::Text, ""},  // not a form: found out as usual
-      {"png:", false, GraphicsForm::Text, ""},
+      {nullptr, false, GraphicsForm::Text, PictureFile::None, ""},
+      {"", false, GraphicsForm::Text, PictureFile::None, ""},
+      {"kitty", true, GraphicsForm::Kitty, PictureFile::None, ""},
+      {"sixel", true, GraphicsForm::Sixel, PictureFile::None, ""},
+      {"text", true, GraphicsForm::Text, PictureFile::None, ""},
+      {"png:/tmp/graph.png", false, GraphicsForm::Text, PictureFile::Png, "/tmp/graph.png"},
+      {"sixel,png:out,1.png", true, GraphicsForm::Sixel, PictureFile::Png, "out,1.png"},
+      {"blocks", false, GraphicsForm::Text, PictureFile::None, ""},  // not a form: found out
+      {"png:", false, GraphicsForm::Text, PictureFile::None, ""},
+      {"svg:/tmp/graph.svg", false, GraphicsForm::Text, PictureFile::Svg, "/tmp/graph.svg"},
+      {"kitty,pdf:a,b.pdf", true, GraphicsForm::Kitty, PictureFile::Pdf, "a,b.pdf"},
+      {"text,svg:", true, GraphicsForm::Text, PictureFile::None, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     const GraphicsChoice choice = parseGraphicsChoice(c.value);
     EXPECT_EQ(choice.forced, c.forced);
     EXPECT_EQ(choice.form, c.form);
-    EXPECT_EQ(choice.pngPath, c.png);
+    EXPECT_EQ(choice.file, c.file);
+    EXPECT_EQ(choice.filePath, c.path);
   }
 }
 

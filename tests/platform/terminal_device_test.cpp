@@ -3,8 +3,10 @@
 #include "platform/terminal_device.h"
 
 #include "platform/png_writer.h"
+#include "platform/vector_writer.h"
 #include "tests/platform/pty.h"
 #include "tests/support/environment.h"
+#include "tests/support/temp_tree.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -441,33 +443,77 @@ TEST(TerminalDevice, EveryPictureShownIsAlsoWrittenToThePngFile) {
   std::remove(path.c_str());
 }
 
-TEST(TerminalDevice, APngFileThatCannotBeWrittenIsToldAtTheEnd) {
-  Environment env;
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  auto device = openWithGraphics(env, pty, "text,png:/nonexistent/dir/graph.png");
-  ASSERT_NE(device, nullptr);
-  device->presentGraphics(framedPicture());
-  EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // the graph is still shown
-  // The standard error stream, caught while the device ends.
-  std::fflush(stderr);
-  std::FILE* caught = std::tmpfile();
-  ASSERT_NE(caught, nullptr);
-  const int saved = ::dup(2);
-  ::dup2(::fileno(caught), 2);
-  device.reset();
-  std::fflush(stderr);
-  ::dup2(saved, 2);
-  ::close(saved);
-  std::rewind(caught);
-  char said[200] = {};
-  const std::size_t n = std::fread(said, 1, sizeof said - 1, caught);
-  std::fclose(caught);
-  EXPECT_EQ(std::string(said, n),
-            canWritePng()
-                ? "vexa: could not write the graph to the PNG file /nonexistent/dir/graph.png\n"
-                : "vexa: this build cannot write PNG files; no graph went to "
-                  "/nonexistent/dir/graph.png\n");
+TEST(TerminalDevice, EveryGraphShownIsAlsoWrittenToTheVectorFile) {
+  if (!canWriteVector()) GTEST_SKIP() << vectorWriterMissing();
+  for (const std::string kind : {"svg", "pdf"}) {
+    SCOPED_TRACE(kind);
+    const std::string path = ::testing::TempDir() + "device-graph." + kind;
+    std::remove(path.c_str());
+    Environment env;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto device = openWithGraphics(env, pty, "text," + kind + ":" + path);
+    ASSERT_NE(device, nullptr);
+    // A picture without a graph's lines (graphics just opened, the colours set) leaves the file
+    // alone.
+    Framebuffer picture = framedPicture();
+    picture.page.width = 0.8;
+    picture.page.height = 0.6;
+    device->presentGraphics(picture);
+    EXPECT_EQ(testing::fileText(path), "<missing>");
+    picture.page.lines = {{0.1, 0.1, 0.7, 0.5, 0.0125, 0.0125, 15}};
+    device->presentGraphics(picture);
+    EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // shown on the terminal as well
+    EXPECT_EQ(testing::fileText(path).substr(0, 5), kind == "svg" ? "<?xml" : "%PDF-");
+    std::remove(path.c_str());
+  }
+}
+
+TEST(TerminalDevice, AFileThatCannotBeWrittenIsToldAtTheEnd) {
+  struct Case {
+    std::string choice;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"png:/nonexistent/dir/graph.png",
+       canWritePng()
+           ? "vexa: could not write the graph to the PNG file /nonexistent/dir/graph.png\n"
+           : "vexa: this build cannot write PNG files; no graph went to "
+             "/nonexistent/dir/graph.png\n"},
+      {"svg:/nonexistent/dir/graph.svg",
+       canWriteVector()
+           ? "vexa: could not write the graph to the SVG file /nonexistent/dir/graph.svg\n"
+           : "vexa: SVG files cannot be written (" + vectorWriterMissing() +
+                 "); no graph went to /nonexistent/dir/graph.svg\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Environment env;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto device = openWithGraphics(env, pty, "text," + c.choice);
+    ASSERT_NE(device, nullptr);
+    Framebuffer picture = framedPicture();
+    picture.page.width = picture.page.height = 1;  // a graph's page with a line
+    picture.page.lines = {{0.1, 0.1, 0.7, 0.5, 0.0125, 0.0125, 15}};
+    device->presentGraphics(picture);
+    EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // the graph is still shown
+    // The standard error stream, caught while the device ends.
+    std::fflush(stderr);
+    std::FILE* caught = std::tmpfile();
+    ASSERT_NE(caught, nullptr);
+    const int saved = ::dup(2);
+    ::dup2(::fileno(caught), 2);
+    device.reset();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::rewind(caught);
+    char said[200] = {};
+    const std::size_t n = std::fread(said, 1, sizeof said - 1, caught);
+    std::fclose(caught);
+    EXPECT_EQ(std::string(said, n), c.told);
+  }
 }
 
 TEST(TerminalDevice, ForcedFormsAskLessOrNothing) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "help/help_file.h"
-#include "tools/help_compiler/help_dump.h"
-#include "tools/help_compiler/help_source.h"
+#include "tools/helpc/help_dump.h"
+#include "tools/helpc/help_source.h"
 
 namespace vexa::helpc {
 namespace {

@@ -68,7 +68,8 @@ TEST_F(Printing, AFailingCommandShowsTheAccessErrorWithItsLastLine) {
     const std::string row = rowTrimmed(run.screen, 11);
     EXPECT_EQ(row.rfind("*** Printer access error ***", 0), 0u) << row;
     EXPECT_NE(row.find(c.beside), std::string::npos) << row;
-    EXPECT_NE(row.find("    Any key..."), std::string::npos) << row;
+    // Nothing of the report's row is left beside the message.
+    EXPECT_EQ(row.size(), row.find("    Any key...") + 14) << row;
     // A key later the report is back as it was, waiting for its own key.
     run = runVexa("{^L}{Wait}{Enter}", withSetup(placePrintedFit));
     EXPECT_TRUE(sameCells(run.screen, unprinted.screen)) << screenDump(run.screen);

@@ -1,5 +1,5 @@
 // Laying out a help file.
-#include "tools/help_compiler/help_book.h"
+#include "tools/helpc/help_book.h"
 
 namespace vexa::helpc {
 
@@ -31,7 +31,7 @@ void putTrailer(std::vector<std::uint8_t>& out, const help::PageTrailer& t) {
 }  // namespace
 
 std::vector<std::uint8_t> writeHelpFile(const HelpBook& book) {
-  std::vector<std::uint8_t> out(help::SIGNATURE.begin(), help::SIGNATURE.end());
+  std::vector<std::uint8_t> out(help::kSignature.begin(), help::kSignature.end());
   const help::PageTrailer& w = book.header;
   out.insert(out.end(), {w.left, w.top, w.right, w.bottom});
   out.push_back(static_cast<std::uint8_t>(book.categories.size()));

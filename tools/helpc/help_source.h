@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/help_compiler/help_book.h"
+#include "tools/helpc/help_book.h"
 
 namespace vexa::helpc {
 

@@ -1,5 +1,5 @@
 // Numbers, names, words and characters of the help source.
-#include "tools/help_compiler/source_text.h"
+#include "tools/helpc/source_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
 // Compiling help source: a line at a time into categories and pages, with each page's text
 // turned into body codes; links are checked (and labels filled in) once every page is known.
-#include "tools/help_compiler/help_source.h"
+#include "tools/helpc/help_source.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/host_text.h"
-#include "tools/help_compiler/source_text.h"
+#include "tools/helpc/source_text.h"
 
 namespace vexa::helpc {
 

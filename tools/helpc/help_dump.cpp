@@ -1,10 +1,10 @@
 // Writing a help file back as source: the file's categories and pages, each page's settings
 // spelled out, and its body code by code.
-#include "tools/help_compiler/help_dump.h"
+#include "tools/helpc/help_dump.h"
 
 #include <cstdio>
 
-#include "tools/help_compiler/source_text.h"
+#include "tools/helpc/source_text.h"
 
 namespace vexa::helpc {
 
