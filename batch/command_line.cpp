@@ -533,8 +533,9 @@ std::string usageText() {
                   [--display NAME] [--background white|black]
        vexa --help | --version
 
-Without options vexa runs on the screen ("/M": monochrome colours). The options
-work on a saved problem without the screen and without a terminal:
+Without options vexa runs on the screen ("/M": monochrome colours), where F2
+polishes a fit as --refine does and lists it with the standard errors. The
+options work on a saved problem without the screen and without a terminal:
 
   --solve FILE.fit    read the data file, run its type of fit as ^N does and
                       write the report of ^L to standard output; more files

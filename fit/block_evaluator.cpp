@@ -142,24 +142,20 @@ struct Same {
   Reals pair(int) const { return Reals{value, value}; }
 };
 
-// The binary operations, each with its one-row form and, where it has one, its paired form.
+// The binary operations: the paired form where there is one, else the one-row form.
 struct Add {
-  static constexpr auto row = ops::add;
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::add;
 };
 struct Subtract {
-  static constexpr auto row = ops::subtract;
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::subtract;
 };
 struct Multiply {
-  static constexpr auto row = ops::multiply;
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::multiply;
 };
 struct Divide {
-  static constexpr auto row = ops::divide;
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::divide;
 };

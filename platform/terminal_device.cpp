@@ -335,14 +335,15 @@ const char* pictureFileName(PictureFile file) {
 }
 
 // Writes picture to the file VEXA_GRAPHICS names, if any; false when it could not be written. A
-// vector file waits for the first picture that holds a graph's page.
+// vector file waits for a picture that holds a graph's lines: the picture is handed over before
+// the first line too, when the graph's colours are set.
 bool writePictureFile(const Framebuffer& picture, PictureFile file, const std::string& path) {
   switch (file) {
     case PictureFile::None: return true;
     case PictureFile::Png: return writePng(picture, path);
     case PictureFile::Svg:
     case PictureFile::Pdf:
-      if (!(picture.page.width > 0)) return true;
+      if (picture.page.lines.empty()) return true;
       return writeVector(picture, file == PictureFile::Svg ? VectorFormat::Svg : VectorFormat::Pdf,
                          PageColours::Paper, path);
   }

@@ -59,18 +59,13 @@ void expectPngShows(const std::string& path, const platform::Framebuffer& pictur
 }
 
 TEST(BatchGraph, EveryExampleIsThePictureOfTheGraphMenu) {
-  for (const auto& entry : fs::directory_iterator(kExamples)) {
-    if (entry.path().extension() != ".fit") continue;
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    const TempTree tree;
-    tree.file(name, fileText(entry.path()));
+  inEachExample([](const std::string& name) {
     const VexaRun shown = runVexa("{^R}" + name + "{Enter}{^G}{^G}");
     ASSERT_GT(shown.picture.width, 0);
     const Batch b = runBatch({"--graph", name, "graph.png"});
     ASSERT_EQ(b.code, 0) << b.err;
-    expectPngShows(tree.path() + "/graph.png", shown.picture);
-  }
+    expectPngShows("graph.png", shown.picture);
+  });
 }
 
 TEST(BatchGraph, DisplayIsTheOneVexaDisplayNames) {

@@ -1,9 +1,14 @@
 // The batch-mode harness of the app tests.
 #include "tests/batch/batch_harness.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "batch/batch_run.h"
+#include "tests/support/temp_tree.h"
 
 namespace vexa::testing {
 
@@ -20,6 +25,21 @@ Batch runBatch(const std::vector<std::string>& args, bool outFails, int outputWa
   streams.err = [&](std::string_view text) { b.err += text; };
   b.code = batch::runBatch(args, streams);
   return b;
+}
+
+void inEachExample(const std::function<void(const std::string& name)>& body) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> examples;
+  for (const auto& entry : fs::directory_iterator(VEXA_EXAMPLES_DIR))
+    if (entry.path().extension() == ".fit") examples.push_back(entry.path());
+  std::sort(examples.begin(), examples.end());
+  for (const fs::path& example : examples) {
+    const std::string name = example.filename().string();
+    SCOPED_TRACE(name);
+    const TempTree tree;
+    tree.file(name, fileText(example.string()));
+    body(name);
+  }
 }
 
 }  // namespace vexa::testing

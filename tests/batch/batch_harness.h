@@ -1,6 +1,7 @@
 // Runs vexa's batch mode from a test with its output and error streams collected.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,10 @@ struct Batch {
 // that takes no bytes is given up after outputWaitMs.
 Batch runBatch(const std::vector<std::string>& args, bool outFails = false,
                int outputWaitMs = 30000);
+
+// Calls body with the file name of each example problem of examples/ (the .fit files, in order
+// of their names), each time in a fresh current directory (TempTree) that holds a copy of it, and
+// with the name in the trace of every failure.
+void inEachExample(const std::function<void(const std::string& name)>& body);
 
 }  // namespace vexa::testing

@@ -175,16 +175,11 @@ class VectorGraph : public ::testing::Test {
 };
 
 TEST_F(VectorGraph, EveryExampleHasTheInkOfItsPng) {
-  for (const auto& entry : fs::directory_iterator(kExamples)) {
-    if (entry.path().extension() != ".fit") continue;
-    const std::string name = entry.path().filename().string();
-    SCOPED_TRACE(name);
-    const TempTree tree;
-    tree.file(name, fileText(entry.path()));
+  inEachExample([](const std::string& name) {
     std::vector<Rgb> pages;
     expectSameInk(name, {}, {}, &pages);
     for (const Rgb page : pages) EXPECT_EQ(page, (Rgb{255, 255, 255}));  // white paper
-  }
+  });
 }
 
 TEST_F(VectorGraph, DisplaysWithPixelsThatAreNotSquareAndTheScreensBackground) {

@@ -71,6 +71,10 @@ class DebianPackage(unittest.TestCase):
         # The dependencies come from the binaries: the C library at least, with its version.
         depends = run(["dpkg-deb", "-f", self.deb, "Depends"]).stdout
         self.assertRegex(depends, r"libc6 \(>= [0-9.]+\)")
+        # The picture libraries are opened only when needed, so the package names them itself.
+        recommends = run(["dpkg-deb", "-f", self.deb, "Recommends"]).stdout
+        for library in ("libpng16-16", "libchafa0", "libcairo2"):
+            self.assertIn(library, recommends)
 
         # Installed whole, even where dpkg is told to leave out manual pages and documents.
         self.addCleanup(run, ["dpkg", "--purge", "vexa"])
@@ -89,6 +93,11 @@ class DebianPackage(unittest.TestCase):
                      stdin=subprocess.DEVNULL, timeout=60)
         self.assertEqual(solved.returncode, 0, solved.stderr)
         self.assertIn("Function Values vs Supplied Data", solved.stdout)
+        for picture in ("decay.png", "decay.svg"):
+            drawn = run(["vexa", "--graph", "/usr/share/doc/vexa/examples/decay.fit", picture],
+                        cwd=self.work, stdin=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(drawn.returncode, 0, drawn.stderr)
+            self.assertGreater(os.path.getsize(os.path.join(self.work, picture)), 1000)
         self.assertEqual(run(["man", "-w", "vexa"]).stdout.strip(),
                          "/usr/share/man/man1/vexa.1.gz")
 

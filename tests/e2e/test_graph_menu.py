@@ -1,12 +1,14 @@
 """The graph menu in a real terminal on a fitted example problem: the graph drawn as character
 art and written to a PNG file, a key back to the menu, a printed graph, and ^Q back to the main
-screen, whole again."""
+screen, whole again; and the graph written as an SVG file, recoloured."""
 
 import os
+import re
 import shutil
 import struct
 import tempfile
 import unittest
+from xml.etree import ElementTree
 
 from programs import VEXA
 from tmux_screen import Tmux
@@ -92,6 +94,47 @@ class GraphInTmux(unittest.TestCase):
         back = t.wait_for(lambda s: s.text(1).startswith(" Vexa : Function Fitting"),
                           what="the main screen")
         self.assertEqual(back.dump(), main.dump())
+
+
+class VectorGraphInTmux(unittest.TestCase):
+    """VEXA_GRAPHICS=svg:PATH: the graph shown is written as an SVG file of strokes on a white
+    page, again after a colour key."""
+
+    def test_the_graph_shown_and_recoloured_is_written_as_svg(self):
+        work = tempfile.mkdtemp(prefix="vexa-e2e-svg-")
+        self.addCleanup(shutil.rmtree, work, True)
+        svg = os.path.join(work, "graph.svg")
+        shutil.copy(PROBLEM, work)
+        t = Tmux(f"sh -c 'cd {work} && exec {VEXA}'", env={"VEXA_GRAPHICS": "text,svg:" + svg})
+        self.addCleanup(t.close)
+        t.wait_for_text("Function Fitting and Solving")
+        t.keys("C-r")
+        t.type("Misra1a-start2.fit")
+        t.keys("Enter")
+        t.wait_for(lambda s: s.text(14).startswith("b1*(1-exp(-b2*x))"), what="problem read")
+        t.keys("C-g")
+        t.wait_for(lambda s: " Graph Setup " in s.dump(), what="the graph menu")
+        t.keys("C-g")
+        t.wait_for(lambda s: "Graph Setup" not in s.dump(), what="the graph")
+
+        def strokes():
+            """The stroke colours of the file's paths, once it is there and whole."""
+            try:
+                root = ElementTree.parse(svg).getroot()
+            except (OSError, ElementTree.ParseError):
+                return None
+            return {re.search(r"stroke:(rgb\([^)]*\))", p.get("style")).group(1)
+                    for p in root.iter("{http://www.w3.org/2000/svg}path")}
+
+        t.wait_for(lambda s: strokes(), what="the SVG file")
+        # White lines on the screen are black on the paper.
+        self.assertEqual(strokes(), {"rgb(0%,0%,0%)"})
+        # The previous drawing colour: the file is written again, its lines in one other colour.
+        t.type("c")
+        t.wait_for(lambda s: strokes() and strokes() != {"rgb(0%,0%,0%)"}, what="recoloured")
+        self.assertEqual(len(strokes()), 1)
+        t.type("x")
+        t.wait_for(lambda s: " Graph Setup " in s.dump(), what="the graph menu again")
 
 
 if __name__ == "__main__":

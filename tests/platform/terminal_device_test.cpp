@@ -454,12 +454,13 @@ TEST(TerminalDevice, EveryGraphShownIsAlsoWrittenToTheVectorFile) {
     ASSERT_TRUE(pty.ok());
     auto device = openWithGraphics(env, pty, "text," + kind + ":" + path);
     ASSERT_NE(device, nullptr);
-    // A picture without a graph's page (graphics just opened) leaves the file alone.
+    // A picture without a graph's lines (graphics just opened, the colours set) leaves the file
+    // alone.
     Framebuffer picture = framedPicture();
-    device->presentGraphics(picture);
-    EXPECT_EQ(testing::fileText(path), "<missing>");
     picture.page.width = 0.8;
     picture.page.height = 0.6;
+    device->presentGraphics(picture);
+    EXPECT_EQ(testing::fileText(path), "<missing>");
     picture.page.lines = {{0.1, 0.1, 0.7, 0.5, 0.0125, 0.0125, 15}};
     device->presentGraphics(picture);
     EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // shown on the terminal as well
@@ -493,7 +494,8 @@ TEST(TerminalDevice, AFileThatCannotBeWrittenIsToldAtTheEnd) {
     auto device = openWithGraphics(env, pty, "text," + c.choice);
     ASSERT_NE(device, nullptr);
     Framebuffer picture = framedPicture();
-    picture.page.width = picture.page.height = 1;  // a graph's page, if without lines
+    picture.page.width = picture.page.height = 1;  // a graph's page with a line
+    picture.page.lines = {{0.1, 0.1, 0.7, 0.5, 0.0125, 0.0125, 15}};
     device->presentGraphics(picture);
     EXPECT_TRUE(contains(pty.output(), "\u28ff"));  // the graph is still shown
     // The standard error stream, caught while the device ends.
