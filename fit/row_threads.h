@@ -49,9 +49,9 @@ class RowThreads {
   std::condition_variable started_, finished_;
   const std::function<void(int, int)>* work_ = nullptr;
   int chunks_ = 0;
-  int next_ = 0;              // the next chunk to take
-  int busy_ = 0;              // workers still on this pass
-  std::uint64_t pass_ = 0;    // counts the passes, so a worker knows a new one
+  int next_ = 0;            // the next chunk to take
+  int busy_ = 0;            // workers still on this pass
+  std::uint64_t pass_ = 0;  // counts the passes, so a worker knows a new one
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
