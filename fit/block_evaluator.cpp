@@ -2,7 +2,8 @@
 // the nodes that do not depend on x are worked out and every other node is given the places of
 // its operands and of its rows; then each block of rows runs those nodes in order, each over
 // every row of the block. Each node runs the arithmetic of fit/operations.h: the very functions
-// the row evaluator calls (two rows at a time for + - * /, negation and square roots). A failing
+// the row evaluator calls (two rows at a time for + - * /, negation and square roots, four for
+// + - * / where the processor has AVX2). A failing
 // operation only notes that some row of the block failed; the block is then evaluated again row
 // by row, which finds the first failing row and its text.
 #include "fit/block_evaluator.h"
@@ -11,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "fit/operations.h"
 
@@ -62,6 +64,7 @@ struct Workspace {
   RowStep steps[BlockGraph::kMaxNodes];
   int stepCount;
   bool powersOfVariable;
+  bool positiveX;      // every x of the block is above 0
   const Real* result;  // the function's rows, or its one value
   bool resultPerRow;
   // A sum of squares: the data values of the blocks' rows and their standard deviations (when
@@ -145,23 +148,38 @@ struct Same {
   Reals pair(int) const { return Reals{value, value}; }
 };
 
-// The binary operations: the paired form where there is one, else the one-row form.
+// The binary operations: the paired form where there is one (on two rows, and on four for
+// the functions built for AVX2), else the one-row form.
+#if defined(__x86_64__)
+#define VEXA_QUAD(OPERATION)                                                     \
+  [[gnu::target("avx2"), gnu::always_inline]] static ops::quads::Quads quad(     \
+      ops::quads::Quads a, ops::quads::Quads b, ops::quads::QuadWords& failed) { \
+    return ops::quads::OPERATION(a, b, failed);                                  \
+  }
+#else
+#define VEXA_QUAD(OPERATION)
+#endif
 struct Add {
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::add;
+  VEXA_QUAD(add)
 };
 struct Subtract {
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::subtract;
+  VEXA_QUAD(subtract)
 };
 struct Multiply {
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::multiply;
+  VEXA_QUAD(multiply)
 };
 struct Divide {
   static constexpr bool paired = true;
   static constexpr auto pair = ops::paired::divide;
+  VEXA_QUAD(divide)
 };
+#undef VEXA_QUAD
 struct Power {
   static constexpr auto row = ops::power;
   static constexpr bool paired = false;
@@ -196,17 +214,27 @@ bool binaryKernel(const RowStep& s, int lanes) {
   }
 }
 
-// out[i] = x[i] ^ b[i], with ln|x[i]| worked out once for the block.
+// out[i] = x[i] ^ b[i], with ln|x[i]| worked out once for the block. Where every x is above 0
+// (as a rule) that is e^(ln x * b), failing where |ln x * b| > 88, as powerByLogarithm has it.
 template <class Exponent, Side SIDE = kNoSide>
 bool powerOfVariableKernel(const RowStep& s, int lanes) {
   const Workspace& w = workspace;
   const Exponent b(s.b);
+  Real* const out = s.out;
   bool failed = false;
-  eachRowAdding<SIDE>(lanes, [&](int i) {
-    const ops::Outcome o = ops::powerByLogarithm(w.x[i], w.logOfX[i], b[i]);
-    s.out[i] = o.value;
-    failed |= o.failed;
-  });
+  if (w.positiveX) {
+    eachRowAdding<SIDE>(lanes, [&](int i) {
+      const Real product = w.logOfX[i] * b[i];
+      failed |= !(std::fabs(product) <= ops::kExpLimit);
+      out[i] = std::exp(product);
+    });
+  } else {
+    eachRowAdding<SIDE>(lanes, [&](int i) {
+      const ops::Outcome o = ops::powerByLogarithm(w.x[i], w.logOfX[i], b[i]);
+      out[i] = o.value;
+      failed |= o.failed;
+    });
+  }
   return failed;
 }
 
@@ -269,8 +297,70 @@ bool residualsKernel(const RowStep& s, int lanes) {
   return (failed[0] | failed[1]) < 0;
 }
 
+// ---- Four rows an instruction, on processors with AVX2 ----
+// The same kernels of + - * / and of the residuals, built for those instructions and chosen
+// when the processor has them: the same operations on the same rows, so the same bits.
+#if defined(__x86_64__)
+#define VEXA_WIDE_ROWS 1
+using ops::quads::Quads;
+using ops::quads::QuadWords;
+
+bool wideRowsWanted = true;
+
+bool wideRows() { return wideRowsWanted && wideRowsAvailable(); }
+
+template <class View>
+[[gnu::target("avx2"), gnu::always_inline]] inline Quads quad(const View& v, int i) {
+  if constexpr (std::is_same_v<View, Same>) {
+    return Quads{v.value, v.value, v.value, v.value};
+  } else {
+    Quads r;
+    std::memcpy(&r, v.values + i, sizeof r);
+    return r;
+  }
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline void storeQuad(Real* p, Quads r) {
+  std::memcpy(p, &r, sizeof r);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline bool anyFailed(QuadWords failed) {
+  return (failed[0] | failed[1] | failed[2] | failed[3]) < 0;
+}
+
+template <class OP, class Left, class Right>
+[[gnu::target("avx2")]] bool wideBinaryKernel(const RowStep& s, int lanes) {
+  const Left a(s.a);
+  const Right b(s.b);
+  Real* const out = s.out;
+  QuadWords failed = {0, 0, 0, 0};
+  for (int i = 0; i < lanes; i += 4) storeQuad(out + i, OP::quad(quad(a, i), quad(b, i), failed));
+  return anyFailed(failed);
+}
+
+template <class OP, class Left, class Right>
+[[gnu::target("avx2")]] bool wideResidualsKernel(const RowStep& s, int lanes) {
+  Workspace& w = workspace;
+  addSquaresFrom(w, 0);
+  const Left a(s.a);
+  const Right b(s.b);
+  const Rows y(w.y);
+  QuadWords failed = {0, 0, 0, 0};
+  for (int i = 0; i < lanes; i += 4)
+    storeQuad(w.residual + i, OP::quad(quad(a, i), quad(b, i), failed) - quad(y, i));
+  return anyFailed(failed);
+}
+#else
+bool wideRows() { return false; }
+#endif
+
 template <class OP>
 Kernel residualsKernelFor(bool aRows, bool bRows) {
+#ifdef VEXA_WIDE_ROWS
+  if (wideRows()) {
+    if (aRows && bRows) return wideResidualsKernel<OP, Rows, Rows>;
+    if (aRows) return wideResidualsKernel<OP, Rows, Same>;
+    return wideResidualsKernel<OP, Same, Rows>;
+  }
+#endif
   if (aRows && bRows) return residualsKernel<OP, Rows, Rows>;
   if (aRows) return residualsKernel<OP, Rows, Same>;
   return residualsKernel<OP, Same, Rows>;
@@ -287,6 +377,15 @@ Kernel residualsKernelFor(const Node& n, bool aRows, bool bRows) {
 
 template <class OP>
 Kernel binaryKernelFor(bool aRows, bool bRows) {
+#ifdef VEXA_WIDE_ROWS
+  if constexpr (OP::paired) {
+    if (wideRows()) {
+      if (aRows && bRows) return wideBinaryKernel<OP, Rows, Rows>;
+      if (aRows) return wideBinaryKernel<OP, Rows, Same>;
+      return wideBinaryKernel<OP, Same, Rows>;
+    }
+  }
+#endif
   if (aRows && bRows) return binaryKernel<OP, Rows, Rows>;
   if (aRows) return binaryKernel<OP, Rows, Same>;
   return binaryKernel<OP, Same, Rows>;
@@ -414,8 +513,14 @@ int padX(int n, bool data) {
 // Runs the call's steps over the block's x. False as soon as some row fails.
 bool runBlock(int lanes) {
   Workspace& w = workspace;
-  if (w.powersOfVariable)
-    for (int i = 0; i < lanes; ++i) w.logOfX[i] = std::log(std::fabs(w.x[i]));
+  if (w.powersOfVariable) {
+    bool positive = true;
+    for (int i = 0; i < lanes; ++i) {
+      w.logOfX[i] = std::log(std::fabs(w.x[i]));
+      positive &= w.x[i] > 0;
+    }
+    w.positiveX = positive;
+  }
   for (int k = 0; k < w.stepCount; ++k)
     if (w.steps[k].run(w.steps[k], lanes)) return false;
   return true;
@@ -433,6 +538,21 @@ void makeResiduals(Workspace& w, int lanes) {
 }
 
 }  // namespace
+
+bool wideRowsAvailable() {
+#ifdef VEXA_WIDE_ROWS
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
+
+void useWideRows([[maybe_unused]] bool use) {
+#ifdef VEXA_WIDE_ROWS
+  wideRowsWanted = use;
+#endif
+}
 
 int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Real* y, int n,
                  EvalError& err) {

@@ -15,6 +15,12 @@ namespace vexa::fit {
 // Rows evaluated together; a block in which some row fails is evaluated again row by row.
 constexpr int kEvalBlockRows = 64;
 
+// + - * / take four rows an instruction where the processor has AVX2, two otherwise, with the
+// same bits either way. wideRowsAvailable tells which; useWideRows(false) keeps to two from the
+// next call on, for the tests of both.
+bool wideRowsAvailable();
+void useWideRows(bool use);
+
 // f(x[i]) into y[i] for i = 0 .. n-1, in that order, with the constant values p holds now.
 // Stops at the first row whose evaluation fails and returns its index: err holds that row's
 // error text, y[index] is 0 and the rows after it are left as they were. Returns n, with err

@@ -224,4 +224,49 @@ constexpr std::int64_t kRealMaxBits = std::bit_cast<std::int64_t>(core::kRealMax
 
 }  // namespace paired
 
+#if defined(__x86_64__)
+// ---- Four rows at once, for processors with AVX2 ----
+// The same + - * / and checks as the paired forms, on four reals, for the block evaluator's
+// functions built for those instructions: only ever called from such functions.
+namespace quads {
+
+using Quads = Real __attribute__((vector_size(4 * sizeof(Real))));
+using QuadWords = std::int64_t __attribute__((vector_size(4 * sizeof(Real))));
+
+#define VEXA_QUADS [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// The builtin rather than std::bit_cast: nothing that takes or gives four reals may be left
+// out of line, not even in a build without optimisation.
+VEXA_QUADS QuadWords magnitudeBits(Quads r) {
+  return __builtin_bit_cast(QuadWords, r) & paired::kMagnitude;
+}
+VEXA_QUADS QuadWords beyondReal(Quads r) { return paired::kRealMaxBits - magnitudeBits(r); }
+VEXA_QUADS QuadWords zero(Quads b) { return magnitudeBits(b) - 1; }
+
+VEXA_QUADS Quads add(Quads a, Quads b, QuadWords& failed) {
+  const Quads r = a + b;
+  failed |= beyondReal(r);
+  return r;
+}
+VEXA_QUADS Quads subtract(Quads a, Quads b, QuadWords& failed) {
+  const Quads r = a - b;
+  failed |= beyondReal(r);
+  return r;
+}
+VEXA_QUADS Quads multiply(Quads a, Quads b, QuadWords& failed) {
+  const Quads r = a * b;
+  failed |= beyondReal(r);
+  return r;
+}
+VEXA_QUADS Quads divide(Quads a, Quads b, QuadWords& failed) {
+  const Quads r = a / b;
+  failed |= zero(b) | beyondReal(r);
+  return r;
+}
+
+#undef VEXA_QUADS
+
+}  // namespace quads
+#endif
+
 }  // namespace vexa::fit::ops

@@ -409,6 +409,15 @@ int operationSteps(const PreparedFunction& f) {
 
 class RandomBlocks : public BlockEvaluator {
  protected:
+  void TearDown() override { useWideRows(true); }
+
+  // Two rows an instruction, and four where the processor can: each must give the row's bits.
+  static std::vector<bool> widths() {
+    std::vector<bool> wide = {false};
+    if (wideRowsAvailable()) wide.push_back(true);
+    return wide;
+  }
+
   // count random functions (of textWithRepeats when repeats) at random constants, over rows
   // that now and then fail: the block evaluation against the row loop. With `search`, the
   // block evaluation is that of a search moving some of the function's constants.
@@ -456,23 +465,32 @@ class RandomBlocks : public BlockEvaluator {
 };
 
 TEST_F(RandomBlocks, RandomFunctionsAgreeRowByRow) {
-  const RandomRun run = compare(21, 3000, false, false);
-  EXPECT_GT(run.compiled, 2000);
-  EXPECT_GT(run.failures, 300);
-  EXPECT_GT(run.lateFailures, 50);
+  for (bool wide : widths()) {
+    SCOPED_TRACE(wide ? "four rows an instruction" : "two rows an instruction");
+    useWideRows(wide);
+    const RandomRun run = compare(21, 3000, false, false);
+    EXPECT_GT(run.compiled, 2000);
+    EXPECT_GT(run.failures, 300);
+    EXPECT_GT(run.lateFailures, 50);
+  }
 }
 
 TEST_F(RandomBlocks, RepeatedPartsAreWorkedOutOnceWithTheSameBits) {
-  const RandomRun run = compare(22, 3000, true, false);
-  EXPECT_GT(run.compiled, 2000);
-  EXPECT_GT(run.shared, run.compiled / 2);
-  EXPECT_GT(run.complete, 500);
-  EXPECT_GT(run.failures, 300);
-  EXPECT_GT(run.lateFailures, 50);
+  for (bool wide : widths()) {
+    SCOPED_TRACE(wide ? "four rows an instruction" : "two rows an instruction");
+    useWideRows(wide);
+    const RandomRun run = compare(22, 3000, true, false);
+    EXPECT_GT(run.compiled, 2000);
+    EXPECT_GT(run.shared, run.compiled / 2);
+    EXPECT_GT(run.complete, 500);
+    EXPECT_GT(run.failures, 300);
+    EXPECT_GT(run.lateFailures, 50);
+  }
 }
 
 TEST_F(RandomBlocks, PartsASearchDoesNotMoveAreWorkedOutAheadWithTheSameBits) {
   for (bool repeats : {false, true}) {
+    useWideRows(repeats);  // two rows an instruction with one kind of text, four with the other
     const RandomRun run = compare(repeats ? 24 : 23, 2000, repeats, true);
     EXPECT_GT(run.compiled, 1400);
     EXPECT_GT(run.worked, run.compiled / 3);
