@@ -1,7 +1,7 @@
 """The Debian package, the Debian way: built by dpkg-buildpackage (through cmake/build-deb, as
 `make deb` does), checked by lintian, installed into this machine with dpkg, used as installed
-(vexa --version, --solve on an installed example, its manual page, F1 finding the installed help
-in tmux, the shell completing --solve) and removed without a file left behind.
+(vexa --version, --solve and --graph on an installed example, its manual page, F1 finding the
+installed help in tmux, the shell completing --solve) and removed without a file left behind.
 
 It changes the machine, so it runs only where the Debian tools are, as root, with no vexa
 package installed already; elsewhere it is skipped with the reason. CTest label: package."""
@@ -71,6 +71,11 @@ class DebianPackage(unittest.TestCase):
         # The dependencies come from the binaries: the C library at least, with its version.
         depends = run(["dpkg-deb", "-f", self.deb, "Depends"]).stdout
         self.assertRegex(depends, r"libc6 \(>= [0-9.]+\)")
+        # The libraries vexa opens only when a picture needs them are no link of the binary:
+        # the package recommends them, with the versions their own packages ask for.
+        recommends = run(["dpkg-deb", "-f", self.deb, "Recommends"]).stdout
+        for package in ("libpng16-16", "libcairo2", "libchafa0", "zlib1g"):
+            self.assertRegex(recommends, package + r" \(>= [0-9:.a-z~+-]+\)")
 
         # Installed whole, even where dpkg is told to leave out manual pages and documents.
         self.addCleanup(run, ["dpkg", "--purge", "vexa"])
@@ -89,6 +94,11 @@ class DebianPackage(unittest.TestCase):
                      stdin=subprocess.DEVNULL, timeout=60)
         self.assertEqual(solved.returncode, 0, solved.stderr)
         self.assertIn("Function Values vs Supplied Data", solved.stdout)
+        graphed = run(["vexa", "--graph", "/usr/share/doc/vexa/examples/peak.fit", "peak.png"],
+                      cwd=self.work, stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(graphed.returncode, 0, graphed.stderr)
+        with open(os.path.join(self.work, "peak.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
         self.assertEqual(run(["man", "-w", "vexa"]).stdout.strip(),
                          "/usr/share/man/man1/vexa.1.gz")
 
