@@ -2,6 +2,7 @@
 #include "batch/batch_solve.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "batch/batch_fit.h"
 #include "batch/batch_graph.h"
@@ -13,10 +14,12 @@
 #include "fit/polish.h"
 #include "fit/polish_report.h"
 #include "fit/refine.h"
+#include "fit/row_threads.h"
 #include "fit/search.h"
 #include "fit/solution_report.h"
 #include "fit/uncertainty.h"
 #include "platform/host_files.h"
+#include "platform/processors.h"
 #include "plot/graph_settings.h"
 
 namespace vexa::batch {
@@ -123,6 +126,15 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
     return exit_code::kNoData;
   }
   if (!fit::isFunctionFit(problem.fitType)) applySearchForm(options, problem, result.run);
+  // A fit of many rows shares its passes over them among --jobs threads; its result is the
+  // same bits on any number of them.
+  std::optional<fit::RowThreads> threads;
+  const int jobs = options.jobs.value_or(platform::usableProcessors());
+  if (fit::isFunctionFit(problem.fitType) &&
+      fit::fittingRows(problem).count() > fit::kChunkedRows && jobs > 1) {
+    threads.emplace(jobs);
+    result.run.rowThreads = &*threads;
+  }
 
   ProgressLine progress(problem, streams);
   fit::SearchHooks hooks;

@@ -100,7 +100,7 @@ constexpr std::array<OptionSpec, 30> kOptions = {{
     {"--display", Id::Display, 1, kGraph | kDrawsAfter},
     {"--print", Id::Print, 1, kGraph | kDrawsAfter},
     {"--background", Id::Background, 1, kGraph | kDrawsAfter},
-    {"--jobs", Id::Jobs, 1, kSolve | kFitLines},
+    {"--jobs", Id::Jobs, 1, kSolve | kFit | kFitLines},
 }};
 
 // The display names VEXA_DISPLAY knows, in lower case.
@@ -525,6 +525,7 @@ std::string usageText() {
                   [--set a=V,b=V] [--fix c,d] [--relative] [--absolute-sigma]
                   [--max-iter N] [--tol-digit D] [--decimals D] [--format KIND]
                   [--save OUT.fit] [--json] [--graph OUT.png] [--print OUT.prn]
+                  [--jobs N]
        vexa --fit-lines [--var NAME] [--relative] [--absolute-sigma]
                   [--max-iter N] [--tol-digit D] [--jobs N]
        vexa --table FILE.fit FROM TO STEPS [--decimals D] [--format KIND]
@@ -532,8 +533,9 @@ std::string usageText() {
                   [--display NAME] [--background white|black]
        vexa --help | --version
 
-Without options vexa runs on the screen ("/M": monochrome colours). The options
-work on a saved problem without the screen and without a terminal:
+Without options vexa runs on the screen ("/M": monochrome colours), where F2
+polishes a fit as --refine does and lists it with the standard errors. The
+options work on a saved problem without the screen and without a terminal:
 
   --solve FILE.fit    read the data file, run its type of fit as ^N does and
                       write the report of ^L to standard output; more files
@@ -549,8 +551,9 @@ work on a saved problem without the screen and without a terminal:
     --save OUT.fit    write the problem with its results to OUT.fit
     --json            write the result as JSON instead of the report: one
                       object a line, one line for each file
-    --jobs N          how many problems are solved at once (default: the
-                      processors this process may use)
+    --jobs N          how many problems are solved at once, or with --fit the
+                      threads of a fit of more than 2000 rows (default: the
+                      processors this process may use; the result is the same)
     --refine          types 0 and 1: fit by Levenberg-Marquardt from the start
                       values (the search only when that falls short of a
                       minimum) and add its result, the constants' standard

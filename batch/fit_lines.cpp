@@ -189,6 +189,7 @@ JobOutcome fitOneLine(const std::string& text, std::int64_t number, const BatchO
   options.action = BatchAction::Fit;
   options.json = true;
   options.line = number;
+  options.jobs = 1;  // the lines are what runs at once
   options.file = "line " + std::to_string(number);
   std::string error;
   if (const int code = readFitLine(text, options, error)) {

@@ -15,6 +15,8 @@
 
 namespace vexa::fit {
 
+class RowThreads;
+
 using FitPoint = std::array<Real, MAX_FIT_VARIABLES>;
 
 // The function as one search evaluates its sum of squares: decoded, with the parts that depend
@@ -67,7 +69,11 @@ struct FitRun {
 
   std::int64_t objectiveCount = 0;  // evaluations of the objective (or of f, for the solver)
   EvalError evalError;              // the text of the evaluation that failed
-  SearchFunction function;          // the function fits evaluate their objective with
+  // The threads that share the passes over the rows of a fit of more than kChunkedRows rows
+  // (fit/row_threads.h), owned by whoever runs the fit; null: the calling thread alone. The
+  // result is the same either way.
+  RowThreads* rowThreads = nullptr;
+  SearchFunction function;  // the function fits evaluate their objective with
 };
 
 // How a search ended.

@@ -3,16 +3,46 @@
 
 #include <algorithm>
 #include <span>
+#include <vector>
 
 #include "fit/block_evaluator.h"
 
 namespace vexa::fit {
 
-Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err) {
+Real fitSumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
+                     Residuals kind, EvalError& err, const Real* sigma, RowThreads* threads) {
+  if (n <= kChunkedRows) return sumOfSquares(f, p, rows, n, kind, err, sigma);
+  struct Part {
+    Real sum = 0;
+    EvalError err;
+  };
+  std::vector<Part> parts(static_cast<std::size_t>(chunkCount(n)));
+  forEachChunk(threads, chunkCount(n), [&](int chunk, int) {
+    const int first = chunk * kChunkRows;
+    Part& part = parts[static_cast<std::size_t>(chunk)];
+    part.sum = sumOfSquares(f, p, rows + first, std::min(kChunkRows, n - first), kind, part.err,
+                            sigma == nullptr ? nullptr : sigma + first);
+  });
+  // In chunk order, up to the first chunk with an evaluation error, as the rows would be.
+  err.clear();
+  Real sum = 0;
+  for (const Part& part : parts) {
+    sum = sum + part.sum;
+    if (!part.err.empty()) {
+      err = part.err;
+      break;
+    }
+  }
+  return sum;
+}
+
+Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err,
+                       RowThreads* threads) {
   // Relative residuals keep the plain difference where the data value is 0.
   const RowRange rows = fittingRows(p);
-  return sumOfSquares(p, program, p.data.data() + rows.first, rows.count(),
-                      relative ? Residuals::Relative : Residuals::Absolute, err, fittingSigma(p));
+  return fitSumOfSquares(preparedFunction(program), p, p.data.data() + rows.first, rows.count(),
+                         relative ? Residuals::Relative : Residuals::Absolute, err, fittingSigma(p),
+                         threads);
 }
 
 Real shownForObjective(FitType type, Real objectiveValue) {
@@ -38,8 +68,9 @@ Real objective(Problem& p, const Program& program, FitRun& run, FitPoint& point)
   ++run.objectiveCount;
   if (isFunctionFit(p.fitType)) {
     const RowRange rows = fittingRows(p);
-    run.result = sumOfSquares(searchFunction(p, program, run), p, p.data.data() + rows.first,
-                              rows.count(), residualsOf(p.fitType), run.evalError, fittingSigma(p));
+    run.result = fitSumOfSquares(searchFunction(p, program, run), p, p.data.data() + rows.first,
+                                 rows.count(), residualsOf(p.fitType), run.evalError,
+                                 fittingSigma(p), run.rowThreads);
     return run.result;
   }
   Real& x = point[0];

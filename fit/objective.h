@@ -7,13 +7,22 @@
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
 #include "fit/problem.h"
+#include "fit/row_threads.h"
 
 namespace vexa::fit {
 
 // Sum over the rows of p's fitting block of (f(x) - y)^2, each residual divided by y first when
 // relative and y is not 0, and by the row's sigma when p has them. Stops at the first evaluation
-// error (err then holds its text) and returns the sum so far. An empty block gives 0.
-Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err);
+// error (err then holds its text) and returns the sum so far. An empty block gives 0. Over more
+// than kChunkedRows rows the sum is taken a chunk at a time (on threads, when given), the
+// chunks' sums added in chunk order.
+Real blockSumOfSquares(const Problem& p, const Program& program, bool relative, EvalError& err,
+                       RowThreads* threads = nullptr);
+
+// The same for f over rows[0 .. n-1] (sumOfSquares of the block evaluator, in chunks beyond
+// kChunkedRows rows).
+Real fitSumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* rows, int n,
+                     Residuals kind, EvalError& err, const Real* sigma, RowThreads* threads);
 
 // How a function fit of this type measures each row's error.
 inline Residuals residualsOf(FitType type) {

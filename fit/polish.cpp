@@ -1,8 +1,8 @@
 // The polish through MINPACK's lmder. lmder asks for the residuals at trial points and for the
 // derivatives at the points it accepts; both come from the compiled function (the residuals a
 // block at a time, the derivatives in forward mode). A fit of more rows than J is formed for
-// runs lmstr instead, which takes the derivatives a row at a time (they are worked out a block
-// of rows at a time all the same) and keeps only an n x n triangle of them. A trial point at which
+// runs lmstr instead on the rows folded into the n x n triangle R of J's QR decomposition, a
+// chunk of rows at a time on the fit's threads (see lmstrCallback). A trial point at which
 // the function fails is answered with residuals far larger than the current ones, which lmder takes
 // as a failed step: it shrinks its trust region and tries a shorter one.
 //
@@ -24,6 +24,7 @@
 #include "fit/gradient.h"
 #include "fit/objective.h"
 #include "fit/reduced_jacobian.h"
+#include "fit/row_threads.h"
 #include "fit/scaled_svd.h"
 
 #ifdef VEXA_HAVE_CMINPACK
@@ -105,13 +106,15 @@ struct PolishWork {
   const Real* sigma;  // the rows' standard deviations; nullptr when they have none
   int m;
   Residuals kind;
-  // More than kWholeJacobianRows rows: lmstr takes J a row at a time, and the refinement works
-  // on R of J's QR decomposition (fit/reduced_jacobian.h) in place of J.
+  // More than kWholeJacobianRows rows: lmstr runs on the rows folded into R of J's QR
+  // decomposition (fit/reduced_jacobian.h), and so does the refinement, in place of J.
   bool reduced = false;
-  std::vector<Real> scratch;  // residuals that lmder must not see (J whole only)
-  // lmstr's rows of J, worked out a block at a time: rows chunkFirst .. + kJacobianChunkRows.
-  std::vector<Real> chunkResidual, chunkJacobian;
-  int chunkFirst = -1;
+  RowThreads* threads = nullptr;  // w.reduced: the threads that share the passes over the rows
+  std::vector<Real> scratch;      // residuals that lmder must not see (J whole only)
+  // w.reduced: the rows folded at the point lmstr evaluated last (see lmstrCallback).
+  std::vector<Real> foldedPoint;
+  ReducedJacobian folded{0};
+  bool foldedRows = false;  // the function and every residual and derivative are finite there
   int rejectedFaults = 0;
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
   int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
@@ -122,9 +125,10 @@ struct PolishWork {
   Real sigmaOf(int i) const { return sigma == nullptr ? 1 : sigma[i]; }
 };
 
-void setConstants(PolishWork& w, const Real* point) {
-  for (int k = 0; k < w.v.count; ++k) w.p.constants[at(w.v.slot[at(k)])].value = point[k];
+void setConstantsOf(const PolishWork& w, Problem& p, const Real* point) {
+  for (int k = 0; k < w.v.count; ++k) p.constants[at(w.v.slot[at(k)])].value = point[k];
 }
+void setConstants(PolishWork& w, const Real* point) { setConstantsOf(w, w.p, point); }
 
 bool allFinite(const Real* values, int count) {
   for (int i = 0; i < count; ++i)
@@ -134,28 +138,39 @@ bool allFinite(const Real* values, int count) {
 
 // The residuals at the constants' current values into r; false when the function fails, or a
 // residual leaves the range of doubles (a data value near 0, a tiny sigma).
-bool residuals(PolishWork& w, Real* r) {
+bool residualRows(const PolishWork& w, int begin, int end, Real* r) {
   EvalError err;
   Real x[kEvalBlockRows];
-  for (int first = 0; first < w.m; first += kEvalBlockRows) {
-    const int count = std::min(kEvalBlockRows, w.m - first);
+  for (int first = begin; first < end; first += kEvalBlockRows) {
+    const int count = std::min(kEvalBlockRows, end - first);
     for (int i = 0; i < count; ++i) x[i] = w.rows[first + i].x;
     if (evaluateRows(w.f, w.p, x, r + first, count, err) != count) return false;
   }
-  for (int i = 0; i < w.m; ++i) {
+  for (int i = begin; i < end; ++i) {
     r[i] = w.sigma == nullptr ? residual(r[i], w.rows[i].y, w.kind)
                               : residual(r[i], w.rows[i].y, w.kind, w.sigma[i]);
     if (!std::isfinite(r[i])) return false;
   }
   return true;
 }
+bool residuals(PolishWork& w, Real* r) {
+  if (!w.reduced) return residualRows(w, 0, w.m, r);
+  // Each row's residual is its own: the chunks change nothing but who works it out.
+  std::vector<char> failed(at(chunkCount(w.m)), 0);
+  forEachChunk(w.threads, chunkCount(w.m), [&](int chunk, int) {
+    const int first = chunk * kChunkRows;
+    failed[at(chunk)] = !residualRows(w, first, std::min(w.m, first + kChunkRows), r);
+  });
+  return std::find(failed.begin(), failed.end(), 1) == failed.end();
+}
 
 // Residuals into r and derivatives into jacobian (columns of ld) of `count` rows from `first`
 // at the constants' current values; false when the function fails or a residual or a
 // derivative is not finite.
-bool derivatives(PolishWork& w, int first, int count, Real* r, Real* jacobian, int ld) {
+bool derivatives(const PolishWork& w, const Problem& p, int first, int count, Real* r,
+                 Real* jacobian, int ld) {
   EvalError err;
-  if (residualJacobian(w.f, w.p, w.v, w.rows + first, count, w.kind, r, jacobian, ld, err,
+  if (residualJacobian(w.f, p, w.v, w.rows + first, count, w.kind, r, jacobian, ld, err,
                        w.sigma == nullptr ? nullptr : w.sigma + first) != count)
     return false;
   if (!allFinite(r, count)) return false;
@@ -164,7 +179,7 @@ bool derivatives(PolishWork& w, int first, int count, Real* r, Real* jacobian, i
   return true;
 }
 bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
-  return derivatives(w, 0, w.m, r, jacobian, ld);
+  return derivatives(w, w.p, 0, w.m, r, jacobian, ld);
 }
 
 // A trial point's residuals for lmder or lmstr: those of f, or where f fails there residuals
@@ -196,26 +211,78 @@ int lmderCallback(void* data, int, int, const Real* point, Real* fvec, Real* fja
   return derivatives(w, w.scratch.data(), fjac, ldfjac) ? 0 : kDerivativesFailed;
 }
 
-// lmstr's callback: iflag 1 asks for the residuals at point, iflag i > 1 for row i - 2 of the
-// derivatives there (0-based), the rows in order from the first.
+// Every row's residual and derivatives at point folded into w.folded, on w's threads: false
+// when the function fails there or a residual leaves the range of doubles; w.foldedRows tells
+// whether the derivatives are finite too. sum gets the sum of squares of the residuals.
+bool foldAt(PolishWork& w, const Real* point, Real& sum) {
+  const int n = w.v.count;
+  setConstants(w, point);
+  w.foldedPoint.assign(point, point + n);
+  w.folded = ReducedJacobian(n);
+  w.foldedRows = false;
+  // Residuals that are not finite end the fold; derivatives that are not finite only spoil R.
+  std::vector<Real> sums(at(chunkCount(w.m)), 0);
+  std::vector<char> finite(sums.size(), 1);
+  EvalError err;
+  const int done = foldRows(
+      w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind, w.threads, w.folded,
+      [&](int chunk, int, int count, const Real* r, const Real* jacobian) {
+        if (!allFinite(r, count)) return false;
+        for (int i = 0; i < count; ++i) sums[at(chunk)] += r[i] * r[i];
+        for (int k = 0; k < n && finite[at(chunk)]; ++k)
+          finite[at(chunk)] =
+              allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);
+        return true;
+      },
+      err);
+  if (done != w.m) return false;
+  sum = 0;
+  for (const Real part : sums) sum += part;
+  w.foldedRows = std::find(finite.begin(), finite.end(), 0) == finite.end() &&
+                 allFinite(w.folded.r.data(), n * n) && allFinite(w.folded.qtr.data(), n) &&
+                 std::isfinite(w.folded.restSquares);
+  return true;
+}
+
+// lmstr's callback for many rows. lmstr is handed n + 1 rows in place of the m: at each point,
+// the residuals Q^T r and the length of what is left of r, and as the rows of J those of R and a
+// zero row. These have the residuals' length and, for every step, the length of the linear
+// model's residuals r + J step, so lmstr takes the very steps it would on the m rows, while the
+// rows are worked out, and folded, a chunk at a time on w's threads: no pass of its own over the
+// m rows is left. iflag 1 asks for the residuals at point; the rows are folded then, for the
+// derivatives lmstr asks for next, with iflag i > 1, row i - 2 (0-based), at the point it
+// accepts, the last it evaluated.
 int lmstrCallback(void* data, int, int n, const Real* point, Real* fvec, Real* fjrow, int iflag) {
   auto& w = *static_cast<PolishWork*>(data);
-  if (iflag == 1) return trialResiduals(w, point, fvec);
+  if (iflag == 1) {
+    ++w.evaluations;
+    Real sum = 0;
+    if (!foldAt(w, point, sum)) {
+      ++w.rejectedFaults;
+      w.lastFaultAfter = w.acceptedPoints;
+      for (int i = 0; i <= n; ++i) fvec[i] = kFaultResidual;
+    } else {
+      if (w.foldedRows) {
+        for (int k = 0; k < n; ++k) fvec[k] = w.folded.qtr[at(k)];
+        fvec[n] = std::sqrt(w.folded.restSquares);
+      } else {  // the length alone, for the step to be judged; its derivatives fail below
+        fvec[0] = std::sqrt(sum);
+        for (int i = 1; i <= n; ++i) fvec[i] = 0;
+      }
+      w.lowestSum = std::fmin(w.lowestSum, sum);
+    }
+    return *w.poll && (*w.poll)(w.evaluations, w.lowestSum) ? kPollStopped : 0;
+  }
   const int row = iflag - 2;
   if (row < 0) return 0;
   if (row == 0) {
     ++w.acceptedPoints;
-    w.chunkFirst = -1;  // a new point: the rows held are another point's
-  }
-  if (w.chunkFirst < 0 || row >= w.chunkFirst + kJacobianChunkRows) {
-    setConstants(w, point);
-    w.chunkFirst = row;
-    if (!derivatives(w, row, std::min(kJacobianChunkRows, w.m - row), w.chunkResidual.data(),
-                     w.chunkJacobian.data(), kJacobianChunkRows))
+    Real sum = 0;
+    if (!std::equal(point, point + n, w.foldedPoint.begin()) && !foldAt(w, point, sum))
       return kDerivativesFailed;
+    if (!w.foldedRows) return kDerivativesFailed;
   }
-  for (int k = 0; k < n; ++k)
-    fjrow[k] = w.chunkJacobian[at(k) * at(kJacobianChunkRows) + at(row - w.chunkFirst)];
+  for (int k = 0; k < n; ++k) fjrow[k] = row < n ? w.folded.r[at(k) * at(n) + at(row)] : 0;
   return 0;
 }
 
@@ -266,6 +333,11 @@ struct SumMeasure {
     crossed += std::fabs(r) * size;
     sizes += size * size;
   }
+  void add(const SumMeasure& part) {
+    sum += part.sum;
+    crossed += part.crossed;
+    sizes += part.sizes;
+  }
   SumOfSquares result() const {
     return {sum, 16 * kEpsilon * (crossed + sum), 8 * kEpsilon * std::sqrt(sizes)};
   }
@@ -308,24 +380,24 @@ bool linearise(PolishWork& w, Linearised& lin) {
     lin.sum = measureSum(w, lin.r.data());
   } else {
     ReducedJacobian reduced(n);
-    SumMeasure sum;
+    // Each chunk's measure of the sum, then added in chunk order.
+    std::vector<SumMeasure> sums(at(chunkCount(w.m)));
     EvalError err;
-    bool finite = true;
-    const int done = jacobianInChunks(
-        w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind,
-        [&](int first, int count, const Real* r, const Real* jacobian) {
-          finite = allFinite(r, count);
-          for (int k = 0; finite && k < n; ++k)
-            finite =
-                allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);
-          if (!finite) return false;
+    const int done = foldRows(
+        w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind, w.threads, reduced,
+        [&](int chunk, int first, int count, const Real* r, const Real* jacobian) {
+          if (!allFinite(r, count)) return false;
+          for (int k = 0; k < n; ++k)
+            if (!allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count))
+              return false;
           for (int i = 0; i < count; ++i)
-            sum.add(r[i], w.rows[first + i].y, w.sigmaOf(first + i), w.kind);
-          reduced.addRows(jacobian, kJacobianChunkRows, r, count);
+            sums[at(chunk)].add(r[i], w.rows[first + i].y, w.sigmaOf(first + i), w.kind);
           return true;
         },
         err);
     if (done != w.m) return false;
+    SumMeasure sum;
+    for (const SumMeasure& part : sums) sum.add(part);
     lin.rows = n;
     lin.r.assign(reduced.qtr.begin(), reduced.qtr.begin() + n);
     lin.jacobian = std::move(reduced.r);
@@ -392,13 +464,31 @@ SmallMatrix reducedCurvature(PolishWork& w, const std::vector<Real>& point, cons
   const int n = w.v.count;
   SmallMatrix t{};
   std::array<bool, MAX_FIT_VARIABLES> found{};
-  std::vector<Real> r(kJacobianChunkRows), before(at(kJacobianChunkRows) * at(n)),
-      after(before.size()), scratch(kJacobianChunkRows);
+  // Each thread evaluates at points of its own: a problem of its own with the constants (the
+  // rows stay w's).
+  struct Worker {
+    Problem p;
+    std::vector<Real> r, before, after, scratch;
+  };
+  std::vector<Worker> workers(at(workerCount(w.threads)));
+  for (Worker& worker : workers) {
+    worker.p.constants = w.p.constants;
+    worker.p.realFormat = w.p.realFormat;
+    worker.r.resize(kJacobianChunkRows);
+    worker.before.resize(at(kJacobianChunkRows) * at(n));
+    worker.after.resize(worker.before.size());
+    worker.scratch.resize(kJacobianChunkRows);
+  }
+  // What a chunk of rows adds, and where its derivatives failed.
+  struct Part {
+    SmallMatrix sums{};
+    bool pointFailed = false;
+    std::array<bool, MAX_FIT_VARIABLES> failed{};
+  };
   for (Real sign : {1.0, -1.0}) {
     std::array<std::vector<Real>, MAX_FIT_VARIABLES> shifted;
     std::array<Real, MAX_FIT_VARIABLES> h{};
     std::array<bool, MAX_FIT_VARIABLES> active{};
-    SmallMatrix sums{};
     bool any = false;
     for (int k = 0; k < n; ++k) {
       if (found[at(k)]) continue;
@@ -409,22 +499,43 @@ SmallMatrix reducedCurvature(PolishWork& w, const std::vector<Real>& point, cons
       any = any || active[at(k)];
     }
     if (!any) break;
-    for (int first = 0; first < w.m; first += kJacobianChunkRows) {
-      const int count = std::min(kJacobianChunkRows, w.m - first);
-      setConstants(w, point.data());
-      if (!derivatives(w, first, count, r.data(), before.data(), kJacobianChunkRows)) return t;
+    std::vector<Part> parts(at(chunkCount(w.m)));
+    forEachChunk(w.threads, chunkCount(w.m), [&](int chunk, int index) {
+      Worker& worker = workers[at(index)];
+      Part& part = parts[at(chunk)];
+      const int end = std::min(w.m, (chunk + 1) * kChunkRows);
+      for (int first = chunk * kChunkRows; first < end; first += kJacobianChunkRows) {
+        const int count = std::min(kJacobianChunkRows, end - first);
+        setConstantsOf(w, worker.p, point.data());
+        if (!derivatives(w, worker.p, first, count, worker.r.data(), worker.before.data(),
+                         kJacobianChunkRows)) {
+          part.pointFailed = true;
+          return;
+        }
+        for (int k = 0; k < n; ++k) {
+          if (!active[at(k)] || part.failed[at(k)]) continue;
+          setConstantsOf(w, worker.p, shifted[at(k)].data());
+          if (!derivatives(w, worker.p, first, count, worker.scratch.data(), worker.after.data(),
+                           kJacobianChunkRows)) {
+            part.failed[at(k)] = true;
+            continue;
+          }
+          for (int j = 0; j < n; ++j) {
+            const std::size_t column = at(j) * at(kJacobianChunkRows);
+            for (int i = 0; i < count; ++i)
+              part.sums[at(j)][at(k)] +=
+                  worker.r[at(i)] * (worker.after[column + at(i)] - worker.before[column + at(i)]);
+          }
+        }
+      }
+    });
+    // The chunks in order: a constant whose derivatives failed anywhere gives no curvature.
+    SmallMatrix sums{};
+    for (const Part& part : parts) {
+      if (part.pointFailed) return t;
       for (int k = 0; k < n; ++k) {
-        if (!active[at(k)]) continue;
-        setConstants(w, shifted[at(k)].data());
-        if (!derivatives(w, first, count, scratch.data(), after.data(), kJacobianChunkRows)) {
-          active[at(k)] = false;
-          continue;
-        }
-        for (int j = 0; j < n; ++j) {
-          const std::size_t column = at(j) * at(kJacobianChunkRows);
-          for (int i = 0; i < count; ++i)
-            sums[at(j)][at(k)] += r[at(i)] * (after[column + at(i)] - before[column + at(i)]);
-        }
+        if (part.failed[at(k)]) active[at(k)] = false;
+        for (int j = 0; j < n; ++j) sums[at(j)][at(k)] += part.sums[at(j)][at(k)];
       }
     }
     for (int k = 0; k < n; ++k) {
@@ -539,24 +650,23 @@ int runMinpack(PolishWork& w, std::vector<Real>& point, std::vector<Real>& fvec,
                const PolishSettings& settings, int& nfev, int& njev) {
   const int m = w.m;
   const int n = w.v.count;
-  std::vector<Real> diag(at(n)), qtf(at(n)), wa1(at(n)), wa2(at(n)), wa3(at(n)), wa4(at(m));
+  std::vector<Real> diag(at(n)), qtf(at(n)), wa1(at(n)), wa2(at(n)), wa3(at(n));
   std::vector<int> ipvt(at(n));
   const int maxfev = settings.maxEvaluations > 0 ? settings.maxEvaluations : 200 * (n + 1);
   constexpr int kScaleByDerivatives = 1;  // mode 1: it scales the constants itself
   if (!w.reduced) {
-    std::vector<Real> fjac(at(m) * at(n));
+    std::vector<Real> fjac(at(m) * at(n)), wa4(at(m));
     return lmder(lmderCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), m, settings.ftol,
                  settings.xtol, settings.gtol, maxfev, diag.data(), kScaleByDerivatives,
                  settings.stepBound, 0, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(),
                  wa2.data(), wa3.data(), wa4.data());
   }
-  std::vector<Real> fjac(at(n) * at(n));
-  w.chunkResidual.resize(kJacobianChunkRows);
-  w.chunkJacobian.resize(at(kJacobianChunkRows) * at(n));
-  return lmstr(lmstrCallback, &w, m, n, point.data(), fvec.data(), fjac.data(), n, settings.ftol,
-               settings.xtol, settings.gtol, maxfev, diag.data(), kScaleByDerivatives,
-               settings.stepBound, 0, &nfev, &njev, ipvt.data(), qtf.data(), wa1.data(), wa2.data(),
-               wa3.data(), wa4.data());
+  // The n + 1 rows lmstr is handed for the m (lmstrCallback).
+  std::vector<Real> fjac(at(n) * at(n)), folded(at(n) + 1), wa4Folded(at(n) + 1);
+  return lmstr(lmstrCallback, &w, n + 1, n, point.data(), folded.data(), fjac.data(), n,
+               settings.ftol, settings.xtol, settings.gtol, maxfev, diag.data(),
+               kScaleByDerivatives, settings.stepBound, 0, &nfev, &njev, ipvt.data(), qtf.data(),
+               wa1.data(), wa2.data(), wa3.data(), wa4Folded.data());
 }
 
 }  // namespace
@@ -576,7 +686,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   // The start, as the objective measures it.
   const FitPoint start = run.fitPoint;
   setFitConstants(p, run, start);
-  result.startSum = blockSumOfSquares(p, program, relative, result.evalError);
+  result.startSum = blockSumOfSquares(p, program, relative, result.evalError, run.rowThreads);
   result.sum = result.startSum;
   run.result = result.startSum;
   if (!result.evalError.empty()) {
@@ -600,6 +710,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
                {},
                {}};
   if (!w.reduced) w.scratch.resize(at(m));
+  w.threads = run.rowThreads;
   w.poll = &poll;
   result.rowAtATime = w.reduced;
   // How far rounding may move the start's sum: a result within that is no worse.
@@ -643,7 +754,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   // worse beyond rounding.
   setConstants(w, point.data());
   EvalError err;
-  const Real sum = blockSumOfSquares(p, program, relative, err);
+  const Real sum = blockSumOfSquares(p, program, relative, err, run.rowThreads);
   if (err.empty() && sum <= result.startSum + startRounding) {
     for (int k = 0; k < n; ++k) run.fitPoint[at(k)] = point[at(k)];
     result.sum = sum;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vexa::fit {
 
@@ -23,7 +24,10 @@ const char* fitTypeText(FitType type) {
 }
 
 void resetProblem(Problem& p) {
-  p = Problem{};
+  // Made anew in its place: a temporary of the whole record (its 2000 data pairs) would cost a
+  // copy and, in a short run, the pages of the stack it takes.
+  std::destroy_at(&p);
+  std::construct_at(&p);
   p.constants[independentSlot].name = std::string(1, 'x');
 }
 

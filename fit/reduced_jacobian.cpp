@@ -62,22 +62,59 @@ void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual
     }
     rEntry(k, k) = alpha;
   }
+  const Real* rest = column(n);
+  for (int i = 0; i < count; ++i) restSquares += rest[i] * rest[i];
   rows += count;
 }
 
-int jacobianInChunks(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
-                     const DataPair* rows, const Real* sigma, int m, Residuals kind,
-                     const JacobianChunk& visit, EvalError& err) {
-  std::vector<Real> residual(kJacobianChunkRows),
-      jacobian(at(kJacobianChunkRows) * at(std::max(v.count, 1)));
-  for (int first = 0; first < m; first += kJacobianChunkRows) {
-    const int count = std::min(kJacobianChunkRows, m - first);
-    const int done =
-        residualJacobian(f, p, v, rows + first, count, kind, residual.data(), jacobian.data(),
-                         kJacobianChunkRows, err, sigma == nullptr ? nullptr : sigma + first);
-    if (done < count) return first + done;
-    if (!visit(first, count, residual.data(), jacobian.data())) return -1;
+int foldRows(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
+             const DataPair* rows, const Real* sigma, int m, Residuals kind, RowThreads* threads,
+             ReducedJacobian& reduced, const FoldVisit& visit, EvalError& err) {
+  const int n = v.count;
+  struct Part {
+    ReducedJacobian reduced;
+    int failedRow = -1;  // the first row that failed, or -2 when visit stopped
+    EvalError err;
+  };
+  struct Scratch {
+    std::vector<Real> residual, jacobian;
+  };
+  const int chunks = chunkCount(m);
+  std::vector<Part> parts(static_cast<std::size_t>(chunks), Part{ReducedJacobian(n), -1, {}});
+  std::vector<Scratch> scratch(static_cast<std::size_t>(workerCount(threads)));
+  forEachChunk(threads, chunks, [&](int chunk, int worker) {
+    Part& part = parts[at(chunk)];
+    Scratch& s = scratch[at(worker)];
+    s.residual.resize(kJacobianChunkRows);
+    s.jacobian.resize(at(kJacobianChunkRows) * at(std::max(n, 1)));
+    const int end = std::min(m, (chunk + 1) * kChunkRows);
+    for (int first = chunk * kChunkRows; first < end; first += kJacobianChunkRows) {
+      const int count = std::min(kJacobianChunkRows, end - first);
+      const int done = residualJacobian(f, p, v, rows + first, count, kind, s.residual.data(),
+                                        s.jacobian.data(), kJacobianChunkRows, part.err,
+                                        sigma == nullptr ? nullptr : sigma + first);
+      if (done < count) {
+        part.failedRow = first + done;
+        return;
+      }
+      if (!visit(chunk, first, count, s.residual.data(), s.jacobian.data())) {
+        part.failedRow = -2;
+        return;
+      }
+      part.reduced.addRows(s.jacobian.data(), kJacobianChunkRows, s.residual.data(), count);
+    }
+  });
+  for (Part& part : parts) {
+    if (part.failedRow != -1) {
+      if (part.failedRow == -2) return -1;
+      err = part.err;
+      return part.failedRow;
+    }
+    // The chunk's triangle as n rows below R, with its Q^T r as their residuals.
+    reduced.addRows(part.reduced.r.data(), n, part.reduced.qtr.data(), n);
+    reduced.restSquares += part.reduced.restSquares;
   }
+  reduced.rows = m;
   return m;
 }
 

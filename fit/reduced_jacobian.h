@@ -13,6 +13,7 @@
 #include "fit/evaluator.h"
 #include "fit/gradient.h"
 #include "fit/problem.h"
+#include "fit/row_threads.h"
 
 namespace vexa::fit {
 
@@ -35,21 +36,30 @@ struct ReducedJacobian {
   int rows = 0;
   std::vector<Real> r;
   std::array<Real, MAX_FIT_VARIABLES> qtr{};
+  // The squares of what the reflections leave of the residuals below R: |r|^2 - |Q^T r|^2, the
+  // part of the residuals no change of the constants reaches, summed as it is left.
+  Real restSquares = 0;
 
  private:
   std::vector<Real> block_;  // the rows being folded in: n columns and the residuals
 };
 
-// What jacobianInChunks hands on: rows first .. first + count - 1 of the m, their residuals
-// (count) and derivatives (column k at jacobian[k * kJacobianChunkRows]). False stops the walk.
-using JacobianChunk =
-    std::function<bool(int first, int count, const Real* residual, const Real* jacobian)>;
+// What foldRows hands on, on the thread of its chunk: rows first .. first + count - 1 of the m,
+// their residuals (count) and derivatives (column k at jacobian[k * kJacobianChunkRows]), before
+// they are folded in. False stops the fold.
+using FoldVisit = std::function<bool(int chunk, int first, int count, const Real* residual,
+                                     const Real* jacobian)>;
 
-// residualJacobian over rows[0 .. m-1] (with sigma[i] when given), kJacobianChunkRows rows at a
-// time, each block handed to visit. Returns the first row whose evaluation fails (err holds
-// its text), m when every row succeeded, or -1 when visit stopped the walk.
-int jacobianInChunks(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
-                     const DataPair* rows, const Real* sigma, int m, Residuals kind,
-                     const JacobianChunk& visit, EvalError& err);
+// residualJacobian over rows[0 .. m-1] (with sigma[i] when given) folded into `reduced` (made
+// for v.count columns): a chunk of kChunkRows rows at a time (row_threads.h; on threads when
+// given), each chunk's rows kJacobianChunkRows at a time handed to visit and folded into a
+// triangle of the chunk's own, then the triangles folded into `reduced` in chunk order, so that
+// the result does not depend on the threads. The blocks of one chunk come in order, those of
+// different chunks at once. Returns m when every row succeeded; else, for the first chunk in
+// order that did not, the first row whose evaluation fails there (err holds its text) or -1
+// when visit stopped it (`reduced` is then not to be used).
+int foldRows(const PreparedFunction& f, const Problem& p, const GradientVariables& v,
+             const DataPair* rows, const Real* sigma, int m, Residuals kind, RowThreads* threads,
+             ReducedJacobian& reduced, const FoldVisit& visit, EvalError& err);
 
 }  // namespace vexa::fit

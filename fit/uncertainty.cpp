@@ -89,27 +89,28 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
 
 namespace {
 
-// fitUncertainties for more than kWholeJacobianRows rows: R of J's QR a block of rows at a time.
+// fitUncertainties for more than kWholeJacobianRows rows: R of J's QR a block of rows at a time,
+// the chunks of rows on threads when given.
 Uncertainties reducedUncertainties(const Problem& p, const PreparedFunction& f,
                                    const GradientVariables& v, RowRange block,
-                                   CovarianceScale scale) {
+                                   CovarianceScale scale, RowThreads* threads) {
   Uncertainties u;
   u.scale = scale;
   u.variables = v.count;
   u.rows = block.count();
   ReducedJacobian reduced(v.count);
-  Real sum = 0;
-  bool finite = true;
-  const int done = jacobianInChunks(
+  // Each chunk's sum of squares, added in chunk order; a derivative that is not finite stops.
+  std::vector<Real> sums(static_cast<std::size_t>(chunkCount(block.count())), 0);
+  const int done = foldRows(
       f, p, v, p.data.data() + block.first, fittingSigma(p), block.count(), residualsOf(p.fitType),
-      [&](int, int count, const Real* residual, const Real* jacobian) {
+      threads, reduced,
+      [&](int chunk, int, int count, const Real* residual, const Real* jacobian) {
+        Real& sum = sums[static_cast<std::size_t>(chunk)];
         for (int i = 0; i < count; ++i) {
           for (int k = 0; k < v.count; ++k)
-            finite = finite && std::isfinite(jacobian[k * kJacobianChunkRows + i]);
-          if (!finite) return false;
+            if (!std::isfinite(jacobian[k * kJacobianChunkRows + i])) return false;
           sum = sum + residual[i] * residual[i];
         }
-        reduced.addRows(jacobian, kJacobianChunkRows, residual, count);
         return true;
       },
       u.evalError);
@@ -117,10 +118,12 @@ Uncertainties reducedUncertainties(const Problem& p, const PreparedFunction& f,
     u.status = CovarianceStatus::EvaluationFailed;
     return u;
   }
-  if (!finite) {
+  if (done < 0) {
     u.status = CovarianceStatus::DerivativesNotFinite;
     return u;
   }
+  Real sum = 0;
+  for (const Real part : sums) sum = sum + part;
   return uncertaintiesOf(reduced.r.data(), v.count, v.count, v.count, sum, scale, block.count());
 }
 
@@ -138,7 +141,7 @@ Uncertainties fitUncertainties(const Problem& p, const Program& program, const F
   u.rows = m;
   const GradientVariables v = gradientVariables(run.fitVarSlot.data(), n);
   if (m > kWholeJacobianRows)
-    return reducedUncertainties(p, preparedFunction(program), v, block, scale);
+    return reducedUncertainties(p, preparedFunction(program), v, block, scale, run.rowThreads);
   // One pass gives the residuals, whose sum of squares is the objective's to the bit, and the
   // derivatives.
   const auto um = static_cast<std::size_t>(m);

@@ -9,6 +9,7 @@
 namespace vexa::platform::scan {
 
 constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
+constexpr std::uint8_t kF2 = 60;
 constexpr std::uint8_t kF6 = 64;
 constexpr std::uint8_t kF10 = 68;
 constexpr std::uint8_t Home = 71;
@@ -80,6 +81,7 @@ constexpr Key Tab{9};        // ^I
 constexpr Key Enter{13};     // ^M
 constexpr Key Esc{27};
 constexpr Key F1 = extendedKey(scan::kF1);
+constexpr Key F2 = extendedKey(scan::kF2);
 constexpr Key F6 = extendedKey(scan::kF6);
 constexpr Key Home = extendedKey(scan::Home);
 constexpr Key Up = extendedKey(scan::Up);

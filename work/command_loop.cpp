@@ -13,6 +13,7 @@
 #include "work/function_editor.h"
 #include "work/graph_command.h"
 #include "work/main_screen.h"
+#include "work/polish_command.h"
 #include "work/search_settings.h"
 #include "work/settings_commands.h"
 #include "work/solution_list.h"
@@ -43,6 +44,7 @@ struct KeyCommand {
 
 constexpr KeyCommand kKeyTable[] = {
     {key::F1, [](EditPos&) { help::contextHelp(help::kContextMain); }},
+    {key::F2, [](EditPos&) { polishCommand(); }},
     {key::Up, moveUp},
     {key::Down, moveDown},
     {key::Left, moveLeft},

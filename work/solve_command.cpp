@@ -125,17 +125,25 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
 
 }  // namespace
 
-fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
-  showIterationHeader(run);
+fit::SearchHooks panelSearchHooks() {
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
   hooks.poll = keyboardCheck;
   hooks.evaluationError = [](const fit::FitRun&, std::string_view text) {
     showEvaluationError(text);
   };
-  const fit::SearchEnd end = fit::runSearch(problem, program, run, hooks);
+  return hooks;
+}
+
+void showIterationLimit(const fit::FitRun& run, fit::SearchEnd end) {
   if (fit::iterationLimitReached(problem, run, end))
     screen::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
+}
+
+fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
+  showIterationHeader(run);
+  const fit::SearchEnd end = fit::runSearch(problem, program, run, panelSearchHooks());
+  showIterationLimit(run, end);
   return end;
 }
 

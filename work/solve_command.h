@@ -18,6 +18,12 @@ void solveCommand();
 // "ERROR: "). run's variables must be set; program is the compiled function.
 fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run);
 
+// The hooks of a search on the panel: the progress, the keyboard check and the "ERROR: " line.
+fit::SearchHooks panelSearchHooks();
+
+// "** MAXIT EXCEEDED **" on the panel when a search that ended so stopped at the iteration limit.
+void showIterationLimit(const fit::FitRun& run, fit::SearchEnd end);
+
 // The keyboard check after each step of a search: when a key is waiting it is read and the
 // interruption dialog runs. Returns Abort after Esc in the dialog.
 fit::PollAnswer keyboardCheck(fit::FitRun& run);

@@ -641,6 +641,35 @@ TEST_F(BatchRefine, IsForTheFitsOnly) {
   EXPECT_EQ(b.out, "");
 }
 
+// ^R of the file, ^O twice (output to the disk file vexa.out) and F2 to the end of its report;
+// compared with --refine on the same file in the same directory. `searched`: the polish from
+// the start values falls short, so the panel of the search waits for a key too.
+void expectRefineAsOnTheScreen(const std::string& name, bool searched) {
+  SCOPED_TRACE(name);
+  fs::remove("vexa.out");
+  runVexa("{^R}" + name + "{Enter}{^O}{^O}{F2}" + (searched ? "{Wait}{Enter}" : "") +
+          "{Wait}{Enter}");
+  const std::string screenReport = fileText("vexa.out");
+  const auto screenConstants = constantValues();
+  ASSERT_NE(screenReport, "<missing>");
+  const Batch batch = runBatch({"--solve", name, "--refine"});
+  EXPECT_EQ(batch.out, screenReport);
+  EXPECT_EQ(constantValues(), screenConstants);  // every bit
+  EXPECT_EQ(screenReport.find("then the search of ^N") != std::string::npos, searched);
+}
+
+TEST_F(BatchRefine, TheScreensPolishKeyIsRefine) {
+  const TempTree tree;
+  for (const fs::path& file : fitFiles(kExamples / "nist")) {
+    tree.file(file.filename().string(), fileText(file));
+    expectRefineAsOnTheScreen(file.filename().string(), false);
+  }
+  // The search and the second polish, after a first one that stops at the edge of where f is
+  // defined.
+  tree.file("edge.fit", problemFile("sqrt(a-x)+2*x", 10, '*', FitType::AbsoluteFit));
+  expectRefineAsOnTheScreen("edge.fit", true);
+}
+
 TEST(BatchRefineUnavailable, SaysSoInABuildWithoutThePolish) {
   if (fit::polishAvailable()) GTEST_SKIP() << "this build has the polish";
   const TempTree tree;

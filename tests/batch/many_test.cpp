@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "fit/polish.h"
 #include "tests/batch/batch_harness.h"
 #include "tests/support/temp_tree.h"
 
@@ -121,6 +123,39 @@ TEST(ManyProblems, AFailedOutputStopsTheRun) {
   EXPECT_EQ(b.outWrites, 1);
   EXPECT_NE(b.err.find("vexa: standard output: cannot be written"), std::string::npos);
 }
+
+#ifdef VEXA_HAVE_JSON
+// One fit of a million rows on threads: the same output, to the last digit of every number, on
+// one thread or eight.
+TEST(ManyRows, AMillionRowFitGivesTheSameBitsOnAnyNumberOfThreads) {
+  if (!fit::polishAvailable()) GTEST_SKIP() << "this build has no polish";
+  const TempTree tree;
+  std::string csv = "t,y\n";
+  csv.reserve(24'000'000);
+  for (int i = 0; i < 1'000'000; ++i) {
+    const double t = i * 2e-5;
+    csv +=
+        std::to_string(t) + "," + std::to_string(80 * std::exp(-0.3 * t) + 5 + std::sin(i)) + "\n";
+  }
+  tree.file("million.csv", csv);
+  const std::vector<std::string> fit = {"--fit", "a*exp(-b*t)+c", "million.csv", "--var", "t",
+                                        "--set", "a=50,b=0.1",    "--json",      "--jobs"};
+  std::vector<std::string> args = fit;
+  args.push_back("1");
+  const Batch alone = runBatch(args);
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  const auto result = nlohmann::json::parse(alone.out);
+  EXPECT_EQ(result.at("rows"), 1'000'000);
+  EXPECT_EQ(result.at("polish").at("method"), "lmstr");
+  for (const char* jobs : {"2", "3", "8"}) {
+    SCOPED_TRACE(jobs);
+    args.back() = jobs;
+    const Batch threaded = runBatch(args);
+    EXPECT_EQ(threaded.code, alone.code);
+    EXPECT_EQ(threaded.out, alone.out);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vexa::testing

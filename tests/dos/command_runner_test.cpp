@@ -74,6 +74,26 @@ std::vector<int> numbersFrom(const std::string& file, std::size_t count) {
   return numbers;
 }
 
+// Called in a child of the test: makes it a shell of its own on pty (a session with the pty as
+// its terminal) that starts a program as a job: a process group of its own in the foreground,
+// with the pty as its standard streams and `seconds` to live. Returns 0 in the program and the
+// program's number in the shell.
+pid_t startJobOn(const Pty& pty, unsigned seconds) {
+  ::close(pty.master());
+  ::setsid();
+  if (::ioctl(pty.slave(), TIOCSCTTY, 0) != 0) ::_exit(97);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    for (int fd : {0, 1, 2}) ::dup2(pty.slave(), fd);
+    ::alarm(seconds);
+    return 0;
+  }
+  ::setpgid(program, program);
+  ::tcsetpgrp(pty.slave(), program);
+  return program;
+}
+
 TEST_F(CommandRunnerTest, ACommandOnTheTerminalEndsWithTheProgram) {
   // A shell of its own on a terminal starts the program as a job in the foreground; the program
   // runs a command with something in the background, as a help link does; then a hang-up or a
@@ -85,14 +105,8 @@ TEST_F(CommandRunnerTest, ACommandOnTheTerminalEndsWithTheProgram) {
     ASSERT_TRUE(pty.ok());
     const pid_t shell = ::fork();
     if (shell == 0) {
-      ::close(pty.master());
-      ::setsid();
-      if (::ioctl(pty.slave(), TIOCSCTTY, 0) != 0) ::_exit(97);
-      const pid_t program = ::fork();
+      const pid_t program = startJobOn(pty, 10);
       if (program == 0) {
-        ::setpgid(0, 0);
-        for (int fd : {0, 1, 2}) ::dup2(pty.slave(), fd);
-        ::alarm(10);
         std::string error;
         auto device = openTerminal(error);
         if (!device) ::_exit(98);
@@ -101,8 +115,6 @@ TEST_F(CommandRunnerTest, ACommandOnTheTerminalEndsWithTheProgram) {
         runShellCommand("sleep 5 & echo $$ $! > command; sleep 5", CommandIo::Terminal, unused);
         ::_exit(0);
       }
-      ::setpgid(program, program);
-      ::tcsetpgrp(pty.slave(), program);
       std::ofstream("program") << program << std::endl;
       ::pause();  // until the test ends it
       ::_exit(0);
@@ -140,14 +152,8 @@ TEST_F(CommandRunnerTest, HandingTheTerminalToACommandNeverStopsTheProgram) {
   ASSERT_TRUE(pty.ok());
   const pid_t shell = ::fork();
   if (shell == 0) {
-    ::close(pty.master());
-    ::setsid();
-    if (::ioctl(pty.slave(), TIOCSCTTY, 0) != 0) ::_exit(97);
-    const pid_t program = ::fork();
+    const pid_t program = startJobOn(pty, 20);
     if (program == 0) {
-      ::setpgid(0, 0);
-      for (int fd : {0, 1, 2}) ::dup2(pty.slave(), fd);
-      ::alarm(20);
       while (::tcgetpgrp(STDIN_FILENO) != ::getpgrp()) ::usleep(1000);
       // The program is held up again and again for longer than a child takes to start (a
       // timer a child does not inherit), so that the command's side often goes first.
@@ -162,8 +168,6 @@ TEST_F(CommandRunnerTest, HandingTheTerminalToACommandNeverStopsTheProgram) {
       for (int i = 0; i < 500; ++i) runShellCommand("true", CommandIo::Terminal, unused);
       ::_exit(0);
     }
-    ::setpgid(program, program);
-    ::tcsetpgrp(pty.slave(), program);
     int status = 0;
     ::waitpid(program, &status, WUNTRACED);
     if (WIFSTOPPED(status)) {

@@ -70,6 +70,7 @@ class CommandPrompt(unittest.TestCase):
         self.term.type("sleep 30; echo not-interrupted")
         self.term.keys("Enter")
         self.term.wait_for_line(self.prompt + "sleep 30; echo not-interrupted")
+        self.term.wait_for_process(["sleep", "30"])
         self.term.keys("C-c")
         self.term.wait_for(lambda s: last_line(s) == self.prompt, what="a new prompt after ^C")
         self.term.type("echo still-here")

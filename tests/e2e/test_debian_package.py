@@ -94,11 +94,11 @@ class DebianPackage(unittest.TestCase):
                      stdin=subprocess.DEVNULL, timeout=60)
         self.assertEqual(solved.returncode, 0, solved.stderr)
         self.assertIn("Function Values vs Supplied Data", solved.stdout)
-        graphed = run(["vexa", "--graph", "/usr/share/doc/vexa/examples/peak.fit", "peak.png"],
-                      cwd=self.work, stdin=subprocess.DEVNULL, timeout=60)
-        self.assertEqual(graphed.returncode, 0, graphed.stderr)
-        with open(os.path.join(self.work, "peak.png"), "rb") as f:
-            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        for picture in ("decay.png", "decay.svg"):
+            drawn = run(["vexa", "--graph", "/usr/share/doc/vexa/examples/decay.fit", picture],
+                        cwd=self.work, stdin=subprocess.DEVNULL, timeout=60)
+            self.assertEqual(drawn.returncode, 0, drawn.stderr)
+            self.assertGreater(os.path.getsize(os.path.join(self.work, picture)), 1000)
         self.assertEqual(run(["man", "-w", "vexa"]).stdout.strip(),
                          "/usr/share/man/man1/vexa.1.gz")
 

@@ -200,6 +200,29 @@ class Tmux:
         return self.wait_for(lambda s: any(s.text(r).rstrip() == text for r in range(1, len(s.rows) + 1)),
                              timeout, f"a line {text!r}")
 
+    def wait_for_process(self, argv, timeout=10.0):
+        """Waits until a process with exactly this command line runs in the pane's session, so
+        that a key meant for it (^C) is not typed before it has the terminal."""
+        session = self._tmux("display-message", "-p", "-t", "e2e", "#{pane_pid}").stdout.strip()
+        wanted = ("\0".join(argv) + "\0").encode()
+        deadline = time.monotonic() + timeout
+        while True:
+            for pid in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open(f"/proc/{pid}/cmdline", "rb") as f:
+                        if f.read() != wanted:
+                            continue
+                    with open(f"/proc/{pid}/stat") as f:
+                        fields = f.read().rsplit(")", 1)[1].split()
+                    # After the name: state, ppid, pgrp, session, tty, foreground group.
+                    if fields[3] == session and fields[2] == fields[5]:
+                        return int(pid)
+                except OSError:
+                    continue
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {argv} in the foreground")
+            time.sleep(0.05)
+
     def close(self):
         self._tmux("kill-server", check=False)
 

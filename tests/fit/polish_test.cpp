@@ -122,7 +122,7 @@ TEST_F(Polish, WeightsEachResidualByItsSigma) {
   EXPECT_LT(relativeError(r.sum, chiSquare), 1e-12);
 }
 
-// Beyond 2000 rows lmstr takes J a row at a time and the steps after it work on R of J's QR.
+// Beyond 2000 rows lmstr, and the steps after it, work on the rows folded into R of J's QR.
 // NIST's problems with every row repeated until there are more than 2000 have the minimum of
 // the rows once, which lmder reaches on J whole; from a start away from it the steps after
 // lmstr need the curvature too.

@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as function text (up to ten lines of 80 characters), compiled, turned
-// into postfix code and evaluated at a few points, one at a time and as a block of rows. Nothing
-// may crash, read out of bounds or end the program: a text the compiler accepts always
-// evaluates, and the block gives the bits and the failing row of the rows one at a time.
+// into postfix code and evaluated at a few points, one at a time, as a block of rows and with
+// its derivatives by the reverse pass. Nothing may crash, read out of bounds or end the program:
+// a text the compiler accepts always evaluates, and the block and the reverse pass give the bits
+// and the failing row of the rows one at a time.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "fit/compiler.h"
 #include "fit/evaluator.h"
 #include "fit/fatal_error.h"
+#include "fit/gradient.h"
+#include "fit/reverse_jacobian.h"
 
 namespace {
 
@@ -52,6 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (evaluateRows(p, code, xs, block, 5, err) != firstFailure) __builtin_trap();
   for (int i = 0; i < firstFailure; ++i)
     if (std::bit_cast<std::uint64_t>(block[i]) != std::bit_cast<std::uint64_t>(ys[i]))
+      __builtin_trap();
+  // The derivatives by every constant the function holds (the first ten).
+  const GradientVariables v = gradientVariables(p.constantOrder.data(), p.constantCount);
+  DataPair rows[5];
+  for (int i = 0; i < 5; ++i) rows[i] = {xs[i], 0};
+  vexa::Real values[5], jacobian[MAX_FIT_VARIABLES * 5];
+  if (reverseJacobian(preparedFunction(code), p, v, rows, 5, values, jacobian, 5, err) !=
+      firstFailure)
+    __builtin_trap();
+  for (int i = 0; i < firstFailure; ++i)
+    if (std::bit_cast<std::uint64_t>(values[i]) != std::bit_cast<std::uint64_t>(ys[i]))
       __builtin_trap();
   return 0;
 }

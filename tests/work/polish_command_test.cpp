@@ -1,0 +1,98 @@
+// The polish command (F2) on the headless device: the report of the polished fit, Esc during
+// the polish, and the problems it does not take.
+#include "work/polish_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fit/polish.h"
+#include "fit/problem.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/vexa_run.h"
+
+namespace vexa::testing {
+namespace {
+
+using fit::FitType;
+using fit::problem;
+
+// Function a*x+b with a = 1 and b = 0 marked, and five data pairs: its least-squares line is
+// 2.01 x + 0.99.
+RunOptions lineFit(FitType type = FitType::AbsoluteFit) {
+  RunOptions options;
+  options.setup = [type] {
+    problem.functionLines[0] = "a*x+b";
+    problem.constants[1] = {"a", 1, '*'};
+    problem.constants[2] = {"b", 0, '*'};
+    const fit::DataPair rows[] = {{1, 2.9}, {2, 5.1}, {3, 7.0}, {4, 9.2}, {5, 10.9}};
+    for (int i = 0; i < 5; ++i) problem.data[static_cast<std::size_t>(i + 1)] = rows[i];
+    problem.dataCount = 5;
+    problem.fitType = type;
+  };
+  return options;
+}
+
+// The screen as text, one row a line, for the failure messages.
+std::string screenText(const VexaRun& run) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += rowTrimmed(run.screen, row) + "\n";
+  return text;
+}
+
+class PolishCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fit::polishAvailable()) GTEST_SKIP() << "this build has no polish";
+  }
+};
+
+TEST_F(PolishCommand, ListsThePolishedFitWithTheConstantsStandardErrors) {
+  const VexaRun run = runVexa("{F2}", lineFit());
+  EXPECT_NEAR(problem.constants[1].value, 2.01, 1e-14);
+  EXPECT_NEAR(problem.constants[2].value, 0.99, 1e-14);
+  // The end of the report stands on the screen, with the key to go back below it.
+  const std::string screen = screenText(run);
+  for (const char* text :
+       {"\n  Levenberg-Marquardt (MINPACK's lmder) from the start values:\n  converged",
+        "\n  constant                 value     standard error\n         a =                  2.01 "
+        "  +- ",
+        "\n         b =", "\n  correlation    a       b\n", "\n    Any key...\n"})
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+}
+
+TEST_F(PolishCommand, EscDuringThePolishPutsTheConstantsBack) {
+  const VexaRun run = runVexa("{F2}{Esc}", lineFit());
+  EXPECT_EQ(problem.constants[1].value, 1);
+  EXPECT_EQ(problem.constants[2].value, 0);
+  EXPECT_EQ(rowTrimmed(run.screen, 11),
+            "Polish stopped: the constants are as they were before it.    Any key...");
+  EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
+}
+
+TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
+  // A function without marked constants.
+  RunOptions unmarked = lineFit();
+  const auto place = unmarked.setup;
+  unmarked.setup = [place] {
+    place();
+    problem.constants[1].fitMark = ' ';
+    problem.constants[2].fitMark = ' ';
+  };
+  VexaRun run = runVexa("{F2}", unmarked);
+  EXPECT_EQ(rowTrimmed(run.screen, 11),
+            "No constants marked for fitting. Use the '?' command.       Any key...");
+  // The minimum, the maximum and the solve type.
+  for (FitType type : {FitType::FindMinimum, FitType::FindMaximum, FitType::Solve}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    run = runVexa("{F2}", lineFit(type));
+    EXPECT_EQ(rowTrimmed(run.screen, 11),
+              "F2 polishes the fits only: types 0 and 1 (see ^U).    Any key...");
+    EXPECT_EQ(problem.constants[1].value, 1);
+    EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
+  }
+}
+
+}  // namespace
+}  // namespace vexa::testing
