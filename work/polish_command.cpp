@@ -76,14 +76,7 @@ void polishCommand() {
   const std::optional<fit::Program> program = compileFunction();
   if (!program) return;
   fit::FitRun run;
-  if (!fit::prepareSearch(problem, run)) {
-    showMessage("No constants marked for fitting. Use the '?' command.   ");
-    return;
-  }
-  if (!fit::hasDataToFit(problem)) {
-    showMessage("No data to fit.");
-    return;
-  }
+  if (!prepareRun(run)) return;
   const Values before = constantValues();
 
   fit::RefineHooks hooks;

@@ -125,6 +125,18 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
 
 }  // namespace
 
+bool prepareRun(fit::FitRun& run) {
+  if (!fit::prepareSearch(problem, run)) {
+    showMessage("No constants marked for fitting. Use the '?' command.   ");
+    return false;
+  }
+  if (!fit::hasDataToFit(problem)) {
+    showMessage("No data to fit.");
+    return false;
+  }
+  return true;
+}
+
 fit::SearchHooks panelSearchHooks() {
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
@@ -160,14 +172,7 @@ void solveCommand() {
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
   FormStep formEnd = FormStep::Next;
-  if (!fit::prepareSearch(problem, run)) {
-    showMessage("No constants marked for fitting. Use the '?' command.   ");
-    return;
-  }
-  if (!fit::hasDataToFit(problem)) {
-    showMessage("No data to fit.");
-    return;
-  }
+  if (!prepareRun(run)) return;
   if (!functionFit) {
     showIterationHeader(run);
     formEnd = editSearchForm(run);

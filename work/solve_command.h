@@ -20,6 +20,11 @@ void solveCommand();
 // "ERROR: "). run's variables must be set; program is the compiled function.
 fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run);
 
+// prepareSearch for the problem's type of fit; false, with the message of ^N on row 11 ("No
+// constants marked for fitting...", "No data to fit."), when a fit has no marked constant or no
+// data.
+bool prepareRun(fit::FitRun& run);
+
 // The hooks of a search on the panel: the progress, the keyboard check and the "ERROR: " line.
 fit::SearchHooks panelSearchHooks();
 
