@@ -79,5 +79,13 @@ TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
   }
 }
 
+TEST(PolishCommandUnavailable, SaysSoInABuildWithoutThePolish) {
+  if (fit::polishAvailable()) GTEST_SKIP() << "this build has the polish";
+  const VexaRun run = runVexa("{F2}", lineFit(FitType::AbsoluteFit));
+  EXPECT_EQ(rowTrimmed(run.screen, 11),
+            "The polish is not in this build of Vexa (it needs MINPACK).    Any key...");
+  EXPECT_EQ(problem.constants[1].value, 1);
+}
+
 }  // namespace
 }  // namespace vexa::testing
