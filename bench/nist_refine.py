@@ -2,13 +2,13 @@
 """Fits every NIST problem of examples/nist from both starts with `vexa --solve --refine --json`
 and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
-vexa: the whole process, the fastest of --runs, less the fastest `vexa --version` (the start of
-a process that does nothing) run in turns with it; and all the fits in one process through the same batch code
-(build/bench/nist_one_process). SciPy: `least_squares(method='lm')` with the analytic
-derivatives of bench/nist_models.py and ftol, xtol and gtol 1e-15, timed inside Python, the
-fastest of --runs. Both fit the data of the same .fit file from its start values. The LRE (the
-correct significant digits, the least over the parameters) is against NIST's certified values
-and standard deviations.
+vexa: the whole process less the start of a process that does nothing (`vexa --version` run
+just before it), the median over --runs such pairs; and all the fits in one process through
+the same batch code (build/bench/nist_one_process), the fastest of --runs. SciPy:
+`least_squares(method='lm')` with the analytic derivatives of bench/nist_models.py and ftol,
+xtol and gtol 1e-15, timed inside Python, the fastest of --runs. Both fit the data of the same
+.fit file from its start values. The LRE (the correct significant digits, the least over the
+parameters) is against NIST's certified values and standard deviations.
 
 Prints a markdown table; then how many runs reach LRE 4, 6 and 8, the runs that report
 convergence on a wrong answer, the median and the largest ratio of vexa's time (less its start)
@@ -16,7 +16,7 @@ to SciPy's and the totals. Without SciPy (Debian's python3-scipy) it says so and
 alone.
 
     bench/nist_refine.py [--vexa build/vexa] [--one-process build/bench/nist_one_process]
-                         [--runs 5]
+                         [--runs 15]
 """
 
 import argparse
@@ -104,18 +104,19 @@ def run_vexa(args):
     return subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
 
 
-def fastest_fit(vexa, path, runs):
-    """The fastest whole process of the refined fit of path and the fastest `vexa --version`,
-    run in turns so that both meet the same load, with the last result of the fit."""
-    fit, start, result = math.inf, math.inf, None
+def fit_less_start(vexa, path, runs):
+    """The time of the refined fit of path as a whole process less that of `vexa --version`
+    run just before it: the median over `runs` such pairs, which a passing load on the machine
+    moves less than the fastest of either; with the last result of the fit."""
+    differences, result = [], None
     for _ in range(runs):
         began = time.perf_counter()
         run_vexa([vexa, "--version"])
-        start = min(start, time.perf_counter() - began)
+        start = time.perf_counter() - began
         began = time.perf_counter()
         result = run_vexa([vexa, "--solve", path, "--refine", "--json"])
-        fit = min(fit, time.perf_counter() - began)
-    return fit, start, result
+        differences.append(time.perf_counter() - began - start)
+    return statistics.median(differences), result
 
 
 def scipy_fit(model, start, x, y, runs):
@@ -145,7 +146,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vexa", default=os.path.join(BUILD, "vexa"))
     parser.add_argument("--one-process", default=os.path.join(BUILD, "bench", "nist_one_process"))
-    parser.add_argument("--runs", type=int, default=5, help="runs of each fit; the fastest counts")
+    parser.add_argument("--runs", type=int, default=15, help="runs of each fit")
     args = parser.parse_args()
     if np is None:
         print(f"SciPy is not installed ({SCIPY_MISSING}; Debian: python3-scipy): "
@@ -153,8 +154,8 @@ def main():
 
     in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
-    print(f"vexa --solve FILE --refine --json, ms less the process start (vexa --version, run "
-          f"in turns with it); SciPy least_squares(method='lm'), analytic derivatives, "
+    print(f"vexa --solve FILE --refine --json, ms less the process start (the median over "
+          f"{args.runs} runs of the fit less a vexa --version just before it); SciPy least_squares(method='lm'), analytic derivatives, "
           f"tolerances {TOLERANCE:g}; the fastest of {args.runs} runs\n")
     print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
           "| SciPy LRE | SciPy ms | SciPy evaluations | ratio |")
@@ -177,7 +178,7 @@ def main():
         for start in (1, 2):
             file = f"{name}-start{start}.fit"
             path = os.path.join(NIST, file)
-            elapsed, empty, result = fastest_fit(args.vexa, path, args.runs)
+            elapsed, result = fit_less_start(args.vexa, path, args.runs)
             if result.returncode == 2:
                 sys.exit(f"{args.vexa}: {result.stderr.decode().strip()}")
             out = json.loads(result.stdout)
@@ -187,7 +188,7 @@ def main():
             polish = out["polish"]
             if polish["converged"] and digits < 4:
                 wrong.append(f"{name} {start}")
-            vexa_ms = max(0.0, elapsed - empty) * 1e3
+            vexa_ms = max(0.0, elapsed) * 1e3
             totals["vexa"] += vexa_ms
             row = (f"| {name} | {start} | {digits:.1f} "
                    f"| {shown(lre([c.get('standardError') for c in fitted], deviations))} "
