@@ -155,12 +155,13 @@ def main():
     in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
     print(f"vexa --solve FILE --refine --json, ms less the process start (the median over "
-          f"{args.runs} runs of the fit less a vexa --version just before it); SciPy least_squares(method='lm'), analytic derivatives, "
-          f"tolerances {TOLERANCE:g}; the fastest of {args.runs} runs\n")
+          f"{args.runs} runs of the fit less a vexa --version just before it); SciPy "
+          f"least_squares(method='lm'), analytic derivatives, tolerances {TOLERANCE:g}; the "
+          f"fastest of {args.runs} runs\n")
     print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
-          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
-    ratios, wrong = [], []
+          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio | ratio in one process |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    ratios, oneProcess, wrong = [], [], []
     reached = {"vexa": [0, 0, 0], "SciPy": [0, 0, 0]}
     totals = {"vexa": 0.0, "SciPy": 0.0}
 
@@ -205,22 +206,29 @@ def main():
             scipy_ms = seconds * 1e3
             totals["SciPy"] += scipy_ms
             ratios.append((vexa_ms / scipy_ms, f"{name} {start}"))
+            one = "-"
+            if in_process:
+                oneProcess.append((in_process[file] / scipy_ms, f"{name} {start}"))
+                one = f"{oneProcess[-1][0]:.2f}"
             print(row + f" {scipy_digits:.1f} | {scipy_ms:.3f} | {fit.nfev} "
-                  f"| {ratios[-1][0]:.2f} |")
+                  f"| {ratios[-1][0]:.2f} | {one} |")
     print()
     for who in ("vexa", "SciPy") if ratios else ("vexa",):
         print(f"{who}: LRE >= 4 / 6 / 8 on {' / '.join(map(str, reached[who]))} "
               f"of {2 * len(names)} runs")
-    print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs {' '.join(wrong)}")
+    print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs"
+          + "".join(" " + w for w in wrong))
     if in_process_total is not None:
         print(f"vexa, all {2 * len(names)} fits in one process: {in_process_total:.1f} ms")
     print(f"vexa, the processes less their start: {totals['vexa']:.1f} ms")
     if ratios:
         print(f"SciPy, the {len(ratios)} calls: {totals['SciPy']:.1f} ms")
-        worst = max(ratios)
-        print(f"ratio vexa / SciPy: median {statistics.median(r for r, _ in ratios):.2f}, "
-              f"largest {worst[0]:.2f} ({worst[1]}), above 2.0 on "
-              f"{sum(r > 2 for r, _ in ratios)} runs")
+    for what, of in (("less its start", ratios), ("in one process", oneProcess)):
+        if of:
+            worst = max(of)
+            print(f"ratio vexa / SciPy, vexa {what}: median "
+                  f"{statistics.median(r for r, _ in of):.2f}, largest {worst[0]:.2f} "
+                  f"({worst[1]}), above 2.0 on {sum(r > 2 for r, _ in of)} runs")
 
 
 if __name__ == "__main__":
