@@ -12,10 +12,10 @@
            (and beside an older vexa given with --before).
 
     bench/many_fits.py [small|million|startup ...] [--vexa build/vexa] [--before OLD/vexa]
-                       [--runs 3] [--python /usr/bin/python3]
+                       [--runs 3] [--python /usr/bin/python3] [--no-pin]
 
-Each vexa run with N processors is held to N of them (taskset), and SciPy to one (its BLAS to
-one thread). Times are the fastest of --runs runs of the whole process (the SciPy loop: of the
+Each vexa run with N processors is held to N of them (taskset; not with --no-pin), and SciPy to
+one (its BLAS to one thread). Times are the fastest of --runs runs of the whole process (the SciPy loop: of the
 loop alone, after its imports and the reading of the problems). SciPy runs under Debian's
 python3-scipy (/usr/bin/python3); without it its rows are left out. The machine may be shared:
 the load average is printed with each table.
@@ -65,10 +65,14 @@ def processors():
     return len(os.sched_getaffinity(0))
 
 
+PIN = True
+
+
 def pinned(command, count):
-    """command held to `count` processors of those this process may use."""
+    """command held to `count` processors of those this process may use (unless --no-pin: then
+    the system places its threads, which on a shared machine finds the idle processors)."""
     taskset = shutil.which("taskset")
-    if not taskset:
+    if not taskset or not PIN:
         return command
     cpus = sorted(os.sched_getaffinity(0))[:count]
     return [taskset, "-c", ",".join(map(str, cpus))] + command
@@ -220,7 +224,11 @@ def main():
     parser.add_argument("--before", help="an older vexa for the start-up's comparison")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--python", default="/usr/bin/python3")
+    parser.add_argument("--no-pin", action="store_true",
+                        help="no taskset: N threads where the system puts them")
     args = parser.parse_args()
+    global PIN
+    PIN = not args.no_pin
     parts = {"small": part_small, "million": part_million, "startup": part_startup}
     with tempfile.TemporaryDirectory() as work:
         for part in args.parts:
