@@ -164,7 +164,7 @@ void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCo
   out["fitType"] = static_cast<int>(p.fitType);
   out["fitTypeName"] = fitTypeName(p.fitType);
   out["end"] = endName(result);
-  const fit::FitRun& search = searchRun(result);
+  const fit::SearchSummary search = searchSummary(result);
   if (result.end == fit::SearchEnd::EvaluationError)
     out["evaluationError"] = std::string(search.evalError.view());
   out["iterations"] = search.iteration;

@@ -3,7 +3,7 @@
 and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
 vexa: the whole process, the fastest of --runs, less the fastest `vexa --version` (the start of
-a process that does nothing); and all the fits in one process through the same batch code
+a process that does nothing) run in turns with it; and all the fits in one process through the same batch code
 (build/bench/nist_one_process). SciPy: `least_squares(method='lm')` with the analytic
 derivatives of bench/nist_models.py and ftol, xtol and gtol 1e-15, timed inside Python, the
 fastest of --runs. Both fit the data of the same .fit file from its start values. The LRE (the
@@ -104,6 +104,20 @@ def run_vexa(args):
     return subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
 
 
+def fastest_fit(vexa, path, runs):
+    """The fastest whole process of the refined fit of path and the fastest `vexa --version`,
+    run in turns so that both meet the same load, with the last result of the fit."""
+    fit, start, result = math.inf, math.inf, None
+    for _ in range(runs):
+        began = time.perf_counter()
+        run_vexa([vexa, "--version"])
+        start = min(start, time.perf_counter() - began)
+        began = time.perf_counter()
+        result = run_vexa([vexa, "--solve", path, "--refine", "--json"])
+        fit = min(fit, time.perf_counter() - began)
+    return fit, start, result
+
+
 def scipy_fit(model, start, x, y, runs):
     f, jacobian = nist_models.MODELS[model]
     x, y = np.array(x), np.array(y)
@@ -137,11 +151,10 @@ def main():
         print(f"SciPy is not installed ({SCIPY_MISSING}; Debian: python3-scipy): "
               "vexa's times alone\n")
 
-    empty, _ = fastest(3 * args.runs, lambda: run_vexa([args.vexa, "--version"]))
     in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
-    print(f"vexa --solve FILE --refine --json, ms less {empty * 1e3:.2f} ms of process start "
-          f"(vexa --version); SciPy least_squares(method='lm'), analytic derivatives, "
+    print(f"vexa --solve FILE --refine --json, ms less the process start (vexa --version, run "
+          f"in turns with it); SciPy least_squares(method='lm'), analytic derivatives, "
           f"tolerances {TOLERANCE:g}; the fastest of {args.runs} runs\n")
     print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
           "| SciPy LRE | SciPy ms | SciPy evaluations | ratio |")
@@ -164,8 +177,7 @@ def main():
         for start in (1, 2):
             file = f"{name}-start{start}.fit"
             path = os.path.join(NIST, file)
-            elapsed, result = fastest(args.runs, lambda: run_vexa(
-                [args.vexa, "--solve", path, "--refine", "--json"]))
+            elapsed, empty, result = fastest_fit(args.vexa, path, args.runs)
             if result.returncode == 2:
                 sys.exit(f"{args.vexa}: {result.stderr.decode().strip()}")
             out = json.loads(result.stdout)

@@ -24,6 +24,7 @@ constexpr int kChunkRows = 1 << 16;  // 1 MiB of pairs: large enough to be given
 
 using Separator = char;  // '\t', ';', ',' or kBlanks
 constexpr Separator kBlanks = ' ';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -58,7 +59,8 @@ class LineSource {
       if (line.size() > kMaxColumnLineLength) break;
     }
     if (!any) return false;
-    ++number_;
+    // A UTF-8 byte-order mark, as spreadsheets write it, is no part of the first field.
+    if (++number_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (line.size() > kMaxColumnLineLength) {
       tooLong = true;
       line.resize(kMaxColumnLineLength);

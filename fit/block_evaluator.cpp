@@ -30,10 +30,10 @@ static_assert(kRows % kPair == 0);
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// A block of n rows is worked on in `lanes` = n rounded up to pairs; a last odd lane repeats
-// the last row, so it fails only where that row fails.
+// A block of n rows is worked on in `lanes` = n rounded up to two pairs (the paired loops take
+// two at a time); the spare lanes repeat the last row, so they fail only where that row fails.
 using Lanes = Real[kRows];
-int lanesOf(int rows) { return (rows + kPair - 1) / kPair * kPair; }
+int lanesOf(int rows) { return (rows + 2 * kPair - 1) / (2 * kPair) * (2 * kPair); }
 
 // One per-row node as a call runs it: its kernel, its operands (rows, or the place of the one
 // value every row shares) and its rows. The kernel returns whether some row failed.
@@ -64,11 +64,14 @@ struct Workspace {
   bool powersOfVariable;
   const Real* result;  // the function's rows, or its one value
   bool resultPerRow;
-  alignas(64) Lanes y;         // a sum of squares: the data values of the block's rows
-  alignas(64) Lanes sigma;     // and their standard deviations, when weighted
+  // A sum of squares: the data values of the blocks' rows and their standard deviations (when
+  // weighted), for one block and the one before it in turn.
+  alignas(64) Lanes data[2][2];
+  Real* y;  // of the block being worked out
+  Real* sigma;
+  const Real* residualY;  // of the block whose residuals wait
+  const Real* residualSigma;
   alignas(64) Lanes residual;  // the last block's f - y, not added yet
-  alignas(64) Lanes residualY;
-  alignas(64) Lanes residualSigma;
   int residualCount;
   bool weighted;            // each residual is divided by its row's standard deviation
   bool relative;            // the residuals are divided by y (where it is not 0)
@@ -172,8 +175,15 @@ bool binaryKernel(const RowStep& s, int lanes) {
   const Left a(s.a);
   const Right b(s.b);
   if constexpr (OP::paired) {
-    Words failed = {0, 0};
-    for (int i = 0; i < lanes; i += kPair) store(s.out + i, OP::pair(a.pair(i), b.pair(i), failed));
+    Real* const out = s.out;
+    Words failed = {0, 0}, failed2 = {0, 0};
+    for (int i = 0; i < lanes; i += 2 * kPair) {
+      const Reals r0 = OP::pair(a.pair(i), b.pair(i), failed);
+      const Reals r1 = OP::pair(a.pair(i + kPair), b.pair(i + kPair), failed2);
+      store(out + i, r0);
+      store(out + i + kPair, r1);
+    }
+    failed |= failed2;
     return (failed[0] | failed[1]) < 0;
   } else {
     bool failed = false;
@@ -238,8 +248,6 @@ bool squareRootKernel(const RowStep& s, int lanes) {
 [[gnu::always_inline]] inline void storeResiduals(Workspace& w, int i, Reals value) {
   const Reals y = load(w.y + i);
   store(w.residual + i, value - y);
-  store(w.residualY + i, y);
-  if (w.weighted) store(w.residualSigma + i, load(w.sigma + i));
 }
 
 // The function's last node, a OP b, when a sum of squares needs only its residuals: they go to
@@ -250,9 +258,14 @@ bool residualsKernel(const RowStep& s, int lanes) {
   addSquaresFrom(w, 0);
   const Left a(s.a);
   const Right b(s.b);
-  Words failed = {0, 0};
-  for (int i = 0; i < lanes; i += kPair)
-    storeResiduals(w, i, OP::pair(a.pair(i), b.pair(i), failed));
+  Words failed = {0, 0}, failed2 = {0, 0};
+  for (int i = 0; i < lanes; i += 2 * kPair) {
+    const Reals r0 = OP::pair(a.pair(i), b.pair(i), failed);
+    const Reals r1 = OP::pair(a.pair(i + kPair), b.pair(i + kPair), failed2);
+    storeResiduals(w, i, r0);
+    storeResiduals(w, i + kPair, r1);
+  }
+  failed |= failed2;
   return (failed[0] | failed[1]) < 0;
 }
 
@@ -387,13 +400,14 @@ bool startCall(const PreparedFunction& f, const Problem& p, bool sums,
   return true;
 }
 
-// Pads the block's x (and y), rows 0 .. n-1 written already, to its lanes.
-int padX(int n) {
+// Pads the block's x (and, for a sum of squares, its data), rows 0 .. n-1 written already, to
+// its lanes.
+int padX(int n, bool data) {
   const int lanes = lanesOf(n);
   Workspace& w = workspace;
   std::fill(w.x + n, w.x + lanes, w.x[n - 1]);
-  std::fill(w.y + n, w.y + lanes, w.y[n - 1]);
-  if (w.weighted) std::fill(w.sigma + n, w.sigma + lanes, w.sigma[n - 1]);
+  if (data) std::fill(w.y + n, w.y + lanes, w.y[n - 1]);
+  if (data && w.weighted) std::fill(w.sigma + n, w.sigma + lanes, w.sigma[n - 1]);
   return lanes;
 }
 
@@ -429,7 +443,7 @@ int evaluateRows(const PreparedFunction& f, const Problem& p, const Real* x, Rea
     const int rows = std::min(kRows, n - start);
     if (blocks) {
       std::copy_n(x + start, rows, w.x);
-      if (runBlock(padX(rows))) {
+      if (runBlock(padX(rows, false))) {
         if (w.resultPerRow)
           std::copy_n(w.result, rows, y + start);
         else
@@ -476,16 +490,28 @@ Real sumOfSquares(const PreparedFunction& f, const Problem& p, const DataPair* r
     const DataPair* pairs = rows + start;
     const Real* sigmas = sigma == nullptr ? nullptr : sigma + start;
     if (blocks) {
-      for (int i = 0; i < count; ++i) {
+      // The data of this block where the data of the block before it are not.
+      const int turn = start / kRows % 2;
+      w.y = w.data[turn][0];
+      w.sigma = w.data[turn][1];
+      int i = 0;
+      for (; i + kPair <= count; i += kPair) {
+        const Reals first = load(&pairs[i].x), second = load(&pairs[i + 1].x);
+        store(w.x + i, Reals{first[0], second[0]});
+        store(w.y + i, Reals{first[1], second[1]});
+      }
+      for (; i < count; ++i) {
         w.x[i] = pairs[i].x;
         w.y[i] = pairs[i].y;
       }
       if (sigmas != nullptr) std::copy_n(sigmas, count, w.sigma);
-      const int lanes = padX(count);
+      const int lanes = padX(count, true);
       const bool ran = runBlock(lanes);
       addSquaresFrom(w, 0);  // those no kernel of the block added
       if (ran) {
         makeResiduals(w, lanes);
+        w.residualY = w.y;
+        w.residualSigma = w.sigma;
         w.residualCount = count;
         continue;
       }

@@ -59,7 +59,7 @@ void writePolish(const PolishResult& r, ReportSink& sink) {
 
 // How the search that ran after the first polish ended.
 std::string searchOutcome(const Problem& p, const RefineResult& r) {
-  const FitRun& run = r.search;
+  const SearchSummary& run = r.search;
   const std::string iteration = std::to_string(run.iteration);
   switch (r.searchEnd) {
     case SearchEnd::EvaluationError:
@@ -68,8 +68,8 @@ std::string searchOutcome(const Problem& p, const RefineResult& r) {
     case SearchEnd::Finished:
     case SearchEnd::RangeGiveUp: break;
   }
-  return (iterationLimitReached(p, run, r.searchEnd) ? "iteration limit at "
-                                                     : "converged at iteration ") +
+  return (iterationLimitReached(p, run.iteration, r.searchEnd) ? "iteration limit at "
+                                                               : "converged at iteration ") +
          iteration + ", sum of squares " + number(r.searchSum, 6);
 }
 

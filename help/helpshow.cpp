@@ -91,7 +91,7 @@ HelpshowCommand readHelpshowCommand(const std::vector<std::string>& args) {
     const std::string upper = core::upperCase(arg);
     if (upper == "/C") {
       command.clearScreen = true;
-    } else if (upper == "/?") {
+    } else if (upper == "/?" || upper == "--HELP" || upper == "-H") {  // as a Linux user asks
       command.helpFile.clear();
       break;
     } else if (command.helpFile.empty()) {

@@ -96,7 +96,7 @@ void polishCommand() {
   showPolishProgress(0, 0);
   const fit::RefineResult refined = fit::refineFit(problem, *program, run, hooks);
   if (refined.searched && !refined.interrupted()) {
-    showIterationLimit(refined.search, refined.searchEnd);
+    showIterationLimit(refined.search.iteration, refined.searchEnd);
     screen::gotoXY(1, kPanelPromptRow);
     screen::writeText("    Any key... ");
     screen::readKey();

@@ -38,6 +38,10 @@ void ChannelReport::errorText(std::string_view text) { channelWrite(text); }
 bool askToStop() {
   screen::ScreenSave shown;
   screen::saveScreen(shown);
+  // The question borrows the whole line the cursor is on (the copy on the screen may have ended
+  // far to its right) and gives it back with the rest of the screen.
+  screen::writeText("\r");
+  screen::clearToEol();
   const bool stop = checkInterrupt() == key::Esc;
   screen::restoreScreenAndFree(shown);
   return stop;

@@ -135,15 +135,15 @@ fit::SearchHooks panelSearchHooks() {
   return hooks;
 }
 
-void showIterationLimit(const fit::FitRun& run, fit::SearchEnd end) {
-  if (fit::iterationLimitReached(problem, run, end))
+void showIterationLimit(std::int32_t iterations, fit::SearchEnd end) {
+  if (fit::iterationLimitReached(problem, iterations, end))
     screen::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
 }
 
 fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
   showIterationHeader(run);
   const fit::SearchEnd end = fit::runSearch(problem, program, run, panelSearchHooks());
-  showIterationLimit(run, end);
+  showIterationLimit(run.iteration, end);
   return end;
 }
 

@@ -47,6 +47,8 @@ TEST(HelpshowCommand, ArgumentsInOrder) {
       {{"/C", "demo1", "slides1", "extra"}, "demo1", "extra", true},
       {{"demo1", "slides1", "/?", "more"}, "", "slides1", false},  // /? forgets the help file
       {{"/?", "demo1"}, "", "", false},                            // and stops the reading
+      {{"demo1", "--help"}, "", "", false},                        // --help and -h are /?
+      {{"-h", "demo1"}, "", "", false},
   };
   for (const Case& c : cases) {
     const HelpshowCommand command = readHelpshowCommand(c.args);

@@ -191,5 +191,20 @@ TEST(ChannelCopy, AKeyAsksOnTheLastLineAndGivesTheLineBack) {
   EXPECT_FALSE(work::ChannelReport().stopRequested());
 }
 
+// The question stands at the start of the borrowed line, whatever column the screen's copy
+// ended in, so that it neither wraps onto the next row nor follows the line's own text.
+TEST(ChannelCopy, TheQuestionStartsTheBorrowedLine) {
+  const std::string last = "                                         Std Dev =         5.7911";
+  attachScript(" ");
+  screen::setWindow(1, 1, 80, 25);
+  screen::clearWindow();
+  screen::gotoXY(1, 14);
+  screen::writeText(last);
+  EXPECT_THROW(work::ChannelReport().stopRequested(), platform::ScriptEnded);
+  EXPECT_EQ(rowTrimmed(screen::screen(), 14), "*** Interrupt.  Esc=Abort :");
+  EXPECT_EQ(rowTrimmed(screen::screen(), 15), "");
+  attachScript("");
+}
+
 }  // namespace
 }  // namespace vexa::testing
