@@ -73,6 +73,12 @@ void MillionRows(benchmark::State& state) {
   state.counters["a"] = a;
   state.counters["se_a"] = error;
 }
-BENCHMARK(MillionRows)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MillionRows)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
