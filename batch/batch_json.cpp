@@ -116,8 +116,10 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
       covariance.push_back(covarianceRow);
       correlation.push_back(correlationRow);
     }
-    uncertainties["variance"] = u.variance;
-    uncertainties["residualStandardDeviation"] = std::sqrt(u.variance);
+    if (u.rows > u.variables) {
+      uncertainties["variance"] = u.variance;
+      uncertainties["residualStandardDeviation"] = std::sqrt(u.variance);
+    }
     uncertainties["constants"] = names;
     uncertainties["standardErrors"] = errors;
     uncertainties["covariance"] = covariance;

@@ -177,8 +177,11 @@ Separator detectSeparator(std::string_view record) {
 enum class NumberText : std::uint8_t { Finite, NotFinite, NotANumber };
 
 // A field as a number: the whole of it, with an optional sign, in the forms of C's strtod
-// (decimals, exponents, "nan" and "inf", which are refused as not finite).
+// (decimals, exponents, "nan" and "inf", which are refused as not finite). Blanks around it
+// count for nothing, inside quotes (" 0.5 ") as well as outside.
 NumberText parseNumber(std::string_view text, Real& value) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (text.empty() || text.front() == '-' || text.front() == '+') return NumberText::NotANumber;

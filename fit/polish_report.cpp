@@ -116,6 +116,10 @@ void writeIntervals(const Problem& p, const FitRun& run, const FitFigures& f, Re
          "libboost-math-dev)");
     return;
   }
+  if (!f.intervals) {
+    line(sink, "  no confidence intervals: no degrees of freedom");
+    return;
+  }
   line(sink, "  " + number(100 * kConfidenceLevel, 3) + "% confidence intervals (Student's t " +
                  number(f.tQuantile, 6) + ", " + counted(f.degreesOfFreedom, "degree", "degrees") +
                  " of freedom):");
@@ -187,8 +191,9 @@ void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& re
     line(sink, std::string("  no standard errors: ") + covarianceStatusText(u.status));
     return;
   }
-  line(sink, "  residual standard deviation " + number(std::sqrt(u.variance), 6) + " (" +
-                 counted(u.rows - u.variables, "degree", "degrees") + " of freedom)");
+  if (u.rows > u.variables)
+    line(sink, "  residual standard deviation " + number(std::sqrt(u.variance), 6) + " (" +
+                   counted(u.rows - u.variables, "degree", "degrees") + " of freedom)");
   line(sink, "  condition number of J^T J " + number(u.condition, 3) +
                  " (with the columns of J scaled to length 1)");
   sink.lineEnd();

@@ -57,6 +57,7 @@ TEST(ColumnData, EveryFormOfFileGivesItsRows) {
        "\"t, in s\",\"y \"\"raw\"\"\"\n\"1\",\"2\"\n3,\"4\"\n",
        {"t, in s", "y \"raw\"", ""},
        {{1, 2, 0}, {3, 4, 0}}},
+      {"blanks inside the quotes of a number", "\" 1\",\"2 \"\n", {}, {{1, 2, 0}}},
       {"a quoted field over two lines",
        "\"t\",\"long\nname\"\n1,2\n",
        {"t", "long\nname", ""},
