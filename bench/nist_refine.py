@@ -3,8 +3,9 @@
 and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
 vexa: the whole process less the start of a process that does nothing (`vexa --version` run
-just before it), the median over --runs such pairs; and all the fits in one process through
-the same batch code (build/bench/nist_one_process), the fastest of --runs. SciPy:
+just before it), the median over --runs such pairs; `vexa --solve` of all the files at once
+(--jobs 1), one process less its start; and each fit in one process through the same batch
+code (build/bench/nist_one_process), the fastest of --runs. SciPy:
 `least_squares(method='lm')` with the analytic derivatives of bench/nist_models.py and ftol,
 xtol and gtol 1e-15, timed inside Python, the fastest of --runs. Both fit the data of the same
 .fit file from its start values. The LRE (the correct significant digits, the least over the
@@ -119,6 +120,20 @@ def fit_less_start(vexa, path, runs):
     return statistics.median(differences), result
 
 
+def all_in_one_process(vexa, paths, runs):
+    """`vexa --solve` of every file with --refine --json, on one thread, as one process: the
+    fastest of runs less the fastest `vexa --version` run in turns with it."""
+    whole, start = math.inf, math.inf
+    for _ in range(runs):
+        began = time.perf_counter()
+        run_vexa([vexa, "--version"])
+        start = min(start, time.perf_counter() - began)
+        began = time.perf_counter()
+        run_vexa([vexa, "--solve", *paths, "--refine", "--json", "--jobs", "1"])
+        whole = min(whole, time.perf_counter() - began)
+    return whole - start
+
+
 def scipy_fit(model, start, x, y, runs):
     f, jacobian = nist_models.MODELS[model]
     x, y = np.array(x), np.array(y)
@@ -218,8 +233,11 @@ def main():
               f"of {2 * len(names)} runs")
     print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs"
           + "".join(" " + w for w in wrong))
+    paths = [os.path.join(NIST, f"{name}-start{start}.fit") for name in names for start in (1, 2)]
+    print(f"vexa --solve of all {len(paths)} files --refine --json --jobs 1, one process less "
+          f"its start: {all_in_one_process(args.vexa, paths, args.runs) * 1e3:.1f} ms")
     if in_process_total is not None:
-        print(f"vexa, all {2 * len(names)} fits in one process: {in_process_total:.1f} ms")
+        print(f"vexa, the {len(paths)} fits one by one in one process: {in_process_total:.1f} ms")
     print(f"vexa, the processes less their start: {totals['vexa']:.1f} ms")
     if ratios:
         print(f"SciPy, the {len(ratios)} calls: {totals['SciPy']:.1f} ms")
