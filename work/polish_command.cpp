@@ -102,7 +102,8 @@ void polishCommand() {
     return;
   }
 
-  const fit::RefinedFit report{refined, fit::fitUncertainties(problem, *program, run)};
+  const fit::RefinedFit report{refined,
+                               fit::polishedUncertainties(problem, *program, run, refined.polish)};
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) {
     drawFunctionLines();
