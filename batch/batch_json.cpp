@@ -116,8 +116,10 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
       covariance.push_back(covarianceRow);
       correlation.push_back(correlationRow);
     }
-    uncertainties["variance"] = u.variance;
-    uncertainties["residualStandardDeviation"] = std::sqrt(u.variance);
+    if (u.rows > u.variables) {
+      uncertainties["variance"] = u.variance;
+      uncertainties["residualStandardDeviation"] = std::sqrt(u.variance);
+    }
     uncertainties["constants"] = names;
     uncertainties["standardErrors"] = errors;
     uncertainties["covariance"] = covariance;
@@ -164,7 +166,7 @@ void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCo
   out["fitType"] = static_cast<int>(p.fitType);
   out["fitTypeName"] = fitTypeName(p.fitType);
   out["end"] = endName(result);
-  const fit::FitRun& search = searchRun(result);
+  const fit::SearchSummary search = searchSummary(result);
   if (result.end == fit::SearchEnd::EvaluationError)
     out["evaluationError"] = std::string(search.evalError.view());
   out["iterations"] = search.iteration;

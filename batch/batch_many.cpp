@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "batch/batch_messages.h"
 #include "batch/ordered_jobs.h"
@@ -24,11 +25,13 @@ namespace {
 struct OwnRecords {
   fit::Problem problem;
   plot::GraphSettings graph;
-  Records records() { return {problem, graph}; }
 };
 
-// The streams of one job: what it writes is kept for its turn.
-BatchStreams jobStreams(const BatchStreams& streams, JobOutcome& outcome) {
+}  // namespace
+
+JobOutcome runJob(const BatchOptions& options, const BatchStreams& streams, std::string before) {
+  JobOutcome outcome;
+  outcome.out = std::move(before);
   BatchStreams job;
   job.out = [&outcome](std::string_view text) {
     outcome.out += text;
@@ -36,24 +39,11 @@ BatchStreams jobStreams(const BatchStreams& streams, JobOutcome& outcome) {
   };
   job.err = [&outcome](std::string_view text) { outcome.err += text; };
   job.milliseconds = streams.milliseconds;
-  job.outputWaitMs = streams.outputWaitMs;
-  return job;  // errIsTerminal false: no progress line of its own
-}
-
-JobOutcome solveOne(const BatchOptions& options, const std::string& file,
-                    const BatchStreams& streams) {
-  JobOutcome outcome;
-  BatchOptions one = options;
-  one.file = file;
-  one.files = {file};
-  if (!one.json) outcome.out = "==> " + file + " <==\r\n";
-  const BatchStreams job = jobStreams(streams, outcome);
+  job.outputWaitMs = streams.outputWaitMs;  // errIsTerminal false: no progress line of its own
   const auto records = std::make_unique<OwnRecords>();
-  outcome.code = runProblem(one, job, records->records());
+  outcome.code = runProblem(options, job, {records->problem, records->graph});
   return outcome;
 }
-
-}  // namespace
 
 bool writeOutcomes(const BatchStreams& streams, std::vector<JobOutcome>& outcomes, RunEnd& end) {
   std::string out, err;
@@ -76,7 +66,13 @@ int solveMany(const BatchOptions& options, const BatchStreams& streams) {
     return writeOutcomes(streams, outcomes, end);
   });
   for (const std::string& file : options.files) {
-    if (!run.add([&options, &streams, file] { return solveOne(options, file, streams); })) break;
+    const bool added = run.add([&options, &streams, file] {
+      BatchOptions one = options;
+      one.file = file;
+      one.files = {file};
+      return runJob(one, streams, one.json ? "" : "==> " + file + " <==\r\n");
+    });
+    if (!added) break;
   }
   run.finish();
   return end.code();

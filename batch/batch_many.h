@@ -1,6 +1,9 @@
 // `vexa --solve A.fit B.fit ...`: many problems in one run, several at once.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "batch/batch_run.h"
 #include "batch/command_line.h"
 #include "batch/ordered_jobs.h"
@@ -14,6 +17,11 @@ namespace vexa::batch {
 // standard error at its turn. A problem that fails does not stop the others. Returns the highest
 // of the problems' exit codes (RunEnd).
 int solveMany(const BatchOptions& options, const BatchStreams& streams);
+
+// One problem of a run of many, a job: on records of its own, with streams that keep what it
+// writes, after `before` (a line that names it), for its turn. Returns that and its exit code.
+JobOutcome runJob(const BatchOptions& options, const BatchStreams& streams,
+                  std::string before = {});
 
 // How a run of many problems ends: the highest of their exit codes, or kOutputFailed when
 // standard output did not take their results (results lost outweigh any problem's end).

@@ -42,12 +42,12 @@ void applySearchForm(const BatchOptions& options, fit::Problem& problem, fit::Fi
 // `after` follows the message of an evaluation error (what becomes of the result).
 int endMessage(const fit::Problem& problem, const SolveResult& result, const BatchStreams& streams,
                const char* after) {
-  const fit::FitRun& run = searchRun(result);
+  const fit::SearchSummary search = searchSummary(result);
   switch (result.end) {
     case SearchEnd::EvaluationError:
       complain(streams, result.file,
-               "evaluation error at iteration " + std::to_string(run.iteration) + ": " +
-                   std::string(run.evalError.view()) + after);
+               "evaluation error at iteration " + std::to_string(search.iteration) + ": " +
+                   std::string(search.evalError.view()) + after);
       return exit_code::kEvaluationError;
     case SearchEnd::RangeGiveUp:
       complain(streams, result.file,
@@ -55,7 +55,7 @@ int endMessage(const fit::Problem& problem, const SolveResult& result, const Bat
                    core::shownNumber(problem.searchMin, problem.realFormat) + " to " +
                    core::shownNumber(problem.searchMax, problem.realFormat) +
                    ": the solver left it ten times and stopped at " +
-                   core::shownNumber(run.fitPoint[0], problem.realFormat));
+                   core::shownNumber(result.run.fitPoint[0], problem.realFormat));
       return exit_code::kRangeGiveUp;
     case SearchEnd::Finished:
     case SearchEnd::Aborted: break;
@@ -94,8 +94,9 @@ int polishMessage(const SolveResult& result, const BatchStreams& streams) {
 
 }  // namespace
 
-const fit::FitRun& searchRun(const SolveResult& result) {
-  return result.refined ? result.refinedFit.result.search : result.run;
+fit::SearchSummary searchSummary(const SolveResult& result) {
+  if (result.refined) return result.refinedFit.result.search;
+  return {result.run.iteration, result.run.objectiveCount, result.run.evalError};
 }
 
 const char* endName(const SolveResult& result) {
@@ -147,7 +148,8 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
   else
     result.end = fit::runSearch(problem, result.program, result.run, hooks);
   progress.finish();
-  result.limitReached = fit::iterationLimitReached(problem, searchRun(result), result.end);
+  result.limitReached =
+      fit::iterationLimitReached(problem, searchSummary(result).iteration, result.end);
   fit::keepSearchResult(problem, result.run);
 
   // Saved unless the constants hold a point where f fails.

@@ -11,6 +11,7 @@
 #include "fit/fit_run.h"
 #include "fit/polish_report.h"
 #include "fit/problem.h"
+#include "fit/refine.h"
 
 namespace vexa::batch {
 
@@ -25,9 +26,9 @@ struct SolveResult {
   fit::RefinedFit refinedFit;  // what it gave
 };
 
-// The run as the search left it: result.run, or for a refined fit the search's own record
-// (its counts 0 when it did not run).
-const fit::FitRun& searchRun(const SolveResult& result);
+// What the search left: result.run's, or for a refined fit the search's own (its counts 0 when
+// it did not run).
+fit::SearchSummary searchSummary(const SolveResult& result);
 
 // How a search ended, in the words of the JSON output and the messages: "converged",
 // "iteration limit", "evaluation error", "range end", or "not run" for a refined fit whose

@@ -106,6 +106,9 @@ constexpr std::array<OptionSpec, 30> kOptions = {{
 // The display names VEXA_DISPLAY knows, in lower case.
 constexpr std::array<std::string_view, 7> kDisplays = {"vga",  "ega", "cga",   "mcga",
                                                        "herc", "att", "pc3270"};
+// The words of --format, in the order of core::RealKind, and of --background.
+constexpr std::array<std::string_view, 3> kFormats = {"natural", "scientific", "auto"};
+constexpr std::array<std::string_view, 2> kBackgrounds = {"white", "black"};
 
 // Ends the message of an option vexa does not have, in place of the usual second line.
 constexpr std::string_view kSeeHelp = " (see vexa --help)";
@@ -395,13 +398,20 @@ class Parser {
                 " letters and digits, starting with a letter, not '" + text + "'");
   }
 
+  // text without the blanks and tabs around it ("a=1, b=2" is typed as often as "a=1,b=2").
+  static std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  }
+
   // The words of a list separated by commas.
   static std::vector<std::string> commaList(const std::string& text) {
     std::vector<std::string> words;
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = text.find(',', start);
-      words.push_back(text.substr(start, comma - start));
+      words.push_back(trimmed(text.substr(start, comma - start)));
       if (comma == std::string::npos) return words;
       start = comma + 1;
     }
@@ -415,8 +425,8 @@ class Parser {
         return fail("--set needs NAME=VALUE, pairs separated by commas, not '" + pair + "'");
       std::string constant;
       Real value = 0;
-      if (!name(entry, pair.substr(0, equals), constant)) return false;
-      const std::string number = pair.substr(equals + 1);
+      if (!name(entry, trimmed(pair.substr(0, equals)), constant)) return false;
+      const std::string number = trimmed(pair.substr(equals + 1));
       int errorPosition = 0;
       core::textToReal(number, value, errorPosition);
       if (errorPosition != 0 || number.empty())
@@ -444,15 +454,13 @@ class Parser {
 
   bool format(const std::string& text) {
     const std::string word = core::lowerCase(text);
-    if (word == "natural")
-      options_.format = core::RealKind::Natural;
-    else if (word == "scientific")
-      options_.format = core::RealKind::Scientific;
-    else if (word == "auto")
-      options_.format = core::RealKind::Auto;
-    else
-      return fail("--format needs natural, scientific or auto, not '" + text + "'");
-    return true;
+    for (std::size_t k = 0; k < kFormats.size(); ++k) {
+      if (word == kFormats[k]) {
+        options_.format = static_cast<core::RealKind>(k);
+        return true;
+      }
+    }
+    return fail("--format needs natural, scientific or auto, not '" + text + "'");
   }
 
   bool display(const std::string& text) {
@@ -469,10 +477,10 @@ class Parser {
   // --background white (the paper's colours, the default) or black (the screen's).
   bool background(const std::string& text) {
     const std::string word = core::lowerCase(text);
-    if (word != "white" && word != "black")
+    if (word != kBackgrounds[0] && word != kBackgrounds[1])
       return fail("--background needs white or black, not '" + text + "'");
     backgroundGiven_ = true;
-    options_.screenBackground = word == "black";
+    options_.screenBackground = word == kBackgrounds[1];
     return true;
   }
 
@@ -628,6 +636,16 @@ std::vector<std::string_view> optionNames() {
       if (!shortName.empty()) names.push_back(shortName);
   }
   return names;
+}
+
+std::vector<std::string_view> optionWords(std::string_view option) {
+  const auto all = [](const auto& words) {
+    return std::vector<std::string_view>(words.begin(), words.end());
+  };
+  if (option == "--format") return all(kFormats);
+  if (option == "--display") return all(kDisplays);
+  if (option == "--background") return all(kBackgrounds);
+  return {};
 }
 
 }  // namespace vexa::batch

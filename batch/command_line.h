@@ -106,4 +106,8 @@ std::string usageText();
 // table's order: what the shell's completion offers.
 std::vector<std::string_view> optionNames();
 
+// The words an option takes as its value when they are a fixed set (--format, --display,
+// --background); empty for the others.
+std::vector<std::string_view> optionWords(std::string_view option);
+
 }  // namespace vexa::batch

@@ -20,7 +20,6 @@
 #include "fit/problem.h"
 #include "platform/processors.h"
 #include "platform/standard_streams.h"
-#include "plot/graph_settings.h"
 
 #ifdef VEXA_HAVE_JSON
 #include <nlohmann/json.hpp>
@@ -176,12 +175,6 @@ class LineReader {
 
 #endif
 
-// The records of one line's job.
-struct LineRecords {
-  fit::Problem problem;
-  plot::GraphSettings graph;
-};
-
 JobOutcome fitOneLine(const std::string& text, std::int64_t number, const BatchOptions& defaults,
                       const BatchStreams& streams) {
   JobOutcome outcome;
@@ -198,17 +191,7 @@ JobOutcome fitOneLine(const std::string& text, std::int64_t number, const BatchO
     outcome.out = problemErrorJson(jsonName(options), code, error);
     return outcome;
   }
-  BatchStreams job;
-  job.out = [&outcome](std::string_view t) {
-    outcome.out += t;
-    return true;
-  };
-  job.err = [&outcome](std::string_view t) { outcome.err += t; };
-  job.milliseconds = streams.milliseconds;
-  job.outputWaitMs = streams.outputWaitMs;
-  const auto records = std::make_unique<LineRecords>();
-  outcome.code = runProblem(options, job, {records->problem, records->graph});
-  return outcome;
+  return runJob(options, streams);
 }
 
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\r") == std::string::npos; }

@@ -32,18 +32,19 @@ bool OrderedJobs::add(Job job) {
     return !failed_;
   }
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return failed_ || slots_.size() < window_; });
+  roomFree_.wait(lock, [this] { return failed_ || slots_.size() < window_; });
   if (failed_) return false;
   slots_.push_back({std::move(job), {}, false});
-  changed_.notify_all();
+  lock.unlock();
+  jobAdded_.notify_one();  // one thread is enough for one job
   return true;
 }
 
 void OrderedJobs::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock,
-                  [this] { return failed_ || closing_ || started_ < written_ + slots_.size(); });
+    jobAdded_.wait(lock,
+                   [this] { return failed_ || closing_ || started_ < written_ + slots_.size(); });
     if (failed_) return;
     if (started_ == written_ + slots_.size()) return;  // closing, and every job taken
     // The slots before it may be written and dropped meanwhile: it is found by its number.
@@ -69,7 +70,9 @@ void OrderedJobs::emitReady(std::unique_lock<std::mutex>& lock) {
       slots_.pop_front();
       ++written_;
     }
-    changed_.notify_all();  // room in the window
+    // add waits for room; woken when half the window is free, it adds the jobs of that half
+    // in one go rather than a wake for each.
+    if (slots_.size() <= window_ / 2) roomFree_.notify_one();
     lock.unlock();
     const bool written = emit_(ready);
     ready.clear();
@@ -77,7 +80,11 @@ void OrderedJobs::emitReady(std::unique_lock<std::mutex>& lock) {
     failed_ = failed_ || !written;
   }
   emitting_ = false;
-  changed_.notify_all();
+  // A failure ends the run: whoever waits goes.
+  if (failed_) {
+    roomFree_.notify_all();
+    jobAdded_.notify_all();
+  }
 }
 
 void OrderedJobs::finish() {
@@ -85,7 +92,7 @@ void OrderedJobs::finish() {
   {
     std::unique_lock lock(mutex_);
     closing_ = true;
-    changed_.notify_all();
+    jobAdded_.notify_all();
   }
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();

@@ -58,10 +58,11 @@ class OrderedJobs {
   Emit emit_;
   std::size_t window_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Slot> slots_;   // the jobs from the first whose outcome is not written yet
-  std::size_t written_ = 0;  // jobs whose outcome is written: the number of slots_.front()
-  std::size_t started_ = 0;  // jobs a thread has taken, counted from the first of all
+  std::condition_variable jobAdded_;  // the threads wait for a job (or the end)
+  std::condition_variable roomFree_;  // add waits for room in the window
+  std::deque<Slot> slots_;            // the jobs from the first whose outcome is not written yet
+  std::size_t written_ = 0;           // jobs whose outcome is written: the number of slots_.front()
+  std::size_t started_ = 0;           // jobs a thread has taken, counted from the first of all
   bool emitting_ = false;
   bool failed_ = false;
   bool closing_ = false;

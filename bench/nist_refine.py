@@ -2,13 +2,14 @@
 """Fits every NIST problem of examples/nist from both starts with `vexa --solve --refine --json`
 and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
-vexa: the whole process, the fastest of --runs, less the fastest `vexa --version` (the start of
-a process that does nothing); and all the fits in one process through the same batch code
-(build/bench/nist_one_process). SciPy: `least_squares(method='lm')` with the analytic
-derivatives of bench/nist_models.py and ftol, xtol and gtol 1e-15, timed inside Python, the
-fastest of --runs. Both fit the data of the same .fit file from its start values. The LRE (the
-correct significant digits, the least over the parameters) is against NIST's certified values
-and standard deviations.
+vexa: the whole process less the start of a process that does nothing (`vexa --version` run
+just before it), the median over --runs such pairs; `vexa --solve` of all the files at once
+(--jobs 1), one process less its start; and each fit in one process through the same batch
+code (build/bench/nist_one_process), the fastest of --runs. SciPy:
+`least_squares(method='lm')` with the analytic derivatives of bench/nist_models.py and ftol,
+xtol and gtol 1e-15, timed inside Python, the fastest of --runs. Both fit the data of the same
+.fit file from its start values. The LRE (the correct significant digits, the least over the
+parameters) is against NIST's certified values and standard deviations.
 
 Prints a markdown table; then how many runs reach LRE 4, 6 and 8, the runs that report
 convergence on a wrong answer, the median and the largest ratio of vexa's time (less its start)
@@ -16,7 +17,7 @@ to SciPy's and the totals. Without SciPy (Debian's python3-scipy) it says so and
 alone.
 
     bench/nist_refine.py [--vexa build/vexa] [--one-process build/bench/nist_one_process]
-                         [--runs 5]
+                         [--runs 15]
 """
 
 import argparse
@@ -104,6 +105,35 @@ def run_vexa(args):
     return subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
 
 
+def fit_less_start(vexa, path, runs):
+    """The time of the refined fit of path as a whole process less that of `vexa --version`
+    run just before it: the median over `runs` such pairs, which a passing load on the machine
+    moves less than the fastest of either; with the last result of the fit."""
+    differences, result = [], None
+    for _ in range(runs):
+        began = time.perf_counter()
+        run_vexa([vexa, "--version"])
+        start = time.perf_counter() - began
+        began = time.perf_counter()
+        result = run_vexa([vexa, "--solve", path, "--refine", "--json"])
+        differences.append(time.perf_counter() - began - start)
+    return statistics.median(differences), result
+
+
+def all_in_one_process(vexa, paths, runs):
+    """`vexa --solve` of every file with --refine --json, on one thread, as one process: the
+    fastest of runs less the fastest `vexa --version` run in turns with it."""
+    whole, start = math.inf, math.inf
+    for _ in range(runs):
+        began = time.perf_counter()
+        run_vexa([vexa, "--version"])
+        start = min(start, time.perf_counter() - began)
+        began = time.perf_counter()
+        run_vexa([vexa, "--solve", *paths, "--refine", "--json", "--jobs", "1"])
+        whole = min(whole, time.perf_counter() - began)
+    return whole - start
+
+
 def scipy_fit(model, start, x, y, runs):
     f, jacobian = nist_models.MODELS[model]
     x, y = np.array(x), np.array(y)
@@ -131,22 +161,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--vexa", default=os.path.join(BUILD, "vexa"))
     parser.add_argument("--one-process", default=os.path.join(BUILD, "bench", "nist_one_process"))
-    parser.add_argument("--runs", type=int, default=5, help="runs of each fit; the fastest counts")
+    parser.add_argument("--runs", type=int, default=15, help="runs of each fit")
     args = parser.parse_args()
     if np is None:
         print(f"SciPy is not installed ({SCIPY_MISSING}; Debian: python3-scipy): "
               "vexa's times alone\n")
 
-    empty, _ = fastest(3 * args.runs, lambda: run_vexa([args.vexa, "--version"]))
     in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
-    print(f"vexa --solve FILE --refine --json, ms less {empty * 1e3:.2f} ms of process start "
-          f"(vexa --version); SciPy least_squares(method='lm'), analytic derivatives, "
-          f"tolerances {TOLERANCE:g}; the fastest of {args.runs} runs\n")
+    print(f"vexa --solve FILE --refine --json, ms less the process start (the median over "
+          f"{args.runs} runs of the fit less a vexa --version just before it); SciPy "
+          f"least_squares(method='lm'), analytic derivatives, tolerances {TOLERANCE:g}; the "
+          f"fastest of {args.runs} runs\n")
     print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
-          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|")
-    ratios, wrong = [], []
+          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio | ratio in one process |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    ratios, oneProcess, wrong = [], [], []
     reached = {"vexa": [0, 0, 0], "SciPy": [0, 0, 0]}
     totals = {"vexa": 0.0, "SciPy": 0.0}
 
@@ -164,8 +194,7 @@ def main():
         for start in (1, 2):
             file = f"{name}-start{start}.fit"
             path = os.path.join(NIST, file)
-            elapsed, result = fastest(args.runs, lambda: run_vexa(
-                [args.vexa, "--solve", path, "--refine", "--json"]))
+            elapsed, result = fit_less_start(args.vexa, path, args.runs)
             if result.returncode == 2:
                 sys.exit(f"{args.vexa}: {result.stderr.decode().strip()}")
             out = json.loads(result.stdout)
@@ -175,7 +204,7 @@ def main():
             polish = out["polish"]
             if polish["converged"] and digits < 4:
                 wrong.append(f"{name} {start}")
-            vexa_ms = max(0.0, elapsed - empty) * 1e3
+            vexa_ms = max(0.0, elapsed) * 1e3
             totals["vexa"] += vexa_ms
             row = (f"| {name} | {start} | {digits:.1f} "
                    f"| {shown(lre([c.get('standardError') for c in fitted], deviations))} "
@@ -192,22 +221,32 @@ def main():
             scipy_ms = seconds * 1e3
             totals["SciPy"] += scipy_ms
             ratios.append((vexa_ms / scipy_ms, f"{name} {start}"))
+            one = "-"
+            if in_process:
+                oneProcess.append((in_process[file] / scipy_ms, f"{name} {start}"))
+                one = f"{oneProcess[-1][0]:.2f}"
             print(row + f" {scipy_digits:.1f} | {scipy_ms:.3f} | {fit.nfev} "
-                  f"| {ratios[-1][0]:.2f} |")
+                  f"| {ratios[-1][0]:.2f} | {one} |")
     print()
     for who in ("vexa", "SciPy") if ratios else ("vexa",):
         print(f"{who}: LRE >= 4 / 6 / 8 on {' / '.join(map(str, reached[who]))} "
               f"of {2 * len(names)} runs")
-    print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs {' '.join(wrong)}")
+    print(f"vexa converged on a wrong answer (LRE < 4): {len(wrong)} runs"
+          + "".join(" " + w for w in wrong))
+    paths = [os.path.join(NIST, f"{name}-start{start}.fit") for name in names for start in (1, 2)]
+    print(f"vexa --solve of all {len(paths)} files --refine --json --jobs 1, one process less "
+          f"its start: {all_in_one_process(args.vexa, paths, args.runs) * 1e3:.1f} ms")
     if in_process_total is not None:
-        print(f"vexa, all {2 * len(names)} fits in one process: {in_process_total:.1f} ms")
+        print(f"vexa, the {len(paths)} fits one by one in one process: {in_process_total:.1f} ms")
     print(f"vexa, the processes less their start: {totals['vexa']:.1f} ms")
     if ratios:
         print(f"SciPy, the {len(ratios)} calls: {totals['SciPy']:.1f} ms")
-        worst = max(ratios)
-        print(f"ratio vexa / SciPy: median {statistics.median(r for r, _ in ratios):.2f}, "
-              f"largest {worst[0]:.2f} ({worst[1]}), above 2.0 on "
-              f"{sum(r > 2 for r, _ in ratios)} runs")
+    for what, of in (("less its start", ratios), ("in one process", oneProcess)):
+        if of:
+            worst = max(of)
+            print(f"ratio vexa / SciPy, vexa {what}: median "
+                  f"{statistics.median(r for r, _ in of):.2f}, largest {worst[0]:.2f} "
+                  f"({worst[1]}), above 2.0 on {sum(r > 2 for r, _ in of)} runs")
 
 
 if __name__ == "__main__":

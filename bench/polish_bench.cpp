@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fit/block_evaluator.h"
@@ -141,21 +143,18 @@ void jacobian(benchmark::State& state, const Model* m, Way way) {
   state.counters["value_ns_per_row"] = valueSeconds / kRows * 1e9;
   state.counters["constants"] = v.count;
 }
-BENCHMARK_CAPTURE(jacobian, DecayReverse, &kDecay, Way::Reverse)->Name("Jacobian/Decay/Reverse");
-BENCHMARK_CAPTURE(jacobian, DecayForward, &kDecay, Way::Forward)->Name("Jacobian/Decay/Forward");
-BENCHMARK_CAPTURE(jacobian, DecaySymbolic, &kDecay, Way::Symbolic)->Name("Jacobian/Decay/Symbolic");
-BENCHMARK_CAPTURE(jacobian, RationalReverse, &kRational, Way::Reverse)
-    ->Name("Jacobian/Rational/Reverse");
-BENCHMARK_CAPTURE(jacobian, RationalForward, &kRational, Way::Forward)
-    ->Name("Jacobian/Rational/Forward");
-BENCHMARK_CAPTURE(jacobian, RationalSymbolic, &kRational, Way::Symbolic)
-    ->Name("Jacobian/Rational/Symbolic");
-BENCHMARK_CAPTURE(jacobian, GaussiansReverse, &kGaussians, Way::Reverse)
-    ->Name("Jacobian/Gaussians/Reverse");
-BENCHMARK_CAPTURE(jacobian, GaussiansForward, &kGaussians, Way::Forward)
-    ->Name("Jacobian/Gaussians/Forward");
-BENCHMARK_CAPTURE(jacobian, GaussiansSymbolic, &kGaussians, Way::Symbolic)
-    ->Name("Jacobian/Gaussians/Symbolic");
+// Jacobian/MODEL/WAY for every model and way.
+const bool kJacobiansRegistered = [] {
+  const std::pair<const char*, const Model*> models[] = {
+      {"Decay", &kDecay}, {"Rational", &kRational}, {"Gaussians", &kGaussians}};
+  const std::pair<const char*, Way> ways[] = {
+      {"Reverse", Way::Reverse}, {"Forward", Way::Forward}, {"Symbolic", Way::Symbolic}};
+  for (const auto& [model, m] : models)
+    for (const auto& [name, way] : ways)
+      benchmark::RegisterBenchmark((std::string("Jacobian/") + model + "/" + name).c_str(),
+                                   jacobian, m, way);
+  return true;
+}();
 
 void polish(benchmark::State& state, const Model* m) {
   Setup s(*m);

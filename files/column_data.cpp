@@ -24,6 +24,7 @@ constexpr int kChunkRows = 1 << 16;  // 1 MiB of pairs: large enough to be given
 
 using Separator = char;  // '\t', ';', ',' or kBlanks
 constexpr Separator kBlanks = ' ';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -58,7 +59,8 @@ class LineSource {
       if (line.size() > kMaxColumnLineLength) break;
     }
     if (!any) return false;
-    ++number_;
+    // A UTF-8 byte-order mark, as spreadsheets write it, is no part of the first field.
+    if (++number_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (line.size() > kMaxColumnLineLength) {
       tooLong = true;
       line.resize(kMaxColumnLineLength);
@@ -175,8 +177,11 @@ Separator detectSeparator(std::string_view record) {
 enum class NumberText : std::uint8_t { Finite, NotFinite, NotANumber };
 
 // A field as a number: the whole of it, with an optional sign, in the forms of C's strtod
-// (decimals, exponents, "nan" and "inf", which are refused as not finite).
+// (decimals, exponents, "nan" and "inf", which are refused as not finite). Blanks around it
+// count for nothing, inside quotes (" 0.5 ") as well as outside.
 NumberText parseNumber(std::string_view text, Real& value) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (text.empty() || text.front() == '-' || text.front() == '+') return NumberText::NotANumber;

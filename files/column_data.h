@@ -1,9 +1,10 @@
 // A table of columns from a text file, as measuring programs and spreadsheets write them: the
 // data of a fit given on the command line. Blanks, tabs, commas or semicolons separate the
 // fields (one separator per file, found on its first line); quoted fields are read as CSV
-// readers read them; lines starting with '#' and blank lines are skipped; a first line that is
-// not numbers names the columns. The rows may be many more than the data table's 2000: the file
-// is read as a stream, and the rows are held once.
+// readers read them; lines starting with '#' and blank lines are skipped, and so is a UTF-8
+// byte-order mark before the first line; a first line that is not numbers names the columns.
+// The rows may be many more than the data table's 2000: the file is read as a stream, and the
+// rows are held once.
 #pragma once
 
 #include <cstdint>

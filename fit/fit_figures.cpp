@@ -50,12 +50,23 @@ bool confidenceIntervalsAvailable() { return true; }
 
 Real studentT(Real level, int degrees) {
   if (degrees < 1 || !(level > 0 && level < 1)) return 0;
+  // Many fits of a run have the same degrees of freedom (--fit-lines, a directory of problems),
+  // and the quantile costs as much as a small fit: the last one asked for is kept, per thread.
+  thread_local Real lastLevel = 0;
+  thread_local int lastDegrees = 0;
+  thread_local Real lastQuantile = 0;
+  if (level == lastLevel && degrees == lastDegrees) return lastQuantile;
+  Real quantile = 0;
   try {
     const boost::math::students_t_distribution<Real> t(degrees);
-    return boost::math::quantile(boost::math::complement(t, (1 - level) / 2));
+    quantile = boost::math::quantile(boost::math::complement(t, (1 - level) / 2));
   } catch (const std::exception&) {
     return 0;
   }
+  lastLevel = level;
+  lastDegrees = degrees;
+  lastQuantile = quantile;
+  return quantile;
 }
 
 #else

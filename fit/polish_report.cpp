@@ -59,7 +59,7 @@ void writePolish(const PolishResult& r, ReportSink& sink) {
 
 // How the search that ran after the first polish ended.
 std::string searchOutcome(const Problem& p, const RefineResult& r) {
-  const FitRun& run = r.search;
+  const SearchSummary& run = r.search;
   const std::string iteration = std::to_string(run.iteration);
   switch (r.searchEnd) {
     case SearchEnd::EvaluationError:
@@ -68,8 +68,8 @@ std::string searchOutcome(const Problem& p, const RefineResult& r) {
     case SearchEnd::Finished:
     case SearchEnd::RangeGiveUp: break;
   }
-  return (iterationLimitReached(p, run, r.searchEnd) ? "iteration limit at "
-                                                     : "converged at iteration ") +
+  return (iterationLimitReached(p, run.iteration, r.searchEnd) ? "iteration limit at "
+                                                               : "converged at iteration ") +
          iteration + ", sum of squares " + number(r.searchSum, 6);
 }
 
@@ -114,6 +114,10 @@ void writeIntervals(const Problem& p, const FitRun& run, const FitFigures& f, Re
     line(sink,
          "  no confidence intervals: not in this build (they need Boost.Math, "
          "libboost-math-dev)");
+    return;
+  }
+  if (!f.intervals) {
+    line(sink, "  no confidence intervals: no degrees of freedom");
     return;
   }
   line(sink, "  " + number(100 * kConfidenceLevel, 3) + "% confidence intervals (Student's t " +
@@ -187,8 +191,9 @@ void writePolishReport(const Problem& p, const FitRun& run, const RefinedFit& re
     line(sink, std::string("  no standard errors: ") + covarianceStatusText(u.status));
     return;
   }
-  line(sink, "  residual standard deviation " + number(std::sqrt(u.variance), 6) + " (" +
-                 counted(u.rows - u.variables, "degree", "degrees") + " of freedom)");
+  if (u.rows > u.variables)
+    line(sink, "  residual standard deviation " + number(std::sqrt(u.variance), 6) + " (" +
+                   counted(u.rows - u.variables, "degree", "degrees") + " of freedom)");
   line(sink, "  condition number of J^T J " + number(u.condition, 3) +
                  " (with the columns of J scaled to length 1)");
   sink.lineEnd();

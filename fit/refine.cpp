@@ -27,28 +27,42 @@ void addCounts(PolishResult& kept, const PolishResult& other) {
 RefineResult refineFit(Problem& p, const Program& program, FitRun& run, const RefineHooks& hooks,
                        const PolishSettings& settings) {
   RefineResult r;
-  const FitRun fresh = run;
-  const FitPoint start = run.fitPoint;
+  // What a polish changes in run, to go back to the start for the search and to the first
+  // polish's result if it stands.
+  struct PolishedPart {
+    FitPoint point, best;
+    Real result, shown;
+  };
+  const auto partOf = [](const FitRun& f) {
+    return PolishedPart{f.fitPoint, f.fitBest, f.result, f.shownValue};
+  };
+  const auto restore = [&](const PolishedPart& part) {
+    run.fitPoint = part.point;
+    run.fitBest = part.best;
+    run.result = part.result;
+    run.shownValue = part.shown;
+    setFitConstants(p, run, run.fitPoint);
+  };
+  const PolishedPart start = partOf(run);
   r.fromStartValues = polishFit(p, program, run, settings, hooks.polish);
   r.polish = r.fromStartValues;
   r.startSum = r.fromStartValues.startSum;
   const PolishEnd end = r.fromStartValues.end;
   if (polishConverged(end) || end == PolishEnd::Interrupted || end <= PolishEnd::NotAFit) return r;
 
-  const FitRun polishedFromStart = run;
-  run = fresh;
-  setFitConstants(p, run, start);
+  const PolishedPart polishedFromStart = partOf(run);
+  restore(start);
   if (hooks.searchStarting) hooks.searchStarting();
   r.searched = true;
   r.searchEnd = runSearch(p, program, run, hooks.search);
-  r.search = run;
+  r.search = {run.iteration, run.objectiveCount, run.evalError};
   r.searchSum = run.shownValue;
   if (r.searchEnd == SearchEnd::Aborted) return r;
 
   // fitBest is set once the search's start has been evaluated: after that, the first of the
   // evaluations it counts.
   if (r.searchEnd != SearchEnd::Finished)
-    run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start;
+    run.fitPoint = run.objectiveCount > 1 ? run.fitBest : start.point;
   r.afterSearch = polishFit(p, program, run, settings, hooks.polish);
   const PolishResult& second = r.afterSearch;
   if (second.end == PolishEnd::Interrupted || secondStands(r.fromStartValues, second)) {
@@ -57,8 +71,7 @@ RefineResult refineFit(Problem& p, const Program& program, FitRun& run, const Re
     addCounts(r.polish, r.fromStartValues);
   } else {
     addCounts(r.polish, second);
-    run = polishedFromStart;
-    setFitConstants(p, run, run.fitPoint);
+    restore(polishedFromStart);
   }
   return r;
 }

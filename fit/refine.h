@@ -5,6 +5,7 @@
 // they give the same constants to the last bit.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "fit/compiler.h"
@@ -21,6 +22,13 @@ struct RefineHooks {
   SearchHooks search;                    // during the search that then runs
 };
 
+// What the search left that the reports name.
+struct SearchSummary {
+  std::int32_t iteration = 0;
+  std::int64_t objectiveCount = 0;  // its evaluations of the sum of squares
+  EvalError evalError;              // the text of the evaluation that ended it, if one did
+};
+
 struct RefineResult {
   PolishResult polish;  // the polish whose result stands (its counts those of both polishes)
   PolishResult fromStartValues;  // the first polish, from the start values
@@ -28,9 +36,9 @@ struct RefineResult {
   bool searched = false;         // it fell short of a minimum, so the search ran
   bool fromSearch = false;       // the polish of the search's result stands
   SearchEnd searchEnd = SearchEnd::Finished;
-  FitRun search;       // the run as the search left it (searched only)
-  Real startSum = 0;   // the sum of squares at the start values
-  Real searchSum = 0;  // at the search's result (searched only)
+  SearchSummary search;  // searched only
+  Real startSum = 0;     // the sum of squares at the start values
+  Real searchSum = 0;    // at the search's result (searched only)
   bool interrupted() const {
     return polish.end == PolishEnd::Interrupted || searchEnd == SearchEnd::Aborted;
   }

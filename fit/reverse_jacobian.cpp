@@ -10,6 +10,7 @@
 #include "fit/reverse_jacobian.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -198,20 +199,33 @@ struct Workspace {
 };
 thread_local Workspace workspace;
 
-// The rows of a source for a block of `lanes` rows: an entry's own, x's, or the one value of a
-// constant or a number spread into spare.
-const Real* sourceRows(const Source& s, const Problem& p, const Real* x, Real* spare, int lanes) {
-  if (s.kind == Kind::Entry) return Workspace::rows(workspace.values, s.entry);
-  if (s.kind == Kind::X) return x;
-  std::fill(
-      spare, spare + lanes,
-      s.kind == Kind::Constant ? p.constants[static_cast<std::size_t>(s.slot)].value : s.value);
-  return spare;
+// An operand's rows, or (Same) the one value it has in every row.
+struct Rows {
+  const Real* values;
+  Real operator[](int i) const { return values[i]; }
+};
+struct Same {
+  Real value;
+  Real operator[](int) const { return value; }
+};
+
+// Whether source s has one value for every row: a constant, a number, or an entry that does not
+// depend on x (whose rows only the first of holds).
+bool sameInEveryRow(const Tape& tape, const Source& s) {
+  return s.kind == Kind::Entry ? !tape.entries[static_cast<std::size_t>(s.entry)].perRow
+                               : s.kind != Kind::X;
+}
+Rows rowsOf(const Source& s, const Real* x) {
+  return {s.kind == Kind::X ? x : Workspace::rows(workspace.values, s.entry)};
+}
+Same valueOf(const Source& s, const Problem& p) {
+  if (s.kind == Kind::Entry) return {Workspace::rows(workspace.values, s.entry)[0]};
+  return {s.kind == Kind::Constant ? p.constants[static_cast<std::size_t>(s.slot)].value : s.value};
 }
 
 // r[i] = a[i] LETTER b[i] with its partial derivatives, over `lanes` rows; false when a row fails.
-template <int LETTER>
-bool binaryRows(const Real* a, const Real* b, Real* r, Real* pa, Real* pb, int lanes) {
+template <int LETTER, class A, class B>
+bool binaryRows(A a, B b, Real* r, Real* pa, Real* pb, int lanes) {
   bool failed = false;
   for (int i = 0; i < lanes; ++i) {
     const ops::Outcome o = rules::binaryOutcome(LETTER, a[i], b[i], pa[i], pb[i]);
@@ -222,8 +236,8 @@ bool binaryRows(const Real* a, const Real* b, Real* r, Real* pa, Real* pb, int l
 }
 
 // x ^ b with the ln|x| that the powers of x share, as the evaluator has it.
-bool powerOfXRows(const Real* x, const Real* logOfX, const Real* b, Real* r, Real* pa, Real* pb,
-                  int lanes) {
+template <class B>
+bool powerOfXRows(const Real* x, const Real* logOfX, B b, Real* r, Real* pa, Real* pb, int lanes) {
   bool failed = false;
   for (int i = 0; i < lanes; ++i) {
     const ops::Outcome o = ops::powerByLogarithm(x[i], logOfX[i], b[i]);
@@ -282,9 +296,9 @@ bool unaryEntry(const Entry& e, bool values, const Real* a, Real* r, Real* d, in
   }
 }
 
-bool binaryEntry(const Entry& e, const Real* a, const Real* b, Real* r, Real* pa, Real* pb,
-                 int lanes) {
-  switch (e.letter) {
+template <class A, class B>
+bool binaryLetter(int letter, A a, B b, Real* r, Real* pa, Real* pb, int lanes) {
+  switch (letter) {
     case 0: return binaryRows<0>(a, b, r, pa, pb, lanes);
     case 1: return binaryRows<1>(a, b, r, pa, pb, lanes);
     case 2: return binaryRows<2>(a, b, r, pa, pb, lanes);
@@ -293,40 +307,47 @@ bool binaryEntry(const Entry& e, const Real* a, const Real* b, Real* r, Real* pa
   }
 }
 
-// The forward walk over rows x[0 .. n-1]; false as soon as a row fails.
+// The values and partial derivatives of operator entry e over `lanes` rows.
+bool binaryEntry(const Tape& tape, const Entry& e, const Problem& p, const Real* x,
+                 const Real* logOfX, Real* r, Real* pa, Real* pb, int lanes) {
+  const bool aSame = sameInEveryRow(tape, e.a), bSame = sameInEveryRow(tape, e.b);
+  if (e.letter == 4 && e.a.kind == Kind::X && logOfX != nullptr)
+    return bSame ? powerOfXRows(x, logOfX, valueOf(e.b, p), r, pa, pb, lanes)
+                 : powerOfXRows(x, logOfX, rowsOf(e.b, x), r, pa, pb, lanes);
+  if (aSame && bSame) return binaryLetter(e.letter, valueOf(e.a, p), valueOf(e.b, p), r, pa, pb, 1);
+  if (aSame) return binaryLetter(e.letter, valueOf(e.a, p), rowsOf(e.b, x), r, pa, pb, lanes);
+  if (bSame) return binaryLetter(e.letter, rowsOf(e.a, x), valueOf(e.b, p), r, pa, pb, lanes);
+  return binaryLetter(e.letter, rowsOf(e.a, x), rowsOf(e.b, x), r, pa, pb, lanes);
+}
+
+// The forward walk over rows x[0 .. n-1]; false as soon as a row fails. An entry that does not
+// depend on x is worked out once, into the first of its rows.
 bool forward(const Tape& tape, const Problem& p, const Real* x, const Real* logOfX, int n) {
-  Real spareA[kRows], spareB[kRows];
   for (std::size_t k = 0; k < tape.entries.size(); ++k) {
     const Entry& e = tape.entries[k];
     const int entry = static_cast<int>(k);
     Real* r = Workspace::rows(workspace.values, entry);
-    Real* pa = Workspace::rows(workspace.partialA, entry);
-    Real* pb = Workspace::rows(workspace.partialB, entry);
-    // What does not depend on x is worked out once and spread over the rows.
     const int lanes = e.perRow ? n : 1;
-    const Real* a = sourceRows(e.a, p, x, spareA, lanes);
     bool ok = true;
     if (e.arity == 0) {
-      std::copy_n(a, lanes, r);
+      if (e.perRow)
+        std::copy_n(x, n, r);
+      else
+        r[0] = valueOf(e.a, p).value;
     } else if (e.arity == 1) {
-      ok = unaryEntry(e, true, a, r, pa, lanes);
+      // A function's argument is always an entry of its own.
+      ok = unaryEntry(e, true, Workspace::rows(workspace.values, e.a.entry), r, nullptr, lanes);
     } else {
-      const Real* b = sourceRows(e.b, p, x, spareB, lanes);
-      ok = e.letter == 4 && e.a.kind == Kind::X && logOfX != nullptr
-               ? powerOfXRows(a, logOfX, b, r, pa, pb, lanes)
-               : binaryEntry(e, a, b, r, pa, pb, lanes);
-      if (ok && !e.perRow) {
-        std::fill(pa + 1, pa + n, pa[0]);
-        std::fill(pb + 1, pb + n, pb[0]);
-      }
+      ok = binaryEntry(tape, e, p, x, logOfX, r, Workspace::rows(workspace.partialA, entry),
+                       Workspace::rows(workspace.partialB, entry), lanes);
     }
     if (!ok) return false;
-    if (!e.perRow) std::fill(r + 1, r + n, r[0]);
   }
   return true;
 }
 
-// The derivative of the function entry k by its argument, into its partialA rows.
+// The derivative of the function entry k by its argument, into its partialA rows (the first
+// alone for an entry that does not depend on x).
 void unaryPartials(const Tape& tape, int k, int n) {
   const Entry& e = tape.entries[static_cast<std::size_t>(k)];
   Real* d = Workspace::rows(workspace.partialA, k);
@@ -345,57 +366,89 @@ void unaryPartials(const Tape& tape, int k, int n) {
     unaryEntry(e, false, Workspace::rows(workspace.values, e.a.entry),
                Workspace::rows(workspace.values, k), d, lanes);
   }
-  if (!e.perRow) std::fill(d + 1, d + n, d[0]);
 }
 
-// into[i] += partial[i] * g[i], where a zero factor or a zero adjoint passes on nothing: the
-// product is taken as it comes, and only one that is not a number (0 times an infinite slope)
-// looked at again.
-void carryRows(Real* into, const Real* partial, const Real* g, int n) {
-  for (int i = 0; i < n; ++i) {
-    const Real c = partial[i], d = g[i];
-    const Real t = c * d;
-    into[i] += t == t || (c != 0 && d != 0) ? t : 0;
-  }
+// partial * g, where a zero factor or a zero adjoint passes on nothing: the product is taken as
+// it comes, and only one that is not a number (0 times an infinite slope) looked at again.
+inline Real term(Real c, Real d) {
+  const Real t = c * d;
+  return t != t && (c == 0 || d == 0) ? 0 : t;
 }
 
-// The adjoint g times partial (1 when there is none) into what source s is: an entry's adjoint
-// or the derivative of a chosen constant.
-void carry(const Tape& tape, const Source& s, const Real* partial, const Real* g,
-           Real (&gradient)[MAX_FIT_VARIABLES][kRows], int n) {
-  Real* into = nullptr;
-  if (s.kind == Kind::Entry && tape.entries[static_cast<std::size_t>(s.entry)].active)
-    into = Workspace::rows(workspace.adjoint, s.entry);
-  else if (s.kind == Kind::Constant && s.variable >= 0)
-    into = gradient[s.variable];
-  if (into == nullptr) return;
-  if (partial == nullptr) {
-    for (int i = 0; i < n; ++i) into[i] += g[i];
+// partial[i] * g[i] (as term has it) into into[i], added to what is there unless `first` (then
+// it is written).
+template <class P>
+void carryRows(Real* into, P partial, const Real* g, int n, bool first) {
+  const auto product = [&](int i) {
+    const Real t = partial[i] * g[i];
+    return t == t ? t : term(partial[i], g[i]);
+  };
+  if (first) {
+    for (int i = 0; i < n; ++i) into[i] = product(i);
   } else {
-    carryRows(into, partial, g, n);
+    for (int i = 0; i < n; ++i) into[i] += product(i);
   }
 }
 
-// The backward walk: the derivatives of the result by the chosen constants for n rows.
+// The adjoints of the backward walk: the rows of each entry's (those of an entry nothing has
+// reached yet are not cleared, but written by the first that does) and the derivatives by the
+// chosen constants.
+struct Adjoints {
+  const Tape& tape;
+  int n;
+  std::vector<bool>& reached;  // per entry
+  Real (&gradient)[MAX_FIT_VARIABLES][kRows];
+  std::array<bool, MAX_FIT_VARIABLES> gradientReached{};
+
+  // The adjoint g times partial (1 when there is none; its first row alone when `same`) into
+  // what source s is: an entry's adjoint or the derivative of a chosen constant.
+  void carry(const Source& s, const Real* partial, bool same, const Real* g) {
+    Real* into = nullptr;
+    bool first = false;
+    if (s.kind == Kind::Entry && tape.entries[static_cast<std::size_t>(s.entry)].active) {
+      into = Workspace::rows(workspace.adjoint, s.entry);
+      first = !reached[static_cast<std::size_t>(s.entry)];
+      reached[static_cast<std::size_t>(s.entry)] = true;
+    } else if (s.kind == Kind::Constant && s.variable >= 0) {
+      into = gradient[s.variable];
+      first = !gradientReached[static_cast<std::size_t>(s.variable)];
+      gradientReached[static_cast<std::size_t>(s.variable)] = true;
+    }
+    if (into == nullptr) return;
+    if (partial == nullptr) {
+      carryRows(into, Same{1}, g, n, first);
+    } else if (same) {
+      carryRows(into, Same{partial[0]}, g, n, first);
+    } else {
+      carryRows(into, Rows{partial}, g, n, first);
+    }
+  }
+};
+
+// The backward walk: the derivatives of the result by the chosen constants for n rows; those
+// of constants that nothing reaches are 0.
 void backward(const Tape& tape, int n, Real (&gradient)[MAX_FIT_VARIABLES][kRows]) {
-  for (auto& column : gradient) std::fill(column, column + n, 0);
-  if (!tape.entries[static_cast<std::size_t>(tape.result)].active) return;
-  for (std::size_t k = 0; k < tape.entries.size(); ++k)
-    if (tape.entries[k].active)
-      std::fill_n(Workspace::rows(workspace.adjoint, static_cast<int>(k)), n, 0);
-  std::fill_n(Workspace::rows(workspace.adjoint, tape.result), n, 1);
+  thread_local std::vector<bool> reached;
+  reached.assign(tape.entries.size(), false);
+  Adjoints adjoints{tape, n, reached, gradient};
+  if (tape.entries[static_cast<std::size_t>(tape.result)].active) {
+    std::fill_n(Workspace::rows(workspace.adjoint, tape.result), n, 1);
+    reached[static_cast<std::size_t>(tape.result)] = true;
+  }
   for (int k = static_cast<int>(tape.entries.size()) - 1; k >= 0; --k) {
     const Entry& e = tape.entries[static_cast<std::size_t>(k)];
-    if (!e.active) continue;
+    if (!e.active || !reached[static_cast<std::size_t>(k)]) continue;
     const Real* g = Workspace::rows(workspace.adjoint, k);
     if (e.arity == 0) {
-      carry(tape, e.a, nullptr, g, gradient, n);
+      adjoints.carry(e.a, nullptr, false, g);
       continue;
     }
     if (e.arity == 1) unaryPartials(tape, k, n);
-    carry(tape, e.a, Workspace::rows(workspace.partialA, k), g, gradient, n);
-    if (e.arity == 2) carry(tape, e.b, Workspace::rows(workspace.partialB, k), g, gradient, n);
+    adjoints.carry(e.a, Workspace::rows(workspace.partialA, k), !e.perRow, g);
+    if (e.arity == 2) adjoints.carry(e.b, Workspace::rows(workspace.partialB, k), !e.perRow, g);
   }
+  for (std::size_t k = 0; k < adjoints.gradientReached.size(); ++k)
+    if (!adjoints.gradientReached[k]) std::fill(gradient[k], gradient[k] + n, 0);
 }
 
 }  // namespace
@@ -415,7 +468,11 @@ int reverseJacobian(const PreparedFunction& f, const Problem& p, const GradientV
       for (int i = 0; i < count; ++i) logOfX[i] = std::log(std::fabs(x[i]));
     if (tape.valid && forward(tape, p, x, f.powersOfVariable ? logOfX : nullptr, count)) {
       backward(tape, count, gradient);
-      std::copy_n(Workspace::rows(workspace.values, tape.result), count, value + first);
+      const Real* result = Workspace::rows(workspace.values, tape.result);
+      if (tape.entries[static_cast<std::size_t>(tape.result)].perRow)
+        std::copy_n(result, count, value + first);
+      else
+        std::fill_n(value + first, count, result[0]);
       for (int k = 0; k < v.count; ++k)
         std::copy_n(gradient[k], count, jacobian + static_cast<std::ptrdiff_t>(k) * ld + first);
       continue;

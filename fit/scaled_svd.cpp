@@ -133,7 +133,9 @@ void rotateToOrthogonal(ScaledSvd& d, int rows) {
         rotated = true;
         // The rotation that makes the pair orthogonal, by the smaller of its two angles.
         const Real zeta = (beta - alpha) / (2 * gamma);
-        const Real t = std::copysign(1.0, zeta) / (std::fabs(zeta) + std::hypot(1.0, zeta));
+        // sqrt(1 + zeta^2), which only a zeta beyond 1e150 could overflow.
+        const Real root = std::fabs(zeta) < 1e150 ? std::sqrt(1 + zeta * zeta) : std::fabs(zeta);
+        const Real t = std::copysign(1.0, zeta) / (std::fabs(zeta) + root);
         const Real c = 1 / std::sqrt(1 + t * t);
         const Real s = c * t;
         rotate(column(p), column(q), rows, c, s);

@@ -33,7 +33,11 @@ void orderSearchRange(Problem& p) {
 }
 
 bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end) {
-  return (end == SearchEnd::Finished || end == SearchEnd::Aborted) && run.iteration >= p.maxIter;
+  return iterationLimitReached(p, run.iteration, end);
+}
+
+bool iterationLimitReached(const Problem& p, std::int32_t iterations, SearchEnd end) {
+  return (end == SearchEnd::Finished || end == SearchEnd::Aborted) && iterations >= p.maxIter;
 }
 
 void keepSearchResult(Problem& p, const FitRun& run) {

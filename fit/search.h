@@ -34,6 +34,8 @@ void orderSearchRange(Problem& p);
 // True when a search that ended this way stopped at the iteration limit: it finished or was
 // stopped with the iteration count at maxIter or beyond.
 bool iterationLimitReached(const Problem& p, const FitRun& run, SearchEnd end);
+// The same for a search that ended as `end` after `iterations`.
+bool iterationLimitReached(const Problem& p, std::int32_t iterations, SearchEnd end);
 
 // Keeps what a run of the minimum, maximum or solve type found (also after an error or when
 // no search ran): the search variable and the solution x the report lists take run's x, and

@@ -47,11 +47,12 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
   u.rows = dataRows;
   u.sumOfSquares = sum;
   if (n < 1) return u;
-  if (dataRows <= n) {
+  // Standard deviations taken as absolute need no s^2, so as many rows as constants will do.
+  if (dataRows < n || (dataRows == n && scale != CovarianceScale::Absolute)) {
     u.status = CovarianceStatus::NoDegreesOfFreedom;
     return u;
   }
-  u.variance = sum / (dataRows - n);
+  if (dataRows > n) u.variance = sum / (dataRows - n);
 
   ScaledSvd d = scaledSvd(jacobian, ld, m, n);
   d.rows = dataRows;
@@ -154,7 +155,7 @@ Uncertainties fitUncertainties(const Problem& p, const Program& program, const F
   }
   Real sum = 0;
   for (const Real r : residual) sum = sum + r * r;
-  if (m <= n) {
+  if (m < n || (m == n && scale != CovarianceScale::Absolute)) {
     u.sumOfSquares = sum;
     u.status = CovarianceStatus::NoDegreesOfFreedom;
     return u;

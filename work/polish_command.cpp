@@ -76,14 +76,7 @@ void polishCommand() {
   const std::optional<fit::Program> program = compileFunction();
   if (!program) return;
   fit::FitRun run;
-  if (!fit::prepareSearch(problem, run)) {
-    showMessage("No constants marked for fitting. Use the '?' command.   ");
-    return;
-  }
-  if (!fit::hasDataToFit(problem)) {
-    showMessage("No data to fit.");
-    return;
-  }
+  if (!prepareRun(run)) return;
   const Values before = constantValues();
 
   fit::RefineHooks hooks;
@@ -96,7 +89,7 @@ void polishCommand() {
   showPolishProgress(0, 0);
   const fit::RefineResult refined = fit::refineFit(problem, *program, run, hooks);
   if (refined.searched && !refined.interrupted()) {
-    showIterationLimit(refined.search, refined.searchEnd);
+    showIterationLimit(refined.search.iteration, refined.searchEnd);
     screen::gotoXY(1, kPanelPromptRow);
     screen::writeText("    Any key... ");
     screen::readKey();
@@ -109,7 +102,8 @@ void polishCommand() {
     return;
   }
 
-  const fit::RefinedFit report{refined, fit::fitUncertainties(problem, *program, run)};
+  const fit::RefinedFit report{refined,
+                               fit::polishedUncertainties(problem, *program, run, refined.polish)};
   const bool toChannel = problem.outputDestination > 1;
   if (toChannel && openOutputChannel() != kChannelReady) {
     drawFunctionLines();

@@ -125,6 +125,18 @@ fit::PollAnswer interruptionDialog(fit::FitRun& run) {
 
 }  // namespace
 
+bool prepareRun(fit::FitRun& run) {
+  if (!fit::prepareSearch(problem, run)) {
+    showMessage("No constants marked for fitting. Use the '?' command.   ");
+    return false;
+  }
+  if (!fit::hasDataToFit(problem)) {
+    showMessage("No data to fit.");
+    return false;
+  }
+  return true;
+}
+
 fit::SearchHooks panelSearchHooks() {
   fit::SearchHooks hooks;
   hooks.progress = [](const fit::FitRun& r) { showProgress(r); };
@@ -135,15 +147,15 @@ fit::SearchHooks panelSearchHooks() {
   return hooks;
 }
 
-void showIterationLimit(const fit::FitRun& run, fit::SearchEnd end) {
-  if (fit::iterationLimitReached(problem, run, end))
+void showIterationLimit(std::int32_t iterations, fit::SearchEnd end) {
+  if (fit::iterationLimitReached(problem, iterations, end))
     screen::writeAt("** MAXIT EXCEEDED **", 1, kPanelMessageRow);
 }
 
 fit::SearchEnd runSearchWithPanel(const fit::Program& program, fit::FitRun& run) {
   showIterationHeader(run);
   const fit::SearchEnd end = fit::runSearch(problem, program, run, panelSearchHooks());
-  showIterationLimit(run, end);
+  showIterationLimit(run.iteration, end);
   return end;
 }
 
@@ -160,14 +172,7 @@ void solveCommand() {
   fit::FitRun run;
   const bool functionFit = fit::isFunctionFit(problem.fitType);
   FormStep formEnd = FormStep::Next;
-  if (!fit::prepareSearch(problem, run)) {
-    showMessage("No constants marked for fitting. Use the '?' command.   ");
-    return;
-  }
-  if (!fit::hasDataToFit(problem)) {
-    showMessage("No data to fit.");
-    return;
-  }
+  if (!prepareRun(run)) return;
   if (!functionFit) {
     showIterationHeader(run);
     formEnd = editSearchForm(run);

@@ -115,6 +115,17 @@ TEST(CommandLine, SolveTakesEveryFileAfterIt) {
   EXPECT_FALSE(parsed({"--solve", "a.fit"}).jobs);
 }
 
+TEST(CommandLine, FitListsMayHaveBlanksAroundTheirWords) {
+  const BatchOptions o =
+      parsed({"--fit", "a*x+b", "d.csv", "--set", "a = 2, b=-.5 ", "--fix", " b, a"});
+  EXPECT_EQ(o.startValues, (std::vector<std::pair<std::string, Real>>{{"a", 2}, {"b", -0.5}}));
+  EXPECT_EQ(o.fixed, (std::vector<std::string>{"b", "a"}));
+  BatchOptions bad;
+  std::string error;
+  EXPECT_FALSE(parseBatchCommandLine({"--fit", "a*x", "d.csv", "--set", "a=1 2"}, bad, error));
+  EXPECT_EQ(error, "--set needs a number for a, not '1 2'");
+}
+
 TEST(CommandLine, TableAndGraphTakeTheirWords) {
   const BatchOptions t = parsed({"--table", "p.fit", "-1", "2.5", "10", "--format", "auto"});
   EXPECT_EQ(t.action, BatchAction::Table);

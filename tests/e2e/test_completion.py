@@ -56,6 +56,15 @@ class Completion(unittest.TestCase):
         self.assertTrue(all(o.startswith("-") for o in offered), offered)
         # After an option, what follows is a file name (or a number): left to the shell.
         self.assertEqual(complete(VEXA_COMPLETION, ["vexa", "--solve", ""], self.dir), [])
+        # An option that takes one of a few words is offered those words.
+        cases = [
+            (["vexa", "--graph", "p.fit", "o.png", "--display", "h"], ["herc"]),
+            (["vexa", "--solve", "p.fit", "--format", ""], ["auto", "natural", "scientific"]),
+            (["vexa", "--graph", "p.fit", "o.svg", "--background", "b"], ["black"]),
+        ]
+        for words, offered in cases:
+            with self.subTest(" ".join(words)):
+                self.assertEqual(complete(VEXA_COMPLETION, words, self.dir), offered)
 
     def test_helpshow_files(self):
         for name in ("guide.hlp", "tour.shw", "notes.txt"):

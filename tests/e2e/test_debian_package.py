@@ -1,7 +1,7 @@
 """The Debian package, the Debian way: built by dpkg-buildpackage (through cmake/build-deb, as
 `make deb` does), checked by lintian, installed into this machine with dpkg, used as installed
-(vexa --version, --solve on an installed example, its manual page, F1 finding the installed help
-in tmux, the shell completing --solve) and removed without a file left behind.
+(vexa --version, --solve and --graph on an installed example, its manual page, F1 finding the
+installed help in tmux, the shell completing --solve) and removed without a file left behind.
 
 It changes the machine, so it runs only where the Debian tools are, as root, with no vexa
 package installed already; elsewhere it is skipped with the reason. CTest label: package."""
@@ -71,10 +71,11 @@ class DebianPackage(unittest.TestCase):
         # The dependencies come from the binaries: the C library at least, with its version.
         depends = run(["dpkg-deb", "-f", self.deb, "Depends"]).stdout
         self.assertRegex(depends, r"libc6 \(>= [0-9.]+\)")
-        # The picture libraries are opened only when needed, so the package names them itself.
+        # The libraries vexa opens only when a picture needs them are no link of the binary:
+        # the package recommends them, with the versions their own packages ask for.
         recommends = run(["dpkg-deb", "-f", self.deb, "Recommends"]).stdout
-        for library in ("libpng16-16", "libchafa0", "libcairo2"):
-            self.assertIn(library, recommends)
+        for package in ("libpng16-16", "libcairo2", "libchafa0", "zlib1g"):
+            self.assertRegex(recommends, package + r" \(>= [0-9:.a-z~+-]+\)")
 
         # Installed whole, even where dpkg is told to leave out manual pages and documents.
         self.addCleanup(run, ["dpkg", "--purge", "vexa"])

@@ -57,6 +57,7 @@ TEST(ColumnData, EveryFormOfFileGivesItsRows) {
        "\"t, in s\",\"y \"\"raw\"\"\"\n\"1\",\"2\"\n3,\"4\"\n",
        {"t, in s", "y \"raw\"", ""},
        {{1, 2, 0}, {3, 4, 0}}},
+      {"blanks inside the quotes of a number", "\" 1\",\"2 \"\n", {}, {{1, 2, 0}}},
       {"a quoted field over two lines",
        "\"t\",\"long\nname\"\n1,2\n",
        {"t", "long\nname", ""},
@@ -73,6 +74,14 @@ TEST(ColumnData, EveryFormOfFileGivesItsRows) {
        {"1", "3", ""},
        {{1, 2, 0}}},
       {"below the smallest normal double", "1e-310 2\n", {}, {{1e-310, 2, 0}}},
+      // Spreadsheets and editors on other systems begin a UTF-8 file with a byte-order mark.
+      {"a byte-order mark before numbers",
+       "\xEF\xBB\xBF"
+       "1,2\n3,4\n",
+       {},
+       {{1, 2, 0}, {3, 4, 0}}},
+      {"a byte-order mark before a header", "\xEF\xBB\xBFt,y\n1,2\n", {"t", "y", ""}, {{1, 2, 0}}},
+      {"a byte-order mark before a comment", "\xEF\xBB\xBF# a, b\n1;2\n", {}, {{1, 2, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

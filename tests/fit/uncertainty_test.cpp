@@ -19,7 +19,9 @@ namespace {
 // A test fit whose uncertainties are taken at the values it was set to.
 struct Fit : testing::TestFit {
   using TestFit::TestFit;
-  Uncertainties uncertainties() { return fitUncertainties(p, code, run); }
+  Uncertainties uncertainties(CovarianceScale scale = CovarianceScale::ReducedChiSquare) {
+    return fitUncertainties(p, code, run, scale);
+  }
 };
 
 Real relativeError(Real value, Real expected) {
@@ -120,6 +122,19 @@ TEST(Uncertainties, CasesWithoutNumbers) {
   Fit ill("a*x+b*(x+1e-9*x^2)", rows);
   ill.set({1, 1});
   EXPECT_GT(ill.uncertainties().condition, kMaxCondition);
+}
+
+// Standard deviations taken as absolute need no s^2: as many rows as constants give standard
+// errors. a + b x through (1, 1) and (2, 2): J = [1 1; 1 2], (J^T J)^-1 = [5 -3; -3 2].
+TEST(Uncertainties, AbsoluteDeviationsNeedNoDegreesOfFreedom) {
+  Fit fit("a+b*x", {{1, 1}, {2, 2}});
+  fit.set({0, 1});
+  EXPECT_EQ(fit.uncertainties().status, CovarianceStatus::NoDegreesOfFreedom);
+  const Uncertainties u = fit.uncertainties(CovarianceScale::Absolute);
+  ASSERT_EQ(u.status, CovarianceStatus::Computed) << covarianceStatusText(u.status);
+  EXPECT_NEAR(u.standardError[0], std::sqrt(5.0), 1e-13);
+  EXPECT_NEAR(u.standardError[1], std::sqrt(2.0), 1e-13);
+  EXPECT_NEAR(u.covariance[0][1], -3, 1e-13);
 }
 
 // ---- NIST's certified standard deviations ----

@@ -11,28 +11,13 @@
 #include "fit/problem.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
+#include "tests/work/line_fit.h"
 
 namespace vexa::testing {
 namespace {
 
 using fit::FitType;
 using fit::problem;
-
-// Function a*x+b with a = 1 and b = 0 marked, and five data pairs: its least-squares line is
-// 2.01 x + 0.99.
-RunOptions lineFit(FitType type = FitType::AbsoluteFit) {
-  RunOptions options;
-  options.setup = [type] {
-    problem.functionLines[0] = "a*x+b";
-    problem.constants[1] = {"a", 1, '*'};
-    problem.constants[2] = {"b", 0, '*'};
-    const fit::DataPair rows[] = {{1, 2.9}, {2, 5.1}, {3, 7.0}, {4, 9.2}, {5, 10.9}};
-    for (int i = 0; i < 5; ++i) problem.data[static_cast<std::size_t>(i + 1)] = rows[i];
-    problem.dataCount = 5;
-    problem.fitType = type;
-  };
-  return options;
-}
 
 // The screen as text, one row a line, for the failure messages.
 std::string screenText(const VexaRun& run) {
@@ -49,7 +34,7 @@ class PolishCommand : public ::testing::Test {
 };
 
 TEST_F(PolishCommand, ListsThePolishedFitWithTheConstantsStandardErrors) {
-  const VexaRun run = runVexa("{F2}", lineFit());
+  const VexaRun run = runVexa("{F2}", lineFit(FitType::AbsoluteFit));
   EXPECT_NEAR(problem.constants[1].value, 2.01, 1e-14);
   EXPECT_NEAR(problem.constants[2].value, 0.99, 1e-14);
   // The end of the report stands on the screen, with the key to go back below it.
@@ -63,7 +48,7 @@ TEST_F(PolishCommand, ListsThePolishedFitWithTheConstantsStandardErrors) {
 }
 
 TEST_F(PolishCommand, EscDuringThePolishPutsTheConstantsBack) {
-  const VexaRun run = runVexa("{F2}{Esc}", lineFit());
+  const VexaRun run = runVexa("{F2}{Esc}", lineFit(FitType::AbsoluteFit));
   EXPECT_EQ(problem.constants[1].value, 1);
   EXPECT_EQ(problem.constants[2].value, 0);
   EXPECT_EQ(rowTrimmed(run.screen, 11),
@@ -73,7 +58,7 @@ TEST_F(PolishCommand, EscDuringThePolishPutsTheConstantsBack) {
 
 TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
   // A function without marked constants.
-  RunOptions unmarked = lineFit();
+  RunOptions unmarked = lineFit(FitType::AbsoluteFit);
   const auto place = unmarked.setup;
   unmarked.setup = [place] {
     place();
@@ -92,6 +77,14 @@ TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
     EXPECT_EQ(problem.constants[1].value, 1);
     EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
   }
+}
+
+TEST(PolishCommandUnavailable, SaysSoInABuildWithoutThePolish) {
+  if (fit::polishAvailable()) GTEST_SKIP() << "this build has the polish";
+  const VexaRun run = runVexa("{F2}", lineFit(FitType::AbsoluteFit));
+  EXPECT_EQ(rowTrimmed(run.screen, 11),
+            "The polish is not in this build of Vexa (it needs MINPACK).    Any key...");
+  EXPECT_EQ(problem.constants[1].value, 1);
 }
 
 }  // namespace

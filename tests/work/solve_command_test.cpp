@@ -13,6 +13,7 @@
 #include "fit/problem.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/vexa_run.h"
+#include "tests/work/line_fit.h"
 #include "tests/work/screen_copy.h"
 
 namespace vexa::testing {
@@ -25,21 +26,6 @@ using fit::problem;
 std::string cols(const VexaRun& run, int row, int from, int to) {
   std::string text = rowText(run.screen, row, from, to);
   return text.erase(text.find_last_not_of(' ') + 1);
-}
-
-// Function a*x+b with a = 1 and b = 0 marked, and five data pairs.
-RunOptions lineFit(FitType type) {
-  RunOptions options;
-  options.setup = [type] {
-    problem.functionLines[0] = "a*x+b";
-    problem.constants[1] = {"a", 1, '*'};
-    problem.constants[2] = {"b", 0, '*'};
-    const fit::DataPair rows[] = {{1, 2.9}, {2, 5.1}, {3, 7.0}, {4, 9.2}, {5, 10.9}};
-    for (int i = 0; i < 5; ++i) problem.data[static_cast<std::size_t>(i + 1)] = rows[i];
-    problem.dataCount = 5;
-    problem.fitType = type;
-  };
-  return options;
 }
 
 // A function of x alone for the minimum, maximum and solve types.
