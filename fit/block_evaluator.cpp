@@ -352,18 +352,44 @@ template <class OP, class Left, class Right>
 bool wideRows() { return false; }
 #endif
 
+// A kernel of two operands for each shape of them: KINDS::of<Left, Right>.
+template <class OP>
+struct BinaryKernels {
+  template <class Left, class Right>
+  static constexpr Kernel of = binaryKernel<OP, Left, Right>;
+};
+template <class OP>
+struct ResidualsKernels {
+  template <class Left, class Right>
+  static constexpr Kernel of = residualsKernel<OP, Left, Right>;
+};
+#ifdef VEXA_WIDE_ROWS
+template <class OP>
+struct WideBinaryKernels {
+  template <class Left, class Right>
+  static constexpr Kernel of = wideBinaryKernel<OP, Left, Right>;
+};
+template <class OP>
+struct WideResidualsKernels {
+  template <class Left, class Right>
+  static constexpr Kernel of = wideResidualsKernel<OP, Left, Right>;
+};
+#endif
+
+// The one of KINDS for operands with rows (aRows, bRows) or one value, never both one value.
+template <class KINDS>
+Kernel forShapes(bool aRows, bool bRows) {
+  if (aRows && bRows) return KINDS::template of<Rows, Rows>;
+  if (aRows) return KINDS::template of<Rows, Same>;
+  return KINDS::template of<Same, Rows>;
+}
+
 template <class OP>
 Kernel residualsKernelFor(bool aRows, bool bRows) {
 #ifdef VEXA_WIDE_ROWS
-  if (wideRows()) {
-    if (aRows && bRows) return wideResidualsKernel<OP, Rows, Rows>;
-    if (aRows) return wideResidualsKernel<OP, Rows, Same>;
-    return wideResidualsKernel<OP, Same, Rows>;
-  }
+  if (wideRows()) return forShapes<WideResidualsKernels<OP>>(aRows, bRows);
 #endif
-  if (aRows && bRows) return residualsKernel<OP, Rows, Rows>;
-  if (aRows) return residualsKernel<OP, Rows, Same>;
-  return residualsKernel<OP, Same, Rows>;
+  return forShapes<ResidualsKernels<OP>>(aRows, bRows);
 }
 
 Kernel residualsKernelFor(const Node& n, bool aRows, bool bRows) {
@@ -378,17 +404,10 @@ Kernel residualsKernelFor(const Node& n, bool aRows, bool bRows) {
 template <class OP>
 Kernel binaryKernelFor(bool aRows, bool bRows) {
 #ifdef VEXA_WIDE_ROWS
-  if constexpr (OP::paired) {
-    if (wideRows()) {
-      if (aRows && bRows) return wideBinaryKernel<OP, Rows, Rows>;
-      if (aRows) return wideBinaryKernel<OP, Rows, Same>;
-      return wideBinaryKernel<OP, Same, Rows>;
-    }
-  }
+  if constexpr (OP::paired)
+    if (wideRows()) return forShapes<WideBinaryKernels<OP>>(aRows, bRows);
 #endif
-  if (aRows && bRows) return binaryKernel<OP, Rows, Rows>;
-  if (aRows) return binaryKernel<OP, Rows, Same>;
-  return binaryKernel<OP, Same, Rows>;
+  return forShapes<BinaryKernels<OP>>(aRows, bRows);
 }
 
 // The kernels of the functions that call the library, adding the squares as SIDE says.

@@ -91,10 +91,18 @@ void assignBuffers(BlockGraph& g) {
   for (int i = 0; i < g.nodeCount; ++i) {
     Node& n = g.nodes[at(i)];
     if (!n.perRow) continue;
-    release(n.a, i);
-    release(n.b, i);
+    // A node's rows may be those of an operand it takes last, since a kernel reads each row's
+    // operands before it writes that row; but the exponential's kernel reads its argument
+    // again after it has written every row, for the range, so its rows are new.
+    const bool readsAfterWriting = n.op == 'J';
+    const auto releaseOperands = [&] {
+      release(n.a, i);
+      release(n.b, i);
+    };
+    if (!readsAfterWriting) releaseOperands();
     n.buffer =
         freeCount > 0 ? freeBuffers[at(--freeCount)] : static_cast<std::uint16_t>(g.bufferCount++);
+    if (readsAfterWriting) releaseOperands();
     if (n.op == 'E' && n.a.source == Source::Variable) g.powersOfVariable = true;
   }
 }

@@ -534,6 +534,22 @@ TEST_F(BlockEvaluator, NegatedZeroStaysPositiveForEveryKindOfEntry) {
   }
 }
 
+TEST_F(BlockEvaluator, AnExponentialBelowTheRangeIsZeroWhateverItsArgument) {
+  // e^a is 0 where a < -88, also where a is worked out row by row first (in rows the
+  // exponential may write over once it no longer needs them) or is a constant's. Beyond x = 88
+  // all but the first function are 0, and so are their sums of squares.
+  const std::pair<const char*, Real> functions[] = {
+      {"exp(x-400)", 0}, {"a*exp(-x)", 2}, {"1e30*exp(-(x*a))", 1}, {"exp(-a)*x", 150}};
+  for (const auto& [text, a] : functions) {
+    prepare({text}, {{"a", a}});
+    const std::vector<Real> x = spread(90, 400, 300);
+    EXPECT_EQ(expectSameRows(x, text), 300);
+    std::vector<DataPair> rows;
+    for (Real v : x) rows.push_back({v, 0});
+    expectSameSums(rows, text);
+  }
+}
+
 TEST_F(BlockEvaluator, SumOfSquaresIsTheFitObjectiveOverTheBlock) {
   // The search's objective adds the rows of the fitting block one by one; sumOfSquares over the
   // same rows gives its bits and its error text.

@@ -48,12 +48,17 @@ TEST_F(PolishCommand, ListsThePolishedFitWithTheConstantsStandardErrors) {
 }
 
 TEST_F(PolishCommand, EscDuringThePolishPutsTheConstantsBack) {
-  const VexaRun run = runVexa("{F2}{Esc}", lineFit(FitType::AbsoluteFit));
-  EXPECT_EQ(problem.constants[1].value, 1);
-  EXPECT_EQ(problem.constants[2].value, 0);
-  EXPECT_EQ(rowTrimmed(run.screen, 11),
-            "Polish stopped: the constants are as they were before it.    Any key...");
-  EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
+  // Esc at the first evaluation, and at the third, when the polish has moved the constants
+  // (the polls before it take the other keys, which it drops).
+  for (const char* script : {"{F2}{Esc}", "{F2}{Space*2}{Esc}"}) {
+    SCOPED_TRACE(script);
+    const VexaRun run = runVexa(script, lineFit(FitType::AbsoluteFit));
+    EXPECT_EQ(problem.constants[1].value, 1);
+    EXPECT_EQ(problem.constants[2].value, 0);
+    EXPECT_EQ(rowTrimmed(run.screen, 11),
+              "Polish stopped: the constants are as they were before it.    Any key...");
+    EXPECT_EQ(rowTrimmed(run.screen, 14), "a*x+b");
+  }
 }
 
 TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
