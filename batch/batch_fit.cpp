@@ -102,10 +102,11 @@ int chooseConstants(const BatchOptions& options, const BatchStreams& streams,
   return exit_code::kOk;
 }
 
-// The rows given as numbers, into the table as readColumnData puts them (checked already).
+// The rows given as numbers, into the table as readColumnData puts them (checked already); the
+// table is the empty one of startFit's reset, of 2000 rows.
 void takeGivenRows(const GivenRows& rows, fit::Problem& problem) {
   const auto count = static_cast<int>(rows.x.size());
-  problem.data.assign(static_cast<std::size_t>(std::max(count, fit::MAX_DATA_PAIRS)) + 1, {});
+  problem.data.resize(static_cast<std::size_t>(std::max(count, fit::MAX_DATA_PAIRS)) + 1);
   for (std::size_t i = 0; i < rows.x.size(); ++i) problem.data[i + 1] = {rows.x[i], rows.y[i]};
   problem.sigma.clear();
   if (!rows.sigma.empty()) {
@@ -208,6 +209,7 @@ int fitColumns(const BatchOptions& options, const BatchStreams& streams, Records
                  wordsOf(options).var + " names it)");
   if (const int code = readRows(options, streams, records.problem)) return code;
   if (const int code = checkSave(options, streams, records.problem)) return code;
+  if (options.refine) return solveProblem(options, streams, records, program);
   BatchOptions polished = options;
   polished.refine = true;
   return solveProblem(polished, streams, records, program);

@@ -1,4 +1,5 @@
-// The JSON result of a search, through nlohmann's JSON library when the build has it.
+// The JSON result of a search, written directly (batch/json_writer.h) when the build has
+// nlohmann's JSON library.
 #include "batch/batch_json.h"
 
 #include "batch/batch_fit.h"
@@ -8,7 +9,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "batch/json_result.h"
+#include "batch/json_writer.h"
 #include "core/index.h"
 #include "fit/fit_figures.h"
 #include "fit/polish.h"
@@ -25,10 +26,10 @@ namespace {
 using core::index;
 
 // The fit type's name without its number: "Function fit (normalised)".
-std::string fitTypeName(fit::FitType type) {
+std::string_view fitTypeName(fit::FitType type) {
   std::string_view text = fit::fitTypeText(type);
   text.remove_prefix(text.find(' ') + 1);
-  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // The variable of the run that slot is, or -1.
@@ -39,146 +40,170 @@ int variableOf(const fit::FitRun& run, int slot) {
   return at == last ? -1 : static_cast<int>(at - first);
 }
 
+void pair(JsonWriter& out, std::string_view name, Real low, Real high) {
+  out.key(name);
+  out.beginArray();
+  out.number(low);
+  out.number(high);
+  out.endArray();
+}
+
 // Every constant in name order with its value, whether the search moved it and, after a
 // refined fit with uncertainties, the standard error of those it moved.
-Json constantList(const fit::Problem& p, const SolveResult& result,
-                  const fit::FitFigures& figures) {
+void constantList(const fit::Problem& p, const SolveResult& result, const fit::FitFigures& figures,
+                  JsonWriter& out) {
   const fit::Uncertainties& u = result.refinedFit.uncertainties;
   const bool errors = result.refined && u.status == fit::CovarianceStatus::Computed;
-  Json list = Json::array();
+  out.key("constants");
+  out.beginArray();
   for (int j = 0; j < p.constantCount; ++j) {
     const int slot = p.constantOrder[index(j)];
     const fit::Constant& c = p.constants[index(slot)];
     const int k = variableOf(result.run, slot);
-    Json entry = {{"name", c.name}, {"value", c.value}, {"fitted", k >= 0}};
-    if (errors && k >= 0) entry["standardError"] = u.standardError[index(k)];
+    out.beginObject();
+    out.member("name", c.name);
+    out.member("value", c.value);
+    out.member("fitted", k >= 0);
+    if (errors && k >= 0) out.member("standardError", u.standardError[index(k)]);
     if (errors && k >= 0 && figures.intervals)
-      entry["confidenceInterval"] = {figures.low[index(k)], figures.high[index(k)]};
-    list.push_back(entry);
+      pair(out, "confidenceInterval", figures.low[index(k)], figures.high[index(k)]);
+    out.endObject();
   }
-  return list;
+  out.endArray();
+}
+
+// A square matrix of the run's variables.
+void matrix(JsonWriter& out, std::string_view name, int n,
+            const std::array<std::array<Real, fit::MAX_FIT_VARIABLES>, fit::MAX_FIT_VARIABLES>& m) {
+  out.key(name);
+  out.beginArray();
+  for (int i = 0; i < n; ++i) {
+    out.beginArray();
+    for (int j = 0; j < n; ++j) out.number(m[index(i)][index(j)]);
+    out.endArray();
+  }
+  out.endArray();
 }
 
 // --refine: which way the fit went, how the polish ended, and the uncertainties at its result.
 void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
-                       const fit::FitFigures& figures, Json& out) {
+                       const fit::FitFigures& figures, JsonWriter& out) {
   const fit::RefineResult& refined = result.refinedFit.result;
   const fit::PolishResult& r = refined.polish;
-  Json polish = {
-      {"end", fit::polishEndText(r.end)},
-      {"converged", fit::polishConverged(r.end)},
-      {"info", r.info},
-      {"method", r.rowAtATime ? "lmstr" : "lmder"},
-      {"iterations", r.jacobians},
-      {"evaluations", r.evaluations},
-      {"newtonSteps", r.refinements},
-      {"failedTrialPoints", r.rejectedFaults},
-      {"searched", refined.searched},
-      {"fromStartValues", !refined.fromSearch},
-      {"startSumOfSquares", refined.startSum},
-  };
+  out.key("polish");
+  out.beginObject();
+  out.member("end", fit::polishEndText(r.end));
+  out.member("converged", fit::polishConverged(r.end));
+  out.member("info", r.info);
+  out.member("method", r.rowAtATime ? "lmstr" : "lmder");
+  out.member("iterations", r.jacobians);
+  out.member("evaluations", r.evaluations);
+  out.member("newtonSteps", r.refinements);
+  out.member("failedTrialPoints", r.rejectedFaults);
+  out.member("searched", refined.searched);
+  out.member("fromStartValues", !refined.fromSearch);
+  out.member("startSumOfSquares", refined.startSum);
   if (refined.searched) {
-    polish["startValuesEnd"] = fit::polishEndText(refined.fromStartValues.end);
-    polish["searchSumOfSquares"] = refined.searchSum;
+    out.member("startValuesEnd", fit::polishEndText(refined.fromStartValues.end));
+    out.member("searchSumOfSquares", refined.searchSum);
   }
-  polish["sumOfSquares"] = r.sum;
-  if (r.end == fit::PolishEnd::StartFailed)
-    polish["evaluationError"] = std::string(r.evalError.view());
-  out["polish"] = polish;
+  out.member("sumOfSquares", r.sum);
+  if (r.end == fit::PolishEnd::StartFailed) out.member("evaluationError", r.evalError.view());
+  out.endObject();
 
   const fit::Uncertainties& u = result.refinedFit.uncertainties;
   const fit::FitRun& run = result.run;
-  Json uncertainties = {{"status", fit::covarianceStatusText(u.status)},
-                        {"computed", u.status == fit::CovarianceStatus::Computed}};
-  if (u.rows > u.variables) uncertainties["degreesOfFreedom"] = u.rows - u.variables;
-  uncertainties["weighted"] = figures.weighted;
-  uncertainties["chiSquare"] = figures.sumOfSquares;
-  if (figures.degreesOfFreedom > 0) uncertainties["reducedChiSquare"] = figures.reducedSum;
-  uncertainties["rSquared"] = figures.rSquared;  // null when every y is the same
-  uncertainties["covarianceScale"] =
-      u.scale == fit::CovarianceScale::Absolute ? "absolute" : "reduced chi-square";
-  if (u.status == fit::CovarianceStatus::Computed ||
-      u.status == fit::CovarianceStatus::IllConditioned ||
+  const bool computed = u.status == fit::CovarianceStatus::Computed;
+  out.key("uncertainties");
+  out.beginObject();
+  out.member("status", fit::covarianceStatusText(u.status));
+  out.member("computed", computed);
+  if (u.rows > u.variables) out.member("degreesOfFreedom", u.rows - u.variables);
+  out.member("weighted", figures.weighted);
+  out.member("chiSquare", figures.sumOfSquares);
+  if (figures.degreesOfFreedom > 0) out.member("reducedChiSquare", figures.reducedSum);
+  out.member("rSquared", figures.rSquared);  // null when every y is the same
+  out.member("covarianceScale",
+             u.scale == fit::CovarianceScale::Absolute ? "absolute" : "reduced chi-square");
+  if (computed || u.status == fit::CovarianceStatus::IllConditioned ||
       u.status == fit::CovarianceStatus::Singular)
-    uncertainties["condition"] = u.condition;  // infinite (null) when singular
-  if (u.status == fit::CovarianceStatus::Computed) {
-    Json names = Json::array(), errors = Json::array(), covariance = Json::array(),
-         correlation = Json::array();
-    for (int i = 0; i < run.fitVarCount; ++i) {
-      const auto ui = index(i);
-      names.push_back(p.constants[index(run.fitVarSlot[ui])].name);
-      errors.push_back(u.standardError[ui]);
-      Json covarianceRow = Json::array(), correlationRow = Json::array();
-      for (int j = 0; j < run.fitVarCount; ++j) {
-        covarianceRow.push_back(u.covariance[ui][index(j)]);
-        correlationRow.push_back(u.correlation[ui][index(j)]);
-      }
-      covariance.push_back(covarianceRow);
-      correlation.push_back(correlationRow);
-    }
+    out.member("condition", u.condition);  // infinite (null) when singular
+  if (computed) {
+    const int n = run.fitVarCount;
     if (u.rows > u.variables) {
-      uncertainties["variance"] = u.variance;
-      uncertainties["residualStandardDeviation"] = std::sqrt(u.variance);
+      out.member("variance", u.variance);
+      out.member("residualStandardDeviation", std::sqrt(u.variance));
     }
-    uncertainties["constants"] = names;
-    uncertainties["standardErrors"] = errors;
-    uncertainties["covariance"] = covariance;
-    uncertainties["correlation"] = correlation;
+    out.key("constants");
+    out.beginArray();
+    for (int i = 0; i < n; ++i) out.text(p.constants[index(run.fitVarSlot[index(i)])].name);
+    out.endArray();
+    out.key("standardErrors");
+    out.beginArray();
+    for (int i = 0; i < n; ++i) out.number(u.standardError[index(i)]);
+    out.endArray();
+    matrix(out, "covariance", n, u.covariance);
+    matrix(out, "correlation", n, u.correlation);
     if (figures.intervals) {
-      Json intervals = Json::array();
-      for (int i = 0; i < run.fitVarCount; ++i)
-        intervals.push_back(
-            {figures.low[static_cast<std::size_t>(i)], figures.high[static_cast<std::size_t>(i)]});
-      uncertainties["confidenceLevel"] = fit::kConfidenceLevel;
-      uncertainties["tQuantile"] = figures.tQuantile;
-      uncertainties["confidenceIntervals"] = intervals;
+      out.member("confidenceLevel", fit::kConfidenceLevel);
+      out.member("tQuantile", figures.tQuantile);
+      out.key("confidenceIntervals");
+      out.beginArray();
+      for (int i = 0; i < n; ++i) {
+        out.beginArray();
+        out.number(figures.low[index(i)]);
+        out.number(figures.high[index(i)]);
+        out.endArray();
+      }
+      out.endArray();
     }
   }
-  out["uncertainties"] = uncertainties;
+  out.endObject();
 }
 
 // The fits: the sum the search minimised and the report's figures of the plain errors.
-void addFitFigures(const fit::Problem& p, const SolveResult& result, Json& out) {
+void addFitFigures(const fit::Problem& p, const SolveResult& result, JsonWriter& out) {
   const fit::BlockResiduals residuals = fit::blockResiduals(p, result.program);
-  out["sumOfSquares"] = result.run.shownValue;
-  out["residualSumOfSquares"] = residuals.sumOfSquares;
-  out["standardDeviation"] = residuals.standardDeviation;
-  out["rows"] = residuals.rows.count();
-  if (!residuals.failures.empty()) out["failedRows"] = residuals.failures.size();
+  out.member("sumOfSquares", result.run.shownValue);
+  out.member("residualSumOfSquares", residuals.sumOfSquares);
+  out.member("standardDeviation", residuals.standardDeviation);
+  out.member("rows", residuals.rows.count());
+  if (!residuals.failures.empty())
+    out.member("failedRows", static_cast<std::int64_t>(residuals.failures.size()));
 }
 
 // The minimum, maximum and solve types: where the search ended, f there and the range.
-void addSolutionFigures(const fit::Problem& p, const SolveResult& result, Json& out) {
+void addSolutionFigures(const fit::Problem& p, const SolveResult& result, JsonWriter& out) {
   const fit::SolutionPoint point = fit::solutionPoint(p, result.program);
-  out["x"] = point.x;
+  out.member("x", point.x);
   if (point.error.empty())
-    out["f"] = point.f;
+    out.member("f", point.f);
   else
-    out["fError"] = std::string(point.error.view());
-  if (p.fitType == fit::FitType::Solve) out["target"] = p.solveTarget;
-  out["range"] = {p.searchMin, p.searchMax};
+    out.member("fError", point.error.view());
+  if (p.fitType == fit::FitType::Solve) out.member("target", p.solveTarget);
+  pair(out, "range", p.searchMin, p.searchMax);
 }
 
-}  // namespace
-
-void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCode, Json& out) {
-  out["exitCode"] = exitCode;
-  out["fitType"] = static_cast<int>(p.fitType);
-  out["fitTypeName"] = fitTypeName(p.fitType);
-  out["end"] = endName(result);
+// The members after those that name the problem.
+void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCode,
+                    JsonWriter& out) {
+  out.member("exitCode", exitCode);
+  out.member("fitType", static_cast<int>(p.fitType));
+  out.member("fitTypeName", fitTypeName(p.fitType));
+  out.member("end", endName(result));
   const fit::SearchSummary search = searchSummary(result);
   if (result.end == fit::SearchEnd::EvaluationError)
-    out["evaluationError"] = std::string(search.evalError.view());
-  out["iterations"] = search.iteration;
-  out["evaluations"] = search.objectiveCount;
-  out["maxIter"] = p.maxIter;
-  out["tol"] = p.tol;
-  out["variable"] = p.constants[fit::independentSlot].name;
+    out.member("evaluationError", search.evalError.view());
+  out.member("iterations", static_cast<std::int64_t>(search.iteration));
+  out.member("evaluations", static_cast<std::int64_t>(search.objectiveCount));
+  out.member("maxIter", static_cast<std::int64_t>(p.maxIter));
+  out.member("tol", p.tol);
+  out.member("variable", p.constants[fit::independentSlot].name);
   const fit::FitFigures figures =
       result.refined
           ? fit::fitFigures(p, result.refinedFit.uncertainties, result.run.fitVarSlot.data())
           : fit::FitFigures{};
-  out["constants"] = constantList(p, result, figures);
+  constantList(p, result, figures, out);
   if (fit::isFunctionFit(p.fitType))
     addFitFigures(p, result, out);
   else
@@ -186,41 +211,45 @@ void addSolveResult(const fit::Problem& p, const SolveResult& result, int exitCo
   if (result.refined) addRefinedFigures(p, result, figures, out);
 }
 
-std::string jsonLine(const Json& object) {
-  // Texts of the problem are code page 437 bytes: anything else than ASCII is replaced rather
-  // than refused.
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-bool jsonAvailable() { return true; }
-
-namespace {
-
-void addName(const JsonName& name, bool withLine, Json& out) {
+void addName(const JsonName& name, bool withLine, JsonWriter& out) {
   if (name.line == 0) {
-    out["file"] = name.file;
+    out.member("file", name.file);
     return;
   }
-  if (withLine) out["line"] = name.line;
-  if (!name.idJson.empty()) out["id"] = Json::parse(name.idJson);
+  if (withLine) out.member("line", name.line);
+  if (!name.idJson.empty()) {
+    out.key("id");
+    out.json(name.idJson);
+  }
 }
 
 }  // namespace
 
+bool jsonAvailable() { return true; }
+
 std::string solveResultJson(const JsonName& name, const fit::Problem& p, const SolveResult& result,
                             int exitCode) {
-  Json out;
+  std::string text;
+  text.reserve(2048);
+  JsonWriter out(text);
+  out.beginObject();
   addName(name, false, out);
   addSolveResult(p, result, exitCode, out);
-  return jsonLine(out);
+  out.endObject();
+  text += '\n';
+  return text;
 }
 
 std::string problemErrorJson(const JsonName& name, int exitCode, const std::string& error) {
-  Json out;
+  std::string text;
+  JsonWriter out(text);
+  out.beginObject();
   addName(name, true, out);
-  out["exitCode"] = exitCode;
-  out["error"] = error;
-  return jsonLine(out);
+  out.member("exitCode", exitCode);
+  out.member("error", error);
+  out.endObject();
+  text += '\n';
+  return text;
 }
 
 #else

@@ -21,7 +21,8 @@ namespace vexa::batch {
 
 namespace {
 
-// The records of one job, on the heap: a problem holds its table of 2000 data pairs.
+// The records of the jobs of a thread, on the heap: a problem holds its table of 2000 data
+// pairs.
 struct OwnRecords {
   fit::Problem problem;
   plot::GraphSettings graph;
@@ -40,7 +41,10 @@ JobOutcome runJob(const BatchOptions& options, const BatchStreams& streams, std:
   job.err = [&outcome](std::string_view text) { outcome.err += text; };
   job.milliseconds = streams.milliseconds;
   job.outputWaitMs = streams.outputWaitMs;  // errIsTerminal false: no progress line of its own
-  const auto records = std::make_unique<OwnRecords>();
+  // Made once for each thread: a problem starts by resetting its record, and the graph
+  // settings are set to a fresh record's.
+  thread_local const auto records = std::make_unique<OwnRecords>();
+  records->graph = plot::GraphSettings{};
   outcome.code = runProblem(options, job, {records->problem, records->graph});
   return outcome;
 }

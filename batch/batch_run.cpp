@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <istream>
+#include <optional>
 #include <streambuf>
 
 #include "batch/batch_fit.h"
@@ -173,7 +174,7 @@ int runAction(const BatchOptions& options, const BatchStreams& streams, Records 
 
 // The steps of one problem: the problem read (or made, for --fit), the settings of the command
 // line, the compile, the action.
-int problemSteps(BatchOptions options, const BatchStreams& streams, Records records) {
+int problemSteps(const BatchOptions& options, const BatchStreams& streams, Records records) {
   const bool fitting = options.action == BatchAction::Fit;
   files::DataFileLosses losses;
   if (const int code = fitting ? startFit(options, streams, records)
@@ -181,16 +182,18 @@ int problemSteps(BatchOptions options, const BatchStreams& streams, Records reco
     return code;
   if (const int code = applySettings(options, streams, records.problem)) return code;
   // A problem that lost part of its file is never saved over a file that may have held it all.
+  std::optional<BatchOptions> unsaved;
   if (losses.any() && !options.savePath.empty()) {
     complain(streams, options.savePath,
              "not written: " + options.file + " was not read whole (see the warning)");
-    options.savePath.clear();
+    unsaved = options;
+    unsaved->savePath.clear();
   }
   fit::Program program;
   if (const int code = compileProblem(fitting ? fitSubject(options) : options.file, streams,
                                       records.problem, program))
     return code;
-  const int code = runAction(options, streams, records, program);
+  const int code = runAction(unsaved ? *unsaved : options, streams, records, program);
   return code == exit_code::kOk && losses.any() ? exit_code::kDataDropped : code;
 }
 

@@ -130,11 +130,13 @@ int solveProblem(const BatchOptions& options, const BatchStreams& streams, Recor
   // A fit of many rows shares its passes over them among --jobs threads; its result is the
   // same bits on any number of them.
   std::optional<fit::RowThreads> threads;
-  const int jobs = options.jobs.value_or(platform::usableProcessors());
   if (fit::isFunctionFit(problem.fitType) &&
-      fit::fittingRows(problem).count() > fit::kChunkedRows && jobs > 1) {
-    threads.emplace(jobs);
-    result.run.rowThreads = &*threads;
+      fit::fittingRows(problem).count() > fit::kChunkedRows) {
+    const int jobs = options.jobs ? *options.jobs : platform::usableProcessors();
+    if (jobs > 1) {
+      threads.emplace(jobs);
+      result.run.rowThreads = &*threads;
+    }
   }
 
   ProgressLine progress(problem, streams);

@@ -16,9 +16,4 @@ namespace vexa::batch {
 // kOutputFailed when standard output did not take the results.
 int fitLines(const BatchOptions& options, const BatchStreams& streams);
 
-// The problem of one line into options (which hold the defaults: the action, --var, --relative,
-// --absolute-sigma, --max-iter, --tol-digit): 0, or the exit code and in error what makes the
-// line no problem. Without the JSON library: kUsage.
-int readFitLine(const std::string& text, BatchOptions& options, std::string& error);
-
 }  // namespace vexa::batch

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace vexa::fit {
 
@@ -23,11 +26,22 @@ const char* fitTypeText(FitType type) {
   return kTexts[static_cast<int>(type) % kFitTypeCount];
 }
 
+Problem::Problem(std::vector<DataPair>&& rows) : data(std::move(rows)) {
+  // Memory beyond the screen's rows is not kept: a fit of a million rows gives it back.
+  if (data.capacity() > 2 * (MAX_DATA_PAIRS + 1)) data = std::vector<DataPair>();
+  data.resize(MAX_DATA_PAIRS + 1);
+  // Every row 0: all bits 0 are 0.0 (one pass over the memory, where a loop would set each).
+  static_assert(std::is_trivially_copyable_v<DataPair>);
+  std::memset(static_cast<void*>(data.data()), 0, data.size() * sizeof(DataPair));
+}
+
 void resetProblem(Problem& p) {
   // Made anew in its place: a temporary of the whole record (its 2000 data pairs) would cost a
-  // copy and, in a short run, the pages of the stack it takes.
+  // copy and, in a short run, the pages of the stack it takes. The table of rows keeps its
+  // memory, so that a run of many problems allocates it once.
+  std::vector<DataPair> rows = std::move(p.data);
   std::destroy_at(&p);
-  std::construct_at(&p);
+  std::construct_at(&p, std::move(rows));
   p.constants[independentSlot].name = std::string(1, 'x');
 }
 

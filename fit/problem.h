@@ -56,6 +56,10 @@ struct DataPair {
 };
 
 struct Problem {
+  Problem() = default;
+  // At its start values, its table of rows in the memory of rows (resetProblem).
+  explicit Problem(std::vector<DataPair>&& rows);
+
   std::array<std::string, FUNCTION_LINES> functionLines;  // f(x), each at most 80 characters
   std::array<Constant, MAX_CONSTANTS + 2> constants;  // 0 variable, 1..127 constants, 128 search
   std::array<int, MAX_CONSTANTS> constantOrder{};     // used slots by ascending name

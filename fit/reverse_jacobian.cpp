@@ -425,9 +425,9 @@ struct Adjoints {
   }
 };
 
-// The backward walk: the derivatives of the result by the chosen constants for n rows; those
-// of constants that nothing reaches are 0.
-void backward(const Tape& tape, int n, Real (&gradient)[MAX_FIT_VARIABLES][kRows]) {
+// The backward walk: the derivatives of the result by the `variables` chosen constants for n
+// rows; those of constants that nothing reaches are 0.
+void backward(const Tape& tape, int n, int variables, Real (&gradient)[MAX_FIT_VARIABLES][kRows]) {
   thread_local std::vector<bool> reached;
   reached.assign(tape.entries.size(), false);
   Adjoints adjoints{tape, n, reached, gradient};
@@ -447,7 +447,7 @@ void backward(const Tape& tape, int n, Real (&gradient)[MAX_FIT_VARIABLES][kRows
     adjoints.carry(e.a, Workspace::rows(workspace.partialA, k), !e.perRow, g);
     if (e.arity == 2) adjoints.carry(e.b, Workspace::rows(workspace.partialB, k), !e.perRow, g);
   }
-  for (std::size_t k = 0; k < adjoints.gradientReached.size(); ++k)
+  for (std::size_t k = 0; k < static_cast<std::size_t>(variables); ++k)
     if (!adjoints.gradientReached[k]) std::fill(gradient[k], gradient[k] + n, 0);
 }
 
@@ -467,7 +467,7 @@ int reverseJacobian(const PreparedFunction& f, const Problem& p, const GradientV
     if (f.powersOfVariable)
       for (int i = 0; i < count; ++i) logOfX[i] = std::log(std::fabs(x[i]));
     if (tape.valid && forward(tape, p, x, f.powersOfVariable ? logOfX : nullptr, count)) {
-      backward(tape, count, gradient);
+      backward(tape, count, v.count, gradient);
       const Real* result = Workspace::rows(workspace.values, tape.result);
       if (tape.entries[static_cast<std::size_t>(tape.result)].perRow)
         std::copy_n(result, count, value + first);

@@ -15,7 +15,10 @@ SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const Searc
 }
 
 bool prepareSearch(Problem& p, FitRun& run) {
-  run = FitRun{};
+  // A copy of a run at its start: made in place, the kilobytes of the search's function would
+  // take their start values one by one.
+  static const FitRun kStart{};
+  run = kStart;
   return collectFitVariables(p, run) > 0;
 }
 
