@@ -2,6 +2,9 @@
 // marked and five data pairs, whose least-squares line is 2.01 x + 0.99.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "fit/problem.h"
 #include "tests/support/vexa_run.h"
 
@@ -17,6 +20,16 @@ inline RunOptions lineFit(fit::FitType type) {
     for (int i = 0; i < 5; ++i) fit::problem.data[static_cast<std::size_t>(i + 1)] = rows[i];
     fit::problem.dataCount = 5;
     fit::problem.fitType = type;
+  };
+  return options;
+}
+
+// The same problem, then `change` made to it.
+inline RunOptions lineFit(fit::FitType type, std::function<void()> change) {
+  RunOptions options = lineFit(type);
+  options.setup = [place = options.setup, change = std::move(change)] {
+    place();
+    change();
   };
   return options;
 }

@@ -65,14 +65,11 @@ TEST_F(PolishCommand, EscInTheSearchsDialogPutsTheConstantsBack) {
   // a*b*x determines only the product: the polish ends short of a verified minimum and the
   // search runs; a key there opens its dialog (the polish drops the keys before it, one a
   // poll), where the search has moved the constants, and Esc in the dialog ends the command.
-  RunOptions product = lineFit(FitType::AbsoluteFit);
-  const auto place = product.setup;
-  product.setup = [place] {
-    place();
+  const RunOptions product = lineFit(FitType::AbsoluteFit, [] {
     problem.functionLines[0] = "a*b*x";
     problem.constants[1].value = 3;
     problem.constants[2].value = 0.5;
-  };
+  });
   VexaRun run = runVexa("{F2}{Space*40}", product);
   EXPECT_EQ(rowTrimmed(run.screen, 23), "^N=Continue, Esc=Abort:") << screenText(run);
   EXPECT_NE(problem.constants[1].value, 3);
@@ -86,13 +83,10 @@ TEST_F(PolishCommand, EscInTheSearchsDialogPutsTheConstantsBack) {
 
 TEST_F(PolishCommand, SaysWhatItDoesNotPolish) {
   // A function without marked constants.
-  RunOptions unmarked = lineFit(FitType::AbsoluteFit);
-  const auto place = unmarked.setup;
-  unmarked.setup = [place] {
-    place();
+  const RunOptions unmarked = lineFit(FitType::AbsoluteFit, [] {
     problem.constants[1].fitMark = ' ';
     problem.constants[2].fitMark = ' ';
-  };
+  });
   VexaRun run = runVexa("{F2}", unmarked);
   EXPECT_EQ(rowTrimmed(run.screen, 11),
             "No constants marked for fitting. Use the '?' command.       Any key...");

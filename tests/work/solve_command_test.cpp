@@ -99,13 +99,10 @@ TEST(SolveCommand, TenVariablesFillBothColumnsAndTheLimitIsShown) {
 }
 
 TEST(SolveCommand, NoMarkedConstantsSaySo) {
-  RunOptions options = lineFit(FitType::AbsoluteFit);
-  const auto place = options.setup;
-  options.setup = [place] {
-    place();
+  const RunOptions options = lineFit(FitType::AbsoluteFit, [] {
     problem.constants[1].fitMark = ' ';
     problem.constants[2].fitMark = ' ';
-  };
+  });
   const VexaRun run = runVexa("{^N}", options);
   EXPECT_EQ(rowTrimmed(run.screen, 11),
             "No constants marked for fitting. Use the '?' command.       Any key...");
@@ -117,13 +114,10 @@ TEST(SolveCommand, AFitWithoutDataSaysSoAndChangesNothing) {
   // No pairs at all, and pairs that all lie outside the fitting block.
   for (const int blockFirst : {1, 6}) {
     SCOPED_TRACE(blockFirst);
-    RunOptions options = lineFit(FitType::NormalisedFit);
-    const auto place = options.setup;
-    options.setup = [place, blockFirst] {
-      place();
+    const RunOptions options = lineFit(FitType::NormalisedFit, [blockFirst] {
       if (blockFirst == 1) problem.dataCount = 0;
       problem.blockFirst = blockFirst;
-    };
+    });
     const VexaRun run = runVexa("{^N}", options);
     EXPECT_EQ(rowTrimmed(run.screen, 11), "No data to fit.    Any key...");
     EXPECT_EQ(rowTrimmed(run.screen, 18), "");  // no panel
@@ -294,12 +288,8 @@ TEST(SolveCommand, EvaluationErrorStopsTheRunWithItsText) {
 }
 
 TEST(SolveCommand, SyntaxErrorRunsNothing) {
-  RunOptions options = lineFit(FitType::AbsoluteFit);
-  const auto place = options.setup;
-  options.setup = [place] {
-    place();
-    problem.functionLines[0] = "a*x+(b";
-  };
+  const RunOptions options =
+      lineFit(FitType::AbsoluteFit, [] { problem.functionLines[0] = "a*x+(b"; });
   const VexaRun run = runVexa("{^N}", options);
   EXPECT_NE(rowText(run.screen, 11).find("SYNTAX ERROR"), std::string::npos);
   EXPECT_EQ(rowTrimmed(run.screen, 18), "");
