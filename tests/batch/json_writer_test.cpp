@@ -126,12 +126,10 @@ TEST(JsonWriter, MembersAndNestingAreSeparatedAsTheLibrarySeparatesThem) {
   w.member("e", false);
   w.endObject();
   w.endObject();
-  const Json expected = {{"a", 1},
-                         {"b", {Json::array(), Json::object(), 2.5, {true, nullptr}}},
-                         {"c", "x"},
-                         {"a name longer than any member's name of a result", 0.5},
-                         {"quote\"d", 3},
-                         {"d", {{"e", false}}}};
+  const Json expected = {
+      {"a", 1},        {"b", {Json::array(), Json::object(), 2.5, {true, nullptr}}},
+      {"c", "x"},      {"a name longer than any member's name of a result", 0.5},
+      {"quote\"d", 3}, {"d", {{"e", false}}}};
   EXPECT_EQ(out, dumped(expected));
 }
 
