@@ -65,8 +65,8 @@ std::uint8_t leftLetterOf(StepOp op, StepOp first) {
 }
 
 // Gives each per-row node rows of the workspace: a node's rows are free again after its last
-// use, and the node computed there may take the rows of its own operands, since every kernel
-// reads a row's operands before it writes that row.
+// use, and the node computed there may take the rows of its own operands, since a kernel reads
+// a row's operands before it writes that row (all but the exponential's, see below).
 void assignBuffers(BlockGraph& g) {
   std::array<int, BlockGraph::kMaxNodes> lastUse{};
   for (int i = 0; i < g.nodeCount; ++i) lastUse[at(i)] = -1;
@@ -91,9 +91,8 @@ void assignBuffers(BlockGraph& g) {
   for (int i = 0; i < g.nodeCount; ++i) {
     Node& n = g.nodes[at(i)];
     if (!n.perRow) continue;
-    // A node's rows may be those of an operand it takes last, since a kernel reads each row's
-    // operands before it writes that row; but the exponential's kernel reads its argument
-    // again after it has written every row, for the range, so its rows are new.
+    // The exponential's kernel reads its argument again for the range after it has written
+    // every row, so its rows are never its argument's.
     const bool readsAfterWriting = n.op == 'J';
     const auto releaseOperands = [&] {
       release(n.a, i);

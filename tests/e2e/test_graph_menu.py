@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import struct
+import subprocess
 import tempfile
 import unittest
 from xml.etree import ElementTree
@@ -104,6 +105,11 @@ class VectorGraphInTmux(unittest.TestCase):
         work = tempfile.mkdtemp(prefix="vexa-e2e-svg-")
         self.addCleanup(shutil.rmtree, work, True)
         svg = os.path.join(work, "graph.svg")
+        probe = subprocess.run([VEXA, "--graph", PROBLEM, os.path.join(work, "probe.svg")],
+                               capture_output=True)
+        if probe.returncode == 2 and b"SVG files cannot be written" in probe.stderr:
+            self.skipTest(probe.stderr.decode().strip())  # a build or a machine without cairo
+        self.assertEqual(probe.returncode, 0, probe.stderr)
         shutil.copy(PROBLEM, work)
         t = Tmux(f"sh -c 'cd {work} && exec {VEXA}'", env={"VEXA_GRAPHICS": "text,svg:" + svg})
         self.addCleanup(t.close)
