@@ -4,6 +4,7 @@
 // with that library (VEXA_HAVE_JSON).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,8 +49,22 @@ class JsonWriter {
   void write(const std::string& value) { text(value); }
   void write(const char* value) { text(value); }
 
+  // Opens a value: the comma before it and the pending member's name, into `at`; returns
+  // where the value's own bytes go.
+  char* open(char* at);
+
   std::string& out_;
-  bool comma_ = false;  // the next value or member is not the first of its array or object
+  bool comma_ = false;    // the next value or member is not the first of its array or object
+  std::string_view key_;  // the name of the member whose value comes next, or empty
+  bool keyed_ = false;
+  // The digits of the doubles written last, by their bits: a result repeats many of its
+  // numbers (the sums, the standard errors, the intervals, a symmetric matrix).
+  struct Digits {
+    std::uint64_t bits = 0;
+    std::uint8_t length = 0;  // 0: empty
+    char text[31];
+  };
+  std::array<Digits, 32> digits_{};
 };
 
 }  // namespace vexa::batch

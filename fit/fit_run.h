@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ struct SearchFunction {
   std::array<int, MAX_FIT_VARIABLES> moving{};  // the search's variables then
   int movingCount = 0;
   FixedConstants fixed;
-  PreparedFunction f;
+  // Engaged once made: a run that never searches (a polish that needs no search) does not pay
+  // for the kilobytes of its start values.
+  std::optional<PreparedFunction> f;
 };
 
 // Everything one run of the search keeps. Variables, vertices and points are indexed from 0

@@ -54,13 +54,14 @@ const PreparedFunction& searchFunction(const Problem& p, const Program& program,
   const auto moving = std::span(run.fitVarSlot).first(static_cast<std::size_t>(run.fitVarCount));
   if (!s.made || s.code != program.code || s.movingCount != run.fitVarCount ||
       !std::equal(moving.begin(), moving.end(), s.moving.begin()) || !s.fixed.inputsUnchanged(p)) {
-    specialiseForSearch(preparedFunction(program), p, moving, s.f, s.fixed);
+    if (!s.f) s.f.emplace();
+    specialiseForSearch(preparedFunction(program), p, moving, *s.f, s.fixed);
     s.code = program.code;
     std::copy(moving.begin(), moving.end(), s.moving.begin());
     s.movingCount = run.fitVarCount;
     s.made = true;
   }
-  return s.f;
+  return *s.f;
 }
 
 Real objective(Problem& p, const Program& program, FitRun& run, FitPoint& point) {

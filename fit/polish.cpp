@@ -119,6 +119,9 @@ struct PolishWork {
   int acceptedPoints = 0;   // lmder's calls for derivatives: one per point it accepted
   int lastFaultAfter = -1;  // acceptedPoints when a trial point last failed
   const PolishPoll* poll = nullptr;
+  // J whole: the point whose residuals lmder's residuals hold before its first call (its
+  // start, which it evaluates first), or null once that call has come.
+  const Real* startInResiduals = nullptr;
   int evaluations = 0;  // of the residuals by lmder or lmstr, for the poll
   Real lowestSum = std::numeric_limits<Real>::infinity();
 
@@ -187,7 +190,17 @@ bool derivatives(PolishWork& w, Real* r, Real* jacobian, int ld) {
 int trialResiduals(PolishWork& w, const Real* point, Real* fvec) {
   setConstants(w, point);
   ++w.evaluations;
-  if (!residuals(w, fvec)) {
+  const bool known =
+      w.startInResiduals != nullptr && std::equal(point, point + w.v.count, w.startInResiduals);
+  w.startInResiduals = nullptr;
+  if (known) {
+    // fvec holds this point's residuals already: lmder starts where they were worked out.
+    if (*w.poll) {
+      Real sum = 0;
+      for (int i = 0; i < w.m; ++i) sum += fvec[i] * fvec[i];
+      w.lowestSum = std::fmin(w.lowestSum, sum);
+    }
+  } else if (!residuals(w, fvec)) {
     ++w.rejectedFaults;
     w.lastFaultAfter = w.acceptedPoints;
     for (int i = 0; i < w.m; ++i) fvec[i] = kFaultResidual;
@@ -569,6 +582,10 @@ struct Refinement {
   bool undetermined = false;
   bool atRounding = false;     // the residuals there are as small as rounding leaves them
   std::vector<Real> triangle;  // w.reduced: R of J's QR decomposition at the point reached
+  // Otherwise J there, the sum of squares of its residuals and J's decomposition.
+  std::vector<Real> jacobian;
+  Real jacobianSum = 0;
+  ScaledSvd decomposition;
 };
 
 // Steps from point (of n constants) for as long as each one brings the residuals closer to
@@ -640,7 +657,14 @@ Refinement refine(PolishWork& w, std::vector<Real>& point, int maxSteps) {
     lastLength = length;
     ++result.steps;
   }
-  if (w.reduced) result.triangle = std::move(lin.jacobian);
+  // The derivatives at the point reached, for the uncertainties there; svd is lin's here.
+  if (w.reduced) {
+    result.triangle = std::move(lin.jacobian);
+  } else if (decomposed) {
+    result.jacobian = std::move(lin.jacobian);
+    result.jacobianSum = lin.sum.sum;
+    result.decomposition = std::move(svd);
+  }
   setConstants(w, point.data());
   return result;
 }
@@ -723,6 +747,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   const Real startRounding = measureSum(w, fvec.data()).rounding;
 
   std::vector<Real> point(start.begin(), start.begin() + n);
+  if (!w.reduced) w.startInResiduals = start.data();
   int nfev = 0, njev = 0;
   result.info = runMinpack(w, point, fvec, settings, nfev, njev);
   fvec = {};  // lmstr's residuals of many rows are not needed again
@@ -759,6 +784,9 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
     for (int k = 0; k < n; ++k) run.fitPoint[at(k)] = point[at(k)];
     result.sum = sum;
     result.triangle = std::move(refinement.triangle);
+    result.jacobian = std::move(refinement.jacobian);
+    result.jacobianSum = refinement.jacobianSum;
+    result.decomposition = std::move(refinement.decomposition);
   } else {
     setConstants(w, start.data());
   }

@@ -13,6 +13,7 @@
 #include "fit/evaluator.h"
 #include "fit/fit_run.h"
 #include "fit/problem.h"
+#include "fit/scaled_svd.h"
 
 namespace vexa::fit {
 
@@ -70,6 +71,12 @@ struct PolishResult {
   // With rowAtATime: R of J's QR decomposition at the result (n x n, column k at [k * n]), as
   // the uncertainties there take it (fit/uncertainty.h); empty when the start stood.
   std::vector<Real> triangle;
+  // Without rowAtATime: J at the result (m x n, column k at [k * m]), the sum of squares of
+  // the residuals it came with and J's decomposition, as the uncertainties there take them;
+  // empty when the start stood or the derivatives failed there.
+  std::vector<Real> jacobian;
+  Real jacobianSum = 0;
+  ScaledSvd decomposition;
   Real startSum = 0;  // the sum of squares at the start
   Real sum = 0;       // the sum of squares at the result
   // The largest cosine between the residuals and a derivative at the result: 0 at an exact

@@ -2,7 +2,9 @@
 #include "fit/problem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -53,25 +55,31 @@ void setTolDigit(Problem& p, int digit) {
 void rebuildConstantTable(Problem& p, const std::array<bool, MAX_CONSTANTS + 1>& usedSlots,
                           bool clearUnused) {
   if (clearUnused) {
-    for (int k = 1; k <= MAX_CONSTANTS; ++k)
-      if (!usedSlots[k]) p.constants[k] = Constant{};
+    for (int k = 1; k <= MAX_CONSTANTS; ++k) {
+      Constant& c = p.constants[k];
+      // A slot that is free already is left as it is.
+      if (!usedSlots[k] &&
+          (!c.name.empty() || std::bit_cast<std::uint64_t>(c.value) != 0 || c.fitMark != ' '))
+        c = Constant{};
+    }
   }
-  std::array<bool, MAX_CONSTANTS + 1> placed{};
+  // The named slots in slot order.
+  std::array<int, MAX_CONSTANTS> named{};
   int count = 0;
   for (int k = 1; k <= MAX_CONSTANTS; ++k)
-    if (!p.constants[k].name.empty()) ++count;
+    if (!p.constants[k].name.empty()) named[count++] = k;
   p.constantCount = count;
   // Selection: the lowest-numbered unplaced slot, replaced by any later slot whose name is lower;
   // std::string compares bytewise with a proper prefix lower.
+  std::array<bool, MAX_CONSTANTS> placed{};
   for (int j = 0; j < count; ++j) {
-    int best = 0;
-    for (int k = 1; k <= MAX_CONSTANTS; ++k) {
-      const auto& name = p.constants[k].name;
-      if (placed[k] || name.empty()) continue;
-      if (best == 0 || name < p.constants[best].name) best = k;
+    int best = -1;
+    for (int i = 0; i < count; ++i) {
+      if (placed[i]) continue;
+      if (best < 0 || p.constants[named[i]].name < p.constants[named[best]].name) best = i;
     }
     placed[best] = true;
-    p.constantOrder[j] = best;
+    p.constantOrder[j] = named[best];
   }
 }
 

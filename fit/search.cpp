@@ -15,8 +15,8 @@ SearchEnd runSearch(Problem& p, const Program& program, FitRun& run, const Searc
 }
 
 bool prepareSearch(Problem& p, FitRun& run) {
-  // A copy of a run at its start: made in place, the kilobytes of the search's function would
-  // take their start values one by one.
+  // A copy of a run at its start, member by member: a new run would first be cleared whole,
+  // the room for the search's function included.
   static const FitRun kStart{};
   run = kStart;
   return collectFitVariables(p, run) > 0;

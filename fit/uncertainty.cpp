@@ -38,8 +38,11 @@ const char* covarianceStatusText(CovarianceStatus status) {
   return kStatusTexts[static_cast<std::size_t>(status)];
 }
 
-Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum,
-                              CovarianceScale scale, int rows) {
+namespace {
+
+// uncertaintiesOf, with J's decomposition given when it is known already (null: made here).
+Uncertainties uncertaintiesFrom(const Real* jacobian, int ld, int m, int n, Real sum,
+                                CovarianceScale scale, int rows, const ScaledSvd* known) {
   Uncertainties u;
   const int dataRows = std::max(rows, m);
   u.scale = scale;
@@ -54,8 +57,12 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
   }
   if (dataRows > n) u.variance = sum / (dataRows - n);
 
-  ScaledSvd d = scaledSvd(jacobian, ld, m, n);
-  d.rows = dataRows;
+  ScaledSvd made;
+  if (known == nullptr) {
+    made = scaledSvd(jacobian, ld, m, n);
+    made.rows = dataRows;
+  }
+  const ScaledSvd& d = known == nullptr ? made : *known;
   u.condition = d.ratio() * d.ratio();
   if (d.rankDeficient()) {
     u.status = CovarianceStatus::Singular;
@@ -86,6 +93,13 @@ Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real s
   }
   u.status = CovarianceStatus::Computed;
   return u;
+}
+
+}  // namespace
+
+Uncertainties uncertaintiesOf(const Real* jacobian, int ld, int m, int n, Real sum,
+                              CovarianceScale scale, int rows) {
+  return uncertaintiesFrom(jacobian, ld, m, n, sum, scale, rows, nullptr);
 }
 
 namespace {
@@ -173,10 +187,17 @@ Uncertainties fitUncertainties(const Problem& p, const Program& program, const F
 Uncertainties polishedUncertainties(const Problem& p, const Program& program, const FitRun& run,
                                     const PolishResult& polish, CovarianceScale scale) {
   const int n = run.fitVarCount;
-  if (polish.triangle.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
-    return fitUncertainties(p, program, run, scale);
-  return uncertaintiesOf(polish.triangle.data(), n, n, n, polish.sum, scale,
-                         fittingRows(p).count());
+  const int m = fittingRows(p).count();
+  const auto un = static_cast<std::size_t>(n);
+  if (polish.rowAtATime && polish.triangle.size() == un * un)
+    return uncertaintiesOf(polish.triangle.data(), n, n, n, polish.sum, scale, m);
+  // J there as fitUncertainties would make it, and its decomposition as uncertaintiesOf would.
+  if (!polish.rowAtATime && polish.jacobian.size() == static_cast<std::size_t>(m) * un &&
+      polish.decomposition.m == m && polish.decomposition.n == n && n >= 1) {
+    return uncertaintiesFrom(polish.jacobian.data(), m, m, n, polish.jacobianSum, scale, 0,
+                             &polish.decomposition);
+  }
+  return fitUncertainties(p, program, run, scale);
 }
 
 }  // namespace vexa::fit

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ios>
 
 namespace vexa::platform {
@@ -26,6 +27,10 @@ constexpr std::size_t kInputBlock = 1u << 16;
 }  // namespace
 
 StandardInput::StandardInput() : block_(kInputBlock) {}
+
+bool StandardInput::holdsLine() const {
+  return std::memchr(gptr(), '\n', static_cast<std::size_t>(egptr() - gptr())) != nullptr;
+}
 
 StandardInput::int_type StandardInput::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());

@@ -26,6 +26,10 @@ class StandardInput : public std::streambuf {
  public:
   StandardInput();
 
+  // True when the bytes read and not yet taken hold a whole line: the next one can be taken
+  // without waiting for the input.
+  bool holdsLine() const;
+
  protected:
   int_type underflow() override;
 

@@ -119,15 +119,17 @@ TEST(JsonWriter, MembersAndNestingAreSeparatedAsTheLibrarySeparatesThem) {
   w.endArray();
   w.endArray();
   w.member("c", "x");
+  w.member("a name longer than any member's name of a result", 0.5);
+  w.member("quote\"d", 3);
   w.key("d");
   w.beginObject();
   w.member("e", false);
   w.endObject();
   w.endObject();
-  const Json expected = {{"a", 1},
-                         {"b", {Json::array(), Json::object(), 2.5, {true, nullptr}}},
-                         {"c", "x"},
-                         {"d", {{"e", false}}}};
+  const Json expected = {
+      {"a", 1},        {"b", {Json::array(), Json::object(), 2.5, {true, nullptr}}},
+      {"c", "x"},      {"a name longer than any member's name of a result", 0.5},
+      {"quote\"d", 3}, {"d", {{"e", false}}}};
   EXPECT_EQ(out, dumped(expected));
 }
 

@@ -6,6 +6,7 @@ import json
 import math
 import os
 import random
+import select
 import shlex
 import shutil
 import subprocess
@@ -176,6 +177,30 @@ def decay_problems(count):
         lines.append(json.dumps({"id": f"well-{k}", "function": "a*exp(-b*t)+c", "variable": "t",
                                  "constants": {"a": 100, "b": 0.3}, "x": x, "y": y}))
     return "\n".join(lines) + "\n"
+
+
+class ProblemsComingSlowly(unittest.TestCase):
+    def test_each_line_is_answered_before_the_next_comes(self):
+        # The lines are fitted in groups of those there already: a line alone is not kept
+        # waiting for others to join it.
+        problems = decay_problems(3).splitlines()
+        for jobs in ("1", "4"):
+            with self.subTest(jobs=jobs):
+                vexa = subprocess.Popen([VEXA, "--fit-lines", "--jobs", jobs],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, start_new_session=True)
+                self.addCleanup(vexa.stderr.close)
+                self.addCleanup(vexa.stdout.close)
+                self.addCleanup(vexa.kill)
+                for k, problem in enumerate(problems):
+                    vexa.stdin.write((problem + "\n").encode())
+                    vexa.stdin.flush()
+                    ready, _, _ = select.select([vexa.stdout], [], [], 30)
+                    self.assertTrue(ready, f"no answer to line {k + 1} while the input waits")
+                    self.assertEqual(json.loads(vexa.stdout.readline())["id"], f"well-{k}")
+                vexa.stdin.close()
+                self.assertEqual(vexa.stdout.read(), b"")
+                self.assertEqual(vexa.wait(timeout=30), 0)
 
 
 @unittest.skipUnless(shutil.which("parallel"), "GNU parallel is not installed")

@@ -159,6 +159,35 @@ TEST_F(Polish, ManyRowsTakeTheDerivativesARowAtATimeToTheSameMinimum) {
   }
 }
 
+// J and its decomposition as the polish leaves them at its result give the uncertainties that
+// the rows evaluated there again give, to the bit, whichever way the covariance is scaled.
+TEST_F(Polish, TheDerivativesItEndsWithGiveTheUncertaintiesThere) {
+  for (const testing::NistCertified& nist : testing::nistCertified()) {
+    SCOPED_TRACE(nist.name);
+    TestFit fit(nist.functionText(), nist.rows);
+    std::vector<Real> start;
+    for (Real v : nist.values) start.push_back(v * 1.02);
+    fit.set(start);
+    const PolishResult r = polishFit(fit.p, fit.code, fit.run);
+    ASSERT_FALSE(r.rowAtATime);
+    if (!polishConverged(r.end)) continue;
+    EXPECT_EQ(r.jacobian.size(), nist.rows.size() * nist.values.size());
+    for (const CovarianceScale scale :
+         {CovarianceScale::ReducedChiSquare, CovarianceScale::Absolute}) {
+      const Uncertainties kept = polishedUncertainties(fit.p, fit.code, fit.run, r, scale);
+      const Uncertainties walked = fitUncertainties(fit.p, fit.code, fit.run, scale);
+      EXPECT_EQ(kept.status, walked.status);
+      EXPECT_EQ(kept.rows, walked.rows);
+      EXPECT_EQ(kept.sumOfSquares, walked.sumOfSquares);
+      EXPECT_EQ(kept.variance, walked.variance);
+      EXPECT_EQ(kept.condition, walked.condition);
+      EXPECT_EQ(kept.standardError, walked.standardError);
+      EXPECT_EQ(kept.covariance, walked.covariance);
+      EXPECT_EQ(kept.correlation, walked.correlation);
+    }
+  }
+}
+
 TEST_F(Polish, RecoversTheConstantsOfExactData) {
   std::vector<DataPair> rows;
   for (int i = 0; i < 30; ++i) rows.push_back({0.2 * i, 5 * std::exp(-0.3 * 0.2 * i) + 1});
