@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "fit/fit_figures.h"
 #include "fit/search.h"
@@ -39,8 +40,25 @@ const std::string& nameOf(const Problem& p, const FitRun& run, int k) {
   return p.constants[static_cast<std::size_t>(run.fitVarSlot[static_cast<std::size_t>(k)])].name;
 }
 
+// One line of the section. A text too long for a line of the screen is broken at its last
+// blank that fits and goes on below, further in, so that no copy wraps in the middle of a word.
 void line(ReportSink& sink, const std::string& text) {
-  sink.text(text);
+  constexpr std::size_t kWidth = 79;
+  constexpr std::string_view kGoesOn = "      ";
+  std::string_view rest = text;
+  std::string_view lead;
+  while (lead.size() + rest.size() > kWidth) {
+    const std::size_t cut = rest.rfind(' ', kWidth - lead.size());
+    if (cut == std::string_view::npos || rest.find_first_not_of(' ') >= cut) break;
+    sink.text(lead);
+    sink.text(rest.substr(0, cut));
+    sink.lineEnd();
+    const std::size_t next = rest.find_first_not_of(' ', cut);
+    rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next);
+    lead = kGoesOn;
+  }
+  sink.text(lead);
+  sink.text(rest);
   sink.lineEnd();
 }
 

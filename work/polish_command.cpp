@@ -89,6 +89,7 @@ void polishCommand() {
   showPolishProgress(0, 0);
   const fit::RefineResult refined = fit::refineFit(problem, *program, run, hooks);
   if (refined.searched && !refined.interrupted()) {
+    clearMessageRow();  // the second polish's progress line is over
     showIterationLimit(refined.search.iteration, refined.searchEnd);
     screen::gotoXY(1, kPanelPromptRow);
     screen::writeText("    Any key... ");
@@ -104,11 +105,9 @@ void polishCommand() {
 
   const fit::RefinedFit report{refined,
                                fit::polishedUncertainties(problem, *program, run, refined.polish)};
-  const bool toChannel = problem.outputDestination > 1;
-  if (toChannel && openOutputChannel() != kChannelReady) {
-    drawFunctionLines();
-    return;
-  }
+  // The polish has been kept, as ^N keeps its result: a copy given up at the channel's question
+  // (or one the channel cannot take) still leaves the report on the screen.
+  const bool toChannel = problem.outputDestination > 1 && openOutputChannel() == kChannelReady;
   writeReportCopies(toChannel, fit::kReportEnding, [&](fit::ReportSink& sink) {
     fit::writeReport(problem, *program, sink);
     fit::writePolishReport(problem, run, report, sink);

@@ -205,30 +205,59 @@ TEST(Uncertainties, TheAbsoluteScaleLeavesOutTheSpreadOfTheResiduals) {
                 1e-14);
 }
 
+// The report of a polished fit of a and b over five rows, with its numbers to be set by a test.
+struct PolishedPair {
+  Problem p;
+  FitRun run;
+  RefinedFit refined;
+
+  PolishedPair() {
+    resetProblem(p);
+    p.constants[1] = {"a", 1, '*'};
+    p.constants[2] = {"b", 2, '*'};
+    run.fitVarCount = 2;
+    run.fitVarSlot = {1, 2};
+    refined.result.polish.end = PolishEnd::SumConverged;
+    refined.result.fromStartValues.end = PolishEnd::SumConverged;
+    Uncertainties& u = refined.uncertainties;
+    u.status = CovarianceStatus::Computed;
+    u.variables = 2;
+    u.rows = 5;
+    u.correlation = {{{1, 0}, {0.5, 1}}};
+  }
+
+  std::string report() const {
+    TextReport out;
+    writePolishReport(p, run, refined, out);
+    return out.out;
+  }
+};
+
 TEST(Uncertainties, TheReportPrintsACorrelationOfAnySize) {
   // Correlations lie within -1..1 in theory; a near-singular fit can still bring any value, and
   // a fixed form of 1e12 and more would not fit a short buffer.
-  Problem p;
-  resetProblem(p);
-  p.constants[1] = {"a", 1, '*'};
-  p.constants[2] = {"b", 2, '*'};
-  FitRun run;
-  run.fitVarCount = 2;
-  run.fitVarSlot = {1, 2};
-  RefinedFit refined;
-  refined.result.polish.end = PolishEnd::SumConverged;
-  refined.result.fromStartValues.end = PolishEnd::SumConverged;
-  Uncertainties& u = refined.uncertainties;
-  u.status = CovarianceStatus::Computed;
-  u.variables = 2;
-  u.rows = 5;
-  u.correlation = {{{1, 0}, {-3.5e12, 1}}};
-  TextReport report;
-  writePolishReport(p, run, refined, report);
-  const std::string& out = report.out;
+  PolishedPair fit;
+  fit.refined.uncertainties.correlation = {{{1, 0}, {-3.5e12, 1}}};
+  const std::string out = fit.report();
   const std::size_t row = out.rfind("\r\n         b");
   ASSERT_NE(row, std::string::npos) << out;
   EXPECT_EQ(out.substr(row + 2, out.find("\r\n", row + 2) - row - 2), "         b-3.5e+12   1.000");
+}
+
+TEST(Uncertainties, TheReportBreaksALineTooLongForTheScreenBetweenWords) {
+  PolishedPair fit;
+  PolishResult& start = fit.refined.result.fromStartValues;
+  start.jacobians = 123;
+  start.evaluations = 4567;
+  start.refinements = 89;
+  start.rejectedFaults = 1011;
+  const std::string out = fit.report();
+  EXPECT_NE(out.find("\r\n  123 iterations, 4567 evaluations, 89 Newton steps, 1011 trial points"
+                     " where f\r\n      fails\r\n"),
+            std::string::npos)
+      << out;
+  for (std::size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2)
+    EXPECT_LE(end - at, 79u) << out.substr(at, end - at);
 }
 
 }  // namespace

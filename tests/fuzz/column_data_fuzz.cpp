@@ -9,14 +9,12 @@
 #include <string>
 
 #include "files/column_data.h"
+#include "tests/fuzz/require.h"
 
 namespace {
 
 using namespace vexa;
-
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::require;
 
 }  // namespace
 

@@ -8,14 +8,12 @@
 #include <string>
 
 #include "files/data_file.h"
+#include "tests/fuzz/require.h"
 
 namespace {
 
 using namespace vexa;
-
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::require;
 
 void checkRecords(const fit::Problem& p, const plot::GraphSettings& g) {
   require(p.dataCount >= 0 && p.dataCount <= fit::MAX_DATA_PAIRS);

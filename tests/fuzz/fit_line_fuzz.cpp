@@ -11,12 +11,11 @@
 
 #include "batch/batch_run.h"
 #include "batch/fit_line_reader.h"
+#include "tests/fuzz/require.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using vexa::fuzz::require;
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;

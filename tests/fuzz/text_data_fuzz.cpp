@@ -8,14 +8,12 @@
 #include <string>
 
 #include "files/text_data.h"
+#include "tests/fuzz/require.h"
 
 namespace {
 
 using namespace vexa;
-
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using fuzz::require;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "fit/polish.h"
 #include "fit/problem.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_tree.h"
 #include "tests/support/vexa_run.h"
 #include "tests/work/line_fit.h"
 
@@ -45,6 +46,19 @@ TEST_F(PolishCommand, ListsThePolishedFitWithTheConstantsStandardErrors) {
         "  +- ",
         "\n         b =", "\n  correlation    a       b\n", "\n    Any key...\n"})
     EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+}
+
+TEST_F(PolishCommand, AReportFileGivenUpStillLeavesTheReportOnTheScreen) {
+  const TempTree tree;
+  tree.file("fit.out", "last week's report");
+  const VexaRun run = runVexa("{F2}{Wait}c", lineFit(FitType::AbsoluteFit, [&] {
+                                problem.outputDestination = 3;
+                                problem.outputFileName = tree.path() + "/fit.out";
+                              }));
+  EXPECT_NEAR(problem.constants[1].value, 2.01, 1e-14);
+  EXPECT_EQ(tree.read("fit.out"), "last week's report");
+  const std::string screen = screenText(run);
+  EXPECT_NE(screen.find("\n  correlation    a       b\n"), std::string::npos) << screen;
 }
 
 TEST_F(PolishCommand, EscDuringThePolishPutsTheConstantsBack) {
