@@ -163,7 +163,7 @@ void addRefinedFigures(const fit::Problem& p, const SolveResult& result,
 
 // The fits: the sum the search minimised and the report's figures of the plain errors.
 void addFitFigures(const fit::Problem& p, const SolveResult& result, JsonWriter& out) {
-  const fit::BlockResiduals residuals = fit::blockResiduals(p, result.program);
+  const fit::BlockResiduals residuals = fit::blockResiduals(p, result.program, false);
   out.member("sumOfSquares", result.run.shownValue);
   out.member("residualSumOfSquares", residuals.sumOfSquares);
   out.member("standardDeviation", residuals.standardDeviation);

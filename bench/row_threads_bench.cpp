@@ -1,5 +1,6 @@
 // One fit of a million rows on threads: the refined fit that `vexa --fit` runs (the polish from
-// the start values, then the uncertainties) on the decay a*exp(-b*x)+c, its rows in memory, on
+// the start values, then the uncertainties where it ends, from the triangle it ends with) on the
+// decay a*exp(-b*x)+c, its rows in memory, on
 // 1, 2, 4 and 8 RowThreads (wall time; the rows are read and the problem made once, outside).
 // The threads argument is the benchmark's; the result is the same bits on each (the counters
 // give a constant and its standard error to show it).
@@ -65,7 +66,7 @@ void MillionRows(benchmark::State& state) {
     prepareSearch(*p, run);
     run.rowThreads = threads > 1 ? &rowThreads : nullptr;
     const RefineResult r = refineFit(*p, program, run);
-    const Uncertainties u = fitUncertainties(*p, program, run);
+    const Uncertainties u = polishedUncertainties(*p, program, run, r.polish);
     if (!polishConverged(r.polish.end)) state.SkipWithError("the polish did not converge");
     a = p->constants[1].value;
     error = u.standardError[0];

@@ -208,10 +208,14 @@ int residualJacobian(const PreparedFunction& f, const Problem& p, const Gradient
     const Real value = residual[i];
     residual[i] =
         sigma == nullptr ? fit::residual(value, y, kind) : fit::residual(value, y, kind, sigma[i]);
-    for (int k = 0; k < v.count; ++k) {
-      Real& d = jacobian[static_cast<std::ptrdiff_t>(k) * ld + i];
-      if (dividesBy(y, kind)) d /= y;
-      if (sigma != nullptr) d /= sigma[i];
+  }
+  // The derivatives of the plain residual of an unweighted fit are f's own.
+  if (kind == Residuals::Absolute && sigma == nullptr) return done;
+  for (int k = 0; k < v.count; ++k) {
+    Real* d = jacobian + static_cast<std::ptrdiff_t>(k) * ld;
+    for (int i = 0; i < done; ++i) {
+      if (dividesBy(rows[i].y, kind)) d[i] /= rows[i].y;
+      if (sigma != nullptr) d[i] /= sigma[i];
     }
   }
   return done;

@@ -139,33 +139,27 @@ bool allFinite(const Real* values, int count) {
   return true;
 }
 
-// The residuals at the constants' current values into r; false when the function fails, or a
-// residual leaves the range of doubles (a data value near 0, a tiny sigma).
+// The residuals of rows begin .. end - 1 at the constants' current values into r[0 ..]; false
+// when the function fails, or a residual leaves the range of doubles (a data value near 0, a
+// tiny sigma).
 bool residualRows(const PolishWork& w, int begin, int end, Real* r) {
   EvalError err;
   Real x[kEvalBlockRows];
   for (int first = begin; first < end; first += kEvalBlockRows) {
     const int count = std::min(kEvalBlockRows, end - first);
     for (int i = 0; i < count; ++i) x[i] = w.rows[first + i].x;
-    if (evaluateRows(w.f, w.p, x, r + first, count, err) != count) return false;
+    if (evaluateRows(w.f, w.p, x, r + (first - begin), count, err) != count) return false;
   }
   for (int i = begin; i < end; ++i) {
-    r[i] = w.sigma == nullptr ? residual(r[i], w.rows[i].y, w.kind)
-                              : residual(r[i], w.rows[i].y, w.kind, w.sigma[i]);
-    if (!std::isfinite(r[i])) return false;
+    Real& ri = r[i - begin];
+    ri = w.sigma == nullptr ? residual(ri, w.rows[i].y, w.kind)
+                            : residual(ri, w.rows[i].y, w.kind, w.sigma[i]);
+    if (!std::isfinite(ri)) return false;
   }
   return true;
 }
-bool residuals(PolishWork& w, Real* r) {
-  if (!w.reduced) return residualRows(w, 0, w.m, r);
-  // Each row's residual is its own: the chunks change nothing but who works it out.
-  std::vector<char> failed(at(chunkCount(w.m)), 0);
-  forEachChunk(w.threads, chunkCount(w.m), [&](int chunk, int) {
-    const int first = chunk * kChunkRows;
-    failed[at(chunk)] = !residualRows(w, first, std::min(w.m, first + kChunkRows), r);
-  });
-  return std::find(failed.begin(), failed.end(), 1) == failed.end();
-}
+// Every row's residual into r (J whole only).
+bool residuals(PolishWork& w, Real* r) { return residualRows(w, 0, w.m, r); }
 
 // Residuals into r and derivatives into jacobian (columns of ld) of `count` rows from `first`
 // at the constants' current values; false when the function fails or a residual or a
@@ -360,6 +354,33 @@ SumOfSquares measureSum(const PolishWork& w, const Real* r) {
   SumMeasure s;
   for (int i = 0; i < w.m; ++i) s.add(r[i], w.rows[i].y, w.sigmaOf(i), w.kind);
   return s.result();
+}
+
+// The measure of the sum of squares at the constants' current values, without keeping the
+// residuals: a chunk of rows at a time (on w's threads), the chunks' measures added in chunk
+// order. False when f fails or a residual leaves the range of doubles (w.reduced only).
+bool measureRows(PolishWork& w, SumOfSquares& measure) {
+  const int chunks = chunkCount(w.m);
+  std::vector<SumMeasure> parts(at(chunks));
+  std::vector<char> failed(at(chunks), 0);
+  std::vector<std::vector<Real>> buffers(at(workerCount(w.threads)));
+  forEachChunk(w.threads, chunks, [&](int chunk, int worker) {
+    std::vector<Real>& r = buffers[at(worker)];
+    r.resize(kChunkRows);
+    const int first = chunk * kChunkRows;
+    const int end = std::min(w.m, first + kChunkRows);
+    if (!residualRows(w, first, end, r.data())) {
+      failed[at(chunk)] = 1;
+      return;
+    }
+    for (int i = first; i < end; ++i)
+      parts[at(chunk)].add(r[at(i - first)], w.rows[i].y, w.sigmaOf(i), w.kind);
+  });
+  if (std::find(failed.begin(), failed.end(), 1) != failed.end()) return false;
+  SumMeasure sum;
+  for (const SumMeasure& part : parts) sum.add(part);
+  measure = sum.result();
+  return true;
 }
 
 // The residuals and the derivatives at a point as the steps after lmder take them: r and J
@@ -737,20 +758,23 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   w.threads = run.rowThreads;
   w.poll = &poll;
   result.rowAtATime = w.reduced;
-  // How far rounding may move the start's sum: a result within that is no worse.
-  std::vector<Real> fvec(at(m));
-  if (!residuals(w, fvec.data())) {
+  // How far rounding may move the start's sum: a result within that is no worse. J whole:
+  // the residuals are lmder's first.
+  std::vector<Real> fvec(w.reduced ? 0 : at(m));
+  SumOfSquares startMeasure;
+  if (w.reduced ? !measureRows(w, startMeasure) : !residuals(w, fvec.data())) {
     result.evalError.append("!Overflow");  // a weighted residual beyond the range of doubles
     result.end = PolishEnd::StartFailed;
     return result;
   }
-  const Real startRounding = measureSum(w, fvec.data()).rounding;
+  if (!w.reduced) startMeasure = measureSum(w, fvec.data());
+  const Real startRounding = startMeasure.rounding;
 
   std::vector<Real> point(start.begin(), start.begin() + n);
   if (!w.reduced) w.startInResiduals = start.data();
   int nfev = 0, njev = 0;
   result.info = runMinpack(w, point, fvec, settings, nfev, njev);
-  fvec = {};  // lmstr's residuals of many rows are not needed again
+  fvec = {};
   result.evaluations = nfev;
   result.jacobians = njev;
   result.rejectedFaults = w.rejectedFaults;

@@ -26,6 +26,22 @@ Real scaledLength(Real head, const Real* v, int count) {
   return largest * std::sqrt(squares);
 }
 
+// The sum of a[i] b[i] over count entries as four partial sums, of the entries i = 0, 1, 2 and 3
+// mod 4, added at the end: each addition waits for the one before it in its sum, and four sums
+// keep four going at once. The order is fixed, so the result does not depend on the threads.
+Real sumOfProducts(const Real* a, const Real* b, int count) {
+  Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    s0 += a[i] * b[i];
+    s1 += a[i + 1] * b[i + 1];
+    s2 += a[i + 2] * b[i + 2];
+    s3 += a[i + 3] * b[i + 3];
+  }
+  for (; i < count; ++i) s0 += a[i] * b[i];
+  return (s0 + s1) + (s2 + s3);
+}
+
 }  // namespace
 
 ReducedJacobian::ReducedJacobian(int count) : n(count), r(at(count) * at(count), 0) {}
@@ -41,8 +57,7 @@ void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual
   auto rEntry = [&](int row, int j) -> Real& { return r[at(j) * at(n) + at(row)]; };
   for (int k = 0; k < n; ++k) {
     Real* v = column(k);
-    Real squares = 0;
-    for (int i = 0; i < count; ++i) squares += v[i] * v[i];
+    const Real squares = sumOfProducts(v, v, count);
     if (squares == 0) continue;  // the block adds nothing to this column
     const Real head = rEntry(k, k);
     Real norm = std::sqrt(head * head + squares);
@@ -54,8 +69,7 @@ void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual
     for (int j = k + 1; j <= n; ++j) {
       Real* c = column(j);
       Real& top = j < n ? rEntry(k, j) : qtr[at(k)];
-      Real dot = u0 * top;
-      for (int i = 0; i < count; ++i) dot += v[i] * c[i];
+      const Real dot = u0 * top + sumOfProducts(v, c, count);
       const Real s = beta * dot;
       top -= s * u0;
       for (int i = 0; i < count; ++i) c[i] -= s * v[i];
@@ -63,7 +77,7 @@ void ReducedJacobian::addRows(const Real* jacobian, int ld, const Real* residual
     rEntry(k, k) = alpha;
   }
   const Real* rest = column(n);
-  for (int i = 0; i < count; ++i) restSquares += rest[i] * rest[i];
+  restSquares += sumOfProducts(rest, rest, count);
   rows += count;
 }
 

@@ -1,6 +1,7 @@
 // The solution report's writer.
 #include "fit/solution_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -86,7 +87,7 @@ void writeSolution(const Problem& p, const Program& program, ReportSink& sink) {
 // how many rows it has.
 void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) {
   if (fittingRows(p).count() > MAX_DATA_PAIRS) {
-    const BlockResiduals table = blockResiduals(p, program);
+    const BlockResiduals table = blockResiduals(p, program, false);
     sink.text("    " + std::to_string(table.rows.count()) +
               " data rows, not listed (a report lists " + std::to_string(MAX_DATA_PAIRS) +
               " at most)");
@@ -136,25 +137,34 @@ void writeDataTable(const Problem& p, const Program& program, ReportSink& sink) 
 
 }  // namespace
 
-BlockResiduals blockResiduals(const Problem& p, const Program& program) {
+BlockResiduals blockResiduals(const Problem& p, const Program& program, bool withValues) {
+  constexpr int kPieceRows = 4096;
   BlockResiduals table;
   table.rows = fittingRows(p);
   const int n = table.rows.count();
-  std::vector<Real> xs(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    xs[static_cast<std::size_t>(i)] = p.data[static_cast<std::size_t>(table.rows.first + i)].x;
-  table.values.resize(xs.size());
-  evaluateEveryRow(p, program, xs.data(), table.values.data(), n, table.failures);
-  auto failure = table.failures.begin();
+  const int piece = withValues ? std::max(n, 1) : kPieceRows;
+  if (withValues) table.values.resize(static_cast<std::size_t>(n));
+  std::vector<Real> xs, values;
+  std::vector<RowFailure> failures;
   Real sum = 0;
-  for (int i = 0; i < n; ++i) {
-    if (failure != table.failures.end() && failure->row == i) {
-      ++failure;
-      continue;
+  for (int start = 0; start < n; start += piece) {
+    const int count = std::min(piece, n - start);
+    const std::size_t first = static_cast<std::size_t>(table.rows.first + start);
+    xs.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = p.data[first + i].x;
+    if (!withValues) values.resize(xs.size());
+    Real* v = withValues ? table.values.data() + start : values.data();
+    evaluateEveryRow(p, program, xs.data(), v, count, failures);
+    auto failure = failures.begin();
+    for (int i = 0; i < count; ++i) {
+      if (failure != failures.end() && failure->row == i) {
+        table.failures.push_back({start + i, failure->error});
+        ++failure;
+        continue;
+      }
+      const Real e = v[i] - p.data[first + static_cast<std::size_t>(i)].y;
+      sum += e * e;
     }
-    const Real e = table.values[static_cast<std::size_t>(i)] -
-                   p.data[static_cast<std::size_t>(table.rows.first + i)].y;
-    sum += e * e;
   }
   table.sumOfSquares = sum;
   // The divisor is dataCount even when the block holds fewer rows.

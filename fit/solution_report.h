@@ -18,7 +18,8 @@ namespace vexa::fit {
 // The function against the fitting block, as the report lists it: each row's value (0 where
 // the evaluation failed, listed in failures), the sum of the squared plain errors f(x) - y of
 // the rows that evaluated, and their standard deviation, divided by all dataCount rows (the sum
-// itself when there are no data).
+// itself when there are no data). Without withValues the values are not kept (nor held at
+// once: a fit of a million rows goes through them a piece at a time), only the figures.
 struct BlockResiduals {
   RowRange rows{1, 0};
   std::vector<Real> values;  // f(x) of rows.first + i at [i]
@@ -26,7 +27,7 @@ struct BlockResiduals {
   Real sumOfSquares = 0;
   Real standardDeviation = 0;
 };
-BlockResiduals blockResiduals(const Problem& p, const Program& program);
+BlockResiduals blockResiduals(const Problem& p, const Program& program, bool withValues = true);
 
 // Where the minimum, maximum or solution found last lies (solutionX of p's fit type 2..4) and
 // f there, or the evaluation's error text.
