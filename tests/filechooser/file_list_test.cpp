@@ -139,8 +139,11 @@ TEST(FileList, LongNamesAreShownWholeOrCutWhereTheyDiffer) {
     const std::string row = entryRow(e);
     ASSERT_EQ(row.size(), 45u);
     EXPECT_TRUE(shown.insert(namePart(row, 4)).second) << "shown twice: " << row;
-    if (e.name.size() <= 13) {
-      EXPECT_EQ(row.substr(26), "5 Mar 2024   14:07 ");
+    if (e.name.size() <= 16) {  // in the name's columns, or taking the size's blanks
+      EXPECT_EQ(row.substr(18), "1234    5 Mar 2024   14:07 ");
+      if (e.name.size() > 13) {
+        EXPECT_EQ(row.substr(0, 1 + e.name.size()), " " + e.name);
+      }
     } else if (e.name.size() <= room) {  // whole, with the size at the row's end
       EXPECT_EQ(row, " " + e.name + std::string(room - e.name.size() + 1, ' ') + "1234 ");
     } else {  // its start, the mark, and an end long enough to hold what differs
@@ -159,7 +162,9 @@ TEST(FileList, LongNamesAreShownWholeOrCutWhereTheyDiffer) {
     return std::string();
   };
   EXPECT_EQ(rowOf(13, '1'), " Bennett51.fit    1234    5 Mar 2024   14:07 ");
-  EXPECT_EQ(rowOf(14, '1'), " Bennett5-1.fit" + std::string(25, ' ') + "1234 ");
+  EXPECT_EQ(rowOf(14, '1'), " Bennett5-1.fit   1234    5 Mar 2024   14:07 ");
+  EXPECT_EQ(rowOf(16, '1'), " Bennett5-st1.fit 1234    5 Mar 2024   14:07 ");
+  EXPECT_EQ(rowOf(17, '1'), " Bennett5-sta1.fit" + std::string(22, ' ') + "1234 ");
   EXPECT_EQ(rowOf(60, '2'), " Bennett5-start-and-a-long\xAFn-measu2.fit 1234 ");
 }
 
