@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -133,10 +135,15 @@ void setConstantsOf(const PolishWork& w, Problem& p, const Real* point) {
 }
 void setConstants(PolishWork& w, const Real* point) { setConstantsOf(w, w.p, point); }
 
+// A value is finite unless its exponent bits are all set, and then adding 1 to its exponent
+// field carries into the sign bit. Or-ed over a block, without a branch: several values at a time.
 bool allFinite(const Real* values, int count) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000;
+  std::uint64_t carried = 0;
   for (int i = 0; i < count; ++i)
-    if (!std::isfinite(values[i])) return false;
-  return true;
+    carried |= (std::bit_cast<std::uint64_t>(values[i]) & kExponent) + kExponentOne;
+  return (carried >> 63) == 0;
 }
 
 // The residuals of rows begin .. end - 1 at the constants' current values into r[0 ..]; false
@@ -235,7 +242,10 @@ bool foldAt(PolishWork& w, const Real* point, Real& sum) {
       w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind, w.threads, w.folded,
       [&](int chunk, int, int count, const Real* r, const Real* jacobian) {
         if (!allFinite(r, count)) return false;
-        for (int i = 0; i < count; ++i) sums[at(chunk)] += r[i] * r[i];
+        // Summed in a local, in row order: the vector's entry would be stored at every row.
+        Real chunkSum = sums[at(chunk)];
+        for (int i = 0; i < count; ++i) chunkSum += r[i] * r[i];
+        sums[at(chunk)] = chunkSum;
         for (int k = 0; k < n && finite[at(chunk)]; ++k)
           finite[at(chunk)] =
               allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);
