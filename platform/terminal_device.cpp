@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -549,6 +550,10 @@ void TerminalDevice::readAvailable() {
   char buf[512];
   const ssize_t n = ::read(g.in, buf, sizeof buf);
   if (n > 0) {
+    // While a command has the terminal, keys typed between our reads pass the terminal's own
+    // line editing, which turns Enter into a line feed: typed ahead of a prompt, it is still
+    // the Enter that ends the line.
+    if (g.suspended && (g.saved.c_iflag & ICRNL) != 0) std::replace(buf, buf + n, '\n', '\r');
     takeBytes(buf, static_cast<std::size_t>(n));
     return;
   }

@@ -248,6 +248,14 @@ TEST(TerminalDevice, SuspendGivesTheTerminalBackAndResumeRepaints) {
   pty.type("z");  // read as a single key, without waiting for a line
   EXPECT_EQ(keyText(device->readKey()), "122:0");
   EXPECT_TRUE(sameSettings(pty.settings(), before));
+  // Typed ahead while the command has the terminal, Enter reaches the line as a line feed;
+  // it is still read as the Enter it was.
+  pty.type("ls\r");
+  pollfd line{pty.slave(), POLLIN, 0};  // a whole line is there once the terminal has taken it
+  ASSERT_EQ(::poll(&line, 1, 5000), 1);
+  EXPECT_EQ(keyText(device->readKey()), "108:0");
+  EXPECT_EQ(keyText(device->readKey()), "115:0");
+  EXPECT_EQ(keyText(device->readKey()), "13:28");
   device->resume();
   const std::string back = pty.output();
   EXPECT_TRUE(contains(back, kAlternateOn));
