@@ -271,7 +271,10 @@ class Parser {
     } else {
       ++i;
       for (int k = 0; k < entry->values; ++k, ++i) {
-        if (i >= args_.size()) return fail(missingValue(*entry));
+        // `--solve --refine a.fit` leaves out the file: one of our options is never a value
+        // (a file of that name is still ./--refine).
+        if (i >= args_.size() || (isLongOptionWord(args_[i]) && findOption(args_[i]) != nullptr))
+          return fail(missingValue(*entry));
         values.push_back(args_[i]);
       }
     }

@@ -3,7 +3,8 @@
 and, in the same run, with SciPy's Levenberg-Marquardt, and prints their accuracy and times.
 
 vexa: the whole process less the start of a process that does nothing (`vexa --version` run
-just before it), the median over --runs such pairs; `vexa --solve` of all the files at once
+just before it), the median over --runs such pairs, and beside it the fastest fit less the
+fastest start (as SciPy's side is timed); `vexa --solve` of all the files at once
 (--jobs 1), one process less its start; and each fit in one process through the same batch
 code (build/bench/nist_one_process), the fastest of --runs. SciPy:
 `least_squares(method='lm')` with the analytic derivatives of bench/nist_models.py and ftol,
@@ -108,16 +109,20 @@ def run_vexa(args):
 def fit_less_start(vexa, path, runs):
     """The time of the refined fit of path as a whole process less that of `vexa --version`
     run just before it: the median over `runs` such pairs, which a passing load on the machine
-    moves less than the fastest of either; with the last result of the fit."""
+    moves less than the fastest of either; beside it the fastest fit less the fastest start
+    (the measure SciPy's side gets); with the last result of the fit."""
     differences, result = [], None
+    fastest_start, fastest_fit = math.inf, math.inf
     for _ in range(runs):
         began = time.perf_counter()
         run_vexa([vexa, "--version"])
         start = time.perf_counter() - began
         began = time.perf_counter()
         result = run_vexa([vexa, "--solve", path, "--refine", "--json"])
-        differences.append(time.perf_counter() - began - start)
-    return statistics.median(differences), result
+        whole = time.perf_counter() - began
+        differences.append(whole - start)
+        fastest_start, fastest_fit = min(fastest_start, start), min(fastest_fit, whole)
+    return statistics.median(differences), fastest_fit - fastest_start, result
 
 
 def all_in_one_process(vexa, paths, runs):
@@ -170,13 +175,15 @@ def main():
     in_process, in_process_total = one_process_times(args.one_process, args.runs)
     names = sorted(f[:-5] for f in os.listdir(NIST) if f.endswith(".cert"))
     print(f"vexa --solve FILE --refine --json, ms less the process start (the median over "
-          f"{args.runs} runs of the fit less a vexa --version just before it); SciPy "
+          f"{args.runs} runs of the fit less a vexa --version just before it, and the fastest "
+          f"fit less the fastest start); SciPy "
           f"least_squares(method='lm'), analytic derivatives, tolerances {TOLERANCE:g}; the "
           f"fastest of {args.runs} runs\n")
-    print("| problem | start | LRE | LRE sd | path | polish it | ms | ms in one process "
-          "| SciPy LRE | SciPy ms | SciPy evaluations | ratio | ratio in one process |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-    ratios, oneProcess, wrong = [], [], []
+    print("| problem | start | LRE | LRE sd | path | polish it | ms | fastest ms "
+          "| ms in one process | SciPy LRE | SciPy ms | SciPy evaluations | ratio "
+          "| fastest ratio | ratio in one process |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    ratios, fastestRatios, oneProcess, wrong = [], [], [], []
     reached = {"vexa": [0, 0, 0], "SciPy": [0, 0, 0]}
     totals = {"vexa": 0.0, "SciPy": 0.0}
 
@@ -194,7 +201,7 @@ def main():
         for start in (1, 2):
             file = f"{name}-start{start}.fit"
             path = os.path.join(NIST, file)
-            elapsed, result = fit_less_start(args.vexa, path, args.runs)
+            elapsed, fastest_elapsed, result = fit_less_start(args.vexa, path, args.runs)
             if result.returncode == 2:
                 sys.exit(f"{args.vexa}: {result.stderr.decode().strip()}")
             out = json.loads(result.stdout)
@@ -205,14 +212,15 @@ def main():
             if polish["converged"] and digits < 4:
                 wrong.append(f"{name} {start}")
             vexa_ms = max(0.0, elapsed) * 1e3
+            fastest_ms = max(0.0, fastest_elapsed) * 1e3
             totals["vexa"] += vexa_ms
             row = (f"| {name} | {start} | {digits:.1f} "
                    f"| {shown(lre([c.get('standardError') for c in fitted], deviations))} "
                    f"| {'search, polish' if polish['searched'] else 'polish'} "
-                   f"| {polish['iterations']} | {vexa_ms:.3f} "
+                   f"| {polish['iterations']} | {vexa_ms:.3f} | {fastest_ms:.3f} "
                    f"| {f'{in_process[file]:.3f}' if in_process else '-'} |")
             if np is None:
-                print(row + " - | - | - | - |")
+                print(row + " - | - | - | - | - |")
                 continue
             begin, x, y = read_fit(path)
             seconds, fit = scipy_fit(model, begin, x, y, args.runs)
@@ -221,12 +229,13 @@ def main():
             scipy_ms = seconds * 1e3
             totals["SciPy"] += scipy_ms
             ratios.append((vexa_ms / scipy_ms, f"{name} {start}"))
+            fastestRatios.append((fastest_ms / scipy_ms, f"{name} {start}"))
             one = "-"
             if in_process:
                 oneProcess.append((in_process[file] / scipy_ms, f"{name} {start}"))
                 one = f"{oneProcess[-1][0]:.2f}"
             print(row + f" {scipy_digits:.1f} | {scipy_ms:.3f} | {fit.nfev} "
-                  f"| {ratios[-1][0]:.2f} | {one} |")
+                  f"| {ratios[-1][0]:.2f} | {fastestRatios[-1][0]:.2f} | {one} |")
     print()
     for who in ("vexa", "SciPy") if ratios else ("vexa",):
         print(f"{who}: LRE >= 4 / 6 / 8 on {' / '.join(map(str, reached[who]))} "
@@ -241,7 +250,9 @@ def main():
     print(f"vexa, the processes less their start: {totals['vexa']:.1f} ms")
     if ratios:
         print(f"SciPy, the {len(ratios)} calls: {totals['SciPy']:.1f} ms")
-    for what, of in (("less its start", ratios), ("in one process", oneProcess)):
+    for what, of in (("less its start", ratios),
+                     ("fastest less fastest start", fastestRatios),
+                     ("in one process", oneProcess)):
         if of:
             worst = max(of)
             print(f"ratio vexa / SciPy, vexa {what}: median "

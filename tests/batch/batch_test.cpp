@@ -428,6 +428,12 @@ TEST(BatchErrors, UsageErrorsPointToTheHelp) {
       {{"--json"},
        "give one of --solve, --fit, --fit-lines, --table, --graph, --help or --version"},
       {{"--table", "a.fit", "0", "1"}, "--table needs a data file, FROM, TO and STEPS"},
+      // An option where a value should stand: the value was left out.
+      {{"--solve", "--refine", "a.fit"}, "--solve needs a value"},
+      {{"--solve", "a.fit", "--save", "--json"}, "--save needs a value"},
+      {{"--fit", "a*x", "--x", "1", "a.csv"},
+       "--fit needs a function and a data file (- for standard input)"},
+      {{"--solve", "a.fit", "--max-iter", "--tol-digit", "5"}, "--max-iter needs a value"},
       {{"--table", "a.fit", "0", "x", "2"}, "--table needs a number, not 'x'"},
       {{"--solve", "a.fit", "--max-iter", "0"},
        "--max-iter needs a whole number from 1 to 9999999, not '0'"},
