@@ -1,10 +1,14 @@
 // Writing and reading the largest data file the tables allow: ten function lines, 127 constants
-// and 2000 data pairs (about 60 KB). Counter: bytes_per_second of the file's text.
+// and 2000 data pairs (about 60 KB); and reading a million rows of two columns as `vexa --fit`
+// reads them (about 38 MB). Counter: bytes_per_second of the file's text.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
+#include "files/column_data.h"
 #include "files/data_file.h"
 
 namespace {
@@ -49,5 +53,25 @@ void BM_ReadDataFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
 BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond);
+
+// A header line and a million rows "x,y", each number with its 17 digits.
+void BM_ReadColumnData(benchmark::State& state) {
+  std::string text = "x,y\n";
+  char line[64];
+  for (int i = 0; i < 1'000'000; ++i) {
+    const double x = i * 1e-5;
+    std::snprintf(line, sizeof line, "%.17g,%.17g\n", x, 80 * std::exp(-0.3 * x) + 5);
+    text += line;
+  }
+  fit::Problem p;
+  for (auto _ : state) {
+    std::istringstream in(text);
+    const files::ColumnDataRead read = files::readColumnData(in, files::ColumnChoice{}, p);
+    if (!read.ok) state.SkipWithError(read.message.c_str());
+    benchmark::DoNotOptimize(p.data.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
+}
+BENCHMARK(BM_ReadColumnData)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,39 +33,29 @@ class LineSource {
  public:
   explicit LineSource(std::istream& in) : in_(in), block_(kReadBlock) {}
 
-  // The next line into line; false at the end of the input. A line longer than
-  // kMaxColumnLineLength sets tooLong and keeps only its start.
-  bool next(std::string& line, bool& tooLong) {
-    line.clear();
+  // The next line into line, valid until the next call; false at the end of the input. A line
+  // longer than kMaxColumnLineLength sets tooLong and keeps only its start.
+  bool next(std::string_view& line, bool& tooLong) {
     tooLong = false;
-    bool any = false;
-    for (;;) {
-      if (at_ == end_ && !fill()) break;
-      any = true;
-      const char* from = block_.data() + at_;
-      const char* stop = block_.data() + end_;
-      const char* lf = static_cast<const char*>(std::memchr(from, '\n', stop - from));
-      const char* upTo = lf != nullptr ? lf : stop;
-      const auto count = static_cast<std::size_t>(upTo - from);
-      const std::size_t room =
-          kMaxColumnLineLength + 1 - std::min(line.size(), kMaxColumnLineLength + 1);
-      line.append(from, std::min(count, room));
-      at_ += count;
-      if (lf != nullptr) {
-        ++at_;
-        break;
-      }
-      // Too long already: the rest is not read (a device such as /dev/zero never ends).
-      if (line.size() > kMaxColumnLineLength) break;
+    if (at_ == end_ && !fill()) return false;
+    const char* from = block_.data() + at_;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', end_ - at_));
+    if (lf != nullptr) {
+      // The whole line is in the block, as nearly every line is: it is not copied.
+      line = std::string_view(from, static_cast<std::size_t>(lf - from));
+      at_ += line.size() + 1;
+    } else {
+      gather();
+      line = spill_;
     }
-    if (!any) return false;
     // A UTF-8 byte-order mark, as spreadsheets write it, is no part of the first field.
-    if (++number_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    if (++number_ == 1 && line.starts_with(kByteOrderMark))
+      line.remove_prefix(kByteOrderMark.size());
     if (line.size() > kMaxColumnLineLength) {
       tooLong = true;
-      line.resize(kMaxColumnLineLength);
+      line = line.substr(0, kMaxColumnLineLength);
     } else if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
+      line.remove_suffix(1);
     }
     return true;
   }
@@ -82,9 +72,34 @@ class LineSource {
     return end_ > 0;
   }
 
+  // A line that goes on past the block (or ends the input without a line end), from the
+  // block's rest on, into spill_.
+  void gather() {
+    spill_.clear();
+    for (;;) {
+      if (at_ == end_ && !fill()) return;
+      const char* from = block_.data() + at_;
+      const char* stop = block_.data() + end_;
+      const char* lf = static_cast<const char*>(std::memchr(from, '\n', stop - from));
+      const char* upTo = lf != nullptr ? lf : stop;
+      const auto count = static_cast<std::size_t>(upTo - from);
+      const std::size_t room =
+          kMaxColumnLineLength + 1 - std::min(spill_.size(), kMaxColumnLineLength + 1);
+      spill_.append(from, std::min(count, room));
+      at_ += count;
+      if (lf != nullptr) {
+        ++at_;
+        return;
+      }
+      // Too long already: the rest is not read (a device such as /dev/zero never ends).
+      if (spill_.size() > kMaxColumnLineLength) return;
+    }
+  }
+
   std::istream& in_;
   std::vector<char> block_;
   std::size_t at_ = 0, end_ = 0;
+  std::string spill_;
   std::int64_t number_ = 0;
 };
 
@@ -341,17 +356,23 @@ class ColumnReader {
 
   // Splits record_, joining the lines after it while a quoted field is open.
   bool split() {
-    std::string more;
+    std::string_view more;
     bool tooLong = false;
     while (!splitFields(record_, separator_, fields_)) {
+      // The record is kept whole before the next line is read over the block it stands in.
+      if (record_.data() != joined_.data()) {
+        joined_.assign(record_);
+        record_ = joined_;
+      }
       if (!lines_.next(more, tooLong)) {
         if (lines_.failed()) return endOfInput();
         return fail(recordLine_, "line " + std::to_string(recordLine_) +
                                      ": a quoted field is not closed by the end of the file");
       }
       if (tooLong || record_.size() + more.size() >= kMaxColumnLineLength) return tooLongLine();
-      record_ += '\n';
-      record_ += more;
+      joined_ += '\n';
+      joined_ += more;
+      record_ = joined_;
     }
     return true;
   }
@@ -432,7 +453,8 @@ class ColumnReader {
   const ColumnChoice& choice_;
   ColumnDataRead result_;
   RowStore store_;
-  std::string record_;
+  std::string_view record_;  // the record read last: a line of lines_, or joined_
+  std::string joined_;       // a record of several lines, joined where a quoted field goes on
   std::int64_t recordLine_ = 0;
   Fields fields_;
   Separator separator_ = kBlanks;

@@ -242,10 +242,9 @@ bool foldAt(PolishWork& w, const Real* point, Real& sum) {
       w.f, w.p, w.v, w.rows, w.sigma, w.m, w.kind, w.threads, w.folded,
       [&](int chunk, int, int count, const Real* r, const Real* jacobian) {
         if (!allFinite(r, count)) return false;
-        // Summed in a local, in row order: the vector's entry would be stored at every row.
-        Real chunkSum = sums[at(chunk)];
-        for (int i = 0; i < count; ++i) chunkSum += r[i] * r[i];
-        sums[at(chunk)] = chunkSum;
+        // In partial sums (sumOfProducts): this sum is only the length lmstr is told when the
+        // derivatives fail, and the poll's.
+        sums[at(chunk)] += sumOfProducts(r, r, count);
         for (int k = 0; k < n && finite[at(chunk)]; ++k)
           finite[at(chunk)] =
               allFinite(jacobian + static_cast<std::ptrdiff_t>(k) * kJacobianChunkRows, count);

@@ -26,9 +26,8 @@ Real scaledLength(Real head, const Real* v, int count) {
   return largest * std::sqrt(squares);
 }
 
-// The sum of a[i] b[i] over count entries as four partial sums, of the entries i = 0, 1, 2 and 3
-// mod 4, added at the end: each addition waits for the one before it in its sum, and four sums
-// keep four going at once. The order is fixed, so the result does not depend on the threads.
+}  // namespace
+
 Real sumOfProducts(const Real* a, const Real* b, int count) {
   Real s0 = 0, s1 = 0, s2 = 0, s3 = 0;
   int i = 0;
@@ -41,8 +40,6 @@ Real sumOfProducts(const Real* a, const Real* b, int count) {
   for (; i < count; ++i) s0 += a[i] * b[i];
   return (s0 + s1) + (s2 + s3);
 }
-
-}  // namespace
 
 ReducedJacobian::ReducedJacobian(int count) : n(count), r(at(count) * at(count), 0) {}
 

@@ -25,6 +25,12 @@ constexpr int kWholeJacobianRows = MAX_DATA_PAIRS;
 // Rows of J worked out together.
 constexpr int kJacobianChunkRows = 256;
 
+// The sum of a[i] b[i] over count entries as four partial sums, of the entries i = 0, 1, 2 and 3
+// mod 4, added at the end: each addition waits for the one before it in its sum, and four sums
+// keep four going at once. The order is fixed, so a block's sum does not depend on the threads;
+// for the sums of many rows only (those of at most kWholeJacobianRows keep their row order).
+Real sumOfProducts(const Real* a, const Real* b, int count);
+
 // R (n x n, upper triangle, column k at r[k * n]) and Q^T r (n entries) of the rows added.
 struct ReducedJacobian {
   explicit ReducedJacobian(int n);

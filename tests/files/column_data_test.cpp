@@ -221,6 +221,29 @@ TEST(ColumnData, RowsBeyondTheTableOfTheScreenAreAllKept) {
   EXPECT_EQ(fit::fittingSigma(r.p), r.p.sigma.data() + 1);
 }
 
+TEST(ColumnData, LinesAcrossTheBlocksOfTheReadingAreWhole) {
+  // The input is read 64 KiB at a time: comments put a header whose quoted name goes on over
+  // two lines across the first block's end, and rows of CR LF lines of every length after it
+  // fall across the later ones (a CR at a block's end, its LF in the next one).
+  constexpr std::size_t kBlock = 64 * 1024;
+  std::string text;
+  while (text.size() < kBlock - 12) text += "# padding\n";
+  text += "\"t\",\"long\nname\"\r\n";
+  ASSERT_LT(text.find("\"long"), kBlock);
+  ASSERT_GT(text.find("name\""), kBlock);
+  constexpr int kRows = 30'000;
+  for (int i = 1; i <= kRows; ++i)
+    text += std::to_string(i) + "," + std::string(static_cast<std::size_t>(i % 9), '0') +
+            std::to_string(i % 1000) + ".5\r\n";
+  const Read r = readText(text, {"t", "long\nname", ""});
+  ASSERT_TRUE(r.result.ok) << r.result.message;
+  ASSERT_EQ(r.result.rows, kRows);
+  for (int i = 1; i <= kRows; ++i) {
+    ASSERT_EQ(r.p.data[static_cast<std::size_t>(i)].x, i);
+    ASSERT_EQ(r.p.data[static_cast<std::size_t>(i)].y, i % 1000 + 0.5) << i;
+  }
+}
+
 TEST(ColumnData, ColumnNumbersAreDigitsOnly) {
   EXPECT_TRUE(isColumnNumber("1"));
   EXPECT_TRUE(isColumnNumber("12"));
