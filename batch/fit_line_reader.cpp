@@ -415,9 +415,23 @@ bool readPlainFitLine(std::string_view text, BatchOptions& options) {
 
 int readFitLineByLibrary(const std::string& text, BatchOptions& options, std::string& error) {
 #ifdef VEXA_HAVE_JSON
+  // A member given twice in one object would leave only its last value: refused, by name.
+  std::vector<std::vector<std::string>> objects;  // the names of each object open so far
+  std::string twice;
+  const Json::parser_callback_t names = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) objects.emplace_back();
+    if (event == Json::parse_event_t::object_end) objects.pop_back();
+    if (event == Json::parse_event_t::key && twice.empty()) {
+      std::vector<std::string>& seen = objects.back();
+      const std::string& name = parsed.get_ref<const std::string&>();
+      if (std::find(seen.begin(), seen.end(), name) != seen.end()) twice = name;
+      seen.push_back(name);
+    }
+    return true;
+  };
   Json line;
   try {
-    line = Json::parse(text);
+    line = Json::parse(text, names);
   } catch (const Json::parse_error& e) {
     error = "not JSON (at byte " + std::to_string(e.byte) + ")";
     return exit_code::kUnreadable;
@@ -426,6 +440,10 @@ int readFitLineByLibrary(const std::string& text, BatchOptions& options, std::st
     return exit_code::kUnreadable;
   } catch (const Json::exception&) {
     error = "not JSON";
+    return exit_code::kUnreadable;
+  }
+  if (!twice.empty()) {
+    error = "\"" + twice + "\" is given twice";
     return exit_code::kUnreadable;
   }
   return LineReader(line, options, error).run() ? exit_code::kOk : exit_code::kUnreadable;

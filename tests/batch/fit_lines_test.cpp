@@ -161,6 +161,11 @@ TEST_F(FitLines, EachLineGivesWhatFitGivesForItsRows) {
        R"j({"line":L,"exitCode":2,"error":"\"constants\": the function has no constant 'q' (its constants: a)"})j"},
       {R"j({"function": "a*x", "fixed": ["a"], "x": [1], "y": [2]})j",
        R"j({"line":L,"exitCode":6,"error":"every constant is held by \"fixed\": none is left to fit"})j"},
+      // A member given twice, at the top or inside the start values: neither value is taken.
+      {R"j({"function": "a*x", "x": [1], "y": [2], "x": [3]})j",
+       R"j({"line":L,"exitCode":3,"error":"\"x\" is given twice"})j"},
+      {R"j({"function": "a*x", "constants": {"a": 1, "a": 2}, "x": [1], "y": [2]})j",
+       R"j({"line":L,"exitCode":3,"error":"\"a\" is given twice"})j"},
   };
 
   std::string lines, expected, expectedErr;
