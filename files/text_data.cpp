@@ -59,7 +59,10 @@ TextDataRead readTextData(std::istream& in, fit::Problem& p, int row, TextColumn
     p.dataCount = std::max(p.dataCount, row);
     ++row;
   }
-  return {row, text.failed()};
+  bool tableFull = false;
+  while (row == fit::MAX_DATA_PAIRS && !tableFull && text.readLine(line, kLineLength))
+    tableFull = parseTextDataLine(line, columns).has_value();
+  return {row, text.failed(), tableFull};
 }
 
 }  // namespace vexa::files

@@ -27,6 +27,7 @@ std::optional<TextValues> parseTextDataLine(std::string_view line, TextColumns c
 struct TextDataRead {
   int nextRow = 1;         // the row after the last one stored
   bool readError = false;  // the file could not be read to its end
+  bool tableFull = false;  // a line of numbers was left unread: the table had no row for it
 };
 
 // Reads lines (each cut to 255 characters) into p's data from row `row` on, until the end of

@@ -371,7 +371,11 @@ struct DataEditor {
       tell("Not found: " + name);
       return;
     }
-    if (readTextData(in, problem, current(), columns).readError) tell("Read error: " + name);
+    const files::TextDataRead read = readTextData(in, problem, current(), columns);
+    if (read.readError)
+      tell("Read error: " + name);
+    else if (read.tableFull)
+      tell("Table full: read up to row " + std::to_string(read.nextRow - 1) + ".");
   }
 
   // A line of the box's row 10, then a key.

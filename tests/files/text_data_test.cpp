@@ -102,9 +102,14 @@ TEST(TextData, RowTwoThousandIsNeverFilledFromAFile) {
   EXPECT_EQ(r.nextRow, 2000);
   EXPECT_EQ(t.p.dataCount, 1999);
   EXPECT_EQ(t.at(1999).x, 4);
+  EXPECT_TRUE(r.tableFull);  // lines "5 5" .. "9 9" had no row
   Table full(2000);
   EXPECT_EQ(full.read(lines, 2000, TextColumns::Both).nextRow, 2000);
   EXPECT_EQ(full.at(2000).x, 2100);
+  // Only lines of numbers count as left out: a table that took every one is not full.
+  Table exact(1995);
+  EXPECT_FALSE(exact.read(lines.substr(0, 20) + "end\n\n", 1995, TextColumns::Both).tableFull);
+  EXPECT_EQ(exact.p.dataCount, 1999);
 }
 
 TEST(TextData, LongLinesAreCutAt255Characters) {

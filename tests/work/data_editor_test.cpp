@@ -306,6 +306,12 @@ TEST(DataEditor, CtrlRTellsOfAMissingOrUnreadableFile) {
   EXPECT_EQ(problem.textFilePattern, "*.*");
   runVexa("{^D}{^R}d{^Q}", rows(2));
   EXPECT_EQ(problem.dataCount, 2);
+  // A file with more rows than the table has left: what was read stays, and the box says so.
+  tree.file("three.txt", "1 2\n3 4\n5 6\n");
+  run = runVexa("{^D}{End}{^R}athree.txt{Enter}", rows(1998));
+  EXPECT_EQ(rowText(run.screen, 18, 16, 49), "  Table full: read up to row 1999.");
+  EXPECT_EQ(problem.dataCount, 1999);
+  EXPECT_EQ(row(1999).x, 3);
 }
 
 TEST(DataEditor, TheViewIsKeptBetweenOpenings) {
