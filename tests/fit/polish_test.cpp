@@ -11,6 +11,7 @@
 
 #include "fit/compiler.h"
 #include "fit/objective.h"
+#include "fit/reduced_jacobian.h"
 #include "fit/uncertainty.h"
 #include "nist_certified.h"
 
@@ -284,6 +285,26 @@ TEST_F(Polish, WhatItCannotStartOn) {
   evaluateFunction(failing.p, failing.code, 1, expected);
   EXPECT_EQ(r.evalError.view(), expected.view());
   EXPECT_EQ(failing.constant(0), 5);
+
+  // A weighted residual beyond the doubles at the start (a sigma of 1e-300 under an error of
+  // about 1e10), with J whole and with many rows, whose start is measured a chunk at a time.
+  for (const int count : {3, 2 * kWholeJacobianRows + 5}) {
+    SCOPED_TRACE(count);
+    std::vector<DataPair> many;
+    std::vector<Real> sigma;
+    for (int i = 0; i < count; ++i) {
+      many.push_back({1.0 + i % 3, 1.0 + i % 3});
+      sigma.push_back(i == count - 2 ? 1e-300 : 1);
+    }
+    many[static_cast<std::size_t>(count - 2)].y = -1e10;
+    TestFit weighted("a*x", many);
+    weighted.weigh(sigma);
+    weighted.set({1});
+    r = polishFit(weighted.p, weighted.code, weighted.run);
+    EXPECT_EQ(r.end, PolishEnd::StartFailed);
+    EXPECT_EQ(r.evalError.view(), "!Overflow");
+    EXPECT_EQ(weighted.constant(0), 1);
+  }
 
   TestFit short_("a+b*x+c*x^2+d*x^3", rows);
   short_.set({1, 1, 1, 1});

@@ -137,6 +137,37 @@ TEST_F(SolutionReport, ARowThatCannotBeEvaluatedShowsTheErrorAndAddsNothing) {
   EXPECT_EQ(got.back(), right("Std Dev =", 50) + " " + right("0.7071", 14));  // sqrt(1 / 2)
 }
 
+TEST_F(SolutionReport, FiguresOfManyRowsWithoutTheirValuesAreThoseWithThem) {
+  // Rows well past one piece of 4096, a block that starts at row 3, and failing rows in the
+  // first piece, across a piece's end and in the last.
+  setFunction({"sqrt(x)"});
+  constexpr int kRows = 10'000;
+  p.data.resize(kRows + 1);
+  std::vector<DataPair> rows;
+  for (int i = 1; i <= kRows; ++i) {
+    const bool fails = i == 5 || i == 4098 || i == 4099 || i == kRows - 1;
+    rows.push_back({fails ? -1.0 * i : 0.5 * i, 0.01 * (i % 97)});
+  }
+  setData(rows);
+  p.blockFirst = 3;
+  p.blockLast = kRows;
+  const BlockResiduals with = blockResiduals(p, code);
+  const BlockResiduals without = blockResiduals(p, code, false);
+  EXPECT_EQ(with.values.size(), std::size_t{kRows - 2});
+  EXPECT_TRUE(without.values.empty());
+  EXPECT_EQ(without.rows.first, with.rows.first);
+  EXPECT_EQ(without.rows.last, with.rows.last);
+  EXPECT_EQ(without.sumOfSquares, with.sumOfSquares);
+  EXPECT_EQ(without.standardDeviation, with.standardDeviation);
+  ASSERT_EQ(without.failures.size(), 4u);
+  ASSERT_EQ(with.failures.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(without.failures[k].row, with.failures[k].row);
+    EXPECT_EQ(without.failures[k].error.view(), with.failures[k].error.view());
+  }
+  EXPECT_EQ(with.failures[1].row, 4098 - 3);  // rows of the block from 0
+}
+
 TEST_F(SolutionReport, StopAfterAConstantLeavesOutTheDataTable) {
   setFunction({"a*x+b"});
   setData({{1, 1}});
