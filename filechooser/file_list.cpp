@@ -289,24 +289,23 @@ std::string shownName(std::string_view hostName) {
 
 std::string entryRow(const FileEntry& entry) {
   std::string row;
-  const std::string size = entry.directory ? std::string() : sizeText(entry.size);
-  const std::size_t sizeDigits = size.size() - size.find_first_not_of(' ');
-  if (isLongName(entry) && !entry.directory &&
-      entry.shown.size() + 1 + sizeDigits <= kNameColumns + kSizeColumns) {
+  if (!isLongName(entry)) {
+    row = " " + nameColumns(entry);
+    row += entry.directory ? " < sub-dir >" : sizeText(entry.size) + "   " + dateText(entry.time);
+  } else if (const std::string end = longRowEnd(entry);
+             !entry.directory &&
+             entry.shown.size() + 1 + end.size() <= kNameColumns + kSizeColumns) {
     // Just too long for its columns: the name takes the size's blanks, the date stays.
     std::string name = entry.shown;
-    name.resize(kNameColumns + kSizeColumns - sizeDigits, ' ');
-    row = " " + name + size.substr(kSizeColumns - sizeDigits) + "   " + dateText(entry.time);
-  } else if (isLongName(entry)) {
+    name.resize(kNameColumns + kSizeColumns - end.size(), ' ');
+    row = " " + name + end + "   " + dateText(entry.time);
+  } else {
     const std::size_t room = longNameRoom(entry);
     std::string name = entry.shown;
     if (needsCut(entry))
       name = entry.label.size() == room ? entry.label : cutLabel(entry.shown, room, {}, {});
     name.resize(room, ' ');
-    row = " " + name + " " + longRowEnd(entry);
-  } else {
-    row = " " + nameColumns(entry);
-    row += entry.directory ? " < sub-dir >" : size + "   " + dateText(entry.time);
+    row = " " + name + " " + end;
   }
   row.resize(kRowWidth, ' ');
   return row;
