@@ -783,7 +783,7 @@ PolishResult polishFit(Problem& p, const Program& program, FitRun& run,
   if (!w.reduced) w.startInResiduals = start.data();
   int nfev = 0, njev = 0;
   result.info = runMinpack(w, point, fvec, settings, nfev, njev);
-  fvec = {};
+  fvec = {};  // the residuals of J whole are not needed after lmder
   result.evaluations = nfev;
   result.jacobians = njev;
   result.rejectedFaults = w.rejectedFaults;
